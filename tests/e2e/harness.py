@@ -158,7 +158,7 @@ class Session:
     # -- the screen ---------------------------------------------------------
     def screenshot(self, label=None):
         """Reads the whole X screen; with a label the picture is kept as an artefact."""
-        blob = subprocess.run(["import", "-display", self.display, "-window", "root", "ppm:-"],
+        blob = subprocess.run(["import", "-display", self.display, "-window", "root", "-depth", "8", "ppm:-"],
                               env=self.env, check=True, stdout=subprocess.PIPE).stdout
         screen = _parse_ppm(blob)
         if label:
