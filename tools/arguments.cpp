@@ -1,0 +1,348 @@
+// tlbtool's command line: subcommands, their words and options, usage texts.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "tools/tlbtool.h"
+
+struct CommandName {
+    const char* word;                      // as typed
+    ToolCommand command;                   // what it selects
+};
+
+static constexpr CommandName command_names[] = {
+    {"new", TOOL_NEW},     {"add", TOOL_ADD},   {"copy", TOOL_COPY},
+    {"cut", TOOL_CUT},     {"cycle", TOOL_CYCLE}, {"info", TOOL_INFO},
+    {"check", TOOL_CHECK}, {"export", TOOL_EXPORT},
+};
+
+// [SECTION] Usage texts
+
+static const char usage_overview[] =
+    "usage: tlbtool COMMAND ARGUMENTS...\n"
+    "Builds, inspects, checks and exports tile libraries (*.tlb).\n"
+    "\n"
+    "  new LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--palette-start N] [--method M]\n"
+    "  add LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--method M]\n"
+    "  add LIB SHEET --grid W,H [--skip-empty] [--disp X,Y] [--method M]\n"
+    "  copy LIB N\n"
+    "  cut LIB\n"
+    "  cycle LIB LETTER FIRST LENGTH PERIOD [forwards|backwards]\n"
+    "  cycle LIB LETTER off\n"
+    "  info LIB\n"
+    "  check LIB\n"
+    "  export LIB DIR [--raw]\n"
+    "\n"
+    "tlbtool COMMAND --help describes one command.\n";
+
+static const char usage_new[] =
+    "usage: tlbtool new LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--palette-start N] [--method M]\n"
+    "Starts a library from a base picture (PNG or PCX) and saves it as LIB.\n"
+    "  --cut X,Y,W,H      cut window; default 0,0 and the rest of the picture\n"
+    "                     (a window reaching past the picture is cut to fit)\n"
+    "  --disp X,Y         hot spot of the base frame; default 0,0\n"
+    "  --palette-start N  first hardware colour of the library's colours;\n"
+    "                     default 256 minus the colours before the first magenta\n"
+    "  --method M         16 planar, 18 run-length (default), 21 mapped\n";
+
+static const char usage_add[] =
+    "usage: tlbtool add LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--method M]\n"
+    "       tlbtool add LIB SHEET --grid W,H [--skip-empty] [--disp X,Y] [--method M]\n"
+    "Adds a frame cut from PICTURE to LIB; its pixels are indexes into the\n"
+    "library's colours. With --grid, adds one frame per whole W x H cell of\n"
+    "SHEET, left to right, top to bottom.\n"
+    "  --cut X,Y,W,H  cut window; default 0,0 and the base picture's size\n"
+    "  --disp X,Y     hot spot; default the base picture's hot spot\n"
+    "  --method M     23 delta against the base (default), 21 mapped\n"
+    "  --grid W,H     cut a sprite sheet into cells of W x H pixels\n"
+    "  --skip-empty   leave out cells whose pixels are all 0\n";
+
+static const char usage_copy[] =
+    "usage: tlbtool copy LIB N\n"
+    "Appends a frame to LIB that shows frame N (a reference, not pixels).\n";
+
+static const char usage_cut[] =
+    "usage: tlbtool cut LIB\n"
+    "Removes the last frame of LIB.\n";
+
+static const char usage_cycle[] =
+    "usage: tlbtool cycle LIB LETTER FIRST LENGTH PERIOD [forwards|backwards]\n"
+    "       tlbtool cycle LIB LETTER off\n"
+    "Sets colour-cycle range LETTER (A to L) of LIB: LENGTH colours from\n"
+    "hardware colour FIRST, stepping on every PERIOD-th timer event (1 to 255),\n"
+    "forwards by default; 'off' switches the range off. Saving packs the active\n"
+    "ranges to the front, so letters follow the order of the ranges in the file.\n";
+
+static const char usage_info[] =
+    "usage: tlbtool info LIB\n"
+    "Prints the header and info fields, the colours, the cycle ranges and one\n"
+    "listing line per frame, as the editor lists them.\n";
+
+static const char usage_check[] =
+    "usage: tlbtool check LIB\n"
+    "Exits 0 when LIB is a sound tile library; otherwise prints one line per\n"
+    "fault and exits 1.\n";
+
+static const char usage_export[] =
+    "usage: tlbtool export LIB DIR [--raw]\n"
+    "Writes every frame of LIB as an indexed PNG DIR/frame-001.png, ... with\n"
+    "the library's colours at their hardware indexes; each frame as the preview\n"
+    "shows it in place (over the base picture at its hot spot).\n"
+    "  --raw  the decoded frame alone, index 0 transparent\n";
+
+const char* usage_text(ToolCommand command)
+{
+    switch (command) {
+    case TOOL_NEW: return usage_new;
+    case TOOL_ADD: return usage_add;
+    case TOOL_COPY: return usage_copy;
+    case TOOL_CUT: return usage_cut;
+    case TOOL_CYCLE: return usage_cycle;
+    case TOOL_INFO: return usage_info;
+    case TOOL_CHECK: return usage_check;
+    case TOOL_EXPORT: return usage_export;
+    case TOOL_NONE: break;
+    }
+    return usage_overview;
+}
+
+// [SECTION] Numbers
+
+// A whole decimal number within minimum..maximum, nothing else in the word.
+static bool parse_number(std::string_view word, int minimum, int maximum, int& value)
+{
+    if (word.empty() || word.size() > 12)
+        return false;
+    std::string text(word);
+    const char* start = text.c_str();
+    if (!(start[0] == '-' || (start[0] >= '0' && start[0] <= '9')))
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    long number = std::strtol(start, &end, 10);
+    if (errno != 0 || *end != '\0' || end == start || number < minimum || number > maximum)
+        return false;
+    value = static_cast<int>(number);
+    return true;
+}
+
+// count numbers separated by commas, each within minimum..maximum.
+static bool parse_number_list(std::string_view word, int count, int minimum, int maximum, int* values)
+{
+    for (int i = 0; i < count; i++) {
+        size_t comma = word.find(',');
+        bool last = i == count - 1;
+        if (last != (comma == std::string_view::npos))
+            return false;
+        if (!parse_number(word.substr(0, comma), minimum, maximum, values[i]))
+            return false;
+        if (!last)
+            word.remove_prefix(comma + 1);
+    }
+    return true;
+}
+
+// [SECTION] Parsing
+
+struct OptionSpec {
+    const char* name;                      // "--cut"
+    unsigned commands;                     // bit per ToolCommand that accepts it
+};
+
+static constexpr unsigned bit(ToolCommand command) { return 1u << command; }
+
+static constexpr OptionSpec option_specs[] = {
+    {"--cut", bit(TOOL_NEW) | bit(TOOL_ADD)},
+    {"--disp", bit(TOOL_NEW) | bit(TOOL_ADD)},
+    {"--palette-start", bit(TOOL_NEW)},
+    {"--method", bit(TOOL_NEW) | bit(TOOL_ADD)},
+    {"--grid", bit(TOOL_ADD)},
+    {"--skip-empty", bit(TOOL_ADD)},
+    {"--raw", bit(TOOL_EXPORT)},
+};
+
+static bool set_error(std::string& error, std::string_view word, const char* reason)
+{
+    error = std::string(word) + ": " + reason;
+    return false;
+}
+
+static bool option_accepted(std::string_view word, ToolCommand command)
+{
+    for (const OptionSpec& spec : option_specs)
+        if (word == spec.name)
+            return (spec.commands & bit(command)) != 0;
+    return false;
+}
+
+// Reads one option (and its value) at words[i]; i moves past what it used.
+static bool parse_option(std::span<const std::string_view> words, size_t& i, ToolArguments& arguments,
+                         std::string& error)
+{
+    std::string_view option = words[i];
+    if (!option_accepted(option, arguments.command))
+        return set_error(error, option, "unknown option");
+    bool flag = option == "--skip-empty" || option == "--raw";
+    std::string_view value;
+    if (!flag) {
+        if (i + 1 >= words.size())
+            return set_error(error, option, "needs a value");
+        value = words[++i];
+    }
+    i++;
+    if (option == "--cut") {
+        int numbers[4];
+        if (!parse_number_list(value, 4, -32768, 32767, numbers))
+            return set_error(error, option, "expects X,Y,W,H");
+        arguments.has_cut = true;
+        arguments.cut_x = numbers[0];
+        arguments.cut_y = numbers[1];
+        arguments.cut_width = numbers[2];
+        arguments.cut_height = numbers[3];
+    } else if (option == "--disp") {
+        int numbers[2];
+        if (!parse_number_list(value, 2, -32768, 32767, numbers))
+            return set_error(error, option, "expects X,Y");
+        arguments.has_disp = true;
+        arguments.disp_x = numbers[0];
+        arguments.disp_y = numbers[1];
+    } else if (option == "--palette-start") {
+        if (!parse_number(value, 0, 255, arguments.palette_start))
+            return set_error(error, option, "expects a number from 0 to 255");
+        arguments.has_palette_start = true;
+    } else if (option == "--method") {
+        if (!parse_number(value, 0, 99, arguments.method))
+            return set_error(error, option, "expects a method number");
+        arguments.has_method = true;
+    } else if (option == "--grid") {
+        int numbers[2];
+        if (!parse_number_list(value, 2, 1, 32767, numbers))
+            return set_error(error, option, "expects W,H of at least 1");
+        arguments.has_grid = true;
+        arguments.grid_width = numbers[0];
+        arguments.grid_height = numbers[1];
+    } else if (option == "--skip-empty") {
+        arguments.skip_empty = true;
+    } else {
+        arguments.raw = true;
+    }
+    return true;
+}
+
+// The cycle words after LIB: LETTER off | LETTER FIRST LENGTH PERIOD [direction].
+static bool parse_cycle(std::span<const std::string_view> positional, ToolArguments& arguments,
+                        std::string& error)
+{
+    if (positional.size() < 3)
+        return set_error(error, "cycle", "expects LIB LETTER and FIRST LENGTH PERIOD or off");
+    std::string_view letter = positional[1];
+    char code = letter.size() == 1 ? letter[0] : 0;
+    if (code >= 'a' && code <= 'l')
+        code = static_cast<char>(code - 'a' + 'A');
+    if (code < 'A' || code > 'L')
+        return set_error(error, letter, "not a range letter A to L");
+    arguments.range_index = code - 'A';
+    if (positional.size() == 3 && positional[2] == "off") {
+        arguments.range_off = true;
+        return true;
+    }
+    if (positional.size() < 5 || positional.size() > 6)
+        return set_error(error, "cycle", "expects LIB LETTER and FIRST LENGTH PERIOD or off");
+    if (!parse_number(positional[2], 0, 255, arguments.first_color))
+        return set_error(error, positional[2], "FIRST must be a colour from 0 to 255");
+    if (!parse_number(positional[3], 1, 256, arguments.length))
+        return set_error(error, positional[3], "LENGTH must be from 1 to 256");
+    if (!parse_number(positional[4], 1, 255, arguments.period))
+        return set_error(error, positional[4], "PERIOD must be from 1 to 255 (off switches a range off)");
+    if (positional.size() == 6) {
+        if (positional[5] == "forwards")
+            arguments.direction = RANGE_FORWARDS;
+        else if (positional[5] == "backwards")
+            arguments.direction = RANGE_BACKWARDS;
+        else
+            return set_error(error, positional[5], "expects forwards or backwards");
+    }
+    return true;
+}
+
+// Number of positional words (after the subcommand) each command takes.
+static bool positional_count_fits(ToolCommand command, size_t count)
+{
+    switch (command) {
+    case TOOL_NEW: case TOOL_ADD: case TOOL_COPY: case TOOL_EXPORT: return count == 2;
+    case TOOL_CUT: case TOOL_INFO: case TOOL_CHECK: return count == 1;
+    case TOOL_CYCLE: return count >= 3 && count <= 6;
+    case TOOL_NONE: break;
+    }
+    return false;
+}
+
+bool parse_arguments(std::span<const std::string_view> words, ToolArguments& arguments, std::string& error)
+{
+    arguments = ToolArguments{};
+    if (words.empty()) {
+        error = "expects a command (tlbtool --help lists them)";
+        return false;
+    }
+    if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
+        arguments.help = true;
+        if (words.size() > 1) {
+            for (const CommandName& name : command_names)
+                if (words[1] == name.word)
+                    arguments.command = name.command;
+        }
+        return true;
+    }
+    for (const CommandName& name : command_names)
+        if (words[0] == name.word)
+            arguments.command = name.command;
+    if (arguments.command == TOOL_NONE)
+        return set_error(error, words[0], "unknown command (tlbtool --help lists them)");
+
+    std::vector<std::string_view> positional;
+    for (size_t i = 1; i < words.size();) {
+        std::string_view word = words[i];
+        if (word == "--help" || word == "-h") {
+            arguments.help = true;
+            return true;
+        }
+        if (word.size() > 1 && word[0] == '-' && word[1] == '-') {
+            if (!parse_option(words, i, arguments, error))
+                return false;
+            continue;
+        }
+        positional.push_back(word);
+        i++;
+    }
+
+    std::string command_word(words[0]);
+    if (!positional_count_fits(arguments.command, positional.size()))
+        return set_error(error, command_word, "wrong number of arguments (see --help)");
+    arguments.library_path = std::string(positional[0]);
+    switch (arguments.command) {
+    case TOOL_NEW:
+    case TOOL_ADD:
+        arguments.picture_path = std::string(positional[1]);
+        break;
+    case TOOL_COPY:
+        if (!parse_number(positional[1], -32768, 32767, arguments.frame_number))
+            return set_error(error, positional[1], "N must be a frame number");
+        break;
+    case TOOL_EXPORT:
+        arguments.directory = std::string(positional[1]);
+        break;
+    case TOOL_CYCLE:
+        if (!parse_cycle(positional, arguments, error))
+            return false;
+        break;
+    default:
+        break;
+    }
+    if (arguments.skip_empty && !arguments.has_grid)
+        return set_error(error, "--skip-empty", "needs --grid");
+    if (arguments.has_grid && arguments.has_cut)
+        return set_error(error, "--grid", "cannot be combined with --cut");
+    if (arguments.library_path.empty())
+        return set_error(error, command_word, "LIB must not be empty");
+    return true;
+}

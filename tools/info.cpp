@@ -1,0 +1,90 @@
+// The text of `tlbtool info`: the header and info fields, the colours at their
+// hardware indexes, the cycle ranges and the editor's listing lines.
+#include <cstdarg>
+
+#include "editor/listing.h"
+#include "tools/tlbtool.h"
+
+static void append_format(std::string& text, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+static void append_format(std::string& text, const char* format, ...)
+{
+    char line[256];
+    va_list arguments;
+    va_start(arguments, format);
+    int length = std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    if (length > 0)
+        text.append(line, std::min<size_t>(static_cast<size_t>(length), sizeof line - 1));
+}
+
+// A four-byte tag in quotes, bytes outside printable ASCII as \xNN.
+static std::string tag_text(const uint8_t* tag)
+{
+    std::string text = "\"";
+    for (int i = 0; i < 4; i++) {
+        if (tag[i] >= 0x20 && tag[i] < 0x7F && tag[i] != '"' && tag[i] != '\\')
+            text += static_cast<char>(tag[i]);
+        else
+            append_format(text, "\\x%02X", tag[i]);
+    }
+    return text + "\"";
+}
+
+static void append_header(std::string& text, const std::string& name)
+{
+    const LibraryHeader& header = library.header;
+    const LibraryInfo& info = library.info;
+    append_format(text, "library: %s\n", name.c_str());
+    text += "file tag: " + tag_text(header.file_tag) + "\n";
+    append_format(text, "file size: %u\n", static_cast<unsigned>(header.file_size));
+    append_format(text, "entry count: %u\n", static_cast<unsigned>(header.entry_count));
+    append_format(text, "reserved: %u\n", static_cast<unsigned>(header.reserved));
+    text += "library tag: " + tag_text(header.library_tag) + "\n";
+    append_format(text, "info offset: %u\n", static_cast<unsigned>(header.info_offset));
+    append_format(text, "content flags: %u\n", static_cast<unsigned>(info.content_flags));
+    append_format(text, "palette start: %u\n", static_cast<unsigned>(info.palette_start));
+    append_format(text, "colour count: %u\n", static_cast<unsigned>(info.color_count));
+    append_format(text, "range count: %u\n", static_cast<unsigned>(info.range_count));
+    append_format(text, "frame kind: %u\n", static_cast<unsigned>(info.frame_kind));
+    append_format(text, "frame count: %d\n", library.frame_count);
+}
+
+static void append_colours(std::string& text)
+{
+    const LibraryInfo& info = library.info;
+    text += "colours:\n";
+    for (int k = 0; k < info.color_count && k < MAX_COLORS; k++) {
+        const RgbTriple& colour = library.library_colors[k];
+        append_format(text, "  %3d: %3d %3d %3d\n", info.palette_start + k, colour.red, colour.green,
+                      colour.blue);
+    }
+}
+
+static void append_ranges(std::string& text)
+{
+    text += "cycle ranges:\n";
+    for (int i = 0; i < MAX_CYCLE_RANGES; i++) {
+        const CycleRange& range = library.cycle_ranges[i];
+        if (range.period == 0)
+            continue;
+        append_format(text, "  %c: first %d length %d period %d %s", 'A' + i, range.first_color, range.length,
+                      range.period, range.direction == 0 ? "forwards" : "backwards");
+        if (!cycle_range_valid(range, library.info.palette_start))
+            append_format(text, " (never rotated: outside %d to 255)", library.info.palette_start);
+        text += "\n";
+    }
+}
+
+std::string format_info(const std::string& name)
+{
+    std::string text;
+    append_header(text, name);
+    append_colours(text);
+    append_ranges(text);
+    text += "frames:\n";
+    for (int index = 0; index < library.frame_count; index++)
+        text += listing_line(library, index) + "\n";
+    return text;
+}

@@ -1,0 +1,342 @@
+// tlbtool's subcommands: each starts from the editor's start-up state, runs
+// the core's flows as the editor's commands do, and saves or prints.
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "editor/encode.h"
+#include "editor/flows.h"
+#include "editor/libfile.h"
+#include "editor/picture.h"
+#include "tools/tlbtool.h"
+
+// [SECTION] Errors
+
+// "tlbtool: FILE: reason"; a reason that starts with the file's own name
+// (as the editor's alerts do) has it dropped, since FILE says it already.
+static int report(FILE* err, const std::string& file, const std::string& reason)
+{
+    std::string text = reason;
+    std::string name = alert_file_name(file.c_str());
+    if (!name.empty() && text.size() > name.size() + 1 && text.compare(0, name.size(), name) == 0 &&
+        text[name.size()] == ' ')
+        text.erase(0, name.size() + 1);
+    std::fprintf(err, "tlbtool: %s: %s\n", file.c_str(), text.c_str());
+    return 1;
+}
+
+static int report(FILE* err, const std::string& file, const CoreResult& result)
+{
+    std::string reason = result.reason.empty() ? "failed" : result.reason;
+    return report(err, file, reason);
+}
+
+// Refusals that concern the library rather than the picture being cut.
+static bool about_library(const CoreResult& result)
+{
+    return result.code == RESULT_LIBRARY_FULL || result.code == RESULT_NO_FRAMES ||
+           result.code == RESULT_NOT_A_TILE || result.code == RESULT_BAD_LIBRARY;
+}
+
+// [SECTION] Shared steps
+
+static bool reuse(const ToolArguments& arguments, FILE* err)
+{
+    CoreResult result = flow_reuse_library(arguments.library_path.c_str());
+    if (!result.ok()) {
+        report(err, arguments.library_path, result);
+        return false;
+    }
+    return true;
+}
+
+static int save(const ToolArguments& arguments, FILE* err)
+{
+    CoreResult result = flow_save_library(arguments.library_path.c_str());
+    if (!result.ok())
+        return report(err, arguments.library_path, result);
+    return 0;
+}
+
+static bool method_allowed(const ToolArguments& arguments, FILE* err)
+{
+    if (!arguments.has_method)
+        return true;
+    int method = arguments.method;
+    if (arguments.command == TOOL_NEW &&
+        !(method == METHOD_PLANAR || method == METHOD_PLANAR_RLE || method == METHOD_MAPPED)) {
+        report(err, "--method", "new takes 16, 18 or 21");
+        return false;
+    }
+    if (arguments.command == TOOL_ADD && !(method == METHOD_MAPPED || method == METHOD_DELTA)) {
+        report(err, "--method", "add takes 23 or 21");
+        return false;
+    }
+    return true;
+}
+
+// The dialog's values: what it offers, with what the command line typed over it.
+static FrameValues typed_values(const FrameValues& offered, const ToolArguments& arguments)
+{
+    FrameValues values = offered;
+    if (arguments.has_cut) {
+        values.cut_x = arguments.cut_x;
+        values.cut_y = arguments.cut_y;
+        values.cut_width = arguments.cut_width;
+        values.cut_height = arguments.cut_height;
+    }
+    if (arguments.has_disp) {
+        values.disp_x = arguments.disp_x;
+        values.disp_y = arguments.disp_y;
+    }
+    if (arguments.has_palette_start)
+        values.palette_start = arguments.palette_start;
+    if (arguments.has_method)
+        values.method_choice = arguments.method;
+    return values;
+}
+
+// [SECTION] Subcommands
+
+static int run_new(const ToolArguments& arguments, FILE* err)
+{
+    if (!method_allowed(arguments, err))
+        return 1;
+    FrameValues offered{};
+    CoreResult result = flow_new_open(arguments.picture_path.c_str(), offered);
+    if (!result.ok())
+        return report(err, arguments.picture_path, result);
+    result = flow_new_finish(typed_values(offered, arguments));
+    close_picture();
+    if (!result.ok())
+        return report(err, arguments.picture_path, result);
+    return save(arguments, err);
+}
+
+static bool cell_is_empty(const SheetCell& cell, const ToolArguments& arguments)
+{
+    std::vector<uint8_t> pixels;
+    read_picture_window(current_picture, cell.x, cell.y, arguments.grid_width, arguments.grid_height, 0, pixels);
+    for (uint8_t pixel : pixels)
+        if (pixel != 0)
+            return false;
+    return true;
+}
+
+// One frame per whole cell of the sheet opened by flow_add_open.
+static int add_sheet(const ToolArguments& arguments, const FrameValues& offered, FILE* err)
+{
+    if (arguments.grid_width % 4 != 0)
+        return report(err, "--grid", "W must be a multiple of 4 (frames are stored in whole groups of 4 columns)");
+    SheetGrid grid = sheet_grid(frame_settings.picture_width, frame_settings.picture_height,
+                                arguments.grid_width, arguments.grid_height);
+    int64_t cell_count = static_cast<int64_t>(grid.columns) * grid.rows;
+    if (cell_count == 0)
+        return report(err, arguments.picture_path, "smaller than one cell of the grid");
+    int added = 0;
+    for (int64_t index = 0; index < cell_count; index++) {
+        SheetCell cell = sheet_cell(grid, index);
+        if (arguments.skip_empty && cell_is_empty(cell, arguments))
+            continue;
+        FrameValues values = typed_values(offered, arguments);
+        values.cut_x = cell.x;
+        values.cut_y = cell.y;
+        values.cut_width = arguments.grid_width;
+        values.cut_height = arguments.grid_height;
+        CoreResult result = flow_add_finish(values);
+        if (!result.ok()) {
+            std::string file = about_library(result) ? arguments.library_path : arguments.picture_path;
+            return report(err, file, result);
+        }
+        added++;
+    }
+    if (added == 0)
+        return report(err, arguments.picture_path, "every cell of the grid is empty; nothing added");
+    return 0;
+}
+
+static int run_add(const ToolArguments& arguments, FILE* err)
+{
+    if (!method_allowed(arguments, err) || !reuse(arguments, err))
+        return 1;
+    FrameValues offered{};
+    CoreResult result = flow_add_open(arguments.picture_path.c_str(), offered);
+    if (!result.ok())
+        return report(err, about_library(result) ? arguments.library_path : arguments.picture_path, result);
+    int status = 0;
+    if (arguments.has_grid) {
+        status = add_sheet(arguments, offered, err);
+    } else {
+        result = flow_add_finish(typed_values(offered, arguments));
+        if (!result.ok())
+            status = report(err, about_library(result) ? arguments.library_path : arguments.picture_path, result);
+    }
+    close_picture();
+    if (status != 0)
+        return status;
+    return save(arguments, err);
+}
+
+static int run_copy(const ToolArguments& arguments, FILE* err)
+{
+    if (!reuse(arguments, err))
+        return 1;
+    CoreResult result = flow_copy_frame(arguments.frame_number);
+    if (result.code == RESULT_DECLINED)
+        return report(err, arguments.library_path,
+                      "no frame " + std::to_string(arguments.frame_number) + " (frames are 1 to " +
+                          std::to_string(library.frame_count) + ")");
+    if (!result.ok())
+        return report(err, arguments.library_path, result);
+    return save(arguments, err);
+}
+
+static int run_cut(const ToolArguments& arguments, FILE* err)
+{
+    if (!reuse(arguments, err))
+        return 1;
+    CoreResult result = flow_cut_frame();
+    if (!result.ok())
+        return report(err, arguments.library_path, result);
+    return save(arguments, err);
+}
+
+static int run_cycle(const ToolArguments& arguments, FILE* err)
+{
+    if (!reuse(arguments, err))
+        return 1;
+    CoreResult result;
+    if (arguments.range_off) {
+        result = flow_cycle_range_off(arguments.range_index);
+    } else {
+        if (arguments.length > 255)
+            return report(err, arguments.library_path, "a range holds at most 255 colours");
+        CycleRange range{};
+        range.direction = static_cast<uint8_t>(arguments.direction);
+        range.period = static_cast<uint8_t>(arguments.period);
+        range.first_color = static_cast<uint8_t>(arguments.first_color);
+        range.length = static_cast<uint8_t>(arguments.length);
+        result = flow_set_cycle_range(arguments.range_index, range);
+    }
+    if (!result.ok())
+        return report(err, arguments.library_path, result);
+    return save(arguments, err);
+}
+
+static int run_info(const ToolArguments& arguments, FILE* out, FILE* err)
+{
+    if (!reuse(arguments, err))
+        return 1;
+    std::string text = format_info(arguments.library_path);
+    std::fwrite(text.data(), 1, text.size(), out);
+    return 0;
+}
+
+static bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        reason = std::string("cannot open: ") + std::strerror(errno);
+        return false;
+    }
+    bytes.clear();
+    uint8_t buffer[65536];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + count);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed)
+        reason = "cannot read";
+    return !failed;
+}
+
+static int run_check(const ToolArguments& arguments, FILE* out, FILE* err)
+{
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!read_whole_file(arguments.library_path, bytes, reason))
+        return report(err, arguments.library_path, reason);
+    std::vector<LibraryFault> faults;
+    find_library_faults(bytes, faults);
+    for (const LibraryFault& fault : faults)
+        std::fprintf(out, "%s: %s\n", arguments.library_path.c_str(), fault.text.c_str());
+    return faults.empty() ? 0 : 1;
+}
+
+static bool make_directory(const std::string& path, std::string& reason)
+{
+    struct stat status;
+    if (::stat(path.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode))
+            return true;
+        reason = "exists and is not a directory";
+        return false;
+    }
+    if (::mkdir(path.c_str(), 0777) != 0) {
+        reason = std::string("cannot create the directory: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+static int run_export(const ToolArguments& arguments, FILE* err)
+{
+    if (!reuse(arguments, err))
+        return 1;
+    std::string reason;
+    if (!make_directory(arguments.directory, reason))
+        return report(err, arguments.directory, reason);
+    std::array<RgbTriple, 256> palette = export_palette();
+    for (int index = 0; index < library.frame_count; index++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%03d.png", index + 1);
+        std::string path = arguments.directory + "/" + name;
+        IndexedImage image = export_image(index, arguments.raw);
+        if (!write_indexed_png(path, image, palette, arguments.raw, reason))
+            return report(err, path, reason);
+    }
+    return 0;
+}
+
+// [SECTION] Entry points
+
+int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
+{
+    if (arguments.help || arguments.command == TOOL_NONE) {
+        std::fputs(usage_text(arguments.command), out);
+        return 0;
+    }
+    reset_core_state();
+    switch (arguments.command) {
+    case TOOL_NEW: return run_new(arguments, err);
+    case TOOL_ADD: return run_add(arguments, err);
+    case TOOL_COPY: return run_copy(arguments, err);
+    case TOOL_CUT: return run_cut(arguments, err);
+    case TOOL_CYCLE: return run_cycle(arguments, err);
+    case TOOL_INFO: return run_info(arguments, out, err);
+    case TOOL_CHECK: return run_check(arguments, out, err);
+    case TOOL_EXPORT: return run_export(arguments, err);
+    case TOOL_NONE: break;
+    }
+    return 1;
+}
+
+int tool_main(int argc, char** argv, FILE* out, FILE* err)
+{
+    std::vector<std::string_view> words;
+    for (int i = 1; i < argc; i++)
+        words.emplace_back(argv[i]);
+    ToolArguments arguments;
+    std::string error;
+    if (!parse_arguments(words, arguments, error)) {
+        std::fprintf(err, "tlbtool: %s\n", error.c_str());
+        return 1;
+    }
+    int status = run_tool(arguments, out, err);
+    if (std::fflush(out) != 0 && status == 0) {
+        std::fprintf(err, "tlbtool: standard output: write failed\n");
+        return 1;
+    }
+    return status;
+}
