@@ -18,6 +18,7 @@ struct Picture {
     int16_t width, height;                 // picture size
     bool is_png;                           // true for PNG, false for PCX
     bool open;                             // a picture is held
+    bool has_palette;                      // colors came from the file (PNG always; PCX when long enough)
     std::array<RgbTriple, MAX_COLORS> colors;  // its palette; entries it does not define are 0
 };
 

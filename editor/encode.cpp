@@ -1,0 +1,364 @@
+// Frame encoders: plane order, run-length tokens, mapped frames, trimming
+// against the base picture, delta tokens and duplicate references.
+#include "editor/encode.h"
+
+#include <algorithm>
+#include <cstring>
+
+// [SECTION] Plane order
+
+void to_plane_order(std::span<const uint8_t> pixels, int width, int height, std::vector<uint8_t>& out)
+{
+    size_t count = size_t(width) * size_t(height);
+    out.reserve(out.size() + count);
+    for (size_t plane = 0; plane < 4; ++plane)
+        for (size_t i = plane; i < count; i += 4)
+            out.push_back(pixels[i]);
+}
+
+// One row in plane order: columns 0, 4, 8, ..., then 1, 5, 9, ... and so on.
+static void row_in_plane_order(const uint8_t* row, int width, uint8_t* out)
+{
+    int k = 0;
+    for (int plane = 0; plane < 4; ++plane)
+        for (int x = plane; x < width; x += 4)
+            out[k++] = row[x];
+}
+
+// [SECTION] METHOD_PLANAR and METHOD_PLANAR_RLE
+
+void encode_planar(std::span<const uint8_t> pixels, int width, int height, EncodedFrame& out)
+{
+    out.record.method = METHOD_PLANAR;
+    out.data.clear();
+    to_plane_order(pixels, width, height, out.data);
+}
+
+// Run test: bytes after row[pos] equal to it, at most 127.
+static int run_after(const uint8_t* row, int width, int pos)
+{
+    int n = 0;
+    while (pos + n + 1 < width && n < 127 && row[pos + n + 1] == row[pos])
+        ++n;
+    return n;
+}
+
+// Literal length minus one; -1 when run-length coding has to give up because
+// out can no longer stay below the raw size.
+static int literal_length(const uint8_t* row, int width, int pos, long out, long raw_size)
+{
+    int n = 0;
+    for (;;) {
+        while (pos + n + 1 < width && row[pos + n] != row[pos + n + 1] && n <= 126)
+            ++n;
+        if (out >= raw_size - n)
+            return -1;
+        if (pos + n + 1 < width) {
+            // equal bytes at pos+n and pos+n+1: a lone pair is absorbed, a longer run is not
+            if (pos + n + 2 < width && n <= 126 && row[pos + n + 2] != row[pos + n + 1]) {
+                ++n;
+                continue;
+            }
+            if (n > 0)
+                --n;
+        }
+        return n;
+    }
+}
+
+void encode_planar_rle(std::span<const uint8_t> pixels, int width, int height, EncodedFrame& out)
+{
+    const long raw_size = long(width) * long(height);
+    std::vector<uint8_t> row(size_t(std::max(width, 0)));
+    std::vector<uint8_t> tokens;
+    long produced = 0;
+    bool given_up = false;
+    for (int y = 0; y < height && !given_up; ++y) {
+        row_in_plane_order(pixels.data() + size_t(y) * size_t(width), width, row.data());
+        int pos = 0;
+        while (pos < width) {
+            int n = run_after(row.data(), width, pos);
+            if (n > 0) {
+                tokens.push_back(uint8_t(256 - n));
+                tokens.push_back(row[pos]);
+                produced += 2;
+                pos += n + 1;
+                continue;
+            }
+            n = literal_length(row.data(), width, pos, produced, raw_size);
+            if (n < 0) {
+                given_up = true;
+                break;
+            }
+            tokens.push_back(uint8_t(n));
+            tokens.insert(tokens.end(), row.begin() + pos, row.begin() + pos + n + 1);
+            produced += n + 2;
+            pos += n + 1;
+        }
+    }
+    if (!given_up && produced < raw_size) {
+        out.record.method = METHOD_PLANAR_RLE;
+        out.data = std::move(tokens);
+        return;
+    }
+    encode_planar(pixels, width, height, out);
+}
+
+// [SECTION] METHOD_MAPPED
+
+static bool row_blank(const uint8_t* row, int width)
+{
+    for (int x = 0; x < width; ++x)
+        if (row[x] != 0)
+            return false;
+    return true;
+}
+
+void encode_mapped(CutFrame& frame, int palette_start, EncodedFrame& out)
+{
+    const size_t width = size_t(frame.width);
+    int top = 0;
+    while (top < frame.height && row_blank(frame.pixels.data() + top * width, frame.width))
+        ++top;
+    int bottom = frame.height;
+    while (bottom > top && row_blank(frame.pixels.data() + (bottom - 1) * width, frame.width))
+        --bottom;
+    frame.disp_y -= top;
+    frame.height = bottom - top;
+    if (top > 0)
+        frame.pixels.erase(frame.pixels.begin(), frame.pixels.begin() + top * width);
+    frame.pixels.resize(size_t(frame.height) * width);
+
+    out.record.method = METHOD_MAPPED;
+    out.data.clear();
+    to_plane_order(frame.pixels, frame.width, frame.height, out.data);
+    for (uint8_t& value : out.data)
+        if (value <= palette_start)
+            value = 255;
+}
+
+void complete_record(EncodedFrame& out, const CutFrame& frame)
+{
+    out.record.height = int16_t(frame.height);
+    out.record.y_disp = int16_t(frame.disp_y);
+    out.record.x_disp = int16_t(frame.disp_x);
+    out.record.quad_width = uint8_t(frame.width / 4);
+}
+
+// [SECTION] Trimming against the base picture
+
+// Base pixel under frame column c, row r; 0 outside the base picture.
+static uint8_t base_under(const FrameSettings& base, const CutFrame& frame, int c, int r)
+{
+    long bx = long(c) + base.base_x_disp - frame.disp_x;
+    long by = long(r) + base.base_y_disp - frame.disp_y;
+    if (bx < 0 || by < 0 || bx >= base.base_width || by >= base.base_height)
+        return 0;
+    size_t at = size_t(by) * size_t(base.base_width) + size_t(bx);
+    return at < base.base_pixels.size() ? base.base_pixels[at] : 0;
+}
+
+static bool row_equals_base(const FrameSettings& base, const CutFrame& frame, int r)
+{
+    const uint8_t* row = frame.pixels.data() + size_t(r) * size_t(frame.width);
+    for (int c = 0; c < frame.width; ++c)
+        if (row[c] != base_under(base, frame, c, r))
+            return false;
+    return true;
+}
+
+// Keeps columns first .. first+new_width-1 of every row.
+static void repack_columns(CutFrame& frame, int first, int new_width)
+{
+    for (int r = 0; r < frame.height; ++r)
+        std::memmove(frame.pixels.data() + size_t(r) * size_t(new_width),
+                     frame.pixels.data() + size_t(r) * size_t(frame.width) + size_t(first), size_t(new_width));
+    frame.width = new_width;
+    frame.pixels.resize(size_t(frame.height) * size_t(new_width));
+}
+
+bool trim_against_base(CutFrame& frame, const FrameSettings& base, std::vector<uint8_t>& base_window)
+{
+    base_window.clear();
+    const size_t width = size_t(frame.width);
+
+    int top = 0;
+    while (top < frame.height && row_equals_base(base, frame, top))
+        ++top;
+    if (top > 0) {
+        frame.pixels.erase(frame.pixels.begin(), frame.pixels.begin() + top * width);
+        frame.height -= top;
+        frame.disp_y -= top;
+    }
+
+    while (frame.height > 0 && row_equals_base(base, frame, frame.height - 1))
+        --frame.height;
+    frame.pixels.resize(size_t(frame.height) * width);
+    if (frame.height == 0)
+        return false;
+
+    int left = frame.width, right = -1;
+    for (int r = 0; r < frame.height; ++r) {
+        const uint8_t* row = frame.pixels.data() + size_t(r) * width;
+        for (int c = 0; c < frame.width; ++c)
+            if (row[c] != base_under(base, frame, c, r)) {
+                left = std::min(left, c);
+                right = std::max(right, c);
+            }
+    }
+
+    int d = left & ~3;
+    if (d > 0) {
+        repack_columns(frame, d, frame.width - d);
+        frame.disp_x -= d;
+        right -= d;
+    }
+    int e = (frame.width - right - 1) & ~3;
+    if (e > 0)
+        repack_columns(frame, 0, frame.width - e);
+
+    base_window.resize(size_t(frame.width) * size_t(frame.height));
+    for (int r = 0; r < frame.height; ++r)
+        for (int c = 0; c < frame.width; ++c)
+            base_window[size_t(r) * size_t(frame.width) + size_t(c)] = base_under(base, frame, c, r);
+    return true;
+}
+
+// [SECTION] METHOD_DELTA
+
+// Difference tokens of one plane row (count bytes): skips of at most 128
+// pixels, literals of at most 127, and the 0 that ends the row.
+static void delta_plane_row(const uint8_t* row, int count, std::vector<uint8_t>& tokens)
+{
+    int col = 0;
+    for (;;) {
+        int z = 0;
+        while (col + z < count && row[col + z] == 0)
+            ++z;
+        if (col + z == count) {
+            tokens.push_back(0);
+            return;
+        }
+        if (z > 0) {
+            // 256 - z must stay a skip byte (128..255)
+            while (z > 0) {
+                int skip = std::min(z, 128);
+                tokens.push_back(uint8_t(256 - skip));
+                z -= skip;
+                col += skip;
+            }
+            continue;
+        }
+        int n = 0;
+        while (col + n < count && n < 127 && row[col + n] != 0)
+            ++n;
+        tokens.push_back(uint8_t(n));
+        tokens.insert(tokens.end(), row + col, row + col + n);
+        col += n;
+        if (col == count) {
+            tokens.push_back(0);
+            return;
+        }
+    }
+}
+
+static void delta_tokens(const CutFrame& frame, const std::vector<uint8_t>& base_window, std::vector<uint8_t>& tokens)
+{
+    std::vector<uint8_t> difference;
+    to_plane_order(frame.pixels, frame.width, frame.height, difference);
+    std::vector<uint8_t> base_planes;
+    to_plane_order(base_window, frame.width, frame.height, base_planes);
+    for (size_t i = 0; i < difference.size(); ++i)
+        if (difference[i] == base_planes[i])
+            difference[i] = 0;
+
+    const int quad = frame.width / 4;
+    tokens.clear();
+    tokens.reserve(difference.size() * 2);
+    for (size_t start = 0; start < difference.size(); start += size_t(quad))
+        delta_plane_row(difference.data() + start, quad, tokens);
+}
+
+void make_reference(EncodedFrame& out, int frame_number, int ref_y, int ref_x)
+{
+    out.record = FrameRecord{};
+    out.record.method = METHOD_REFERENCE;
+    out.data.clear();
+    write_reference(FrameReference{uint16_t(REFERENCE_BASE + frame_number), int16_t(ref_y), int16_t(ref_x)},
+                    out.data);
+}
+
+// An earlier frame (not the base) that shows the same picture at the same
+// place: equal data and equal record.
+static int find_duplicate(const TileLibrary& lib, int slot, const EncodedFrame& frame)
+{
+    for (int i = 1; i < slot && i < MAX_FRAMES; ++i) {
+        const FrameRecord& record = lib.frames[i];
+        if (lib.frame_data[i] != frame.data)
+            continue;
+        if (record.method == frame.record.method && record.quad_width == frame.record.quad_width &&
+            record.height == frame.record.height && record.x_disp == frame.record.x_disp &&
+            record.y_disp == frame.record.y_disp)
+            return i;
+    }
+    return -1;
+}
+
+void encode_delta(CutFrame& frame, const FrameSettings& base, const TileLibrary& lib, int slot, EncodedFrame& out)
+{
+    std::vector<uint8_t> base_window;
+    if (!trim_against_base(frame, base, base_window)) {
+        make_reference(out, 1, 0, 0);
+        frame.pixels = std::vector<uint8_t>();
+        return;
+    }
+
+    std::vector<uint8_t> tokens;
+    delta_tokens(frame, base_window, tokens);
+    encode_planar_rle(frame.pixels, frame.width, frame.height, out);
+    if (tokens.size() < out.data.size()) {
+        out.data = std::move(tokens);
+        out.record.method = METHOD_DELTA;
+    }
+    complete_record(out, frame);
+    frame.pixels = std::vector<uint8_t>();
+
+    int duplicate = find_duplicate(lib, slot, out);
+    if (duplicate >= 0)
+        make_reference(out, duplicate + 1, 0, 0);
+}
+
+// [SECTION] References
+
+FrameReference read_reference(std::span<const uint8_t> data)
+{
+    FrameReference reference{};
+    if (data.size() < size_t(REFERENCE_SIZE))
+        return reference;
+    reference.ref_frame = uint16_t(data[0] | data[1] << 8);
+    reference.ref_y = int16_t(uint16_t(data[2] | data[3] << 8));
+    reference.ref_x = int16_t(uint16_t(data[4] | data[5] << 8));
+    return reference;
+}
+
+void write_reference(const FrameReference& reference, std::vector<uint8_t>& out)
+{
+    for (uint16_t word : {reference.ref_frame, uint16_t(reference.ref_y), uint16_t(reference.ref_x)}) {
+        out.push_back(uint8_t(word & 0xFF));
+        out.push_back(uint8_t(word >> 8));
+    }
+}
+
+int resolve_reference(const TileLibrary& lib, int index)
+{
+    if (index < 0 || index >= lib.frame_count || index >= MAX_FRAMES)
+        return -1;
+    if (lib.frames[index].method != METHOD_REFERENCE)
+        return index;
+    if (lib.frame_data[index].size() != size_t(REFERENCE_SIZE))
+        return -1;
+    int target = (read_reference(lib.frame_data[index]).ref_frame & 0xFF) - 1;
+    if (target < 0 || target >= lib.frame_count)
+        return -1;
+    return target;
+}

@@ -1,0 +1,317 @@
+// The frame commands as flows: each checks everything it needs, and only then
+// changes the library and the settings.
+#include "editor/flows.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "editor/encode.h"
+#include "editor/libfile.h"
+#include "editor/picture.h"
+
+enum PictureUse { PICTURE_NONE, PICTURE_FOR_NEW, PICTURE_FOR_ADD };
+
+// What the first half of New or Add left for the second half.
+struct PendingPicture {
+    PictureUse use;                        // which flow opened the current picture
+    std::array<RgbTriple, MAX_COLORS> colors;  // New: the picture's palette
+    int color_count;                       // New: the library's colour count
+};
+static PendingPicture pending;
+
+// [SECTION] Checking the dialog's values
+
+struct CutWindow {
+    int x, y, width, height;               // inside the picture, width a multiple of 4
+};
+
+static bool fits_int16(int value)
+{
+    return value >= INT16_MIN && value <= INT16_MAX;
+}
+
+// The cut window rule shared by New and Add (see flows.h).
+static CoreResult check_window(const FrameValues& values, CutWindow& window)
+{
+    const int picture_width = current_picture.width, picture_height = current_picture.height;
+    if (values.cut_x < 0 || values.cut_y < 0 || values.cut_x >= picture_width || values.cut_y >= picture_height)
+        return result_alert(RESULT_WINDOW_OUTSIDE, "Cut window outside|the picture");
+    window.x = values.cut_x;
+    window.y = values.cut_y;
+    window.width = std::min(values.cut_width, picture_width - values.cut_x);
+    window.height = std::min(values.cut_height, picture_height - values.cut_y);
+    if (window.width > 0)
+        window.width &= ~3;
+    if (window.width <= 0 || window.height <= 0)
+        return result_alert(RESULT_WINDOW_OUTSIDE, "Cut window outside|the picture", "empty window");
+    if (window.width > MAX_FRAME_WIDTH)
+        return result_alert(RESULT_FRAME_TOO_WIDE, "Frame wider than|1020 pixels");
+    if (!fits_int16(values.disp_x) || !fits_int16(values.disp_y) || !fits_int16(values.method_choice))
+        return result_alert(RESULT_BAD_VALUE, "Value out of|range");
+    return result_ok();
+}
+
+static CutFrame cut_from_picture(const CutWindow& window, const FrameValues& values, int palette_start)
+{
+    CutFrame frame{};
+    read_picture_window(current_picture, window.x, window.y, window.width, window.height, palette_start,
+                        frame.pixels);
+    frame.width = window.width;
+    frame.height = window.height;
+    frame.disp_x = values.disp_x;
+    frame.disp_y = values.disp_y;
+    return frame;
+}
+
+// Settings as the command leaves them: the window, the hot spot as the
+// encoder left it, the method asked for.
+static void store_settings(const CutWindow& window, const CutFrame& frame, const FrameValues& values)
+{
+    frame_settings.cut_x = int16_t(window.x);
+    frame_settings.cut_y = int16_t(window.y);
+    frame_settings.cut_width = int16_t(frame.width);
+    frame_settings.cut_height = int16_t(frame.height);
+    frame_settings.disp_x = int16_t(frame.disp_x);
+    frame_settings.disp_y = int16_t(frame.disp_y);
+    frame_settings.method_choice = int16_t(values.method_choice);
+}
+
+static void store_frame(int slot, EncodedFrame& encoded)
+{
+    library.frames[slot] = encoded.record;
+    library.frame_size[slot] = int32_t(encoded.data.size());
+    library.frame_data[slot] = std::move(encoded.data);
+}
+
+// [SECTION] New
+
+int count_library_colors(const RgbTriple* colors)
+{
+    int n = 240;
+    for (int i = 0; i < 240; ++i)
+        if (colors[i].red == 255 && colors[i].green == 0 && colors[i].blue == 255) {
+            n = i;
+            break;
+        }
+    return n + (n & 1);
+}
+
+CoreResult flow_new_open(const char* path, FrameValues& offered)
+{
+    std::array<RgbTriple, MAX_COLORS> colors{};
+    int16_t width = 0, height = 0;
+    bool is_png = false;
+    CoreResult result = open_picture(path, colors.data(), width, height, is_png);
+    if (!result.ok())
+        return result;
+    frame_settings.picture_width = width;
+    frame_settings.picture_height = height;
+    pending.use = PICTURE_FOR_NEW;
+    pending.colors = colors;
+    pending.color_count = count_library_colors(colors.data());
+
+    offered.cut_x = frame_settings.cut_x;
+    offered.cut_y = frame_settings.cut_y;
+    offered.cut_width = width - frame_settings.cut_x;
+    offered.cut_height = height - frame_settings.cut_y;
+    offered.disp_x = 0;
+    offered.disp_y = 0;
+    // a magenta first colour leaves no colours; 256 would not be a colour index
+    offered.palette_start = std::min(256 - pending.color_count, 255);
+    offered.method_choice = METHOD_PLANAR_RLE;
+    return result_ok();
+}
+
+CoreResult flow_new_finish(const FrameValues& values)
+{
+    if (!current_picture.open || pending.use != PICTURE_FOR_NEW)
+        return result_alert(RESULT_NO_PICTURE, "No picture|is open");
+    CutWindow window{};
+    CoreResult result = check_window(values, window);
+    if (!result.ok())
+        return result;
+    const int color_count = pending.color_count;
+    if (values.palette_start < 0 || values.palette_start > 255 || values.palette_start + color_count > 256)
+        return result_alert(RESULT_BAD_PALETTE_START,
+                            "Palette Start too|high for " + std::to_string(color_count) + " colours");
+
+    CutFrame frame = cut_from_picture(window, values, values.palette_start);
+    std::vector<uint8_t> base_pixels = frame.pixels;
+    EncodedFrame encoded{};
+    if (values.method_choice == METHOD_MAPPED)
+        encode_mapped(frame, values.palette_start, encoded);
+    else if (values.method_choice == METHOD_PLANAR)
+        encode_planar(frame.pixels, frame.width, frame.height, encoded);
+    else
+        encode_planar_rle(frame.pixels, frame.width, frame.height, encoded);
+    complete_record(encoded, frame);
+
+    clear_library();
+    library.frames.fill(FrameRecord{});
+    library.frame_size.fill(0);
+    library.frame_count = 0;
+    library.info.content_flags = 1;
+    library.info.palette_start = uint16_t(values.palette_start);
+    library.info.color_count = uint16_t(color_count);
+    library.info.range_count = 0;
+    library.library_colors = pending.colors;
+    for (int i = 0; i < color_count; ++i)
+        library.working_palette[i] = library.library_colors[i];
+
+    frame_settings.palette_start = int16_t(values.palette_start);
+    frame_settings.base_pixels = std::move(base_pixels);
+    frame_settings.base_width = int16_t(window.width);
+    frame_settings.base_height = int16_t(window.height);
+    frame_settings.base_x_disp = int16_t(values.disp_x);
+    frame_settings.base_y_disp = int16_t(values.disp_y);
+    frame_settings.independent_frames = values.method_choice == METHOD_MAPPED;
+    store_settings(window, frame, values);
+
+    store_frame(0, encoded);
+    library.frame_count = 1;
+    return result_ok();
+}
+
+// [SECTION] Add
+
+static CoreResult check_room()
+{
+    if (library.frame_count <= 0)
+        return result_alert(RESULT_NO_FRAMES, "No library|to add to");
+    if (library_is_full())
+        return result_alert(RESULT_LIBRARY_FULL, "Library full:|100 frames");
+    return result_ok();
+}
+
+CoreResult flow_add_open(const char* path, FrameValues& offered)
+{
+    CoreResult result = check_room();
+    if (!result.ok())
+        return result;
+    int16_t width = 0, height = 0;
+    bool is_png = false;
+    result = open_picture(path, nullptr, width, height, is_png);
+    if (!result.ok())
+        return result;
+    frame_settings.picture_width = width;
+    frame_settings.picture_height = height;
+    pending.use = PICTURE_FOR_ADD;
+
+    offered.cut_x = frame_settings.cut_x;
+    offered.cut_y = frame_settings.cut_y;
+    offered.cut_width = frame_settings.base_width;
+    offered.cut_height = frame_settings.base_height;
+    offered.disp_x = frame_settings.base_x_disp;
+    offered.disp_y = frame_settings.base_y_disp;
+    offered.palette_start = frame_settings.palette_start;
+    offered.method_choice = METHOD_DELTA;
+    return result_ok();
+}
+
+CoreResult flow_add_finish(const FrameValues& values)
+{
+    CoreResult result = check_room();
+    if (!result.ok())
+        return result;
+    if (!current_picture.open || pending.use != PICTURE_FOR_ADD)
+        return result_alert(RESULT_NO_PICTURE, "No picture|is open");
+    CutWindow window{};
+    result = check_window(values, window);
+    if (!result.ok())
+        return result;
+
+    const int slot = library.frame_count;
+    CutFrame frame = cut_from_picture(window, values, frame_settings.palette_start);
+    EncodedFrame encoded{};
+    if (values.method_choice == METHOD_MAPPED) {
+        encode_mapped(frame, library.info.palette_start, encoded);
+        complete_record(encoded, frame);
+    } else {
+        encode_delta(frame, frame_settings, library, slot, encoded);
+    }
+
+    store_settings(window, frame, values);
+    store_frame(slot, encoded);
+    library.frame_count = int16_t(slot + 1);
+    return result_ok();
+}
+
+// [SECTION] Copy, Cut, Loop start
+
+CoreResult flow_copy_frame(int frame_number)
+{
+    if (library_is_full())
+        return result_alert(RESULT_LIBRARY_FULL, "Library full:|100 frames");
+    if (frame_number < 1 || frame_number > library.frame_count)
+        return result_declined("no frame " + std::to_string(frame_number));
+
+    // a reference to a reference would show nothing: refer to what it shows
+    int target = frame_number - 1;
+    for (int step = 0; step < MAX_FRAMES && library.frames[target].method == METHOD_REFERENCE; ++step) {
+        int next = resolve_reference(library, target);
+        if (next < 0 || next == target)
+            break;
+        target = next;
+    }
+
+    EncodedFrame encoded{};
+    make_reference(encoded, target + 1, frame_settings.base_y_disp, frame_settings.base_x_disp);
+    store_frame(library.frame_count, encoded);
+    ++library.frame_count;
+    return result_ok();
+}
+
+CoreResult flow_cut_frame()
+{
+    if (library.frame_count <= 0)
+        return result_alert(RESULT_NO_FRAMES, "No frames|to cut");
+    --library.frame_count;
+    const int slot = library.frame_count;
+    library.frame_data[slot] = std::vector<uint8_t>();
+    library.frame_size[slot] = 0;
+    library.frames[slot] = FrameRecord{};
+    return result_ok();
+}
+
+CoreResult flow_loop_start(int frame_number)
+{
+    if (frame_number < 1)
+        return result_declined("loop start below 1");
+    library.loop_start = int16_t(std::min(frame_number, int(INT16_MAX)));
+    preview_state.preview_frame = 0;
+    return result_ok();
+}
+
+// [SECTION] Cycle ranges
+
+CoreResult flow_set_cycle_range(int index, const CycleRange& range)
+{
+    if (index < 0 || index >= MAX_CYCLE_RANGES)
+        return result_alert(RESULT_BAD_RANGE, "No such|cycle range");
+    if (range.period == 0)
+        return result_alert(RESULT_BAD_RANGE, "Period must be|1 to 255");
+    if (!cycle_range_valid(range, library.info.palette_start))
+        return result_alert(RESULT_BAD_RANGE, "Range outside the|library's colours");
+    library.cycle_ranges[index] = range;
+    return result_ok();
+}
+
+CoreResult flow_cycle_range_off(int index)
+{
+    if (index < 0 || index >= MAX_CYCLE_RANGES)
+        return result_alert(RESULT_BAD_RANGE, "No such|cycle range");
+    library.cycle_ranges[index].period = 0;
+    return result_ok();
+}
+
+// [SECTION] Reuse and Save
+
+CoreResult flow_reuse_library(const char* path)
+{
+    return load_library_file(path);
+}
+
+CoreResult flow_save_library(const char* path)
+{
+    return save_library_file(path);
+}
