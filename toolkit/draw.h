@@ -40,5 +40,8 @@ char* ui_format_display(const TextField& field, char* display, int size);
 int ui_edit_shift(const UiObject& object);
 
 // Left edge of an edit field's drawn text relative to the object's left edge:
-// the centring offset of a framed field, else 0 (with slot 0's current font).
+// the centring offset of a framed field, else 0.
 int ui_edit_text_left(const UiObject& object);
+
+// Character pitch of the object's font (font 0 for an unregistered number).
+int ui_cell_width(const UiObject& object);
