@@ -1,0 +1,341 @@
+// Polled keyboard, mouse and clock input; the mouse pointer and its shapes.
+#include <allegro.h>
+
+#include <atomic>
+#include <cstring>
+#include <ctime>
+
+#include "gfx/builtin_data.h"
+#include "gfx/input.h"
+#include "gfx/internal.h"
+#include "gfx/palette.h"
+
+static_assert(SCAN_A == KEY_A && SCAN_0_PAD == KEY_0_PAD && SCAN_F1 == KEY_F1 && SCAN_F12 == KEY_F12 &&
+              SCAN_ESC == KEY_ESC && SCAN_BACKSPACE == KEY_BACKSPACE && SCAN_TAB == KEY_TAB &&
+              SCAN_ENTER == KEY_ENTER && SCAN_SPACE == KEY_SPACE && SCAN_INSERT == KEY_INSERT &&
+              SCAN_DEL == KEY_DEL && SCAN_HOME == KEY_HOME && SCAN_END == KEY_END && SCAN_PGUP == KEY_PGUP &&
+              SCAN_PGDN == KEY_PGDN && SCAN_LEFT == KEY_LEFT && SCAN_RIGHT == KEY_RIGHT && SCAN_UP == KEY_UP &&
+              SCAN_DOWN == KEY_DOWN && SCAN_ENTER_PAD == KEY_ENTER_PAD,
+              "scan codes match the library's");
+
+const TickCount tick_count;
+
+int16_t poll_x, poll_y;
+uint16_t poll_buttons;
+uint16_t poll_key;
+uint16_t poll_shift;
+uint16_t poll_events;
+int32_t poll_time;
+
+uint16_t mouse_shown;
+uint16_t mouse_hide_count;
+uint16_t current_mouse_shape;
+MouseForm builtin_mouse_forms[MOUSE_SHAPE_COUNT];
+
+constexpr uint16_t EVENTS_BEFORE_FIRST_POLL = 0x54;
+
+static BITMAP* cursor_bitmap = nullptr;
+static uint8_t cursor_pixels[16 * 16];
+static int cursor_hot_x, cursor_hot_y;
+static bool devices_ready = false;          // keyboard and mouse installed
+
+static std::atomic<int> close_requested{0}; // set from the library's own thread
+static bool close_reported = false;
+
+// ---------------------------------------------------------------------------
+// The millisecond clock: derived from the monotonic clock rather than counted
+// by a 1 ms timer, so a waiting program is not woken every millisecond.
+
+static bool clock_started = false;
+static int64_t clock_origin_ms = 0;
+static uint32_t extra_ticks = 0;
+
+static int64_t monotonic_ms()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+TickCount::operator int32_t() const
+{
+    uint32_t elapsed = clock_started ? static_cast<uint32_t>(monotonic_ms() - clock_origin_ms) : 0;
+    return static_cast<int32_t>(elapsed + extra_ticks);
+}
+
+void gx_clock_start()
+{
+    if (clock_started)
+        return;
+    clock_origin_ms = monotonic_ms();
+    clock_started = true;
+}
+
+void gx_tick()
+{
+    ++extra_ticks;
+}
+
+// ---------------------------------------------------------------------------
+// Key translation and one poll
+
+int gx_translate_key(int readkey_value)
+{
+    int scan = (readkey_value >> 8) & 0xFF;
+    int character = readkey_value & 0xFF;
+    if (scan >= SCAN_F1 && scan <= SCAN_F12)
+        return KC_F1 + (scan - SCAN_F1);
+    switch (scan) {
+    case SCAN_UP: return KC_UP;
+    case SCAN_LEFT: return KC_LEFT;
+    case SCAN_RIGHT: return KC_RIGHT;
+    case SCAN_DOWN: return KC_DOWN;
+    case SCAN_DEL: return KC_DELETE;
+    case SCAN_BACKSPACE: return KC_BACKSPACE;
+    case SCAN_SPACE: return KC_SPACE;       // also with Ctrl or Alt held
+    case SCAN_ENTER: return KC_ENTER;       // also with Ctrl or Alt held
+    default: return character;
+    }
+}
+
+int gx_apply_poll(int shift, bool key_read, int key_value, int mouse_x, int mouse_y, int mouse_buttons)
+{
+    int events = 0;
+    poll_shift = static_cast<uint16_t>(shift);
+    poll_key = 0;
+    if (key_read) {
+        events |= EV_KEY;
+        poll_key = static_cast<uint16_t>(gx_translate_key(key_value));
+    }
+    if (mouse_x != poll_x || mouse_y != poll_y) {
+        events |= EV_MOVED;
+        poll_x = static_cast<int16_t>(mouse_x);
+        poll_y = static_cast<int16_t>(mouse_y);
+    }
+    int buttons = mouse_buttons & 3;
+    int changed = buttons ^ poll_buttons;
+    if (changed & 2)
+        events |= (buttons & 2) ? EV_RIGHT_DOWN : EV_RIGHT_UP;
+    if (changed & 1)
+        events |= (buttons & 1) ? EV_LEFT_DOWN : EV_LEFT_UP;
+    poll_buttons = static_cast<uint16_t>(buttons);
+    poll_events = static_cast<uint16_t>(events);
+    return events;
+}
+
+static int read_shift_keys()
+{
+    int shift = 0;
+    if (key[KEY_RSHIFT]) shift |= SHIFT_RIGHT;
+    if (key[KEY_LSHIFT]) shift |= SHIFT_LEFT;
+    if (key[KEY_LCONTROL] || key[KEY_RCONTROL]) shift |= SHIFT_CTRL;
+    if (key[KEY_ALT]) shift |= SHIFT_ALT;
+    return shift;
+}
+
+void gx_note_close_request()
+{
+    close_requested.store(1);
+}
+
+int gx_quit_requested()
+{
+    return close_requested.load();
+}
+
+int gx_poll_input()
+{
+    int shift = 0, key_value = 0, x = poll_x, y = poll_y, buttons = poll_buttons;
+    bool key_read = false;
+    if (devices_ready) {
+        if (keyboard_needs_poll())
+            poll_keyboard();
+        shift = read_shift_keys();
+    }
+    if (mouse_hide_count == 0 && !mouse_shown)
+        gx_mouse_on();
+    if (devices_ready) {
+        if (keypressed()) {
+            key_read = true;
+            key_value = readkey();
+        }
+        if (gx_mouse_ready) {
+            if (mouse_needs_poll())
+                poll_mouse();
+            x = mouse_x;
+            y = mouse_y;
+            buttons = mouse_b;
+        }
+    }
+    int events = gx_apply_poll(shift, key_read, key_value, x, y, buttons);
+    if (close_requested.load() && !close_reported) {
+        close_reported = true;
+        poll_events |= EV_QUIT;
+        events |= EV_QUIT;
+    }
+    // Nothing new: give the processor back before the poll ends.
+    if (events == 0 && devices_ready)
+        rest(1);
+    poll_time = tick_count;
+    return poll_time;
+}
+
+// ---------------------------------------------------------------------------
+// The pointer
+
+void gx_mouse_off()
+{
+    if (!mouse_shown)
+        return;
+    if (gx_mouse_ready)
+        show_mouse(nullptr);
+    mouse_shown = 0;
+}
+
+void gx_mouse_on()
+{
+    if (mouse_shown || current_surface != 0)
+        return;
+    if (gx_mouse_ready && gx_screen_ready)
+        show_mouse(screen);
+    mouse_shown = 1;
+}
+
+static void paint_cursor(const uint16_t* rows, int color)
+{
+    for (int row = 0; row < 16; ++row)
+        for (int column = 0; column < 16; ++column)
+            if (rows[row] & (1u << (15 - column)))
+                cursor_pixels[row * 16 + column] = static_cast<uint8_t>(color);
+}
+
+void gx_set_mouse_form(const MouseForm& form)
+{
+    gx_mouse_off();
+    cursor_hot_x = form.hot_x < 0 ? 0 : form.hot_x > 15 ? 15 : form.hot_x;
+    cursor_hot_y = form.hot_y < 0 ? 0 : form.hot_y > 15 ? 15 : form.hot_y;
+    int mask_color = form.mask_color & 0xFF;
+    if (mask_color == 0) {
+        mask_color = gx_set_color(NEAREST_OR_NEW, default_colors[0]);
+        gx_load_palette();
+    }
+    // Colour 0 is the transparent one, so the bitmap starts as all 0.
+    std::memset(cursor_pixels, 0, sizeof cursor_pixels);
+    paint_cursor(form.mask, mask_color);
+    paint_cursor(form.data, form.data_color & 0xFF);
+    if (!cursor_bitmap)
+        return;
+    for (int row = 0; row < 16; ++row)
+        std::memcpy(cursor_bitmap->line[row], cursor_pixels + row * 16, 16);
+    if (gx_mouse_ready) {
+        set_mouse_sprite(cursor_bitmap);
+        set_mouse_sprite_focus(cursor_hot_x, cursor_hot_y);
+    }
+}
+
+int gx_mouse_control(int number, const MouseForm* form)
+{
+    if (number >= 0 && number < MOUSE_SHAPE_COUNT) {
+        gx_mouse_off();
+        current_mouse_shape = static_cast<uint16_t>(number);
+        gx_set_mouse_form(builtin_mouse_forms[number]);
+        gx_mouse_on();
+        return 1;
+    }
+    switch (number) {
+    case MOUSE_USER_FORM:
+        if (!form)
+            return 0;
+        gx_mouse_off();
+        gx_set_mouse_form(*form);
+        gx_mouse_on();
+        return 1;
+    case MOUSE_HIDE:
+        if (++mouse_hide_count == 1)
+            gx_mouse_off();
+        return 1;
+    case MOUSE_SHOW:
+        if (mouse_hide_count > 0)
+            --mouse_hide_count;
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void gx_mouse_hide()
+{
+    if (mouse_hide_count == 0)
+        gx_mouse_off();
+    ++mouse_hide_count;
+}
+
+void gx_mouse_release(int argument)
+{
+    if (mouse_hide_count == 0)
+        return;
+    mouse_hide_count = argument ? static_cast<uint16_t>(mouse_hide_count - 1) : 0;
+    if (mouse_hide_count == 0)
+        gx_mouse_on();
+}
+
+const uint8_t* gx_cursor_pixels()
+{
+    return cursor_pixels;
+}
+
+void gx_cursor_hot_spot(int* x, int* y)
+{
+    if (x) *x = cursor_hot_x;
+    if (y) *y = cursor_hot_y;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up, mode setting and shut-down
+
+static void load_builtin_shapes()
+{
+    for (int shape = 0; shape < MOUSE_SHAPE_COUNT; ++shape) {
+        const PointerShapeData& data = gx_builtin_pointer(shape);
+        MouseForm& form = builtin_mouse_forms[shape];
+        form.hot_x = data.hot_x;
+        form.hot_y = data.hot_y;
+        form.mask_color = 0;
+        form.data_color = 1;
+        std::memcpy(form.mask, data.mask, sizeof form.mask);
+        std::memcpy(form.data, data.image, sizeof form.data);
+    }
+}
+
+void gx_input_for_mode(int width, int height)
+{
+    poll_x = static_cast<int16_t>(width / 2);
+    poll_y = static_cast<int16_t>(height / 2);
+    if (gx_mouse_ready)
+        position_mouse(poll_x, poll_y);
+    if (mouse_shown && gx_mouse_ready)
+        show_mouse(nullptr);
+    mouse_shown = 0;
+}
+
+void gx_input_start(bool with_devices)
+{
+    devices_ready = with_devices;
+    poll_events = EVENTS_BEFORE_FIRST_POLL;
+    if (!cursor_bitmap)
+        cursor_bitmap = create_bitmap(16, 16);
+    load_builtin_shapes();
+    gx_set_mouse_form(builtin_mouse_forms[MOUSE_ARROW]);
+}
+
+void gx_input_stop()
+{
+    if (!cursor_bitmap)
+        return;
+    if (gx_mouse_ready) {
+        show_mouse(nullptr);
+        set_mouse_sprite(nullptr);
+    }
+    destroy_bitmap(cursor_bitmap);
+    cursor_bitmap = nullptr;
+}
