@@ -12,15 +12,19 @@
 
 // [SECTION] Errors
 
-// "tlbtool: FILE: reason"; a reason that starts with the file's own name
-// (as the editor's alerts do) has it dropped, since FILE says it already.
+// "tlbtool: FILE: reason"; a reason that starts or ends with the file's own
+// name (as the editor's alerts do) has it dropped, since FILE says it already.
 static int report(FILE* err, const std::string& file, const std::string& reason)
 {
     std::string text = reason;
     std::string name = alert_file_name(file.c_str());
-    if (!name.empty() && text.size() > name.size() + 1 && text.compare(0, name.size(), name) == 0 &&
-        text[name.size()] == ' ')
-        text.erase(0, name.size() + 1);
+    size_t length = name.size();
+    if (!name.empty() && text.size() > length + 1) {
+        if (text.compare(0, length, name) == 0 && text[length] == ' ')
+            text.erase(0, length + 1);
+        else if (text.compare(text.size() - length, length, name) == 0 && text[text.size() - length - 1] == ' ')
+            text.erase(text.size() - length - 1);
+    }
     std::fprintf(err, "tlbtool: %s: %s\n", file.c_str(), text.c_str());
     return 1;
 }
@@ -182,10 +186,12 @@ static int run_copy(const ToolArguments& arguments, FILE* err)
     if (!reuse(arguments, err))
         return 1;
     CoreResult result = flow_copy_frame(arguments.frame_number);
-    if (result.code == RESULT_DECLINED)
+    if (result.code == RESULT_DECLINED) {
+        std::string frames = library.frame_count == 0 ? "the library has no frames"
+                                                      : "frames are 1 to " + std::to_string(library.frame_count);
         return report(err, arguments.library_path,
-                      "no frame " + std::to_string(arguments.frame_number) + " (frames are 1 to " +
-                          std::to_string(library.frame_count) + ")");
+                      "no frame " + std::to_string(arguments.frame_number) + " (" + frames + ")");
+    }
     if (!result.ok())
         return report(err, arguments.library_path, result);
     return save(arguments, err);
