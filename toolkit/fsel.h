@@ -44,7 +44,8 @@ extern bool fsel_drives_tested;                                // the place butt
 // (FSEL_NAME_BYTES, in/out): a mask or file name ("*" when empty); returns the
 // chosen file's whole name or the name field's text. *ok: 1 Select, 0 Cancel
 // (also 0 when the window was closed). The process's current directory is the
-// starting one again on return. Returns 1.
+// starting one again on return. Returns 1, or 0 (ok 0, buffers untouched) when
+// the toolkit's trees are not installed.
 int ui_file_select(char* path, char* name, int16_t* ok, const char* title);
 
 // Puts extension ext at the head of the extension buttons, as
@@ -57,7 +58,8 @@ int fsel_drive_exists(int drive);
 // Enters fsel_path (cut back to the nearest ancestor that can be entered,
 // stopping at "/"), reads up to 640 entries (names beginning with "." skipped),
 // sorts them (directories first, then by name and extension, byte-wise),
-// filters, and with FSEL_REDRAW redraws the path field. Returns 1, or 0 when
+// adds a missing "/" at the end of the path, filters, and with FSEL_REDRAW
+// redraws the path field. Returns 1, or 0 when
 // not even "/" could be entered (the list is then empty).
 int fsel_read_directory(FselRedraw redraw);
 
@@ -93,6 +95,14 @@ bool fsel_remember_ext(const char* mask);
 // ("/a/b/" and "/a/b" give "/a/"). Returns false, changing nothing, on "/" or a
 // path without such a "/".
 bool fsel_cut_last_component(char* path);
+
+// Step 1 of the selector (it runs it once per run): fixes the places behind
+// the eleven drive buttons, greys the buttons without one, clears their
+// highlight. Returns 1.
+int fsel_setup_drives();
+
+// Text of extension button k (0..4, newest first); "" for another k.
+const char* fsel_ext_button_text(int k);
 
 // Index of the place button whose place is the longest prefix of path, -1
 // when none is (places are fixed once per run by the first selector call).

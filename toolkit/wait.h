@@ -27,6 +27,13 @@ constexpr int16_t WAIT_QUIT_KEY = 'q';
 using UiPollFunction = int (*)();
 UiPollFunction ui_set_poll_function(UiPollFunction poll);
 
+// One poll through the poll in use. Returns poll_time.
+int ui_wait_poll();
+
+// 1 once the window has been closed (the last poll saw EV_QUIT, or the layer
+// reports the quit request), else 0.
+int ui_wait_quit_seen();
+
 // Polls until one requested condition holds; returns the conditions that held
 // (never 0). Outputs (any may be null) describe the last poll; transitions is
 // written when WAIT_BUTTON is reported. message is written only with
