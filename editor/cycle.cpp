@@ -1,0 +1,293 @@
+// Colour cycling: rotating the ranges' palette entries on timer events, and
+// the colour-cycle dialog that edits the ranges.
+#include "editor/cycle.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "editor/commands.h"
+#include "editor/display.h"
+#include "editor/flows.h"
+#include "editor/startup.h"
+#include "gfx/input.h"
+#include "toolkit/draw.h"
+#include "toolkit/form.h"
+#include "toolkit/wait.h"
+
+// [SECTION] Rotation
+
+bool range_steps(const CycleRange& range, int16_t events)
+{
+    return range.period != 0 && events % range.period == 0;
+}
+
+bool rotate_range(std::span<RgbTriple> palette, const CycleRange& range, int palette_start)
+{
+    if (!cycle_range_valid(range, palette_start))
+        return false;
+    const size_t first = size_t(range.first_color - palette_start);
+    const size_t last = first + range.length - 1;
+    if (last >= palette.size())
+        return false;
+    RgbTriple* begin = palette.data() + first;
+    RgbTriple* end = palette.data() + last + 1;
+    if (range.direction == 0)
+        std::rotate(begin, end - 1, end);
+    else
+        std::rotate(begin, begin + 1, end);
+    return true;
+}
+
+void cycle_tick()
+{
+    const int palette_start = library.info.palette_start;
+    bool changed = false;
+    for (const CycleRange& range : library.cycle_ranges) {
+        if (!range_steps(range, timer_events) || !rotate_range(library.working_palette, range, palette_start))
+            continue;
+        gx_set_colors(range.first_color, range.length, library.working_palette.data() + (range.first_color - palette_start));
+        changed = true;
+    }
+    // one upload for all the ranges that stepped together
+    if (changed)
+        gx_load_palette();
+}
+
+void reset_cycle_colors()
+{
+    const int palette_start = library.info.palette_start;
+    const int count = std::min<int>(library.info.color_count, MAX_COLORS);
+    for (int k = 0; k < count; ++k)
+        library.working_palette[k] = library.library_colors[k];
+    gx_set_colors_now(palette_start, count, library.working_palette.data());
+}
+
+// [SECTION] Dialog rules
+
+PaletteClick palette_click(const CycleRange& range, int cell, int buttons, int palette_start)
+{
+    PaletteClick click{false, range, {0, 0}, 0};
+    if (cell < 0 || cell > 255)
+        return click;
+    CycleRange changed = range;
+    int repaint[2] = {0, 0};
+    int repaint_count = 0;
+    if (changed.period == 0)
+        changed.period = 1;
+    const int first = changed.first_color, length = changed.length;
+    const int last = (first + length - 1) & 0xFF;
+    if (buttons == 1) {
+        if (first != 0)
+            repaint[repaint_count++] = first;
+        if (first + length <= cell) {
+            if (length != 0)
+                repaint[repaint_count++] = last;
+            changed.length = 2;
+        } else {
+            changed.length = uint8_t(length - (cell - first));
+        }
+        changed.first_color = uint8_t(cell);
+    } else if (buttons == 2) {
+        if (first != 0 && cell > first) {
+            repaint[repaint_count++] = last;
+            changed.length = uint8_t(cell - first + 1);
+        }
+    }
+    // a range must name colours the library has; 0 is the dialog's "not set"
+    if (changed.first_color == 0 || !cycle_range_valid(changed, palette_start))
+        return click;
+    click.accepted = true;
+    click.range = changed;
+    click.repaint[0] = repaint[0];
+    click.repaint[1] = repaint[1];
+    click.repaint_count = repaint_count;
+    return click;
+}
+
+int knob_drag_value(int working, int dx, int period)
+{
+    const int moved = working + dx;
+    return moved < 0 || moved > 255 ? period : moved;
+}
+
+int range_for_key(int key)
+{
+    if (key >= 'a' && key <= 'l')
+        return key - 'a';
+    if (key >= 'A' && key <= 'L')
+        return key - 'A';
+    return -1;
+}
+
+// [SECTION] The dialog
+
+// Stores an edited range through the core: an active one only when it is
+// valid, an inactive one as it is. Returns false when refused.
+static bool commit_range(int index, const CycleRange& range)
+{
+    if (range.period == 0) {
+        library.cycle_ranges[index] = range;
+        return flow_cycle_range_off(index).ok();
+    }
+    return flow_set_cycle_range(index, range).ok();
+}
+
+struct CycleDialog {
+    UiObject* tree;                         // cycle_tree
+    DialogRect rectangle;                   // where it is drawn
+    int selected;                           // range being edited, 0..11
+    int shown_period;                       // period the knob shows; 256 before the first drawing
+};
+
+static void write_number(UiObject& object, int value)
+{
+    format_field_number(object.spec.field->text, 3, value);
+}
+
+static void place_knob(CycleDialog& dialog, int period)
+{
+    UiObject& knob = dialog.tree[CYCLE_OBJ_KNOB];
+    knob.x = int16_t(period);
+    std::snprintf(knob.spec.string, 4, "%d", period);
+    dialog.shown_period = period;
+}
+
+static void update_dialog(CycleDialog& dialog)
+{
+    UiObject* tree = dialog.tree;
+    for (int i = 0; i < MAX_CYCLE_RANGES; ++i)
+        tree[CYCLE_OBJ_LETTER_A + i].colors = library.cycle_ranges[i].period != 0 ? 0x02 : 0x03;
+    tree[CYCLE_OBJ_LETTER_A + dialog.selected].colors = 0x01;
+    const CycleRange& range = library.cycle_ranges[dialog.selected];
+    write_number(tree[CYCLE_OBJ_START], range.first_color);
+    write_number(tree[CYCLE_OBJ_RANGE], range.length);
+    if (char* text = direction_text(range.direction))
+        tree[CYCLE_OBJ_DIRECTION].spec.string = text;
+    if (range.period != dialog.shown_period)
+        place_knob(dialog, range.period);
+    const DialogRect& r = dialog.rectangle;
+    ui_redraw_object(tree, CYCLE_OBJ_ROOT, 8, r.x, r.y, r.w, r.h);
+}
+
+static void wait_release()
+{
+    int16_t x, y, buttons, shift;
+    ui_wait_button(1, 3, 0, &x, &y, &buttons, &shift);
+}
+
+static void drag_knob(CycleDialog& dialog)
+{
+    int16_t buttons = 0, x = 0, y = 0;
+    ui_mouse_state(0, &buttons, &x, &y);
+    int working = dialog.shown_period;
+    int last_x = x;
+    while (buttons != 0 && !gx_quit_requested()) {
+        ui_mouse_state(0, &buttons, &x, &y);
+        const CycleRange& range = library.cycle_ranges[dialog.selected];
+        working = knob_drag_value(working, x - last_x, range.period);
+        last_x = x;
+        if (working == range.period)
+            continue;
+        CycleRange changed = range;
+        changed.period = uint8_t(working);
+        if (!commit_range(dialog.selected, changed))
+            continue;
+        place_knob(dialog, working);
+        ui_redraw_object(dialog.tree, CYCLE_OBJ_TRACK, 8);
+    }
+}
+
+static void click_palette(const CycleDialog& dialog)
+{
+    int16_t buttons = 0, x = 0, y = 0;
+    ui_mouse_state(0, &buttons, &x, &y);
+    const int cell = palette_cell_at(x, y);
+    if (cell < 0)
+        return;
+    const PaletteClick click = palette_click(library.cycle_ranges[dialog.selected], cell, buttons,
+                                             library.info.palette_start);
+    if (!click.accepted) {
+        wait_release();
+        return;
+    }
+    gx_mouse_control(MOUSE_HIDE, nullptr);
+    for (int i = 0; i < click.repaint_count; ++i)
+        draw_swatch(click.repaint[i]);
+    commit_range(dialog.selected, click.range);
+    wait_release();
+    draw_range_marks();
+    gx_mouse_control(MOUSE_SHOW, nullptr);
+}
+
+static void switch_off(const CycleDialog& dialog)
+{
+    const CycleRange range = library.cycle_ranges[dialog.selected];
+    flow_cycle_range_off(dialog.selected);
+    if (range.first_color == 0)
+        return;
+    gx_mouse_control(MOUSE_HIDE, nullptr);
+    draw_swatch(range.first_color);
+    draw_swatch((range.first_color + range.length - 1) & 0xFF);
+    gx_mouse_control(MOUSE_SHOW, nullptr);
+}
+
+// One press on the dialog; returns false when it leaves the dialog.
+static bool press_in_dialog(CycleDialog& dialog, int x, int y, bool& redraw)
+{
+    const int object = ui_object_find(dialog.tree, CYCLE_OBJ_ROOT, 8, x, y);
+    if (object >= 0 && object != CYCLE_OBJ_KNOB)
+        wait_release();
+    CycleRange changed = library.cycle_ranges[dialog.selected];
+    switch (object) {
+    case CYCLE_OBJ_DONE: return false;
+    case CYCLE_OBJ_DIRECTION:
+        changed.direction ^= 1;
+        commit_range(dialog.selected, changed);
+        break;
+    case CYCLE_OBJ_SLOWEST:
+        changed.period = 255;
+        commit_range(dialog.selected, changed);
+        break;
+    case CYCLE_OBJ_OFF: switch_off(dialog); break;
+    case CYCLE_OBJ_KNOB: drag_knob(dialog); return true;
+    case -1: click_palette(dialog); break;
+    default:
+        if (object >= CYCLE_OBJ_LETTER_A && object < CYCLE_OBJ_LETTER_A + MAX_CYCLE_RANGES)
+            dialog.selected = object - CYCLE_OBJ_LETTER_A;
+        break;
+    }
+    redraw = redraw || object != CYCLE_OBJ_ROOT;
+    return true;
+}
+
+void cmd_cycle_ranges()
+{
+    reset_cycle_colors();
+    CycleDialog dialog{cycle_tree, {}, 0, 256};
+    DialogRect& r = dialog.rectangle;
+    ui_form_center(dialog.tree, &r.x, &r.y, &r.w, &r.h);
+    r.y = int16_t(r.y - CYCLE_DIALOG_RAISE);
+    dialog.tree[CYCLE_OBJ_ROOT].y = r.y;
+    ui_form_dial(0, 0, 0, 0, 0, r.x, r.y, r.w, r.h);
+    bool redraw = true;
+    for (;;) {
+        if (redraw) {
+            update_dialog(dialog);
+            redraw = false;
+        }
+        int16_t x = 0, y = 0, buttons = 0, shift = 0, key = 0, transitions = 0;
+        const int result = ui_wait_event(WAIT_KEY | WAIT_BUTTON, 1, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, 0,
+                                         &x, &y, &buttons, &shift, &key, &transitions);
+        if (result & WAIT_KEY) {
+            const int index = range_for_key(key);
+            if (index < 0)
+                break;
+            dialog.selected = index;
+            redraw = true;
+        } else if (result & WAIT_BUTTON) {
+            if (!press_in_dialog(dialog, x, y, redraw))
+                break;
+        }
+    }
+    ui_form_dial(3, 0, 0, 0, 0, r.x, r.y, r.w, r.h);
+}

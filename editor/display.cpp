@@ -1,0 +1,190 @@
+// The frame area, the listing column and the palette grid, and the preview
+// that plays the library on them.
+#include "editor/display.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "editor/encode.h"
+#include "editor/listing.h"
+#include "gfx/input.h"
+#include "gfx/raster.h"
+#include "gfx/text.h"
+
+// The decoded picture of the frame being shown; kept between steps so that a
+// running preview does not allocate once its largest frame has been seen.
+static std::vector<uint8_t> decoded;
+
+// [SECTION] Placement
+
+static bool moves_strip(uint8_t method)
+{
+    return method == METHOD_PLANAR || method == METHOD_MAPPED || method == METHOD_DELTA;
+}
+
+static bool has_picture(uint8_t method)
+{
+    return moves_strip(method) || method == METHOD_PLANAR_RLE;
+}
+
+FramePlacement place_frame(PreviewState& state, const FrameRecord& shown, int index, int frame_count, bool independent)
+{
+    if (state.strip_x > STRIP_WRAP_X) {
+        state.strip_x = 0;
+        state.second_row = true;
+    }
+    FramePlacement placement{};
+    placement.top = std::max(FRAME_ORIGIN_Y - int(shown.y_disp), FRAME_AREA_TOP) + (state.second_row ? SECOND_ROW_OFFSET : 0);
+    placement.left = state.strip_x - int(shown.x_disp) + FRAME_ORIGIN_X;
+    if (has_picture(shown.method)) {
+        placement.width = frame_width(shown);
+        placement.height = std::max(0, int(shown.height));
+    }
+    if (independent && moves_strip(shown.method)) {
+        if (index == frame_count - 1) {
+            state.strip_x = -1;
+            state.second_row = false;
+        } else {
+            state.strip_x = int16_t(state.strip_x + placement.width);
+        }
+    }
+    return placement;
+}
+
+bool clip_to_screen(int left, int top, int width, int height, CopyRects& rects)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    const long right = long(left) + width - 1, bottom = long(top) + height - 1;
+    const int x1 = std::max(left, 0), y1 = std::max(top, 0);
+    const int x2 = int(std::min(right, long(SCREEN_WIDTH - 1))), y2 = int(std::min(bottom, long(SCREEN_HEIGHT - 1)));
+    if (x2 < x1 || y2 < y1)
+        return false;
+    rects.source = {int16_t(x1 - left), int16_t(y1 - top), int16_t(x2 - left), int16_t(y2 - top)};
+    rects.destination = {int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2)};
+    return true;
+}
+
+CornerRect swatch_rect(int color)
+{
+    const int x = GRID_CELL_WIDTH * (color % GRID_COLUMNS);
+    const int y = GRID_TOP + GRID_CELL_HEIGHT * (color / GRID_COLUMNS);
+    return {int16_t(x), int16_t(y), int16_t(x + GRID_CELL_WIDTH - 1), int16_t(y + GRID_CELL_HEIGHT - 1)};
+}
+
+int palette_cell_at(int x, int y)
+{
+    if (y < GRID_TOP || y >= SCREEN_HEIGHT || x < 0 || x >= GRID_RIGHT)
+        return -1;
+    return x / GRID_CELL_WIDTH + GRID_COLUMNS * ((y - GRID_TOP) / GRID_CELL_HEIGHT);
+}
+
+// [SECTION] Preview order
+
+PreviewPlan plan_preview_step(int frame_count, int loop_start, bool independent, int strip_x, int preview_frame)
+{
+    PreviewPlan plan{0, {0, 0}, int16_t(preview_frame)};
+    if (frame_count <= 1 || strip_x < 0)
+        return plan;
+    // a loop start of 0 (never set) or past the end still names a frame
+    const int loop_frame = std::clamp(loop_start - 1, 0, frame_count - 1);
+    int frame = preview_frame;
+    if (frame >= frame_count || frame < 0)
+        frame = loop_frame;
+    if (frame > 1 && !independent)
+        plan.frames[plan.count++] = 0;
+    plan.frames[plan.count++] = frame;
+    ++frame;
+    if (frame >= frame_count)
+        frame = loop_frame;
+    plan.next_frame = int16_t(frame);
+    return plan;
+}
+
+// [SECTION] Drawing
+
+void show_frame(int index, bool keep_as_base)
+{
+    if (index < 0 || index >= library.frame_count)
+        return;
+    const int line_y = LISTING_Y + LISTING_LINE_HEIGHT * index;
+    if (line_y <= SCREEN_HEIGHT + 16)
+        gx_text(current_surface, LISTING_X, line_y, listing_line(library, index).c_str());
+
+    FrameRecord shown{};
+    decode_library_frame(library, index, decoded, shown);
+    const FramePlacement placement = place_frame(preview_state, shown, index, library.frame_count,
+                                                 frame_settings.independent_frames);
+    CopyRects rects{};
+    if (!decoded.empty() && size_t(placement.width) * size_t(placement.height) == decoded.size() &&
+        clip_to_screen(placement.left, placement.top, placement.width, placement.height, rects)) {
+        const RasterForm picture{decoded.data(), int16_t(placement.width), int16_t(placement.height)};
+        const int mode = shown.method > METHOD_MAPPED ? COPY_TRANSPARENT : COPY_REPLACE;
+        gx_copy_raster(current_surface, mode, rects, picture, screen_form);
+    }
+    if (keep_as_base)
+        frame_settings.base_pixels = decoded;
+}
+
+void preview_step()
+{
+    const PreviewPlan plan = plan_preview_step(library.frame_count, library.loop_start, frame_settings.independent_frames,
+                                               preview_state.strip_x, preview_state.preview_frame);
+    if (plan.count == 0)
+        return;
+    for (int i = 0; i < plan.count; ++i)
+        show_frame(plan.frames[i], false);
+    preview_state.preview_frame = plan.next_frame;
+}
+
+void draw_swatch(int color)
+{
+    color &= 0xFF;
+    gx_set_fill_color(current_surface, color);
+    gx_fill_rect(current_surface, swatch_rect(color));
+    gx_set_fill_color(current_surface, 0);
+}
+
+static void draw_mark(int color, int offset_x, char letter)
+{
+    const char text[2] = {letter, 0};
+    const CornerRect cell = swatch_rect(color);
+    gx_set_fill_color(current_surface, color);
+    gx_text(current_surface, cell.x1 + offset_x, cell.y1 + 10, text);
+}
+
+void draw_range_marks()
+{
+    for (int i = 0; i < MAX_CYCLE_RANGES; ++i) {
+        const CycleRange& range = library.cycle_ranges[i];
+        if (range.period == 0)
+            continue;
+        const char letter = char('A' + i);
+        draw_mark(range.first_color, 4, letter);
+        draw_mark((range.first_color + range.length - 1) & 0xFF, 15, letter);
+    }
+    gx_set_fill_color(current_surface, 0);
+}
+
+void clear_work_area()
+{
+    gx_mouse_control(MOUSE_HIDE, nullptr);
+    gx_set_fill_color(current_surface, 0);
+    gx_fill_rect(current_surface, CornerRect{0, int16_t(FRAME_AREA_TOP), SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1});
+    gx_mouse_control(MOUSE_SHOW, nullptr);
+}
+
+void draw_deleted_mark(int index)
+{
+    const int line_y = LISTING_Y + LISTING_LINE_HEIGHT * index;
+    if (line_y <= SCREEN_HEIGHT + 16)
+        gx_text(current_surface, LISTING_X, line_y, "  Deleted  ");
+}
+
+void draw_library_swatches()
+{
+    const int palette_start = library.info.palette_start;
+    for (int i = 0; i < library.info.color_count && palette_start + i <= 255; ++i)
+        draw_swatch(palette_start + i);
+}

@@ -1,0 +1,348 @@
+// The editor's own resource image: the menu bar, the frame settings dialog and
+// the colour-cycle dialog. Each tree is a table with the columns of the object
+// records (links written out, as in the design's object tables); the image is
+// laid out into its stored little-endian bytes at compile time.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "editor/startup.h"
+#include "toolkit/resource.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Strings area, in stored order. bytes is the buffer's size, terminator
+// included; the number buffers of the dialogs hold one digit per '_'.
+// ---------------------------------------------------------------------------
+
+enum StringId : int {
+    S_EMBLEM, S_EDIT, S_ABOUT,
+    S_NEW, S_REUSE, S_ADD, S_COPY, S_CUT, S_CYCLE, S_SAVE, S_SEPARATOR, S_EXIT, S_LOOP,
+    S_CUT_X, S_CUT_X_TEMPLATE, S_CUT_Y, S_CUT_Y_TEMPLATE,
+    S_WIDTH, S_WIDTH_TEMPLATE, S_HEIGHT, S_HEIGHT_TEMPLATE,
+    S_DISP_X, S_DISP_X_TEMPLATE, S_DISP_Y, S_DISP_Y_TEMPLATE,
+    S_PALETTE_START, S_PALETTE_START_TEMPLATE, S_METHOD, S_METHOD_TEMPLATE,
+    S_DONE,
+    S_KNOB, S_FORWARDS, S_BACKWARDS,
+    S_START, S_START_TEMPLATE, S_RANGE, S_RANGE_TEMPLATE,
+    S_PAD,
+    STRING_COUNT
+};
+
+struct StringRow {
+    const char* text;  // initial contents
+    int bytes;         // buffer size with terminator
+};
+
+// clang-format off
+constexpr StringRow strings[STRING_COUNT] = {
+    {" \x0e\x0f", 4},                   // S_EMBLEM: codes 14 and 15 join into one emblem
+    {" Edit", 6},                       // S_EDIT
+    {"  Morvek!", 10},                  // S_ABOUT
+    {"N New Tlb", 10},                  // S_NEW
+    {"R Reuse Tlb", 12},                // S_REUSE
+    {"A Add Frame", 12},                // S_ADD
+    {"C Copy Frame ", 14},              // S_COPY
+    {"X Cut Frame ", 13},               // S_CUT
+    {"Y cYcle Tlb", 12},                // S_CYCLE
+    {"S Save Tlb ", 12},                // S_SAVE
+    {"-------------", 14},              // S_SEPARATOR
+    {"E Exit", 7},                      // S_EXIT
+    {"L Loop Start", 13},               // S_LOOP
+    {"____", 5},  {"X cut: ____", 12},  // S_CUT_X
+    {"___", 4},   {"Y cut: ___", 11},   // S_CUT_Y
+    {"____", 5},  {"Width: ____", 12},  // S_WIDTH
+    {"___", 4},   {"Height: ___", 12},  // S_HEIGHT
+    {"___", 4},   {"X disp: ___", 12},  // S_DISP_X
+    {"___", 4},   {"Y disp: ___", 12},  // S_DISP_Y
+    {"___", 4},   {"Palette Start: ___", 19},  // S_PALETTE_START
+    {"__", 3},    {"Method: __", 11},   // S_METHOD
+    {"Done", 5},                        // S_DONE: both dialogs' exit button
+    {"256", 4},                         // S_KNOB: the speed knob's number
+    {"Forwards", 9},                    // S_FORWARDS
+    {"Backwards", 10},                  // S_BACKWARDS
+    {"___", 4},   {"Start: ___", 11},   // S_START
+    {"___", 4},   {"Range: ___", 11},   // S_RANGE
+    {"", 1},                            // S_PAD: keeps the records on an even offset
+};
+// clang-format on
+
+// ---------------------------------------------------------------------------
+// TextField records.
+// ---------------------------------------------------------------------------
+
+enum FieldId : int {
+    F_CUT_X, F_CUT_Y, F_WIDTH, F_HEIGHT, F_DISP_X, F_DISP_Y, F_PALETTE_START, F_METHOD,
+    F_START, F_RANGE,
+    FIELD_COUNT
+};
+
+struct FieldRow {
+    StringId text;
+    StringId template_text;
+    uint16_t valid;
+};
+
+constexpr FieldRow fields[FIELD_COUNT] = {
+    {S_CUT_X, S_CUT_X_TEMPLATE, '9'},                  // F_CUT_X
+    {S_CUT_Y, S_CUT_Y_TEMPLATE, '9'},                  // F_CUT_Y
+    {S_WIDTH, S_WIDTH_TEMPLATE, '9'},                  // F_WIDTH
+    {S_HEIGHT, S_HEIGHT_TEMPLATE, '9'},                // F_HEIGHT
+    {S_DISP_X, S_DISP_X_TEMPLATE, '9'},                // F_DISP_X
+    {S_DISP_Y, S_DISP_Y_TEMPLATE, '9'},                // F_DISP_Y
+    {S_PALETTE_START, S_PALETTE_START_TEMPLATE, '9'},  // F_PALETTE_START
+    {S_METHOD, S_METHOD_TEMPLATE, '9'},                // F_METHOD
+    {S_START, S_START_TEMPLATE, '9'},                  // F_START
+    {S_RANGE, S_RANGE_TEMPLATE, '9'},                  // F_RANGE
+};
+
+// ---------------------------------------------------------------------------
+// Objects.
+// ---------------------------------------------------------------------------
+
+enum class SpecKind { none, string, field, chars };
+
+struct SpecRow {
+    SpecKind kind;
+    int id;          // StringId or FieldId
+    uint32_t value;  // chars: the stored bytes
+};
+
+constexpr SpecRow none() { return {SpecKind::none, 0, 0}; }
+constexpr SpecRow str(StringId id) { return {SpecKind::string, id, 0}; }
+constexpr SpecRow field(FieldId id) { return {SpecKind::field, id, 0}; }
+constexpr SpecRow chars(uint8_t character) { return {SpecKind::chars, 0, character}; }
+
+struct ObjectRow {
+    int16_t next, first_child, last_child;
+    uint8_t type;
+    uint8_t flags;
+    uint8_t colors;
+    uint8_t font;
+    uint8_t frame_mode;
+    uint8_t fill;
+    int16_t x, y;
+    uint16_t w, h;
+    SpecRow spec;
+};
+
+constexpr uint16_t SCREEN_WIDE = 0xFD00;  // the menu bar replaces it by the screen width
+constexpr uint8_t EXIT_FRAMED = UIF_EXIT | UIF_FRAMED;
+constexpr uint8_t DEFAULT_EXIT_FRAMED = UIF_DEFAULT | UIF_EXIT | UIF_FRAMED;
+
+// clang-format off
+constexpr ObjectRow menu_tree_rows[] = {
+//   next first last type               flags       colors font fmode fill  x    y   w            h    text
+    {-1,  1,   5,  OT_CLEAR_BOX,        0,          0x00,  0,   0,   0,    0,   0, SCREEN_WIDE, 200, none()},          //  0 root
+    { 5,  2,   2,  OT_BOX,              0,          0x00,  0,   0,   0,    0,   0, SCREEN_WIDE,  10, none()},          //  1 bar
+    { 1,  3,   4,  OT_CLEAR_BOX,        0,          0x00,  0,   0,   0,    0,   0,  80,          11, none()},          //  2 titles
+    { 4, -1,  -1,  OT_MENU_TITLE,       0,          0x01,  0,   0,   0,    0,   0,  32,          11, str(S_EMBLEM)},   //  3 emblem title
+    { 2, -1,  -1,  OT_MENU_TITLE,       0,          0x01,  0,   0,   0,   32,   0,  48,          11, str(S_EDIT)},     //  4 " Edit"
+    { 0,  6,   8,  OT_CLEAR_BOX,        0,          0x00,  0,   0,   0,    0,  11, SCREEN_WIDE, 152, none()},          //  5 drop-downs
+    { 8,  7,   7,  OT_BOX,              UIF_FRAMED, 0x10,  0, 255,   0,    1,   0,  80,           8, none()},          //  6 about box
+    { 6, -1,  -1,  OT_LABEL,            0,          0x11,  0,   0,   0,    0,   0,  80,           8, str(S_ABOUT)},    //  7 about item
+    { 5,  9,  18,  OT_BOX,              UIF_FRAMED, 0x10,  0, 255,   0,   33,   0, 104,          80, none()},          //  8 edit box
+    {10, -1,  -1,  OT_LABEL,            0,          0x11,  0,   0,   0,    0,   0, 104,           8, str(S_NEW)},      //  9
+    {11, -1,  -1,  OT_LABEL,            0,          0x11,  0,   0,   0,    0,   8, 104,           8, str(S_REUSE)},    // 10
+    {12, -1,  -1,  OT_LABEL,            0,          0x11,  0,   0,   0,    0,  16, 104,           8, str(S_ADD)},      // 11
+    {13, -1,  -1,  OT_LABEL,            0,          0x11,  0,   0,   0,    0,  24, 104,           8, str(S_COPY)},     // 12
+    {14, -1,  -1,  OT_LABEL,            0,          0x11,  0,   0,   0,    0,  32, 104,           8, str(S_CUT)},      // 13
+    {15, -1,  -1,  OT_LABEL,            0,          0x11,  0,   0,   0,    0,  56, 104,           8, str(S_CYCLE)},    // 14
+    {16, -1,  -1,  OT_LABEL,            0,          0x11,  0,   0,   0,    0,  40, 104,           8, str(S_SAVE)},     // 15
+    {17, -1,  -1,  OT_LABEL,            UIF_GREYED, 0x11,  0,   0,   0,    0,  64, 104,           8, str(S_SEPARATOR)},// 16
+    {18, -1,  -1,  OT_LABEL,            0,          0x11,  0,   0,   0,    0,  72, 104,           8, str(S_EXIT)},     // 17
+    { 8, -1,  -1,  OT_LABEL,            UIF_LAST,   0x01,  0,   0,   0,    0,  48, 104,           8, str(S_LOOP)},     // 18
+};
+
+constexpr ObjectRow settings_tree_rows[] = {
+//   next first last type               flags                                      colors font fmode fill  x    y    w    h   text
+    {-1,  1,   9,  OT_BOX,              UIF_FRAMED,                                0x10,  0,   2,   0,    2,  30, 404,  80, none()},                 // 0 box
+    { 2, -1,  -1,  OT_EDIT_FIELD,       0,                                         0x01,  0,   0,   0,    8,   8,  88,   8, field(F_CUT_X)},         // 1 "X cut"
+    { 3, -1,  -1,  OT_EDIT_FIELD,       0,                                         0x01,  0,   0,   0,  112,   8,  80,   8, field(F_CUT_Y)},         // 2 "Y cut"
+    { 4, -1,  -1,  OT_EDIT_FIELD,       0,                                         0x01,  0,   0,   0,  204,   8,  88,   8, field(F_WIDTH)},         // 3 "Width"
+    { 5, -1,  -1,  OT_EDIT_FIELD,       0,                                         0x01,  0,   0,   0,  306,   8,  88,   8, field(F_HEIGHT)},        // 4 "Height"
+    { 6, -1,  -1,  OT_EDIT_FIELD,       0,                                         0x01,  0,   0,   0,   32,  24,  88,   8, field(F_DISP_X)},        // 5 "X disp"
+    { 7, -1,  -1,  OT_EDIT_FIELD,       0,                                         0x01,  0,   0,   0,  128,  24,  88,   8, field(F_DISP_Y)},        // 6 "Y disp"
+    { 8, -1,  -1,  OT_EDIT_FIELD,       0,                                         0x01,  0,   0,   0,  232,  24, 144,   8, field(F_PALETTE_START)}, // 7 "Palette Start"
+    { 9, -1,  -1,  OT_EDIT_FIELD,       0,                                         0x01,  0,   0,   0,  160,  40,  80,   8, field(F_METHOD)},        // 8 "Method"
+    { 0, -1,  -1,  OT_LABEL,            DEFAULT_EXIT_FRAMED | UIF_LAST,            0x11,  0,   1,   0,  175,  58,  50,  12, str(S_DONE)},            // 9 "Done"
+};
+
+constexpr ObjectRow cycle_tree_rows[] = {
+//   next first last type               flags                                      colors font fmode fill  x    y    w    h   text
+    {-1,  1,  20,  OT_BOX,              UIF_FRAMED,                                0x10,  0,   1,   0,    2,  30, 328,  68, none()},        //  0 box
+    { 3,  2,   2,  OT_BOX,              UIF_FRAMED,                                0x10,  0,   1,   0,   16,   0, 296,  16, none()},        //  1 speed track
+    { 1, -1,  -1,  OT_LABEL,            EXIT_FRAMED,                               0x11,  0,   1,   0,  253,   1,  42,  14, str(S_KNOB)},   //  2 knob
+    { 4, -1,  -1,  OT_LABEL,            DEFAULT_EXIT_FRAMED,                       0x11,  0,   1,   0,  139,  52,  50,  12, str(S_DONE)},   //  3 "Done"
+    { 5, -1,  -1,  OT_LABEL,            UIF_EXIT,                                  0x11,  0,   0,   0,   10,  21,  64,   8, str(S_FORWARDS)}, // 4 direction
+    { 6, -1,  -1,  OT_FORMATTED_TEXT,   0,                                         0x01,  0,   0,   0,  111,  21,  80,   8, field(F_START)}, //  5 "Start"
+    { 7, -1,  -1,  OT_FORMATTED_TEXT,   0,                                         0x01,  0,   0,   0,  235,  21,  80,   8, field(F_RANGE)}, //  6 "Range"
+    { 8, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,   20,  32,  24,  16, chars('A')},    //  7 letters
+    { 9, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,   44,  32,  24,  16, chars('B')},
+    {10, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,   68,  32,  24,  16, chars('C')},
+    {11, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,   92,  32,  24,  16, chars('D')},
+    {12, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  116,  32,  24,  16, chars('E')},
+    {13, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  140,  32,  24,  16, chars('F')},
+    {14, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  164,  32,  24,  16, chars('G')},
+    {15, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  188,  32,  24,  16, chars('H')},
+    {16, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  212,  32,  24,  16, chars('I')},
+    {17, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  236,  32,  24,  16, chars('J')},
+    {18, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  260,  32,  24,  16, chars('K')},
+    {19, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  284,  32,  24,  16, chars('L')},    // 18
+    {20, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  312,   0,  16,  16, chars(3)},      // 19 slowest
+    { 0, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED | UIF_LAST,                    0x11,  0,   1,   0,    0,   0,  16,  16, chars(4)},      // 20 off
+};
+// clang-format on
+
+struct TreeRows {
+    const ObjectRow* rows;
+    int count;
+};
+
+constexpr TreeRows trees[] = {
+    {menu_tree_rows, int(std::size(menu_tree_rows))},          // TREE_MENU
+    {settings_tree_rows, int(std::size(settings_tree_rows))},  // TREE_FRAME_SETTINGS
+    {cycle_tree_rows, int(std::size(cycle_tree_rows))},        // TREE_CYCLE
+};
+constexpr int TREE_COUNT = int(std::size(trees));
+static_assert(TREE_COUNT == EDITOR_TREE_COUNT);
+static_assert(std::size(menu_tree_rows) == 19 && std::size(settings_tree_rows) == 10 && std::size(cycle_tree_rows) == 21);
+
+// ---------------------------------------------------------------------------
+// Layout into the stored form.
+// ---------------------------------------------------------------------------
+
+constexpr int string_length(const char* text) {
+    int length = 0;
+    while (text[length] != 0) ++length;
+    return length;
+}
+
+constexpr int string_offset(int id) {
+    int offset = 0;
+    for (int i = 0; i < id; ++i) offset += strings[i].bytes;
+    return offset;
+}
+
+constexpr int object_total() {
+    int total = 0;
+    for (const TreeRows& tree : trees) total += tree.count;
+    return total;
+}
+
+constexpr bool strings_fit() {
+    for (const StringRow& row : strings)
+        if (string_length(row.text) >= row.bytes) return false;
+    return true;
+}
+static_assert(strings_fit(), "every initial string fits its buffer");
+
+// Links must stay inside their tree, and the last record must be the only UIF_LAST.
+constexpr bool links_fit() {
+    for (const TreeRows& tree : trees) {
+        for (int i = 0; i < tree.count; ++i) {
+            const ObjectRow& row = tree.rows[i];
+            if (row.next >= tree.count || row.first_child >= tree.count || row.last_child >= tree.count) return false;
+            if (((row.flags & UIF_LAST) != 0) != (i == tree.count - 1)) return false;
+        }
+    }
+    return true;
+}
+static_assert(links_fit(), "links and UIF_LAST of every tree");
+
+constexpr int FIELDS_OFFSET = string_offset(STRING_COUNT);
+constexpr int OBJECTS_OFFSET = FIELDS_OFFSET + FIELD_COUNT * RSRC_FIELD_BYTES;
+constexpr int OBJECT_COUNT = object_total();
+constexpr int TREES_OFFSET = OBJECTS_OFFSET + OBJECT_COUNT * RSRC_OBJECT_BYTES;
+constexpr int BODY_SIZE = TREES_OFFSET + TREE_COUNT * RSRC_TREE_ENTRY_BYTES;
+
+static_assert(FIELDS_OFFSET == 0x14c, "strings area of the editor image");
+static_assert(OBJECTS_OFFSET == 0x1c4, "text field records of the editor image");
+static_assert(OBJECT_COUNT == 50, "objects of the editor image");
+static_assert(TREES_OFFSET == 0x674, "object array of the editor image");
+static_assert(BODY_SIZE == 0x680, "size of the editor image");
+
+using Image = std::array<uint8_t, RSRC_HEADER_BYTES + BODY_SIZE>;
+
+constexpr void put_u8(Image& image, int at, uint32_t value) { image[at] = uint8_t(value); }
+
+constexpr void put_u16(Image& image, int at, uint32_t value) {
+    image[at] = uint8_t(value);
+    image[at + 1] = uint8_t(value >> 8);
+}
+
+constexpr void put_u32(Image& image, int at, uint32_t value) {
+    put_u16(image, at, value & 0xFFFF);
+    put_u16(image, at + 2, value >> 16);
+}
+
+constexpr int body(int offset) { return RSRC_HEADER_BYTES + offset; }
+
+constexpr uint32_t stored_spec(const SpecRow& spec) {
+    switch (spec.kind) {
+    case SpecKind::string: return uint32_t(string_offset(spec.id));
+    case SpecKind::field: return uint32_t(FIELDS_OFFSET + spec.id * RSRC_FIELD_BYTES);
+    case SpecKind::chars: return spec.value;
+    case SpecKind::none: break;
+    }
+    return 0;
+}
+
+constexpr Image build_image() {
+    Image image{};
+    put_u16(image, 0, BODY_SIZE);
+    put_u16(image, 2, FIELDS_OFFSET);
+    put_u16(image, 4, OBJECTS_OFFSET);
+    put_u16(image, 6, TREES_OFFSET);
+    put_u16(image, 8, FIELD_COUNT);
+    put_u16(image, 10, OBJECT_COUNT);
+    put_u16(image, 12, TREE_COUNT);
+
+    for (int id = 0; id < STRING_COUNT; ++id) {
+        const int at = body(string_offset(id));
+        const int length = string_length(strings[id].text);
+        for (int k = 0; k < length; ++k) put_u8(image, at + k, uint8_t(strings[id].text[k]));
+    }
+
+    for (int id = 0; id < FIELD_COUNT; ++id) {
+        const int at = body(FIELDS_OFFSET + id * RSRC_FIELD_BYTES);
+        put_u32(image, at + 0, uint32_t(string_offset(fields[id].text)));
+        put_u32(image, at + 4, uint32_t(string_offset(fields[id].template_text)));
+        put_u16(image, at + 8, fields[id].valid);
+        put_u16(image, at + 10, 0);
+    }
+
+    int object = 0;
+    for (int t = 0; t < TREE_COUNT; ++t) {
+        put_u32(image, body(TREES_OFFSET + t * RSRC_TREE_ENTRY_BYTES), uint32_t(OBJECTS_OFFSET + object * RSRC_OBJECT_BYTES));
+        for (int i = 0; i < trees[t].count; ++i, ++object) {
+            const ObjectRow& row = trees[t].rows[i];
+            const int at = body(OBJECTS_OFFSET + object * RSRC_OBJECT_BYTES);
+            put_u16(image, at + 0, uint16_t(row.next));
+            put_u16(image, at + 2, uint16_t(row.first_child));
+            put_u16(image, at + 4, uint16_t(row.last_child));
+            put_u8(image, at + 6, row.type);
+            put_u8(image, at + 7, row.flags);
+            put_u8(image, at + 8, row.colors);
+            put_u8(image, at + 9, row.font);
+            put_u8(image, at + 10, row.frame_mode);
+            put_u8(image, at + 11, row.fill);
+            put_u32(image, at + 12, stored_spec(row.spec));
+            put_u16(image, at + 16, uint16_t(row.x));
+            put_u16(image, at + 18, uint16_t(row.y));
+            put_u16(image, at + 20, row.w);
+            put_u16(image, at + 22, row.h);
+        }
+    }
+    return image;
+}
+
+constexpr Image editor_image = build_image();
+
+}  // namespace
+
+std::span<const uint8_t> editor_resource_image() { return editor_image; }
+
+int editor_direction_text_offset(int direction) { return string_offset(direction != 0 ? S_BACKWARDS : S_FORWARDS); }
