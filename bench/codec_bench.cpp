@@ -1,0 +1,393 @@
+// Our frame encoders and decoders on 320 x 200 frames beside three baselines
+// of the same frame: memcpy of its 64,000 bytes, Allegro's RLE sprite encoder
+// and its drawing into a memory bitmap; then reading and writing a 100-frame
+// library. Each of ours is printed as a ratio to the baselines at the end.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#define ALLEGRO_NO_MAGIC_MAIN
+#include <allegro.h>
+
+#include "editor/encode.h"
+#include "editor/libfile.h"
+#include "editor/library.h"
+
+constexpr int WIDTH = 320;
+constexpr int HEIGHT = 200;
+constexpr int PIXELS = WIDTH * HEIGHT;
+constexpr int PALETTE_START = 16;
+
+// [SECTION] Test frames
+
+// A sprite-like frame: background 0, flat shapes (runs), a shaded band
+// (literals) and a band of noise.
+static std::vector<uint8_t> make_frame()
+{
+    std::vector<uint8_t> pixels(PIXELS, 0);
+    uint32_t seed = 12345;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) {
+            uint8_t& pixel = pixels[size_t(y) * WIDTH + x];
+            int dx = x - 100, dy = y - 90;
+            if (dx * dx + dy * dy < 60 * 60)
+                pixel = uint8_t(PALETTE_START + 20 + (dx * dx + dy * dy) / 400);
+            else if (x > 180 && x < 300 && y > 20 && y < 120)
+                pixel = uint8_t(PALETTE_START + 40 + (y / 10));
+            else if (y >= 150 && y < 170)
+                pixel = uint8_t(PALETTE_START + (x / 2) % 64);
+            else if (y >= 170 && y < 190) {
+                seed = seed * 1103515245 + 12345;
+                pixel = uint8_t(PALETTE_START + (seed >> 16) % 200);
+            }
+        }
+    return pixels;
+}
+
+// The frame with 8 x 8 blocks changed all over it (so nothing trims away),
+// shifted by `variant` so that frames of a library differ.
+static std::vector<uint8_t> make_added_frame(const std::vector<uint8_t>& base, int variant)
+{
+    std::vector<uint8_t> pixels = base;
+    for (int block = 0; block < 60; ++block) {
+        int bx = (block * 37 + variant * 8) % (WIDTH / 8);
+        int by = (block * 11 + variant * 3) % (HEIGHT / 8);
+        if (block == 0)
+            bx = 0, by = 0;
+        if (block == 1)
+            bx = WIDTH / 8 - 1, by = HEIGHT / 8 - 1;
+        for (int y = by * 8; y < by * 8 + 8; ++y)
+            for (int x = bx * 8; x < bx * 8 + 8; ++x)
+                pixels[size_t(y) * WIDTH + x] = uint8_t(PALETTE_START + 100 + (x + y + variant) % 50);
+    }
+    return pixels;
+}
+
+struct Fixture {
+    std::vector<uint8_t> frame;            // the base frame, row-major
+    std::vector<uint8_t> added;            // an added frame over it
+    FrameSettings base;                    // base picture for encode_delta
+    EncodedFrame planar, rle, mapped, delta;  // one of each method
+    TileLibrary* earlier;                  // 99 earlier frames for the duplicate search
+    BITMAP* bitmap;                        // the frame as an Allegro memory bitmap
+    BITMAP* target;                        // where draw_rle_sprite draws
+    RLE_SPRITE* sprite;                    // the frame as an Allegro RLE sprite
+};
+
+static Fixture fixture;
+
+static CutFrame cut_of(const std::vector<uint8_t>& pixels)
+{
+    return CutFrame{pixels, WIDTH, HEIGHT, 0, 0};
+}
+
+static void build_fixture()
+{
+    fixture.frame = make_frame();
+    fixture.added = make_added_frame(fixture.frame, 0);
+    fixture.base = FrameSettings{};
+    fixture.base.base_pixels = fixture.frame;
+    fixture.base.base_width = WIDTH;
+    fixture.base.base_height = HEIGHT;
+
+    CutFrame whole = cut_of(fixture.frame);
+    encode_planar(fixture.frame, WIDTH, HEIGHT, fixture.planar);
+    complete_record(fixture.planar, whole);
+    encode_planar_rle(fixture.frame, WIDTH, HEIGHT, fixture.rle);
+    complete_record(fixture.rle, whole);
+    CutFrame mapped = cut_of(fixture.frame);
+    encode_mapped(mapped, PALETTE_START, fixture.mapped);
+    complete_record(fixture.mapped, mapped);
+
+    // The earlier frames hold data of the same size as the new frame's,
+    // differing only in the last byte: the search compares them all in full.
+    static TileLibrary earlier;
+    CutFrame added = cut_of(fixture.added);
+    encode_delta(added, fixture.base, earlier, 1, fixture.delta);
+    earlier.frame_count = 99;
+    for (int i = 1; i < 99; ++i) {
+        earlier.frames[i] = fixture.delta.record;
+        earlier.frame_data[i] = fixture.delta.data;
+        earlier.frame_data[i].back() ^= 0x55;
+        earlier.frame_size[i] = int32_t(fixture.delta.data.size());
+    }
+    fixture.earlier = &earlier;
+
+    fixture.bitmap = create_bitmap(WIDTH, HEIGHT);
+    fixture.target = create_bitmap(WIDTH, HEIGHT);
+    for (int y = 0; y < HEIGHT; ++y)
+        std::memcpy(fixture.bitmap->line[y], &fixture.frame[size_t(y) * WIDTH], WIDTH);
+    clear_to_color(fixture.target, 0);
+    fixture.sprite = get_rle_sprite(fixture.bitmap);
+}
+
+// [SECTION] Baselines
+
+static void baseline_memcpy(benchmark::State& state)
+{
+    std::vector<uint8_t> copy(PIXELS);
+    for (auto _ : state) {
+        std::memcpy(copy.data(), fixture.frame.data(), PIXELS);
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(baseline_memcpy);
+
+static void baseline_get_rle_sprite(benchmark::State& state)
+{
+    for (auto _ : state) {
+        RLE_SPRITE* sprite = get_rle_sprite(fixture.bitmap);
+        benchmark::DoNotOptimize(sprite);
+        destroy_rle_sprite(sprite);
+    }
+}
+BENCHMARK(baseline_get_rle_sprite);
+
+static void baseline_draw_rle_sprite(benchmark::State& state)
+{
+    for (auto _ : state) {
+        draw_rle_sprite(fixture.target, fixture.sprite, 0, 0);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(baseline_draw_rle_sprite);
+
+// [SECTION] Our encoders
+
+static void encode_planar_320x200(benchmark::State& state)
+{
+    for (auto _ : state) {
+        EncodedFrame out;
+        encode_planar(fixture.frame, WIDTH, HEIGHT, out);
+        benchmark::DoNotOptimize(out.data.data());
+    }
+}
+BENCHMARK(encode_planar_320x200);
+
+static void encode_planar_rle_320x200(benchmark::State& state)
+{
+    for (auto _ : state) {
+        EncodedFrame out;
+        encode_planar_rle(fixture.frame, WIDTH, HEIGHT, out);
+        benchmark::DoNotOptimize(out.data.data());
+    }
+}
+BENCHMARK(encode_planar_rle_320x200);
+
+// Includes copying the frame, which the encoder trims in place.
+static void encode_mapped_320x200(benchmark::State& state)
+{
+    for (auto _ : state) {
+        CutFrame frame = cut_of(fixture.frame);
+        EncodedFrame out;
+        encode_mapped(frame, PALETTE_START, out);
+        benchmark::DoNotOptimize(out.data.data());
+    }
+}
+BENCHMARK(encode_mapped_320x200);
+
+// Trim, tokens, run-length and the duplicate search over 99 earlier frames;
+// includes copying the frame, which the encoder takes over.
+static void encode_delta_320x200(benchmark::State& state)
+{
+    for (auto _ : state) {
+        CutFrame frame = cut_of(fixture.added);
+        EncodedFrame out;
+        encode_delta(frame, fixture.base, *fixture.earlier, 99, out);
+        benchmark::DoNotOptimize(out.data.data());
+    }
+}
+BENCHMARK(encode_delta_320x200);
+
+// [SECTION] Our decoders (into a 320 x 200 byte-per-pixel buffer)
+
+static void decode_loop(benchmark::State& state, DecodeStatus (*decode)(std::span<const uint8_t>, int, int, uint8_t*),
+                        const EncodedFrame& frame)
+{
+    std::vector<uint8_t> pixels(PIXELS, 0);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(decode(frame.data, WIDTH, frame.record.height, pixels.data()));
+        benchmark::ClobberMemory();
+    }
+}
+
+static void decode_planar_320x200(benchmark::State& state) { decode_loop(state, decode_planar, fixture.planar); }
+BENCHMARK(decode_planar_320x200);
+static void decode_mapped_320x200(benchmark::State& state) { decode_loop(state, decode_planar, fixture.mapped); }
+BENCHMARK(decode_mapped_320x200);
+static void decode_planar_rle_320x200(benchmark::State& state) { decode_loop(state, decode_planar_rle, fixture.rle); }
+BENCHMARK(decode_planar_rle_320x200);
+static void decode_delta_320x200(benchmark::State& state) { decode_loop(state, decode_delta, fixture.delta); }
+BENCHMARK(decode_delta_320x200);
+
+// The display's whole step for a delta frame: size, clear, decode.
+static void decode_frame_delta_320x200(benchmark::State& state)
+{
+    std::vector<uint8_t> pixels;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(decode_frame(fixture.delta.record, fixture.delta.data, pixels));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(decode_frame_delta_320x200);
+
+// [SECTION] Library files of 100 frames
+
+static std::string library_path()
+{
+    static std::string path = "/tmp/morvek-bench-" + std::to_string(::getpid()) + ".tlb";
+    return path;
+}
+
+static void fill_library()
+{
+    reset_core_state();
+    clear_library();
+    library.info = LibraryInfo{1, PALETTE_START, 240, 0, 0};
+    for (int k = 0; k < 240; ++k)
+        library.library_colors[k] = RgbTriple{uint8_t(k), uint8_t(255 - k), uint8_t(k / 2)};
+    library.frames[0] = fixture.rle.record;
+    library.frame_data[0] = fixture.rle.data;
+    library.frame_size[0] = int32_t(fixture.rle.data.size());
+    FrameSettings base = fixture.base;
+    for (int i = 1; i < MAX_FRAMES; ++i) {
+        CutFrame frame = cut_of(make_added_frame(fixture.frame, i));
+        EncodedFrame out;
+        encode_delta(frame, base, library, i, out);
+        library.frames[i] = out.record;
+        library.frame_data[i] = out.data;
+        library.frame_size[i] = int32_t(out.data.size());
+        library.frame_count = int16_t(i + 1);
+    }
+}
+
+static void write_library_100_frames(benchmark::State& state)
+{
+    fill_library();
+    for (auto _ : state) {
+        CoreResult result = save_library_file(library_path().c_str());
+        if (!result.ok())
+            state.SkipWithError(result.reason.c_str());
+    }
+    state.counters["bytes"] = double(library.header.file_size);
+}
+BENCHMARK(write_library_100_frames)->Unit(benchmark::kMillisecond);
+
+static void read_library_100_frames(benchmark::State& state)
+{
+    fill_library();
+    save_library_file(library_path().c_str());
+    for (auto _ : state) {
+        CoreResult result = load_library_file(library_path().c_str());
+        if (!result.ok())
+            state.SkipWithError(result.reason.c_str());
+    }
+    if (library.frame_count != MAX_FRAMES)
+        state.SkipWithError("library read back with the wrong frame count");
+}
+BENCHMARK(read_library_100_frames)->Unit(benchmark::kMillisecond);
+
+// [SECTION] Ratios
+
+// Keeps each benchmark's real time (nanoseconds per iteration) as it reports.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> nanoseconds;
+
+    RatioReporter() : ConsoleReporter(::isatty(1) ? OO_Defaults : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            double time = run.GetAdjustedRealTime() * ratio_to_nanoseconds(run.time_unit);
+            nanoseconds[run.benchmark_name()] = time;
+        }
+    }
+
+private:
+    static double ratio_to_nanoseconds(benchmark::TimeUnit unit)
+    {
+        switch (unit) {
+        case benchmark::kMicrosecond: return 1e3;
+        case benchmark::kMillisecond: return 1e6;
+        case benchmark::kSecond: return 1e9;
+        default: return 1.0;
+        }
+    }
+};
+
+static void print_ratios(const std::map<std::string, double>& times)
+{
+    auto time_of = [&](const char* name) {
+        auto found = times.find(name);
+        return found == times.end() ? 0.0 : found->second;
+    };
+    double copy = time_of("baseline_memcpy");
+    double encode = time_of("baseline_get_rle_sprite");
+    double draw = time_of("baseline_draw_rle_sprite");
+    if (copy <= 0 || encode <= 0 || draw <= 0)
+        return;
+    std::printf("\n%-28s %12s %10s %14s %15s\n", "ours (320x200)", "ns", "x memcpy", "x get_rle_spr", "x draw_rle_spr");
+    const char* ours[] = {"encode_planar_320x200", "encode_planar_rle_320x200", "encode_mapped_320x200",
+                          "encode_delta_320x200", "decode_planar_320x200", "decode_mapped_320x200",
+                          "decode_planar_rle_320x200", "decode_delta_320x200", "decode_frame_delta_320x200"};
+    for (const char* name : ours) {
+        double time = time_of(name);
+        if (time > 0)
+            std::printf("%-28s %12.0f %10.2f %14.3f %15.3f\n", name, time, time / copy, time / encode, time / draw);
+    }
+    std::printf("\ntargets:\n");
+    bool all = true;
+    const char* decoders[] = {"decode_planar_320x200", "decode_mapped_320x200", "decode_planar_rle_320x200",
+                              "decode_delta_320x200"};
+    for (const char* name : decoders) {
+        bool met = time_of(name) <= draw;
+        all &= met;
+        std::printf("  %-40s %s (%.3f x draw_rle_sprite, at most 1)\n", name, met ? "met" : "MISSED",
+                    time_of(name) / draw);
+    }
+    bool delta_met = time_of("encode_delta_320x200") <= encode / 10;
+    all &= delta_met;
+    std::printf("  %-40s %s (%.3f x get_rle_sprite, at most 0.1)\n", "encode_delta_320x200",
+                delta_met ? "met" : "MISSED", time_of("encode_delta_320x200") / encode);
+    for (const char* name : {"write_library_100_frames", "read_library_100_frames"}) {
+        bool met = time_of(name) > 0 && time_of(name) <= 30e6;
+        all &= met;
+        std::printf("  %-40s %s (%.2f ms, at most 30)\n", name, met ? "met" : "MISSED", time_of(name) / 1e6);
+    }
+    std::printf("all targets %s\n", all ? "met" : "NOT met");
+}
+
+int main(int argc, char** argv)
+{
+    if (install_allegro(SYSTEM_NONE, &errno, std::atexit) != 0) {
+        std::fprintf(stderr, "bench_codec: Allegro did not start\n");
+        return 1;
+    }
+    set_color_depth(8);
+    build_fixture();
+    std::printf("frame: %d bytes; planar %zu, run-length %zu (method %d), mapped %zu, delta %zu (method %d); "
+                "Allegro RLE sprite %d bytes\n",
+                PIXELS, fixture.planar.data.size(), fixture.rle.data.size(), fixture.rle.record.method,
+                fixture.mapped.data.size(), fixture.delta.data.size(), fixture.delta.record.method,
+                fixture.sprite->size);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    print_ratios(reporter.nanoseconds);
+    ::unlink(library_path().c_str());
+    destroy_rle_sprite(fixture.sprite);
+    destroy_bitmap(fixture.bitmap);
+    destroy_bitmap(fixture.target);
+    benchmark::Shutdown();
+    return 0;
+}
