@@ -123,7 +123,11 @@ void gx_screen_palette(const PaletteEntry* entries)
 
 [[noreturn]] static void fail_start(const char* what)
 {
-    std::fprintf(stderr, "morvek: %s: %s\n", what, allegro_installed ? allegro_error : "");
+    const char* reason = allegro_installed ? allegro_error : "";
+    if (reason[0])
+        std::fprintf(stderr, "morvek: %s: %s\n", what, reason);
+    else
+        std::fprintf(stderr, "morvek: %s\n", what);
     if (allegro_installed)
         allegro_exit();
     std::exit(EXIT_FAILURE);
@@ -262,7 +266,7 @@ static void start_common(int mode)
 int gx_start(int mode)
 {
     if (install_allegro(SYSTEM_AUTODETECT, &errno, std::atexit) != 0)
-        fail_start("cannot start the graphics library");
+        fail_start("cannot start the graphics library (is an X display available?)");
     allegro_installed = true;
     set_window_title("Morvek");
     set_close_button_callback(close_button_pressed);
