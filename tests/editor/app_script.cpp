@@ -1,0 +1,135 @@
+// Scripted input and the shared fixture of the application's unit tests.
+#include "app_script.h"
+
+#include "gfx/gfx.h"
+#include "toolkit/wait.h"
+
+namespace {
+
+struct Script {
+    std::vector<ScriptStep> steps;
+    size_t next = 0;
+    int32_t time = 1000;
+    int idle_polls = 0;
+    bool exhausted = false;
+};
+
+Script script;
+
+constexpr int IDLE_POLL_LIMIT = 1000;       // polls after the script before the window counts as closed
+
+int scripted_poll()
+{
+    ScriptStep step{poll_x, poll_y, poll_buttons, -1, 1};
+    if (script.next < script.steps.size())
+        step = script.steps[script.next++];
+    else
+        ++script.idle_polls;
+    int events = 0;
+    poll_key = 0;
+    if (step.key >= 0) {
+        events |= EV_KEY;
+        poll_key = uint16_t(step.key);
+    }
+    if (step.x != poll_x || step.y != poll_y) {
+        events |= EV_MOVED;
+        poll_x = int16_t(step.x);
+        poll_y = int16_t(step.y);
+    }
+    const int changed = (step.buttons ^ poll_buttons) & 3;
+    if (changed & 1)
+        events |= (step.buttons & 1) ? EV_LEFT_DOWN : EV_LEFT_UP;
+    if (changed & 2)
+        events |= (step.buttons & 2) ? EV_RIGHT_DOWN : EV_RIGHT_UP;
+    poll_buttons = uint16_t(step.buttons & 3);
+    if (script.idle_polls > IDLE_POLL_LIMIT) {
+        script.exhausted = true;
+        events |= EV_QUIT;
+    }
+    poll_events = uint16_t(events);
+    script.time += step.advance;
+    poll_time = script.time;
+    return poll_time;
+}
+
+}  // namespace
+
+std::vector<ScriptStep> idle(int x, int y, int milliseconds)
+{
+    return std::vector<ScriptStep>(size_t(milliseconds), ScriptStep{x, y, 0});
+}
+
+std::vector<ScriptStep> press(int x, int y, int buttons)
+{
+    return {{x, y, 0}, {x, y, buttons}, {x, y, buttons}, {x, y, buttons}, {x, y, 0}, {x, y, 0}};
+}
+
+std::vector<ScriptStep> key(int x, int y, int code)
+{
+    return {{x, y, 0, code}, {x, y, 0}};
+}
+
+std::vector<ScriptStep> join(std::initializer_list<std::vector<ScriptStep>> parts)
+{
+    std::vector<ScriptStep> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+void begin_script(std::vector<ScriptStep> steps)
+{
+    script = Script{};
+    script.steps = std::move(steps);
+    poll_buttons = 0;
+    poll_events = 0;
+    poll_time = script.time;
+    ui_set_poll_function(scripted_poll);
+}
+
+void end_script()
+{
+    ui_set_poll_function(nullptr);
+}
+
+size_t script_position()
+{
+    return script.next;
+}
+
+bool script_exhausted()
+{
+    return script.exhausted;
+}
+
+std::vector<uint8_t> read_screen()
+{
+    std::vector<uint8_t> pixels(size_t(screen_form.width) * screen_form.height);
+    RasterForm memory{pixels.data(), screen_form.width, screen_form.height};
+    const CornerRect all{0, 0, int16_t(screen_form.width - 1), int16_t(screen_form.height - 1)};
+    gx_copy_raster(0, COPY_REPLACE, CopyRects{all, all}, screen_form, memory);
+    return pixels;
+}
+
+void AppTest::SetUpTestSuite()
+{
+    static const bool started = gx_start_offscreen(SCREEN_MODE_640) == 1 && editor_start() == 1;
+    ASSERT_TRUE(started);
+}
+
+void AppTest::SetUp()
+{
+    reset_core_state();
+    timer_events = 0;
+    while (mouse_hide_count > 0)
+        gx_mouse_control(MOUSE_SHOW, nullptr);
+    gx_set_clip(0, 0, nullptr);
+    gx_set_fill_color(0, 0);
+    gx_set_text_color(0, 1);
+    gx_clear_surface(0);
+}
+
+void AppTest::TearDown()
+{
+    end_script();
+}

@@ -1,0 +1,51 @@
+// Shared set-up of the application's unit tests: the layer without a display,
+// the editor's resources installed once, and scripted input for the waits.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "editor/app.h"
+#include "editor/library.h"
+#include "gfx/gfx.h"
+#include "toolkit/toolkit.h"
+
+struct ScriptStep {
+    int x, y;                               // pointer after the step
+    int buttons;                            // buttons held after the step
+    int key = -1;                           // key read by the step, -1 for none
+    int advance = 1;                        // milliseconds the step takes
+};
+
+// Steps that hold still for the given time, one poll a millisecond.
+std::vector<ScriptStep> idle(int x, int y, int milliseconds);
+
+// A press and release of buttons at (x, y), each held for a few polls.
+std::vector<ScriptStep> press(int x, int y, int buttons);
+
+// A key read with the pointer at (x, y).
+std::vector<ScriptStep> key(int x, int y, int code);
+
+// Steps joined in order.
+std::vector<ScriptStep> join(std::initializer_list<std::vector<ScriptStep>> parts);
+
+// Installs the script as the waits' poll. Once it has run out the polls report
+// the window closed, so no wait can hang a test.
+void begin_script(std::vector<ScriptStep> steps);
+void end_script();
+bool script_exhausted();                    // the script ran out before the code under test finished
+size_t script_position();                   // steps taken so far
+
+// The screen read back into memory, 640 x 480 bytes.
+std::vector<uint8_t> read_screen();
+inline uint8_t screen_pixel(const std::vector<uint8_t>& screen, int x, int y) { return screen[size_t(y) * 640 + x]; }
+
+// The layer started off-screen and the editor's start-up run, once per process;
+// every test starts from an empty library and a black work area.
+class AppTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+};
