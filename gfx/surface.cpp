@@ -147,6 +147,8 @@ static void open_screen(int width, int height)
         gx_screen_ready = true;
         return;
     }
+    if (!allegro_installed)
+        fail_start("the screen mode was set before gx_start");
     gx_screen_ready = false;
     set_color_depth(8);
     if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, width, height, 0, 0) != 0 &&

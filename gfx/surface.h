@@ -62,7 +62,7 @@ int gx_start_offscreen(int mode);           // like gx_start but without a displ
 void gx_set_mode(int operation, int mode);  // operation 0/1: end/begin shadow redirection; any other: set the screen mode
 int gx_get_mode();                          // slot 0's mode
 uint8_t* gx_shadow_pixels();                // slot 1's buffer, owned by the layer
-int gx_set_timer(void (*procedure)(), int period_ms);  // installs procedure every period_ms milliseconds; returns install_int's result (0 done, negative on failure)
+int gx_set_timer(void (*procedure)(), int period_ms);  // installs procedure every period_ms milliseconds; returns install_int's result (0 done), -1 without a timer or for a bad period
 
 void gx_set_clip(int slot, int flag, const CornerRect* rect);  // flag non-zero: clip becomes *rect unchanged; 0 (or rect null): whole surface, rect not read
 int gx_set_text_color(int slot, int color);  // stores color & 0xFF; returns the stored value
