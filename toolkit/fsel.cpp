@@ -81,6 +81,9 @@ bool prepare_tree() {
     copy_cut(title_text, sizeof title_text, t[FSEL_OBJ_TITLE].spec.string ? t[FSEL_OBJ_TITLE].spec.string : "");
     t[FSEL_OBJ_TITLE].spec.string = title_text;
     prepared_tree = t;
+    // A fresh tree has its own drive buttons to set up.
+    fsel_drives_tested = false;
+    selected_drive = -1;
     return true;
 }
 

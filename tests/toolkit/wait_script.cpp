@@ -18,6 +18,12 @@ int scripted_poll() {
         ++s.idle_polls;
     }
     int events = 0;
+    if (s.idle_polls > IDLE_POLL_LIMIT) {
+        // End whatever is waiting: a quit for the waits, presses on the escape point for forms.
+        s.exhausted = true;
+        events |= EV_QUIT;
+        step = {s.escape_x, s.escape_y, s.idle_polls % 2};
+    }
     poll_key = 0;
     if (step.key >= 0) {
         events |= EV_KEY;
@@ -32,10 +38,6 @@ int scripted_poll() {
     if (changed & 1) events |= (step.buttons & 1) ? EV_LEFT_DOWN : EV_LEFT_UP;
     if (changed & 2) events |= (step.buttons & 2) ? EV_RIGHT_DOWN : EV_RIGHT_UP;
     poll_buttons = static_cast<uint16_t>(step.buttons & 3);
-    if (s.idle_polls > IDLE_POLL_LIMIT) {
-        s.exhausted = true;
-        events |= EV_QUIT;
-    }
     poll_events = static_cast<uint16_t>(events);
     s.time += step.advance;
     poll_time = s.time;

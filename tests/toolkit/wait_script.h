@@ -28,6 +28,8 @@ struct InputScript {
     int polls = 0;            // polls made
     int idle_polls = 0;       // polls after the script ran out
     bool exhausted = false;   // the script ran out and the waits were ended by a quit
+    int escape_x = 378;       // where presses go once the script ran out (a dialog's
+    int escape_y = 327;       // Cancel button: the file selector's by default)
 };
 
 extern InputScript input_script;
