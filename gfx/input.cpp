@@ -173,9 +173,11 @@ int gx_poll_input()
         poll_events |= EV_QUIT;
         events |= EV_QUIT;
     }
-    // Nothing new: give the processor back before the poll ends.
-    if (events == 0 && devices_ready)
-        rest(1);
+    // Nothing new: give the processor back for a millisecond before the poll ends.
+    if (events == 0 && devices_ready) {
+        timespec pause = {0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
     poll_time = tick_count;
     return poll_time;
 }

@@ -1,0 +1,190 @@
+"""The graphics layer in a real X server: gfx_demo draws text in the three
+fonts with every effect, rectangles, lines, an opaque and a transparent copy
+and the pointer; the screenshot is checked at known pixels."""
+import ctypes
+import ctypes.util
+import os
+import subprocess
+import time
+
+import harness
+
+# Colour indexes the demo uses, as 6-bit palette values.
+PALETTE = {
+    "white": (63, 63, 63), "black": (0, 0, 0), "red": (63, 0, 0), "green": (0, 63, 0),
+    "blue": (0, 0, 63), "cyan": (0, 63, 63), "yellow": (63, 63, 0), "magenta": (63, 0, 63),
+    "grey": (31, 31, 31), "light yellow": (63, 63, 31),
+    "custom": (200 >> 2, 100 >> 2, 50 >> 2),   # appended by the nearest-or-new search
+}
+
+FONTS = [  # (cell width, cell rows, first row of the effect samples)
+    (8, 8, 10), (8, 16, 30), (6, 6, 60),
+]
+EFFECTS = ["plain", "bold", "light", "italic", "underline", "wide"]
+SAMPLE = "Sample"
+
+
+def rgb(name):
+    return tuple(v * 255 // 63 for v in PALETTE[name])
+
+
+def near(actual, name, tolerance=4):
+    expected = rgb(name)
+    return all(abs(a - e) <= tolerance for a, e in zip(actual, expected))
+
+
+def start_demo(session):
+    session.start([harness.binary("gfx_demo")])
+    return session.wait_for(lambda s: near(s.pixel(60, 190), "red"), what="demo drawn")
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def test_screen():
+    with harness.Session("gfx") as session:
+        start_demo(session)
+        time.sleep(0.3)
+        shot = session.screenshot("demo")
+
+        names = subprocess.run(["xdotool", "search", "--name", "^Morvek$"], env=session.env,
+                               stdout=subprocess.PIPE, text=True).stdout.split()
+        check(names, "no window titled Morvek")
+
+        expected_pixels = [
+            ((0, 0), "white"), ((21, 171), "red"), ((99, 219), "red"), ((100, 219), "white"),
+            ((120, 190), "blue"), ((199, 170), "blue"), ((160, 190), "white"), ((160, 219), "blue"),
+            ((220, 170), "green"), ((299, 219), "green"), ((220, 219), "green"), ((260, 176), "white"),
+            ((320, 195), "magenta"), ((399, 195), "magenta"), ((319, 195), "white"), ((400, 195), "white"),
+            ((460, 195), "custom"),
+            # Opaque copy: the sprite's colour 0 replaces the cyan.
+            ((42, 280), "white"), ((60, 268), "yellow"), ((45, 265), "black"), ((38, 280), "cyan"),
+            # Transparent copy: colour 0 leaves the cyan.
+            ((122, 280), "cyan"), ((140, 268), "yellow"), ((125, 265), "black"),
+            ((360, 290), "grey"),
+        ]
+        for (x, y), name in expected_pixels:
+            check(near(shot.pixel(x, y), name), f"pixel ({x}, {y}) is {shot.pixel(x, y)}, expected {name} {rgb(name)}")
+
+        paper, ink = rgb("light yellow"), rgb("black")
+        for width, rows, top in FONTS:
+            inked = {}
+            for k, effect in enumerate(EFFECTS):
+                left = 8 + 104 * k
+                columns = [x for x in range(left, left + 104)
+                           if any(near(shot.pixel(x, y), "light yellow") or shot.pixel(x, y) == ink
+                                  for y in range(top, top + rows))]
+                box_width = len(SAMPLE) * width * (2 if effect == "wide" else 1) + (rows // 2 if effect == "italic" else 0)
+                check(columns and columns[0] == left and columns[-1] == left + box_width - 1,
+                      f"font {width}x{rows} {effect}: box columns {columns[:1]}..{columns[-1:]}, expected {left}..{left + box_width - 1}")
+                for y in (top - 1, top + rows):
+                    check(not near(shot.pixel(left, y), "light yellow"), f"font {width}x{rows} {effect}: box reaches row {y}")
+                check(near(shot.pixel(left, top), "light yellow") or shot.pixel(left, top) == ink,
+                      f"font {width}x{rows} {effect}: box corner")
+                inked[effect] = shot.count(ink, left, top, left + box_width - 1, top + rows - 1)
+            check(inked["plain"] > 0, f"font {width}x{rows}: no ink")
+            check(inked["bold"] > inked["plain"], f"font {width}x{rows}: bold not heavier {inked}")
+            check(0 < inked["light"] < inked["plain"], f"font {width}x{rows}: light not lighter {inked}")
+            check(inked["wide"] == 2 * inked["plain"], f"font {width}x{rows}: wide not doubled {inked}")
+            # The underline fills the last row under the six letters.
+            row = top + rows - 1
+            check(shot.count(ink, 8 + 104 * 4, row, 8 + 104 * 4 + len(SAMPLE) * width - 1, row) == len(SAMPLE) * width,
+                  f"font {width}x{rows}: underline row not solid")
+
+        # The arrow pointer at the screen's centre: black data over a white mask on grey.
+        black = shot.count(ink, 320, 240, 335, 255)
+        white = shot.count(rgb("white"), 320, 240, 335, 255)
+        check(black > 4 and white > 4, f"pointer not drawn: {black} black, {white} white pixels")
+        check(shot.count(ink, 300, 220, 319, 239) == 0, "pointer drawn left of or above its hot spot")
+
+        session.key("Escape")
+        check(session.wait_exit(5) == 0, "demo did not end with status 0 after Escape")
+
+
+def reported_events(session):
+    lines = session.program.stdout.read().decode().splitlines()
+    events = []
+    for line in lines:
+        if line.startswith("events "):
+            words = line.split()
+            events.append((int(words[1], 16), int(words[3]), int(words[5])))
+    return events
+
+
+EV_LEFT_DOWN, EV_LEFT_UP, EV_RIGHT_DOWN, EV_RIGHT_UP, EV_KEY = 0x02, 0x04, 0x08, 0x10, 0x80
+
+
+def test_keys_and_buttons():
+    with harness.Session("gfx-input") as session:
+        start_demo(session)
+        keys = [("F1", 323, 0), ("F12", 334, 0), ("ctrl+Return", 13, 4), ("ctrl+space", 32, 4), ("Delete", 128, 0),
+                ("BackSpace", 127, 0), ("Up", 354, 0), ("Left", 356, 0), ("Right", 358, 0), ("Down", 360, 0),
+                ("Insert", 0, 0), ("Home", 0, 0), ("Prior", 0, 0), ("a", ord("a"), 0), ("shift+a", ord("A"), 2),
+                ("Tab", 9, 0), ("KP_Enter", 13, 0)]
+        for name, _, _ in keys:
+            session.key(name)
+        session.move(200, 400)
+        session.press(1)
+        session.press(3)
+        session.key("Escape")
+        check(session.wait_exit(5) == 0, "demo did not end after Escape")
+        events = reported_events(session)
+        key_events = [(code, shift) for bits, code, shift in events if bits & EV_KEY]
+        expected = [(code, shift) for _, code, shift in keys] + [(27, 0)]
+        check(key_events == expected, f"keys delivered {key_events}, expected {expected}")
+        buttons = [bits for bits, _, _ in events if not bits & EV_KEY]
+        check(buttons == [EV_LEFT_DOWN, EV_LEFT_UP, EV_RIGHT_DOWN, EV_RIGHT_UP], f"button events {buttons}")
+
+
+def send_close_request(display, window):
+    """What a window manager sends when the window's close button is pressed."""
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 24)]
+
+    connection = xlib.XOpenDisplay(display.encode())
+    check(connection, "cannot open the display")
+    event = ClientMessage()
+    event.type = 33                             # ClientMessage
+    event.window = window
+    event.message_type = xlib.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+    event.format = 32
+    event.data[0] = xlib.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+    xlib.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
+    xlib.XFlush(connection)
+    xlib.XCloseDisplay(connection)
+
+
+def test_close_button_asks_to_quit():
+    with harness.Session("gfx-close") as session:
+        start_demo(session)
+        windows = subprocess.run(["xdotool", "search", "--name", "^Morvek$"], env=session.env,
+                                 stdout=subprocess.PIPE, text=True).stdout.split()
+        check(windows, "no window titled Morvek")
+        for window in windows:
+            send_close_request(session.display, int(window))
+        check(session.wait_exit(5) == 0, "closing the window did not end the demo with status 0")
+
+
+def test_no_display_is_a_clear_failure():
+    program = subprocess.run([harness.binary("gfx_demo")], env=dict(os.environ, DISPLAY=":99999"),
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=20)
+    check(program.returncode != 0, "started without a display")
+    lines = [line for line in program.stderr.splitlines() if line.startswith("morvek:")]
+    check(len(lines) == 1, f"expected one clear line on stderr, got {program.stderr!r}")
+
+
+if __name__ == "__main__":
+    harness.run_tests([test_screen, test_keys_and_buttons, test_close_button_asks_to_quit, test_no_display_is_a_clear_failure])
