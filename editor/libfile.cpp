@@ -188,7 +188,7 @@ static void check_frames(std::span<const uint8_t> bytes, const FileMap& map, std
             }
             int target = read_reference(data).ref_frame & 0xFF;
             if (target < 1 || target > map.frame_count) {
-                add_fault(faults, true, frame_text(i, "refers to a missing frame"));
+                add_fault(faults, true, frame_text(i, "refers to no frame"));
                 continue;
             }
             const uint8_t* target_record = bytes.data() + map.offsets[target - 1];

@@ -235,7 +235,7 @@ TEST_F(CoreLibraryFile, DamagedFilesAreRefusedBeforeAnythingChanges)
         {"short file", [](Bytes& b) { b.erase(b.end() - 3, b.end()); }, "file shorter than its offsets"},
         {"header only", [](Bytes& b) { b.erase(b.begin() + 30, b.end()); }, "file shorter than its table"},
         {"data too short", [](Bytes& b) { b[92] = 9; }, "frame 1: data too short"},
-        {"missing frame", [](Bytes& b) { b[116] = 7; }, "frame 2: refers to a missing frame"},
+        {"missing frame", [](Bytes& b) { b[116] = 7; }, "frame 2: refers to no frame"},
         {"unknown method", [](Bytes& b) { b[99] = 17; }, "frame 1: unknown method 17"},
         {"negative height", [](Bytes& b) { b[93] = 0x80; }, "frame 1: negative height"},
     };
