@@ -157,7 +157,7 @@ bool place_is_prefix(const char* root, const char* path) {
 }
 
 // Highlights the place button of the path shown.
-void select_drive_for_path(FselRedraw redraw_mode) {
+void select_drive_for_path(int redraw_mode) {
     UiObject* t = tree();
     if (!t) return;
     int drive = fsel_place_for_path(fsel_path);
@@ -315,8 +315,9 @@ int fsel_place_for_path(const char* path) {
     return best;
 }
 
-int fsel_read_directory(FselRedraw redraw_mode) {
+int fsel_read_directory(int redraw_mode) {
     gx_mouse_control(MOUSE_BUSY, nullptr);
+    if (fsel_path[0] != '/') fsel_normalize_path();
     bool listed = enter_and_list();
     if (listed && !ends_with_slash(fsel_path) && std::strlen(fsel_path) + 1 < FSEL_PATH_BYTES)
         std::strcat(fsel_path, "/");
@@ -362,7 +363,7 @@ int fsel_match(const char* pattern, const char* text) {
     }
 }
 
-void fsel_refresh(FselRedraw redraw_mode) {
+void fsel_refresh(int redraw_mode) {
     UiObject* t = tree();
     if (!prepare_tree()) return;
     ui_set_enabled(t, FSEL_OBJ_BACK, fsel_top > 0);

@@ -24,7 +24,7 @@ struct FselEntry {
     int16_t has_dot;              // 1 when the name had a "." (so "name." keeps its dot)
 };
 
-enum FselRedraw : int {
+enum : int {
     FSEL_NO_REDRAW = 0,  // change the tree only
     FSEL_REDRAW = 1,     // also draw what changed
 };
@@ -55,13 +55,13 @@ int ui_fsel_set_ext(const char* ext);
 // 1 when place button drive (0 = "A") stands for a place that can be entered.
 int fsel_drive_exists(int drive);
 
-// Enters fsel_path (cut back to the nearest ancestor that can be entered,
+// Enters fsel_path (made absolute first when it is not; cut back to the nearest ancestor that can be entered,
 // stopping at "/"), reads up to 640 entries (names beginning with "." skipped),
 // sorts them (directories first, then by name and extension, byte-wise),
 // adds a missing "/" at the end of the path, filters, and with FSEL_REDRAW
 // redraws the path field. Returns 1, or 0 when
 // not even "/" could be entered (the list is then empty).
-int fsel_read_directory(FselRedraw redraw);
+int fsel_read_directory(int redraw);
 
 // Rebuilds fsel_listed from the entries by the mask in fsel_name: every
 // directory, then the files whose base and extension match.
@@ -74,7 +74,7 @@ int fsel_match(const char* pattern, const char* text);
 
 // Greys or enables the scroll buttons, fills the 16 rows from fsel_top; with
 // FSEL_REDRAW redraws the list box and the scroll buttons.
-void fsel_refresh(FselRedraw redraw);
+void fsel_refresh(int redraw);
 
 // Writes listed entry i into row object row (colour 2 for a directory, 1 for
 // a file): the name, "name.ext", or the name cut with "~" before the extension,
