@@ -6,224 +6,224 @@
 namespace {
 
 constexpr BuiltinGlyphArt glyph_art = {
-    // 0x00
+    // 0x00 blank
     "......"
     "......"
     "......"
     "......"
     "......"
     "......",
-    // 0x01
+    // 0x01 outlined arrow up
     "..X..."
     ".X.X.."
     "XX.XX."
     ".X.X.."
     ".XXX.."
     "......",
-    // 0x02
+    // 0x02 outlined arrow down
     ".XXX.."
     ".X.X.."
     "XX.XX."
     ".X.X.."
     "..X..."
     "......",
-    // 0x03
+    // 0x03 outlined arrow right
     "..X..."
     "XXXX.."
     "X...X."
     "XXXX.."
     "..X..."
     "......",
-    // 0x04
+    // 0x04 outlined arrow left
     "..X..."
     ".XXXX."
     "X...X."
     ".XXXX."
     "..X..."
     "......",
-    // 0x05
+    // 0x05 diamond
     "..X..."
     ".XXX.."
     "XXXXX."
     ".XXX.."
     "..X..."
     "......",
-    // 0x06
+    // 0x06 bullet
     "......"
     ".XX..."
     "XXXX.."
     "XXXX.."
     ".XX..."
     "......",
-    // 0x07
+    // 0x07 ring
     "......"
     ".XX..."
     "X..X.."
     "X..X.."
     ".XX..."
     "......",
-    // 0x08
+    // 0x08 check mark
     "....X."
     "....X."
     "X..X.."
     ".X.X.."
     "..X..."
     "......",
-    // 0x09
+    // 0x09 cross mark
     "......"
     "X...X."
     ".X.X.."
     "..X..."
     ".X.X.."
     "X...X.",
-    // 0x0A
+    // 0x0A empty box
     "XXXXX."
     "X...X."
     "X...X."
     "X...X."
     "XXXXX."
     "......",
-    // 0x0B
+    // 0x0B ticked box
     "XXXXX."
     "X..XX."
     "XX.XX."
     "X.X.X."
     "XXXXX."
     "......",
-    // 0x0C
+    // 0x0C radio button
     ".XXX.."
     "X...X."
     "X...X."
     "X...X."
     ".XXX.."
     "......",
-    // 0x0D
+    // 0x0D chosen radio button
     ".XXX.."
     "X...X."
     "X.X.X."
     "X...X."
     ".XXX.."
     "......",
-    // 0x0E
+    // 0x0E emblem, left half
     "..XXXX"
     ".XX..X"
     "XXXXXX"
     ".XX..X"
     "..XXXX"
     "...XX.",
-    // 0x0F
+    // 0x0F emblem, right half
     "....X."
     "X..XXX"
     "XX..X."
     "X....."
     "......"
     "......",
-    // 0x10
+    // 0x10 triangle right
     "X....."
     "XXX..."
     "XXXX.."
     "XXX..."
     "X....."
     "......",
-    // 0x11
+    // 0x11 triangle left
     "...X.."
     ".XXX.."
     "XXXX.."
     ".XXX.."
     "...X.."
     "......",
-    // 0x12
+    // 0x12 triangle up
     "......"
     "..X..."
     ".XXX.."
     "XXXXX."
     "......"
     "......",
-    // 0x13
+    // 0x13 triangle down
     "......"
     "XXXXX."
     ".XXX.."
     "..X..."
     "......"
     "......",
-    // 0x14
+    // 0x14 arrow up and down
     "..X..."
     ".XXX.."
     "..X..."
     ".XXX.."
     "..X..."
     "......",
-    // 0x15
+    // 0x15 arrow left and right
     "......"
     ".X.X.."
     "XXXXX."
     ".X.X.."
     "......"
     "......",
-    // 0x16
+    // 0x16 return
     "....X."
     "....X."
     ".X..X."
     "XXXXX."
     ".X...."
     "......",
-    // 0x17
+    // 0x17 ellipsis
     "......"
     "......"
     "......"
     "......"
     "X.X.X."
     "......",
-    // 0x18
+    // 0x18 note
     "..XX.."
     "..X.X."
     "..X..."
     "XXX..."
     "XX...."
     "......",
-    // 0x19
+    // 0x19 heart
     "XX.XX."
     "XXXXX."
     "XXXXX."
     ".XXX.."
     "..X..."
     "......",
-    // 0x1A
+    // 0x1A club
     ".XXX.."
     ".XXX.."
     "XXXXX."
     "XX.XX."
     "..X..."
     ".XXX..",
-    // 0x1B
+    // 0x1B spade
     "..X..."
     ".XXX.."
     "XXXXX."
     "XXXXX."
     "..X..."
     ".XXX..",
-    // 0x1C
+    // 0x1C smiling face
     ".XXX.."
     "X.X.X."
     "XXXXX."
     "X...X."
     ".XXX.."
     "......",
-    // 0x1D
+    // 0x1D star
     "..X..."
     "XXXXX."
     ".XXX.."
     ".X.X.."
     "X...X."
     "......",
-    // 0x1E
+    // 0x1E folder
     "......"
     "XX...."
     "XXXXX."
     "X...X."
     "XXXXX."
     "......",
-    // 0x1F
+    // 0x1F document
     "XXX..."
     "X..X.."
     "X...X."
@@ -895,903 +895,903 @@ constexpr BuiltinGlyphArt glyph_art = {
     "......"
     "......"
     "......",
-    // 0x7F
+    // 0x7F house
     "..X..."
     ".X.X.."
     "X...X."
     "X...X."
     "XXXXX."
     "......",
-    // 0x80
+    // 0x80 box horizontal
     "......"
     "......"
     "XXXXXX"
     "......"
     "......"
     "......",
-    // 0x81
+    // 0x81 box vertical
     "..X..."
     "..X..."
     "..X..."
     "..X..."
     "..X..."
     "..X...",
-    // 0x82
+    // 0x82 box down and right
     "......"
     "......"
     "..XXXX"
     "..X..."
     "..X..."
     "..X...",
-    // 0x83
+    // 0x83 box down and left
     "......"
     "......"
     "XXX..."
     "..X..."
     "..X..."
     "..X...",
-    // 0x84
+    // 0x84 box up and right
     "..X..."
     "..X..."
     "..XXXX"
     "......"
     "......"
     "......",
-    // 0x85
+    // 0x85 box up and left
     "..X..."
     "..X..."
     "XXX..."
     "......"
     "......"
     "......",
-    // 0x86
+    // 0x86 box vertical and right
     "..X..."
     "..X..."
     "..XXXX"
     "..X..."
     "..X..."
     "..X...",
-    // 0x87
+    // 0x87 box vertical and left
     "..X..."
     "..X..."
     "XXX..."
     "..X..."
     "..X..."
     "..X...",
-    // 0x88
+    // 0x88 box horizontal and down
     "......"
     "......"
     "XXXXXX"
     "..X..."
     "..X..."
     "..X...",
-    // 0x89
+    // 0x89 box horizontal and up
     "..X..."
     "..X..."
     "XXXXXX"
     "......"
     "......"
     "......",
-    // 0x8A
+    // 0x8A box vertical and horizontal
     "..X..."
     "..X..."
     "XXXXXX"
     "..X..."
     "..X..."
     "..X...",
-    // 0x8B
+    // 0x8B double box horizontal
     "......"
     "XXXXXX"
     "......"
     "XXXXXX"
     "......"
     "......",
-    // 0x8C
+    // 0x8C double box vertical
     ".X.X.."
     ".X.X.."
     ".X.X.."
     ".X.X.."
     ".X.X.."
     ".X.X..",
-    // 0x8D
+    // 0x8D double box down and right
     "......"
     ".XXXXX"
     ".X...."
     ".X.XXX"
     ".X.X.."
     ".X.X..",
-    // 0x8E
+    // 0x8E double box down and left
     "......"
     "XXXX.."
     "...X.."
     "XX.X.."
     ".X.X.."
     ".X.X..",
-    // 0x8F
+    // 0x8F double box up and right
     ".X.X.."
     ".X.XXX"
     ".X...."
     ".XXXXX"
     "......"
     "......",
-    // 0x90
+    // 0x90 double box up and left
     ".X.X.."
     "XX.X.."
     "...X.."
     "XXXX.."
     "......"
     "......",
-    // 0x91
+    // 0x91 double box vertical and right
     ".X.X.."
     ".X.XXX"
     ".X...."
     ".X.XXX"
     ".X.X.."
     ".X.X..",
-    // 0x92
+    // 0x92 double box vertical and left
     ".X.X.."
     "XX.X.."
     "...X.."
     "XX.X.."
     ".X.X.."
     ".X.X..",
-    // 0x93
+    // 0x93 double box horizontal and down
     "......"
     "XXXXXX"
     "......"
     "XX.XXX"
     ".X.X.."
     ".X.X..",
-    // 0x94
+    // 0x94 double box horizontal and up
     ".X.X.."
     "XX.XXX"
     "......"
     "XXXXXX"
     "......"
     "......",
-    // 0x95
+    // 0x95 double box vertical and horizontal
     ".X.X.."
     "XX.XXX"
     "......"
     "XX.XXX"
     ".X.X.."
     ".X.X..",
-    // 0x96
+    // 0x96 light shade
     "X...X."
     "..X..."
     "X...X."
     "..X..."
     "X...X."
     "..X...",
-    // 0x97
+    // 0x97 medium shade
     "X.X.X."
     ".X.X.X"
     "X.X.X."
     ".X.X.X"
     "X.X.X."
     ".X.X.X",
-    // 0x98
+    // 0x98 dark shade
     ".XXX.X"
     "XX.XXX"
     ".XXX.X"
     "XX.XXX"
     ".XXX.X"
     "XX.XXX",
-    // 0x99
+    // 0x99 full block
     "XXXXXX"
     "XXXXXX"
     "XXXXXX"
     "XXXXXX"
     "XXXXXX"
     "XXXXXX",
-    // 0x9A
+    // 0x9A upper half block
     "XXXXXX"
     "XXXXXX"
     "XXXXXX"
     "......"
     "......"
     "......",
-    // 0x9B
+    // 0x9B lower half block
     "......"
     "......"
     "......"
     "XXXXXX"
     "XXXXXX"
     "XXXXXX",
-    // 0x9C
+    // 0x9C left half block
     "XXX..."
     "XXX..."
     "XXX..."
     "XXX..."
     "XXX..."
     "XXX...",
-    // 0x9D
+    // 0x9D right half block
     "...XXX"
     "...XXX"
     "...XXX"
     "...XXX"
     "...XXX"
     "...XXX",
-    // 0x9E
+    // 0x9E small square
     "......"
     ".XXX.."
     ".XXX.."
     ".XXX.."
     "......"
     "......",
-    // 0x9F
+    // 0x9F euro sign
     "..XX.."
     ".X...."
     "XXX..."
     "XXX..."
     ".X...."
     "..XX..",
-    // 0xA0
+    // 0xA0 no-break space
     "......"
     "......"
     "......"
     "......"
     "......"
     "......",
-    // 0xA1
+    // 0xA1 inverted exclamation mark
     ".X...."
     "......"
     ".X...."
     ".X...."
     ".X...."
     "......",
-    // 0xA2
+    // 0xA2 cent sign
     ".X...."
     ".XXX.."
     "X.X..."
     "X.X..."
     ".XXX.."
     ".X....",
-    // 0xA3
+    // 0xA3 pound sign
     "..XX.."
     ".X...."
     "XXX..."
     ".X...."
     "XXXX.."
     "......",
-    // 0xA4
+    // 0xA4 currency sign
     "X...X."
     ".XXX.."
     ".X.X.."
     ".XXX.."
     "X...X."
     "......",
-    // 0xA5
+    // 0xA5 yen sign
     "X.X..."
     ".X...."
     "XXX..."
     ".X...."
     "XXX..."
     "......",
-    // 0xA6
+    // 0xA6 broken bar
     ".X...."
     ".X...."
     "......"
     ".X...."
     ".X...."
     "......",
-    // 0xA7
+    // 0xA7 section sign
     ".XXX.."
     "XX...."
     "X.X..."
     ".XX..."
     "XXX..."
     "......",
-    // 0xA8
+    // 0xA8 diaeresis
     "X.X..."
     "......"
     "......"
     "......"
     "......"
     "......",
-    // 0xA9
+    // 0xA9 copyright sign
     ".XXX.."
     "X...X."
     "X.X.X."
     "X...X."
     ".XXX.."
     "......",
-    // 0xAA
+    // 0xAA feminine ordinal indicator
     ".XX..."
     "X.X..."
     ".XX..."
     "......"
     "XXX..."
     "......",
-    // 0xAB
+    // 0xAB left-pointing double angle quotation mark
     "......"
     ".X.X.."
     "X.X..."
     ".X.X.."
     "......"
     "......",
-    // 0xAC
+    // 0xAC not sign
     "......"
     "XXXX.."
     "...X.."
     "......"
     "......"
     "......",
-    // 0xAD
+    // 0xAD soft hyphen
     "......"
     "......"
     ".XX..."
     "......"
     "......"
     "......",
-    // 0xAE
+    // 0xAE registered sign
     ".XXX.."
     "XXX.X."
     "XX.XX."
     "XX.XX."
     ".XXX.."
     "......",
-    // 0xAF
+    // 0xAF macron
     "XXXX.."
     "......"
     "......"
     "......"
     "......"
     "......",
-    // 0xB0
+    // 0xB0 degree sign
     ".X...."
     "X.X..."
     ".X...."
     "......"
     "......"
     "......",
-    // 0xB1
+    // 0xB1 plus-minus sign
     ".X...."
     "XXX..."
     ".X...."
     "......"
     "XXX..."
     "......",
-    // 0xB2
+    // 0xB2 superscript two
     "XX...."
     ".X...."
     "X....."
     "XX...."
     "......"
     "......",
-    // 0xB3
+    // 0xB3 superscript three
     "XX...."
     "XX...."
     ".X...."
     "XX...."
     "......"
     "......",
-    // 0xB4
+    // 0xB4 acute accent
     "..X..."
     ".X...."
     "......"
     "......"
     "......"
     "......",
-    // 0xB5
+    // 0xB5 micro sign
     "......"
     "X..X.."
     "X..X.."
     "X..X.."
     "XXXX.."
     "X.....",
-    // 0xB6
+    // 0xB6 pilcrow sign
     ".XXXX."
     "XXX.X."
     ".XX.X."
     "..X.X."
     "..X.X."
     "......",
-    // 0xB7
+    // 0xB7 middle dot
     "......"
     "......"
     ".X...."
     "......"
     "......"
     "......",
-    // 0xB8
+    // 0xB8 cedilla
     "......"
     "......"
     "......"
     "......"
     "..X..."
     ".X....",
-    // 0xB9
+    // 0xB9 superscript one
     ".X...."
     "XX...."
     ".X...."
     ".X...."
     "......"
     "......",
-    // 0xBA
+    // 0xBA masculine ordinal indicator
     ".X...."
     "X.X..."
     ".X...."
     "......"
     "XXX..."
     "......",
-    // 0xBB
+    // 0xBB right-pointing double angle quotation mark
     "......"
     "X.X..."
     ".X.X.."
     "X.X..."
     "......"
     "......",
-    // 0xBC
+    // 0xBC vulgar fraction one quarter
     "X...X."
     "X..X.."
     "..X.X."
     ".X.XX."
     "X...X."
     "......",
-    // 0xBD
+    // 0xBD vulgar fraction one half
     "X...X."
     "X..X.."
     "..XXX."
     ".X..X."
     "X..XX."
     "......",
-    // 0xBE
+    // 0xBE vulgar fraction three quarters
     "XX..X."
     "XX.X.."
     "X.X.X."
     "XX.XX."
     "X...X."
     "......",
-    // 0xBF
+    // 0xBF inverted question mark
     ".X...."
     "......"
     ".X...."
     "X....."
     ".XX..."
     "......",
-    // 0xC0
+    // 0xC0 latin capital letter a with grave
     "X....."
     ".XX..."
     "X..X.."
     "XXXX.."
     "X..X.."
     "......",
-    // 0xC1
+    // 0xC1 latin capital letter a with acute
     "..X..."
     ".XX..."
     "X..X.."
     "XXXX.."
     "X..X.."
     "......",
-    // 0xC2
+    // 0xC2 latin capital letter a with circumflex
     ".XX..."
     ".XX..."
     "X..X.."
     "XXXX.."
     "X..X.."
     "......",
-    // 0xC3
+    // 0xC3 latin capital letter a with tilde
     "XXXX.."
     ".XX..."
     "X..X.."
     "XXXX.."
     "X..X.."
     "......",
-    // 0xC4
+    // 0xC4 latin capital letter a with diaeresis
     "X..X.."
     ".XX..."
     "X..X.."
     "XXXX.."
     "X..X.."
     "......",
-    // 0xC5
+    // 0xC5 latin capital letter a with ring above
     ".XX..."
     ".XX..."
     "X..X.."
     "XXXX.."
     "X..X.."
     "......",
-    // 0xC6
+    // 0xC6 latin capital letter ae
     ".XXXX."
     "X.X..."
     "XXXX.."
     "X.X..."
     "X.XXX."
     "......",
-    // 0xC7
+    // 0xC7 latin capital letter c with cedilla
     ".XXX.."
     "X....."
     "X....."
     ".XXX.."
     "..X..."
     ".X....",
-    // 0xC8
+    // 0xC8 latin capital letter e with grave
     "X....."
     "XXXX.."
     "XXX..."
     "X....."
     "XXXX.."
     "......",
-    // 0xC9
+    // 0xC9 latin capital letter e with acute
     "..X..."
     "XXXX.."
     "XXX..."
     "X....."
     "XXXX.."
     "......",
-    // 0xCA
+    // 0xCA latin capital letter e with circumflex
     ".XX..."
     "XXXX.."
     "XXX..."
     "X....."
     "XXXX.."
     "......",
-    // 0xCB
+    // 0xCB latin capital letter e with diaeresis
     "X..X.."
     "XXXX.."
     "XXX..."
     "X....."
     "XXXX.."
     "......",
-    // 0xCC
+    // 0xCC latin capital letter i with grave
     "X....."
     "XXX..."
     ".X...."
     ".X...."
     "XXX..."
     "......",
-    // 0xCD
+    // 0xCD latin capital letter i with acute
     "..X..."
     "XXX..."
     ".X...."
     ".X...."
     "XXX..."
     "......",
-    // 0xCE
+    // 0xCE latin capital letter i with circumflex
     ".XX..."
     "XXX..."
     ".X...."
     ".X...."
     "XXX..."
     "......",
-    // 0xCF
+    // 0xCF latin capital letter i with diaeresis
     "X..X.."
     "XXX..."
     ".X...."
     ".X...."
     "XXX..."
     "......",
-    // 0xD0
+    // 0xD0 latin capital letter eth
     ".XX..."
     ".X.X.."
     "XXXX.."
     ".X.X.."
     ".XX..."
     "......",
-    // 0xD1
+    // 0xD1 latin capital letter n with tilde
     "XXXX.."
     "X..X.."
     "XX.X.."
     "X.XX.."
     "X..X.."
     "......",
-    // 0xD2
+    // 0xD2 latin capital letter o with grave
     "X....."
     ".XX..."
     "X..X.."
     "X..X.."
     ".XX..."
     "......",
-    // 0xD3
+    // 0xD3 latin capital letter o with acute
     "..X..."
     ".XX..."
     "X..X.."
     "X..X.."
     ".XX..."
     "......",
-    // 0xD4
+    // 0xD4 latin capital letter o with circumflex
     ".XX..."
     ".XX..."
     "X..X.."
     "X..X.."
     ".XX..."
     "......",
-    // 0xD5
+    // 0xD5 latin capital letter o with tilde
     "XXXX.."
     ".XX..."
     "X..X.."
     "X..X.."
     ".XX..."
     "......",
-    // 0xD6
+    // 0xD6 latin capital letter o with diaeresis
     "X..X.."
     ".XX..."
     "X..X.."
     "X..X.."
     ".XX..."
     "......",
-    // 0xD7
+    // 0xD7 multiplication sign
     "......"
     "X.X..."
     ".X...."
     "X.X..."
     "......"
     "......",
-    // 0xD8
+    // 0xD8 latin capital letter o with stroke
     ".XXX.."
     "X.XX.."
     "XX.X.."
     "X..X.."
     "XXX..."
     "......",
-    // 0xD9
+    // 0xD9 latin capital letter u with grave
     "X....."
     "X..X.."
     "X..X.."
     "X..X.."
     ".XX..."
     "......",
-    // 0xDA
+    // 0xDA latin capital letter u with acute
     "..X..."
     "X..X.."
     "X..X.."
     "X..X.."
     ".XX..."
     "......",
-    // 0xDB
+    // 0xDB latin capital letter u with circumflex
     ".XX..."
     "X..X.."
     "X..X.."
     "X..X.."
     ".XX..."
     "......",
-    // 0xDC
+    // 0xDC latin capital letter u with diaeresis
     "X..X.."
     "X..X.."
     "X..X.."
     "X..X.."
     ".XX..."
     "......",
-    // 0xDD
+    // 0xDD latin capital letter y with acute
     "..X..."
     "X.X..."
     "X.X..."
     ".X...."
     ".X...."
     "......",
-    // 0xDE
+    // 0xDE latin capital letter thorn
     "X....."
     "XXX..."
     "X..X.."
     "XXX..."
     "X....."
     "......",
-    // 0xDF
+    // 0xDF latin small letter sharp s
     ".XX..."
     "X.X..."
     "XXX..."
     "X..X.."
     "X.XX.."
     "......",
-    // 0xE0
+    // 0xE0 latin small letter a with grave
     "X....."
     ".XXX.."
     "X..X.."
     "X..X.."
     ".XXX.."
     "......",
-    // 0xE1
+    // 0xE1 latin small letter a with acute
     "..X..."
     ".XXX.."
     "X..X.."
     "X..X.."
     ".XXX.."
     "......",
-    // 0xE2
+    // 0xE2 latin small letter a with circumflex
     ".XX..."
     ".XXX.."
     "X..X.."
     "X..X.."
     ".XXX.."
     "......",
-    // 0xE3
+    // 0xE3 latin small letter a with tilde
     "XXXX.."
     ".XXX.."
     "X..X.."
     "X..X.."
     ".XXX.."
     "......",
-    // 0xE4
+    // 0xE4 latin small letter a with diaeresis
     "X..X.."
     ".XXX.."
     "X..X.."
     "X..X.."
     ".XXX.."
     "......",
-    // 0xE5
+    // 0xE5 latin small letter a with ring above
     ".XX..."
     ".XXX.."
     "X..X.."
     "X..X.."
     ".XXX.."
     "......",
-    // 0xE6
+    // 0xE6 latin small letter ae
     "......"
     "XXXX.."
     ".XX.X."
     "X.XX.."
     ".XXXX."
     "......",
-    // 0xE7
+    // 0xE7 latin small letter c with cedilla
     "......"
     ".XXX.."
     "X....."
     ".XXX.."
     "..X..."
     ".X....",
-    // 0xE8
+    // 0xE8 latin small letter e with grave
     "X....."
     ".XX..."
     "XXXX.."
     "X....."
     ".XXX.."
     "......",
-    // 0xE9
+    // 0xE9 latin small letter e with acute
     "..X..."
     ".XX..."
     "XXXX.."
     "X....."
     ".XXX.."
     "......",
-    // 0xEA
+    // 0xEA latin small letter e with circumflex
     ".XX..."
     ".XX..."
     "XXXX.."
     "X....."
     ".XXX.."
     "......",
-    // 0xEB
+    // 0xEB latin small letter e with diaeresis
     "X..X.."
     ".XX..."
     "XXXX.."
     "X....."
     ".XXX.."
     "......",
-    // 0xEC
+    // 0xEC latin small letter i with grave
     "X....."
     "XX...."
     ".X...."
     ".X...."
     "XXX..."
     "......",
-    // 0xED
+    // 0xED latin small letter i with acute
     "..X..."
     "XX...."
     ".X...."
     ".X...."
     "XXX..."
     "......",
-    // 0xEE
+    // 0xEE latin small letter i with circumflex
     ".XX..."
     "XX...."
     ".X...."
     ".X...."
     "XXX..."
     "......",
-    // 0xEF
+    // 0xEF latin small letter i with diaeresis
     "X..X.."
     "XX...."
     ".X...."
     ".X...."
     "XXX..."
     "......",
-    // 0xF0
+    // 0xF0 latin small letter eth
     ".XX..."
     "..XX.."
     ".XXX.."
     "X..X.."
     ".XX..."
     "......",
-    // 0xF1
+    // 0xF1 latin small letter n with tilde
     "XXXX.."
     "XXX..."
     "X..X.."
     "X..X.."
     "X..X.."
     "......",
-    // 0xF2
+    // 0xF2 latin small letter o with grave
     "X....."
     ".XX..."
     "X..X.."
     "X..X.."
     ".XX..."
     "......",
-    // 0xF3
+    // 0xF3 latin small letter o with acute
     "..X..."
     ".XX..."
     "X..X.."
     "X..X.."
     ".XX..."
     "......",
-    // 0xF4
+    // 0xF4 latin small letter o with circumflex
     ".XX..."
     ".XX..."
     "X..X.."
     "X..X.."
     ".XX..."
     "......",
-    // 0xF5
+    // 0xF5 latin small letter o with tilde
     "XXXX.."
     ".XX..."
     "X..X.."
     "X..X.."
     ".XX..."
     "......",
-    // 0xF6
+    // 0xF6 latin small letter o with diaeresis
     "X..X.."
     ".XX..."
     "X..X.."
     "X..X.."
     ".XX..."
     "......",
-    // 0xF7
+    // 0xF7 division sign
     ".X...."
     "......"
     "XXX..."
     "......"
     ".X...."
     "......",
-    // 0xF8
+    // 0xF8 latin small letter o with stroke
     "......"
     ".XXX.."
     "X.XX.."
     "XX.X.."
     "XXX..."
     "......",
-    // 0xF9
+    // 0xF9 latin small letter u with grave
     "X....."
     "X..X.."
     "X..X.."
     "X..X.."
     ".XXX.."
     "......",
-    // 0xFA
+    // 0xFA latin small letter u with acute
     "..X..."
     "X..X.."
     "X..X.."
     "X..X.."
     ".XXX.."
     "......",
-    // 0xFB
+    // 0xFB latin small letter u with circumflex
     ".XX..."
     "X..X.."
     "X..X.."
     "X..X.."
     ".XXX.."
     "......",
-    // 0xFC
+    // 0xFC latin small letter u with diaeresis
     "X..X.."
     "X..X.."
     "X..X.."
     "X..X.."
     ".XXX.."
     "......",
-    // 0xFD
+    // 0xFD latin small letter y with acute
     "..X..."
     "X..X.."
     "X..X.."
     ".XXX.."
     "...X.."
     ".XX...",
-    // 0xFE
+    // 0xFE latin small letter thorn
     "X....."
     "XXX..."
     "X..X.."
     "X..X.."
     "XXX..."
     "X.....",
-    // 0xFF
+    // 0xFF latin small letter y with diaeresis
     "X..X.."
     "X..X.."
     "X..X.."
@@ -1800,7 +1800,22 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XX...",
 };
 
-constexpr BuiltinFontMetrics metrics = {"6x6 system font", 8, 4, 4, 3, 1, 1, 0, 3, 1, 1, 0x5555, 0xAAAA, 8};
+constexpr BuiltinFontMetrics metrics = {
+    .name = "6x6 system font",
+    .point_size = 8,
+    .baseline = 4,
+    .ascent_line = 4,
+    .half_line = 3,
+    .descent_line = 1,
+    .bottom_line = 1,
+    .left_overhang = 0,
+    .right_overhang = 3,
+    .bold_extra = 1,
+    .underline_rows = 1,
+    .light_mask = 0x5555,
+    .italic_mask = 0xAAAA,
+    .flags = 8,
+};
 
 constexpr auto font_6x6 = build_builtin_font<6, 6>(metrics, glyph_art);
 static_assert(font_6x6.size() == builtin_font_size(6, 6));

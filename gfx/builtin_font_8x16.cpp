@@ -6,7 +6,7 @@
 namespace {
 
 constexpr BuiltinGlyphArt glyph_art = {
-    // 0x00
+    // 0x00 blank
     "........"
     "........"
     "........"
@@ -23,7 +23,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x01
+    // 0x01 outlined arrow up
     "........"
     "........"
     "........"
@@ -40,7 +40,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..XXX..."
     "........"
     "........",
-    // 0x02
+    // 0x02 outlined arrow down
     "........"
     "........"
     "........"
@@ -57,7 +57,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "...X...."
     "........"
     "........",
-    // 0x03
+    // 0x03 outlined arrow right
     "........"
     "........"
     "........"
@@ -74,7 +74,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x04
+    // 0x04 outlined arrow left
     "........"
     "........"
     "........"
@@ -91,7 +91,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x05
+    // 0x05 diamond
     "........"
     "........"
     "........"
@@ -108,7 +108,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x06
+    // 0x06 bullet
     "........"
     "........"
     "........"
@@ -125,7 +125,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x07
+    // 0x07 ring
     "........"
     "........"
     "........"
@@ -142,7 +142,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x08
+    // 0x08 check mark
     "........"
     "........"
     "........"
@@ -159,7 +159,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x09
+    // 0x09 cross mark
     "........"
     "........"
     "........"
@@ -176,7 +176,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x0A
+    // 0x0A empty box
     "........"
     "........"
     "........"
@@ -193,7 +193,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x0B
+    // 0x0B ticked box
     "........"
     "........"
     "........"
@@ -210,7 +210,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x0C
+    // 0x0C radio button
     "........"
     "........"
     "........"
@@ -227,7 +227,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x0D
+    // 0x0D chosen radio button
     "........"
     "........"
     "........"
@@ -244,7 +244,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x0E
+    // 0x0E emblem, left half
     "........"
     "........"
     "........"
@@ -261,7 +261,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x0F
+    // 0x0F emblem, right half
     "........"
     "......X."
     ".....XXX"
@@ -278,7 +278,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x10
+    // 0x10 triangle right
     "........"
     "........"
     "........"
@@ -295,7 +295,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x11
+    // 0x11 triangle left
     "........"
     "........"
     "........"
@@ -312,7 +312,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x12
+    // 0x12 triangle up
     "........"
     "........"
     "........"
@@ -329,7 +329,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x13
+    // 0x13 triangle down
     "........"
     "........"
     "........"
@@ -346,7 +346,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x14
+    // 0x14 arrow up and down
     "........"
     "........"
     "........"
@@ -363,7 +363,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "...X...."
     "........"
     "........",
-    // 0x15
+    // 0x15 arrow left and right
     "........"
     "........"
     "........"
@@ -380,7 +380,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x16
+    // 0x16 return
     "........"
     "........"
     "........"
@@ -397,7 +397,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x17
+    // 0x17 ellipsis
     "........"
     "........"
     "........"
@@ -414,7 +414,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "X..X..X."
     "........"
     "........",
-    // 0x18
+    // 0x18 note
     "........"
     "........"
     "........"
@@ -431,7 +431,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XX....."
     "........"
     "........",
-    // 0x19
+    // 0x19 heart
     "........"
     "........"
     "........"
@@ -448,7 +448,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x1A
+    // 0x1A club
     "........"
     "........"
     "........"
@@ -465,7 +465,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x1B
+    // 0x1B spade
     "........"
     "........"
     "........"
@@ -482,7 +482,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x1C
+    // 0x1C smiling face
     "........"
     "........"
     "........"
@@ -499,7 +499,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x1D
+    // 0x1D star
     "........"
     "........"
     "........"
@@ -516,7 +516,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x1E
+    // 0x1E folder
     "........"
     "........"
     "........"
@@ -533,7 +533,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x1F
+    // 0x1F document
     "........"
     "........"
     "........"
@@ -2165,7 +2165,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x7F
+    // 0x7F house
     "........"
     "........"
     "........"
@@ -2182,7 +2182,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XXXXXXX."
     "........"
     "........",
-    // 0x80
+    // 0x80 box horizontal
     "........"
     "........"
     "........"
@@ -2199,7 +2199,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x81
+    // 0x81 box vertical
     "...X...."
     "...X...."
     "...X...."
@@ -2216,7 +2216,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "...X...."
     "...X...."
     "...X....",
-    // 0x82
+    // 0x82 box down and right
     "........"
     "........"
     "........"
@@ -2233,7 +2233,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "...X...."
     "...X...."
     "...X....",
-    // 0x83
+    // 0x83 box down and left
     "........"
     "........"
     "........"
@@ -2250,7 +2250,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "...X...."
     "...X...."
     "...X....",
-    // 0x84
+    // 0x84 box up and right
     "...X...."
     "...X...."
     "...X...."
@@ -2267,7 +2267,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x85
+    // 0x85 box up and left
     "...X...."
     "...X...."
     "...X...."
@@ -2284,7 +2284,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x86
+    // 0x86 box vertical and right
     "...X...."
     "...X...."
     "...X...."
@@ -2301,7 +2301,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "...X...."
     "...X...."
     "...X....",
-    // 0x87
+    // 0x87 box vertical and left
     "...X...."
     "...X...."
     "...X...."
@@ -2318,7 +2318,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "...X...."
     "...X...."
     "...X....",
-    // 0x88
+    // 0x88 box horizontal and down
     "........"
     "........"
     "........"
@@ -2335,7 +2335,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "...X...."
     "...X...."
     "...X....",
-    // 0x89
+    // 0x89 box horizontal and up
     "...X...."
     "...X...."
     "...X...."
@@ -2352,7 +2352,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x8A
+    // 0x8A box vertical and horizontal
     "...X...."
     "...X...."
     "...X...."
@@ -2369,7 +2369,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "...X...."
     "...X...."
     "...X....",
-    // 0x8B
+    // 0x8B double box horizontal
     "........"
     "........"
     "........"
@@ -2386,7 +2386,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x8C
+    // 0x8C double box vertical
     "..X.X..."
     "..X.X..."
     "..X.X..."
@@ -2403,7 +2403,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..X.X..."
     "..X.X..."
     "..X.X...",
-    // 0x8D
+    // 0x8D double box down and right
     "........"
     "........"
     "........"
@@ -2420,7 +2420,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..X.X..."
     "..X.X..."
     "..X.X...",
-    // 0x8E
+    // 0x8E double box down and left
     "........"
     "........"
     "........"
@@ -2437,7 +2437,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..X.X..."
     "..X.X..."
     "..X.X...",
-    // 0x8F
+    // 0x8F double box up and right
     "..X.X..."
     "..X.X..."
     "..X.X..."
@@ -2454,7 +2454,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x90
+    // 0x90 double box up and left
     "..X.X..."
     "..X.X..."
     "..X.X..."
@@ -2471,7 +2471,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x91
+    // 0x91 double box vertical and right
     "..X.X..."
     "..X.X..."
     "..X.X..."
@@ -2488,7 +2488,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..X.X..."
     "..X.X..."
     "..X.X...",
-    // 0x92
+    // 0x92 double box vertical and left
     "..X.X..."
     "..X.X..."
     "..X.X..."
@@ -2505,7 +2505,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..X.X..."
     "..X.X..."
     "..X.X...",
-    // 0x93
+    // 0x93 double box horizontal and down
     "........"
     "........"
     "........"
@@ -2522,7 +2522,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..X.X..."
     "..X.X..."
     "..X.X...",
-    // 0x94
+    // 0x94 double box horizontal and up
     "..X.X..."
     "..X.X..."
     "..X.X..."
@@ -2539,7 +2539,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x95
+    // 0x95 double box vertical and horizontal
     "..X.X..."
     "..X.X..."
     "..X.X..."
@@ -2556,7 +2556,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..X.X..."
     "..X.X..."
     "..X.X...",
-    // 0x96
+    // 0x96 light shade
     "X...X..."
     "..X...X."
     "X...X..."
@@ -2573,7 +2573,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..X...X."
     "X...X..."
     "..X...X.",
-    // 0x97
+    // 0x97 medium shade
     "X.X.X.X."
     ".X.X.X.X"
     "X.X.X.X."
@@ -2590,7 +2590,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".X.X.X.X"
     "X.X.X.X."
     ".X.X.X.X",
-    // 0x98
+    // 0x98 dark shade
     ".XXX.XXX"
     "XX.XXX.X"
     ".XXX.XXX"
@@ -2607,7 +2607,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX.XXX.X"
     ".XXX.XXX"
     "XX.XXX.X",
-    // 0x99
+    // 0x99 full block
     "XXXXXXXX"
     "XXXXXXXX"
     "XXXXXXXX"
@@ -2624,7 +2624,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XXXXXXXX"
     "XXXXXXXX"
     "XXXXXXXX",
-    // 0x9A
+    // 0x9A upper half block
     "XXXXXXXX"
     "XXXXXXXX"
     "XXXXXXXX"
@@ -2641,7 +2641,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x9B
+    // 0x9B lower half block
     "........"
     "........"
     "........"
@@ -2658,7 +2658,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XXXXXXXX"
     "XXXXXXXX"
     "XXXXXXXX",
-    // 0x9C
+    // 0x9C left half block
     "XXXX...."
     "XXXX...."
     "XXXX...."
@@ -2675,7 +2675,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XXXX...."
     "XXXX...."
     "XXXX....",
-    // 0x9D
+    // 0x9D right half block
     "....XXXX"
     "....XXXX"
     "....XXXX"
@@ -2692,7 +2692,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "....XXXX"
     "....XXXX"
     "....XXXX",
-    // 0x9E
+    // 0x9E small square
     "........"
     "........"
     "........"
@@ -2709,7 +2709,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x9F
+    // 0x9F euro sign
     "........"
     "........"
     "........"
@@ -2726,7 +2726,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..XXXX.."
     "........"
     "........",
-    // 0xA0
+    // 0xA0 no-break space
     "........"
     "........"
     "........"
@@ -2743,7 +2743,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xA1
+    // 0xA1 inverted exclamation mark
     "........"
     "........"
     "........"
@@ -2760,7 +2760,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..XX...."
     "..XX...."
     "........",
-    // 0xA2
+    // 0xA2 cent sign
     "........"
     "........"
     "........"
@@ -2777,7 +2777,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..XX...."
     "........"
     "........",
-    // 0xA3
+    // 0xA3 pound sign
     "........"
     "........"
     "........"
@@ -2794,7 +2794,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XXXXXX.."
     "........"
     "........",
-    // 0xA4
+    // 0xA4 currency sign
     "........"
     "........"
     "........"
@@ -2811,7 +2811,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xA5
+    // 0xA5 yen sign
     "........"
     "........"
     "........"
@@ -2828,7 +2828,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..XX...."
     "........"
     "........",
-    // 0xA6
+    // 0xA6 broken bar
     "........"
     "........"
     "........"
@@ -2845,7 +2845,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..XX...."
     "........"
     "........",
-    // 0xA7
+    // 0xA7 section sign
     "........"
     "........"
     "........"
@@ -2862,7 +2862,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xA8
+    // 0xA8 diaeresis
     "........"
     "........"
     "........"
@@ -2879,7 +2879,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xA9
+    // 0xA9 copyright sign
     "........"
     "........"
     "........"
@@ -2896,7 +2896,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXXX.."
     "........"
     "........",
-    // 0xAA
+    // 0xAA feminine ordinal indicator
     "........"
     "........"
     "........"
@@ -2913,7 +2913,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XXXXXX.."
     "........"
     "........",
-    // 0xAB
+    // 0xAB left-pointing double angle quotation mark
     "........"
     "........"
     "........"
@@ -2930,7 +2930,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xAC
+    // 0xAC not sign
     "........"
     "........"
     "........"
@@ -2947,7 +2947,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xAD
+    // 0xAD soft hyphen
     "........"
     "........"
     "........"
@@ -2964,7 +2964,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xAE
+    // 0xAE registered sign
     "........"
     "........"
     "........"
@@ -2981,7 +2981,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXXX.."
     "........"
     "........",
-    // 0xAF
+    // 0xAF macron
     "........"
     "........"
     "........"
@@ -2998,7 +2998,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xB0
+    // 0xB0 degree sign
     "........"
     "........"
     "........"
@@ -3015,7 +3015,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xB1
+    // 0xB1 plus-minus sign
     "........"
     "........"
     "........"
@@ -3032,7 +3032,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XXXXXX.."
     "........"
     "........",
-    // 0xB2
+    // 0xB2 superscript two
     "........"
     "........"
     "........"
@@ -3049,7 +3049,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xB3
+    // 0xB3 superscript three
     "........"
     "........"
     "........"
@@ -3066,7 +3066,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xB4
+    // 0xB4 acute accent
     "........"
     "........"
     "........"
@@ -3083,7 +3083,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xB5
+    // 0xB5 micro sign
     "........"
     "........"
     "........"
@@ -3100,7 +3100,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX......"
     "XX......"
     "........",
-    // 0xB6
+    // 0xB6 pilcrow sign
     "........"
     "........"
     "........"
@@ -3117,7 +3117,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "...X.XX."
     "........"
     "........",
-    // 0xB7
+    // 0xB7 middle dot
     "........"
     "........"
     "........"
@@ -3134,7 +3134,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xB8
+    // 0xB8 cedilla
     "........"
     "........"
     "........"
@@ -3151,7 +3151,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "...X...."
     "..XX...."
     "........",
-    // 0xB9
+    // 0xB9 superscript one
     "........"
     "........"
     "........"
@@ -3168,7 +3168,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xBA
+    // 0xBA masculine ordinal indicator
     "........"
     "........"
     "........"
@@ -3185,7 +3185,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xBB
+    // 0xBB right-pointing double angle quotation mark
     "........"
     "........"
     "........"
@@ -3202,7 +3202,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xBC
+    // 0xBC vulgar fraction one quarter
     "........"
     "........"
     "........"
@@ -3219,7 +3219,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "X....X.."
     "........"
     "........",
-    // 0xBD
+    // 0xBD vulgar fraction one half
     "........"
     "........"
     "........"
@@ -3236,7 +3236,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "X...XXX."
     "........"
     "........",
-    // 0xBE
+    // 0xBE vulgar fraction three quarters
     "........"
     "........"
     "........"
@@ -3253,7 +3253,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "X....X.."
     "........"
     "........",
-    // 0xBF
+    // 0xBF inverted question mark
     "........"
     "........"
     "........"
@@ -3270,7 +3270,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xC0
+    // 0xC0 latin capital letter a with grave
     ".XX....."
     "..XX...."
     "........"
@@ -3287,7 +3287,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     "........"
     "........",
-    // 0xC1
+    // 0xC1 latin capital letter a with acute
     "...XX..."
     "..XX...."
     "........"
@@ -3304,7 +3304,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     "........"
     "........",
-    // 0xC2
+    // 0xC2 latin capital letter a with circumflex
     "..XX...."
     ".XXXX..."
     "XX..XX.."
@@ -3321,7 +3321,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     "........"
     "........",
-    // 0xC3
+    // 0xC3 latin capital letter a with tilde
     ".XXX.XX."
     "XX.XXX.."
     "........"
@@ -3338,7 +3338,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     "........"
     "........",
-    // 0xC4
+    // 0xC4 latin capital letter a with diaeresis
     "........"
     "XX..XX.."
     "........"
@@ -3355,7 +3355,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     "........"
     "........",
-    // 0xC5
+    // 0xC5 latin capital letter a with ring above
     "..XX...."
     ".X..X..."
     "..XX...."
@@ -3372,7 +3372,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     "........"
     "........",
-    // 0xC6
+    // 0xC6 latin capital letter ae
     "........"
     "........"
     "........"
@@ -3389,7 +3389,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX.XXXX."
     "........"
     "........",
-    // 0xC7
+    // 0xC7 latin capital letter c with cedilla
     "........"
     "........"
     "........"
@@ -3406,7 +3406,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "..XX...."
     "........",
-    // 0xC8
+    // 0xC8 latin capital letter e with grave
     ".XX....."
     "..XX...."
     "........"
@@ -3423,7 +3423,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XXXXXX.."
     "........"
     "........",
-    // 0xC9
+    // 0xC9 latin capital letter e with acute
     "...XX..."
     "..XX...."
     "........"
@@ -3440,7 +3440,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XXXXXX.."
     "........"
     "........",
-    // 0xCA
+    // 0xCA latin capital letter e with circumflex
     "..XX...."
     ".XXXX..."
     "XX..XX.."
@@ -3457,7 +3457,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XXXXXX.."
     "........"
     "........",
-    // 0xCB
+    // 0xCB latin capital letter e with diaeresis
     "........"
     "XX..XX.."
     "........"
@@ -3474,7 +3474,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XXXXXX.."
     "........"
     "........",
-    // 0xCC
+    // 0xCC latin capital letter i with grave
     ".XX....."
     "..XX...."
     "........"
@@ -3491,7 +3491,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xCD
+    // 0xCD latin capital letter i with acute
     "...XX..."
     "..XX...."
     "........"
@@ -3508,7 +3508,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xCE
+    // 0xCE latin capital letter i with circumflex
     "..XX...."
     ".XXXX..."
     "XX..XX.."
@@ -3525,7 +3525,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xCF
+    // 0xCF latin capital letter i with diaeresis
     "........"
     "XX..XX.."
     "........"
@@ -3542,7 +3542,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xD0
+    // 0xD0 latin capital letter eth
     "........"
     "........"
     "........"
@@ -3559,7 +3559,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xD1
+    // 0xD1 latin capital letter n with tilde
     ".XXX.XX."
     "XX.XXX.."
     "........"
@@ -3576,7 +3576,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     "........"
     "........",
-    // 0xD2
+    // 0xD2 latin capital letter o with grave
     ".XX....."
     "..XX...."
     "........"
@@ -3593,7 +3593,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xD3
+    // 0xD3 latin capital letter o with acute
     "...XX..."
     "..XX...."
     "........"
@@ -3610,7 +3610,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xD4
+    // 0xD4 latin capital letter o with circumflex
     "..XX...."
     ".XXXX..."
     "XX..XX.."
@@ -3627,7 +3627,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xD5
+    // 0xD5 latin capital letter o with tilde
     ".XXX.XX."
     "XX.XXX.."
     "........"
@@ -3644,7 +3644,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xD6
+    // 0xD6 latin capital letter o with diaeresis
     "........"
     "XX..XX.."
     "........"
@@ -3661,7 +3661,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xD7
+    // 0xD7 multiplication sign
     "........"
     "........"
     "........"
@@ -3678,7 +3678,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xD8
+    // 0xD8 latin capital letter o with stroke
     "........"
     "........"
     "........"
@@ -3695,7 +3695,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XXXXX..."
     "........"
     "........",
-    // 0xD9
+    // 0xD9 latin capital letter u with grave
     ".XX....."
     "..XX...."
     "........"
@@ -3712,7 +3712,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xDA
+    // 0xDA latin capital letter u with acute
     "...XX..."
     "..XX...."
     "........"
@@ -3729,7 +3729,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xDB
+    // 0xDB latin capital letter u with circumflex
     "..XX...."
     ".XXXX..."
     "XX..XX.."
@@ -3746,7 +3746,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xDC
+    // 0xDC latin capital letter u with diaeresis
     "........"
     "XX..XX.."
     "........"
@@ -3763,7 +3763,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xDD
+    // 0xDD latin capital letter y with acute
     "...XX..."
     "..XX...."
     "........"
@@ -3780,7 +3780,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..XX...."
     "........"
     "........",
-    // 0xDE
+    // 0xDE latin capital letter thorn
     "........"
     "........"
     "........"
@@ -3797,7 +3797,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX......"
     "........"
     "........",
-    // 0xDF
+    // 0xDF latin small letter sharp s
     "........"
     "........"
     "........"
@@ -3814,7 +3814,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX.XX..."
     "........"
     "........",
-    // 0xE0
+    // 0xE0 latin small letter a with grave
     "........"
     "........"
     "........"
@@ -3831,7 +3831,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXXX.."
     "........"
     "........",
-    // 0xE1
+    // 0xE1 latin small letter a with acute
     "........"
     "........"
     "........"
@@ -3848,7 +3848,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXXX.."
     "........"
     "........",
-    // 0xE2
+    // 0xE2 latin small letter a with circumflex
     "........"
     "........"
     "........"
@@ -3865,7 +3865,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXXX.."
     "........"
     "........",
-    // 0xE3
+    // 0xE3 latin small letter a with tilde
     "........"
     "........"
     "........"
@@ -3882,7 +3882,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXXX.."
     "........"
     "........",
-    // 0xE4
+    // 0xE4 latin small letter a with diaeresis
     "........"
     "........"
     "........"
@@ -3899,7 +3899,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXXX.."
     "........"
     "........",
-    // 0xE5
+    // 0xE5 latin small letter a with ring above
     "........"
     "........"
     "........"
@@ -3916,7 +3916,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXXX.."
     "........"
     "........",
-    // 0xE6
+    // 0xE6 latin small letter ae
     "........"
     "........"
     "........"
@@ -3933,7 +3933,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XX.XXX."
     "........"
     "........",
-    // 0xE7
+    // 0xE7 latin small letter c with cedilla
     "........"
     "........"
     "........"
@@ -3950,7 +3950,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "..XX...."
     "........",
-    // 0xE8
+    // 0xE8 latin small letter e with grave
     "........"
     "........"
     "........"
@@ -3967,7 +3967,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xE9
+    // 0xE9 latin small letter e with acute
     "........"
     "........"
     "........"
@@ -3984,7 +3984,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xEA
+    // 0xEA latin small letter e with circumflex
     "........"
     "........"
     "........"
@@ -4001,7 +4001,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xEB
+    // 0xEB latin small letter e with diaeresis
     "........"
     "........"
     "........"
@@ -4018,7 +4018,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xEC
+    // 0xEC latin small letter i with grave
     "........"
     "........"
     "........"
@@ -4035,7 +4035,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xED
+    // 0xED latin small letter i with acute
     "........"
     "........"
     "........"
@@ -4052,7 +4052,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xEE
+    // 0xEE latin small letter i with circumflex
     "........"
     "........"
     "........"
@@ -4069,7 +4069,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xEF
+    // 0xEF latin small letter i with diaeresis
     "........"
     "........"
     "........"
@@ -4086,7 +4086,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xF0
+    // 0xF0 latin small letter eth
     "........"
     "........"
     "........"
@@ -4103,7 +4103,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xF1
+    // 0xF1 latin small letter n with tilde
     "........"
     "........"
     "........"
@@ -4120,7 +4120,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     "........"
     "........",
-    // 0xF2
+    // 0xF2 latin small letter o with grave
     "........"
     "........"
     "........"
@@ -4137,7 +4137,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xF3
+    // 0xF3 latin small letter o with acute
     "........"
     "........"
     "........"
@@ -4154,7 +4154,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xF4
+    // 0xF4 latin small letter o with circumflex
     "........"
     "........"
     "........"
@@ -4171,7 +4171,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xF5
+    // 0xF5 latin small letter o with tilde
     "........"
     "........"
     "........"
@@ -4188,7 +4188,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xF6
+    // 0xF6 latin small letter o with diaeresis
     "........"
     "........"
     "........"
@@ -4205,7 +4205,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXX..."
     "........"
     "........",
-    // 0xF7
+    // 0xF7 division sign
     "........"
     "........"
     "........"
@@ -4222,7 +4222,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xF8
+    // 0xF8 latin small letter o with stroke
     "........"
     "........"
     "........"
@@ -4239,7 +4239,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XXXXX..."
     "X......."
     "........",
-    // 0xF9
+    // 0xF9 latin small letter u with grave
     "........"
     "........"
     "........"
@@ -4256,7 +4256,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXXX.."
     "........"
     "........",
-    // 0xFA
+    // 0xFA latin small letter u with acute
     "........"
     "........"
     "........"
@@ -4273,7 +4273,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXXX.."
     "........"
     "........",
-    // 0xFB
+    // 0xFB latin small letter u with circumflex
     "........"
     "........"
     "........"
@@ -4290,7 +4290,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXXX.."
     "........"
     "........",
-    // 0xFC
+    // 0xFC latin small letter u with diaeresis
     "........"
     "........"
     "........"
@@ -4307,7 +4307,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXXX.."
     "........"
     "........",
-    // 0xFD
+    // 0xFD latin small letter y with acute
     "........"
     "........"
     "........"
@@ -4324,7 +4324,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXXX.."
     "....XX.."
     "XXXXX...",
-    // 0xFE
+    // 0xFE latin small letter thorn
     "........"
     "........"
     "........"
@@ -4341,7 +4341,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX......"
     "XX......"
     "........",
-    // 0xFF
+    // 0xFF latin small letter y with diaeresis
     "........"
     "........"
     "........"
@@ -4360,7 +4360,22 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XXXXX...",
 };
 
-constexpr BuiltinFontMetrics metrics = {"8x16 system font", 10, 13, 11, 8, 2, 2, 1, 7, 1, 1, 0x5555, 0x5555, 8};
+constexpr BuiltinFontMetrics metrics = {
+    .name = "8x16 system font",
+    .point_size = 10,
+    .baseline = 13,
+    .ascent_line = 11,
+    .half_line = 8,
+    .descent_line = 2,
+    .bottom_line = 2,
+    .left_overhang = 1,
+    .right_overhang = 7,
+    .bold_extra = 1,
+    .underline_rows = 1,
+    .light_mask = 0x5555,
+    .italic_mask = 0x5555,
+    .flags = 8,
+};
 
 constexpr auto font_8x16 = build_builtin_font<8, 16>(metrics, glyph_art);
 static_assert(font_8x16.size() == builtin_font_size(8, 16));

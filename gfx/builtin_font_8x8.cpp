@@ -6,7 +6,7 @@
 namespace {
 
 constexpr BuiltinGlyphArt glyph_art = {
-    // 0x00
+    // 0x00 blank
     "........"
     "........"
     "........"
@@ -15,7 +15,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x01
+    // 0x01 outlined arrow up
     "...X...."
     "..X.X..."
     ".X...X.."
@@ -24,7 +24,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..X.X..."
     "..XXX..."
     "........",
-    // 0x02
+    // 0x02 outlined arrow down
     "..XXX..."
     "..X.X..."
     "..X.X..."
@@ -33,7 +33,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..X.X..."
     "...X...."
     "........",
-    // 0x03
+    // 0x03 outlined arrow right
     "...X...."
     "...XX..."
     "XXXX.X.."
@@ -42,7 +42,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "...XX..."
     "...X...."
     "........",
-    // 0x04
+    // 0x04 outlined arrow left
     "...X...."
     "..XX...."
     ".X.XXXX."
@@ -51,7 +51,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..XX...."
     "...X...."
     "........",
-    // 0x05
+    // 0x05 diamond
     "...X...."
     "..XXX..."
     ".XXXXX.."
@@ -60,7 +60,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..XXX..."
     "...X...."
     "........",
-    // 0x06
+    // 0x06 bullet
     "........"
     "..XXX..."
     ".XXXXX.."
@@ -69,7 +69,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..XXX..."
     "........"
     "........",
-    // 0x07
+    // 0x07 ring
     "........"
     "..XXX..."
     ".X...X.."
@@ -78,7 +78,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..XXX..."
     "........"
     "........",
-    // 0x08
+    // 0x08 check mark
     "......XX"
     ".....XX."
     "X...XX.."
@@ -87,7 +87,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..X....."
     "........"
     "........",
-    // 0x09
+    // 0x09 cross mark
     "........"
     "XX...XX."
     ".XX.XX.."
@@ -96,7 +96,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX...XX."
     "........"
     "........",
-    // 0x0A
+    // 0x0A empty box
     "XXXXXXX."
     "X.....X."
     "X.....X."
@@ -105,7 +105,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "X.....X."
     "XXXXXXX."
     "........",
-    // 0x0B
+    // 0x0B ticked box
     "XXXXXXX."
     "X.....X."
     "X....XX."
@@ -114,7 +114,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "X.XX..X."
     "XXXXXXX."
     "........",
-    // 0x0C
+    // 0x0C radio button
     "..XXX..."
     ".X...X.."
     "X.....X."
@@ -123,7 +123,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".X...X.."
     "..XXX..."
     "........",
-    // 0x0D
+    // 0x0D chosen radio button
     "..XXX..."
     ".X...X.."
     "X.XXX.X."
@@ -132,7 +132,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".X...X.."
     "..XXX..."
     "........",
-    // 0x0E
+    // 0x0E emblem, left half
     "..XXXXXX"
     ".XX.XXXX"
     "XXXXXXXX"
@@ -141,7 +141,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "...XX..X"
     "....XXXX"
     ".....XX.",
-    // 0x0F
+    // 0x0F emblem, right half
     "XX....X."
     ".XX..XXX"
     "XXXX..X."
@@ -150,7 +150,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "X......."
     "........"
     "........",
-    // 0x10
+    // 0x10 triangle right
     "X......."
     "XXX....."
     "XXXXX..."
@@ -159,7 +159,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XXX....."
     "X......."
     "........",
-    // 0x11
+    // 0x11 triangle left
     "......X."
     "....XXX."
     "..XXXXX."
@@ -168,7 +168,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "....XXX."
     "......X."
     "........",
-    // 0x12
+    // 0x12 triangle up
     "........"
     "...X...."
     "..XXX..."
@@ -177,7 +177,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x13
+    // 0x13 triangle down
     "........"
     "XXXXXXX."
     ".XXXXX.."
@@ -186,7 +186,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x14
+    // 0x14 arrow up and down
     "...X...."
     "..XXX..."
     ".X.X.X.."
@@ -195,7 +195,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..XXX..."
     "...X...."
     "........",
-    // 0x15
+    // 0x15 arrow left and right
     "........"
     "..X..X.."
     ".X....X."
@@ -204,7 +204,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..X..X.."
     "........"
     "........",
-    // 0x16
+    // 0x16 return
     "......X."
     "......X."
     "..X...X."
@@ -213,7 +213,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XX....."
     "..X....."
     "........",
-    // 0x17
+    // 0x17 ellipsis
     "........"
     "........"
     "........"
@@ -222,7 +222,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "X..X..X."
     "........",
-    // 0x18
+    // 0x18 note
     "...XX..."
     "...XXX.."
     "...X.XX."
@@ -231,7 +231,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XXXX...."
     ".XX....."
     "........",
-    // 0x19
+    // 0x19 heart
     ".XX.XX.."
     "XXXXXXX."
     "XXXXXXX."
@@ -240,7 +240,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..XXX..."
     "...X...."
     "........",
-    // 0x1A
+    // 0x1A club
     "..XXX..."
     "..XXX..."
     "XXXXXXX."
@@ -249,7 +249,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "...X...."
     "..XXX..."
     "........",
-    // 0x1B
+    // 0x1B spade
     "...X...."
     "..XXX..."
     ".XXXXX.."
@@ -258,7 +258,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "...X...."
     "..XXX..."
     "........",
-    // 0x1C
+    // 0x1C smiling face
     "..XXX..."
     ".XXXXX.."
     "XX.X.XX."
@@ -267,7 +267,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".X...X.."
     "..XXX..."
     "........",
-    // 0x1D
+    // 0x1D star
     "...X...."
     "...X...."
     "XXXXXXX."
@@ -276,7 +276,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XX.XX.."
     ".X...X.."
     "........",
-    // 0x1E
+    // 0x1E folder
     "........"
     "XXX....."
     "XXXXXXX."
@@ -285,7 +285,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "X.....X."
     "XXXXXXX."
     "........",
-    // 0x1F
+    // 0x1F document
     "XXXX...."
     "X..XX..."
     "X..XXX.."
@@ -1149,7 +1149,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x7F
+    // 0x7F house
     "........"
     "...X...."
     "..XXX..."
@@ -1158,7 +1158,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX...XX."
     "XXXXXXX."
     "........",
-    // 0x80
+    // 0x80 box horizontal
     "........"
     "........"
     "........"
@@ -1167,7 +1167,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x81
+    // 0x81 box vertical
     "...X...."
     "...X...."
     "...X...."
@@ -1176,7 +1176,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "...X...."
     "...X...."
     "...X....",
-    // 0x82
+    // 0x82 box down and right
     "........"
     "........"
     "........"
@@ -1185,7 +1185,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "...X...."
     "...X...."
     "...X....",
-    // 0x83
+    // 0x83 box down and left
     "........"
     "........"
     "........"
@@ -1194,7 +1194,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "...X...."
     "...X...."
     "...X....",
-    // 0x84
+    // 0x84 box up and right
     "...X...."
     "...X...."
     "...X...."
@@ -1203,7 +1203,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x85
+    // 0x85 box up and left
     "...X...."
     "...X...."
     "...X...."
@@ -1212,7 +1212,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x86
+    // 0x86 box vertical and right
     "...X...."
     "...X...."
     "...X...."
@@ -1221,7 +1221,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "...X...."
     "...X...."
     "...X....",
-    // 0x87
+    // 0x87 box vertical and left
     "...X...."
     "...X...."
     "...X...."
@@ -1230,7 +1230,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "...X...."
     "...X...."
     "...X....",
-    // 0x88
+    // 0x88 box horizontal and down
     "........"
     "........"
     "........"
@@ -1239,7 +1239,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "...X...."
     "...X...."
     "...X....",
-    // 0x89
+    // 0x89 box horizontal and up
     "...X...."
     "...X...."
     "...X...."
@@ -1248,7 +1248,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x8A
+    // 0x8A box vertical and horizontal
     "...X...."
     "...X...."
     "...X...."
@@ -1257,7 +1257,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "...X...."
     "...X...."
     "...X....",
-    // 0x8B
+    // 0x8B double box horizontal
     "........"
     "........"
     "XXXXXXXX"
@@ -1266,7 +1266,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x8C
+    // 0x8C double box vertical
     "..X.X..."
     "..X.X..."
     "..X.X..."
@@ -1275,7 +1275,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..X.X..."
     "..X.X..."
     "..X.X...",
-    // 0x8D
+    // 0x8D double box down and right
     "........"
     "........"
     "..XXXXXX"
@@ -1284,7 +1284,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..X.X..."
     "..X.X..."
     "..X.X...",
-    // 0x8E
+    // 0x8E double box down and left
     "........"
     "........"
     "XXXXX..."
@@ -1293,7 +1293,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..X.X..."
     "..X.X..."
     "..X.X...",
-    // 0x8F
+    // 0x8F double box up and right
     "..X.X..."
     "..X.X..."
     "..X.XXXX"
@@ -1302,7 +1302,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x90
+    // 0x90 double box up and left
     "..X.X..."
     "..X.X..."
     "XXX.X..."
@@ -1311,7 +1311,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x91
+    // 0x91 double box vertical and right
     "..X.X..."
     "..X.X..."
     "..X.XXXX"
@@ -1320,7 +1320,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..X.X..."
     "..X.X..."
     "..X.X...",
-    // 0x92
+    // 0x92 double box vertical and left
     "..X.X..."
     "..X.X..."
     "XXX.X..."
@@ -1329,7 +1329,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..X.X..."
     "..X.X..."
     "..X.X...",
-    // 0x93
+    // 0x93 double box horizontal and down
     "........"
     "........"
     "XXXXXXXX"
@@ -1338,7 +1338,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..X.X..."
     "..X.X..."
     "..X.X...",
-    // 0x94
+    // 0x94 double box horizontal and up
     "..X.X..."
     "..X.X..."
     "XXX.XXXX"
@@ -1347,7 +1347,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x95
+    // 0x95 double box vertical and horizontal
     "..X.X..."
     "..X.X..."
     "XXX.XXXX"
@@ -1356,7 +1356,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..X.X..."
     "..X.X..."
     "..X.X...",
-    // 0x96
+    // 0x96 light shade
     "X...X..."
     "..X...X."
     "X...X..."
@@ -1365,7 +1365,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..X...X."
     "X...X..."
     "..X...X.",
-    // 0x97
+    // 0x97 medium shade
     "X.X.X.X."
     ".X.X.X.X"
     "X.X.X.X."
@@ -1374,7 +1374,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".X.X.X.X"
     "X.X.X.X."
     ".X.X.X.X",
-    // 0x98
+    // 0x98 dark shade
     ".XXX.XXX"
     "XX.XXX.X"
     ".XXX.XXX"
@@ -1383,7 +1383,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX.XXX.X"
     ".XXX.XXX"
     "XX.XXX.X",
-    // 0x99
+    // 0x99 full block
     "XXXXXXXX"
     "XXXXXXXX"
     "XXXXXXXX"
@@ -1392,7 +1392,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XXXXXXXX"
     "XXXXXXXX"
     "XXXXXXXX",
-    // 0x9A
+    // 0x9A upper half block
     "XXXXXXXX"
     "XXXXXXXX"
     "XXXXXXXX"
@@ -1401,7 +1401,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0x9B
+    // 0x9B lower half block
     "........"
     "........"
     "........"
@@ -1410,7 +1410,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XXXXXXXX"
     "XXXXXXXX"
     "XXXXXXXX",
-    // 0x9C
+    // 0x9C left half block
     "XXXX...."
     "XXXX...."
     "XXXX...."
@@ -1419,7 +1419,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XXXX...."
     "XXXX...."
     "XXXX....",
-    // 0x9D
+    // 0x9D right half block
     "....XXXX"
     "....XXXX"
     "....XXXX"
@@ -1428,7 +1428,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "....XXXX"
     "....XXXX"
     "....XXXX",
-    // 0x9E
+    // 0x9E small square
     "........"
     ".XXXXX.."
     ".XXXXX.."
@@ -1437,7 +1437,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXXX.."
     "........"
     "........",
-    // 0x9F
+    // 0x9F euro sign
     "..XXXX.."
     ".XX...X."
     "XXXXX..."
@@ -1446,7 +1446,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XX...X."
     "..XXXX.."
     "........",
-    // 0xA0
+    // 0xA0 no-break space
     "........"
     "........"
     "........"
@@ -1455,7 +1455,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xA1
+    // 0xA1 inverted exclamation mark
     "........"
     "..XX...."
     "........"
@@ -1464,7 +1464,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..XX...."
     "..XX...."
     "..XX....",
-    // 0xA2
+    // 0xA2 cent sign
     "........"
     "..XX...."
     ".XXXXX.."
@@ -1473,7 +1473,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXXX.."
     "..XX...."
     "........",
-    // 0xA3
+    // 0xA3 pound sign
     "..XXX..."
     ".XX.XX.."
     ".XX....."
@@ -1482,7 +1482,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XX....."
     "XXXXXX.."
     "........",
-    // 0xA4
+    // 0xA4 currency sign
     "........"
     "XX..XX.."
     ".XXXX..."
@@ -1491,7 +1491,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     "........"
     "........",
-    // 0xA5
+    // 0xA5 yen sign
     "XX..XX.."
     "XX..XX.."
     ".XXXX..."
@@ -1500,7 +1500,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XXXXXX.."
     "..XX...."
     "........",
-    // 0xA6
+    // 0xA6 broken bar
     "..XX...."
     "..XX...."
     "..XX...."
@@ -1509,7 +1509,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..XX...."
     "..XX...."
     "........",
-    // 0xA7
+    // 0xA7 section sign
     ".XXXX..."
     "XX......"
     ".XXXX..."
@@ -1518,7 +1518,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "....XX.."
     ".XXXX..."
     "........",
-    // 0xA8
+    // 0xA8 diaeresis
     "XX..XX.."
     "........"
     "........"
@@ -1527,7 +1527,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xA9
+    // 0xA9 copyright sign
     ".XXXXX.."
     "X.....X."
     "X.XXX.X."
@@ -1536,7 +1536,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "X.....X."
     ".XXXXX.."
     "........",
-    // 0xAA
+    // 0xAA feminine ordinal indicator
     ".XXXX..."
     "....XX.."
     ".XXXXX.."
@@ -1545,7 +1545,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "XXXXXX.."
     "........",
-    // 0xAB
+    // 0xAB left-pointing double angle quotation mark
     "........"
     "..XX.XX."
     ".XX.XX.."
@@ -1554,7 +1554,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..XX.XX."
     "........"
     "........",
-    // 0xAC
+    // 0xAC not sign
     "........"
     "........"
     "XXXXXX.."
@@ -1563,7 +1563,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xAD
+    // 0xAD soft hyphen
     "........"
     "........"
     "........"
@@ -1572,7 +1572,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xAE
+    // 0xAE registered sign
     ".XXXXX.."
     "X.....X."
     "X.XX..X."
@@ -1581,7 +1581,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "X.X.X.X."
     ".XXXXX.."
     "........",
-    // 0xAF
+    // 0xAF macron
     "XXXXXXXX"
     "........"
     "........"
@@ -1590,7 +1590,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xB0
+    // 0xB0 degree sign
     ".XXX...."
     "XX.XX..."
     ".XXX...."
@@ -1599,7 +1599,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xB1
+    // 0xB1 plus-minus sign
     "..XX...."
     "..XX...."
     "XXXXXX.."
@@ -1608,7 +1608,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "XXXXXX.."
     "........",
-    // 0xB2
+    // 0xB2 superscript two
     ".XXX...."
     "...XX..."
     "..XX...."
@@ -1617,7 +1617,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xB3
+    // 0xB3 superscript three
     ".XXX...."
     "...XX..."
     "..XX...."
@@ -1626,7 +1626,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xB4
+    // 0xB4 acute accent
     "...XX..."
     "..XX...."
     "........"
@@ -1635,7 +1635,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xB5
+    // 0xB5 micro sign
     "........"
     "........"
     "XX..XX.."
@@ -1644,7 +1644,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XXXXXX.."
     "XX......"
     "XX......",
-    // 0xB6
+    // 0xB6 pilcrow sign
     ".XXXXXX."
     "XXXX.XX."
     "XXXX.XX."
@@ -1653,7 +1653,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "...X.XX."
     "...X.XX."
     "........",
-    // 0xB7
+    // 0xB7 middle dot
     "........"
     "........"
     "........"
@@ -1662,7 +1662,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xB8
+    // 0xB8 cedilla
     "........"
     "........"
     "........"
@@ -1671,7 +1671,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "...X...."
     "..XX....",
-    // 0xB9
+    // 0xB9 superscript one
     "..XX...."
     ".XXX...."
     "..XX...."
@@ -1680,7 +1680,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........"
     "........",
-    // 0xBA
+    // 0xBA masculine ordinal indicator
     ".XXXX..."
     "XX..XX.."
     "XX..XX.."
@@ -1689,7 +1689,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XXXXXX.."
     "........"
     "........",
-    // 0xBB
+    // 0xBB right-pointing double angle quotation mark
     "........"
     "XX.XX..."
     ".XX.XX.."
@@ -1698,7 +1698,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX.XX..."
     "........"
     "........",
-    // 0xBC
+    // 0xBC vulgar fraction one quarter
     "XX...XX."
     ".X..XX.."
     ".X.XX..."
@@ -1707,7 +1707,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX.XXXX."
     "X....X.."
     "........",
-    // 0xBD
+    // 0xBD vulgar fraction one half
     "XX...XX."
     ".X..XX.."
     ".X.XX..."
@@ -1716,7 +1716,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX...X.."
     "X...XXX."
     "........",
-    // 0xBE
+    // 0xBE vulgar fraction three quarters
     "XX...XX."
     ".X..XX.."
     "XX.XX..."
@@ -1725,7 +1725,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX.XXXX."
     "X....X.."
     "........",
-    // 0xBF
+    // 0xBF inverted question mark
     "..XX...."
     "........"
     "..XX...."
@@ -1734,7 +1734,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXX..."
     "........",
-    // 0xC0
+    // 0xC0 latin capital letter a with grave
     ".XX....."
     "..XX...."
     ".XXXX..."
@@ -1743,7 +1743,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     "XX..XX.."
     "........",
-    // 0xC1
+    // 0xC1 latin capital letter a with acute
     "...XX..."
     "..XX...."
     ".XXXX..."
@@ -1752,7 +1752,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     "XX..XX.."
     "........",
-    // 0xC2
+    // 0xC2 latin capital letter a with circumflex
     "..XX...."
     ".X..X..."
     ".XXXX..."
@@ -1761,7 +1761,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     "XX..XX.."
     "........",
-    // 0xC3
+    // 0xC3 latin capital letter a with tilde
     ".XX..X.."
     "X..XX..."
     ".XXXX..."
@@ -1770,7 +1770,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     "XX..XX.."
     "........",
-    // 0xC4
+    // 0xC4 latin capital letter a with diaeresis
     "XX..XX.."
     "........"
     ".XXXX..."
@@ -1779,7 +1779,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     "XX..XX.."
     "........",
-    // 0xC5
+    // 0xC5 latin capital letter a with ring above
     ".XXXX..."
     ".X..X..."
     ".XXXX..."
@@ -1788,7 +1788,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     "XX..XX.."
     "........",
-    // 0xC6
+    // 0xC6 latin capital letter ae
     ".XXXXXX."
     "XX.XX..."
     "XX.XX..."
@@ -1797,7 +1797,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX.XX..."
     "XX.XXXX."
     "........",
-    // 0xC7
+    // 0xC7 latin capital letter c with cedilla
     ".XXXX..."
     "XX..XX.."
     "XX......"
@@ -1806,7 +1806,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXX..."
     "..XX....",
-    // 0xC8
+    // 0xC8 latin capital letter e with grave
     ".XX....."
     "..XX...."
     "XXXXXX.."
@@ -1815,7 +1815,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX......"
     "XXXXXX.."
     "........",
-    // 0xC9
+    // 0xC9 latin capital letter e with acute
     "...XX..."
     "..XX...."
     "XXXXXX.."
@@ -1824,7 +1824,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX......"
     "XXXXXX.."
     "........",
-    // 0xCA
+    // 0xCA latin capital letter e with circumflex
     "..XX...."
     ".X..X..."
     "XXXXXX.."
@@ -1833,7 +1833,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX......"
     "XXXXXX.."
     "........",
-    // 0xCB
+    // 0xCB latin capital letter e with diaeresis
     "XX..XX.."
     "........"
     "XXXXXX.."
@@ -1842,7 +1842,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX......"
     "XXXXXX.."
     "........",
-    // 0xCC
+    // 0xCC latin capital letter i with grave
     ".XX....."
     "..XX...."
     ".XXXX..."
@@ -1851,7 +1851,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..XX...."
     ".XXXX..."
     "........",
-    // 0xCD
+    // 0xCD latin capital letter i with acute
     "...XX..."
     "..XX...."
     ".XXXX..."
@@ -1860,7 +1860,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..XX...."
     ".XXXX..."
     "........",
-    // 0xCE
+    // 0xCE latin capital letter i with circumflex
     "..XX...."
     ".X..X..."
     ".XXXX..."
@@ -1869,7 +1869,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..XX...."
     ".XXXX..."
     "........",
-    // 0xCF
+    // 0xCF latin capital letter i with diaeresis
     "XX..XX.."
     "........"
     ".XXXX..."
@@ -1878,7 +1878,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..XX...."
     ".XXXX..."
     "........",
-    // 0xD0
+    // 0xD0 latin capital letter eth
     ".XXXX..."
     ".XX.XX.."
     ".XX..XX."
@@ -1887,7 +1887,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XX.XX.."
     ".XXXX..."
     "........",
-    // 0xD1
+    // 0xD1 latin capital letter n with tilde
     ".XX..X.."
     "X..XX..."
     "XX..XX.."
@@ -1896,7 +1896,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX.XXX.."
     "XX..XX.."
     "........",
-    // 0xD2
+    // 0xD2 latin capital letter o with grave
     ".XX....."
     "..XX...."
     ".XXXX..."
@@ -1905,7 +1905,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXX..."
     "........",
-    // 0xD3
+    // 0xD3 latin capital letter o with acute
     "...XX..."
     "..XX...."
     ".XXXX..."
@@ -1914,7 +1914,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXX..."
     "........",
-    // 0xD4
+    // 0xD4 latin capital letter o with circumflex
     "..XX...."
     ".X..X..."
     ".XXXX..."
@@ -1923,7 +1923,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXX..."
     "........",
-    // 0xD5
+    // 0xD5 latin capital letter o with tilde
     ".XX..X.."
     "X..XX..."
     ".XXXX..."
@@ -1932,7 +1932,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXX..."
     "........",
-    // 0xD6
+    // 0xD6 latin capital letter o with diaeresis
     "XX..XX.."
     "........"
     ".XXXX..."
@@ -1941,7 +1941,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXX..."
     "........",
-    // 0xD7
+    // 0xD7 multiplication sign
     "........"
     "XX..XX.."
     ".XXXX..."
@@ -1950,7 +1950,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     "........"
     "........",
-    // 0xD8
+    // 0xD8 latin capital letter o with stroke
     ".XXXX.X."
     "XX..XX.."
     "XX.XXX.."
@@ -1959,7 +1959,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     "XXXXX..."
     "........",
-    // 0xD9
+    // 0xD9 latin capital letter u with grave
     ".XX....."
     "..XX...."
     "XX..XX.."
@@ -1968,7 +1968,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXX..."
     "........",
-    // 0xDA
+    // 0xDA latin capital letter u with acute
     "...XX..."
     "..XX...."
     "XX..XX.."
@@ -1977,7 +1977,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXX..."
     "........",
-    // 0xDB
+    // 0xDB latin capital letter u with circumflex
     "..XX...."
     ".X..X..."
     "XX..XX.."
@@ -1986,7 +1986,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXX..."
     "........",
-    // 0xDC
+    // 0xDC latin capital letter u with diaeresis
     "XX..XX.."
     "........"
     "XX..XX.."
@@ -1995,7 +1995,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXX..."
     "........",
-    // 0xDD
+    // 0xDD latin capital letter y with acute
     "...XX..."
     "..XX...."
     "XX..XX.."
@@ -2004,7 +2004,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..XX...."
     "..XX...."
     "........",
-    // 0xDE
+    // 0xDE latin capital letter thorn
     "XX......"
     "XXXXX..."
     "XX..XX.."
@@ -2013,7 +2013,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX......"
     "XX......"
     "........",
-    // 0xDF
+    // 0xDF latin small letter sharp s
     ".XXXX..."
     "XX..XX.."
     "XX.XX..."
@@ -2022,7 +2022,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     "XX.XX..."
     "........",
-    // 0xE0
+    // 0xE0 latin small letter a with grave
     ".XX....."
     "..XX...."
     ".XXXX..."
@@ -2031,7 +2031,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXXX.."
     "........",
-    // 0xE1
+    // 0xE1 latin small letter a with acute
     "...XX..."
     "..XX...."
     ".XXXX..."
@@ -2040,7 +2040,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXXX.."
     "........",
-    // 0xE2
+    // 0xE2 latin small letter a with circumflex
     "..XX...."
     ".X..X..."
     ".XXXX..."
@@ -2049,7 +2049,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXXX.."
     "........",
-    // 0xE3
+    // 0xE3 latin small letter a with tilde
     ".XX..X.."
     "X..XX..."
     ".XXXX..."
@@ -2058,7 +2058,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXXX.."
     "........",
-    // 0xE4
+    // 0xE4 latin small letter a with diaeresis
     "XX..XX.."
     "........"
     ".XXXX..."
@@ -2067,7 +2067,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXXX.."
     "........",
-    // 0xE5
+    // 0xE5 latin small letter a with ring above
     ".XXXX..."
     ".X..X..."
     ".XXXX..."
@@ -2076,7 +2076,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXXX.."
     "........",
-    // 0xE6
+    // 0xE6 latin small letter ae
     "........"
     "........"
     ".XX.XX.."
@@ -2085,7 +2085,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "X..X...."
     ".XX.XXX."
     "........",
-    // 0xE7
+    // 0xE7 latin small letter c with cedilla
     "........"
     "........"
     ".XXXX..."
@@ -2094,7 +2094,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXX..."
     "..XX....",
-    // 0xE8
+    // 0xE8 latin small letter e with grave
     ".XX....."
     "..XX...."
     ".XXXX..."
@@ -2103,7 +2103,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX......"
     ".XXXX..."
     "........",
-    // 0xE9
+    // 0xE9 latin small letter e with acute
     "...XX..."
     "..XX...."
     ".XXXX..."
@@ -2112,7 +2112,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX......"
     ".XXXX..."
     "........",
-    // 0xEA
+    // 0xEA latin small letter e with circumflex
     "..XX...."
     ".X..X..."
     ".XXXX..."
@@ -2121,7 +2121,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX......"
     ".XXXX..."
     "........",
-    // 0xEB
+    // 0xEB latin small letter e with diaeresis
     "XX..XX.."
     "........"
     ".XXXX..."
@@ -2130,7 +2130,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX......"
     ".XXXX..."
     "........",
-    // 0xEC
+    // 0xEC latin small letter i with grave
     ".XX....."
     "..XX...."
     ".XXX...."
@@ -2139,7 +2139,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..XX...."
     ".XXXX..."
     "........",
-    // 0xED
+    // 0xED latin small letter i with acute
     "...XX..."
     "..XX...."
     ".XXX...."
@@ -2148,7 +2148,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..XX...."
     ".XXXX..."
     "........",
-    // 0xEE
+    // 0xEE latin small letter i with circumflex
     "..XX...."
     ".X..X..."
     ".XXX...."
@@ -2157,7 +2157,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..XX...."
     ".XXXX..."
     "........",
-    // 0xEF
+    // 0xEF latin small letter i with diaeresis
     "XX..XX.."
     "........"
     ".XXX...."
@@ -2166,7 +2166,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..XX...."
     ".XXXX..."
     "........",
-    // 0xF0
+    // 0xF0 latin small letter eth
     ".X.XX..."
     "..XX...."
     ".X.XX..."
@@ -2175,7 +2175,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXX..."
     "........",
-    // 0xF1
+    // 0xF1 latin small letter n with tilde
     ".XX..X.."
     "X..XX..."
     "XXXXX..."
@@ -2184,7 +2184,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     "XX..XX.."
     "........",
-    // 0xF2
+    // 0xF2 latin small letter o with grave
     ".XX....."
     "..XX...."
     ".XXXX..."
@@ -2193,7 +2193,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXX..."
     "........",
-    // 0xF3
+    // 0xF3 latin small letter o with acute
     "...XX..."
     "..XX...."
     ".XXXX..."
@@ -2202,7 +2202,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXX..."
     "........",
-    // 0xF4
+    // 0xF4 latin small letter o with circumflex
     "..XX...."
     ".X..X..."
     ".XXXX..."
@@ -2211,7 +2211,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXX..."
     "........",
-    // 0xF5
+    // 0xF5 latin small letter o with tilde
     ".XX..X.."
     "X..XX..."
     ".XXXX..."
@@ -2220,7 +2220,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXX..."
     "........",
-    // 0xF6
+    // 0xF6 latin small letter o with diaeresis
     "XX..XX.."
     "........"
     ".XXXX..."
@@ -2229,7 +2229,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXX..."
     "........",
-    // 0xF7
+    // 0xF7 division sign
     "........"
     "..XX...."
     "........"
@@ -2238,7 +2238,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "..XX...."
     "........"
     "........",
-    // 0xF8
+    // 0xF8 latin small letter o with stroke
     "........"
     ".....X.."
     ".XXXXX.."
@@ -2247,7 +2247,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XXX.XX.."
     "XXXXX..."
     "X.......",
-    // 0xF9
+    // 0xF9 latin small letter u with grave
     ".XX....."
     "..XX...."
     "XX..XX.."
@@ -2256,7 +2256,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXXX.."
     "........",
-    // 0xFA
+    // 0xFA latin small letter u with acute
     "...XX..."
     "..XX...."
     "XX..XX.."
@@ -2265,7 +2265,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXXX.."
     "........",
-    // 0xFB
+    // 0xFB latin small letter u with circumflex
     "..XX...."
     ".X..X..."
     "XX..XX.."
@@ -2274,7 +2274,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXXX.."
     "........",
-    // 0xFC
+    // 0xFC latin small letter u with diaeresis
     "XX..XX.."
     "........"
     "XX..XX.."
@@ -2283,7 +2283,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XX..XX.."
     ".XXXXX.."
     "........",
-    // 0xFD
+    // 0xFD latin small letter y with acute
     "...XX..."
     "..XX...."
     "XX..XX.."
@@ -2292,7 +2292,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     ".XXXXX.."
     "....XX.."
     "XXXXX...",
-    // 0xFE
+    // 0xFE latin small letter thorn
     "XX......"
     "XX......"
     "XXXXX..."
@@ -2301,7 +2301,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XXXXX..."
     "XX......"
     "XX......",
-    // 0xFF
+    // 0xFF latin small letter y with diaeresis
     "XX..XX.."
     "........"
     "XX..XX.."
@@ -2312,7 +2312,22 @@ constexpr BuiltinGlyphArt glyph_art = {
     "XXXXX...",
 };
 
-constexpr BuiltinFontMetrics metrics = {"8x8 system font", 9, 6, 6, 4, 1, 1, 1, 3, 1, 1, 0x5555, 0x5555, 9};
+constexpr BuiltinFontMetrics metrics = {
+    .name = "8x8 system font",
+    .point_size = 9,
+    .baseline = 6,
+    .ascent_line = 6,
+    .half_line = 4,
+    .descent_line = 1,
+    .bottom_line = 1,
+    .left_overhang = 1,
+    .right_overhang = 3,
+    .bold_extra = 1,
+    .underline_rows = 1,
+    .light_mask = 0x5555,
+    .italic_mask = 0x5555,
+    .flags = 9,
+};
 
 constexpr auto font_8x8 = build_builtin_font<8, 8>(metrics, glyph_art);
 static_assert(font_8x8.size() == builtin_font_size(8, 8));
