@@ -243,7 +243,7 @@ int ui_form_run(UiObject* tree, int start) {
 
     while (result == -1) {
         poll();
-        if (gx_quit_requested()) {
+        if ((poll_events & EV_QUIT) || gx_quit_requested()) {
             result = closing_choice(tree, form.length, default_object);
             break;
         }
