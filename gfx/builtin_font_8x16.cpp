@@ -3305,9 +3305,9 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........",
     // 0xC2 latin capital letter a with circumflex
-    "..XX...."
     ".XXXX..."
     "XX..XX.."
+    "........"
     "..XX...."
     ".XXXX..."
     "XX..XX.."
@@ -3441,9 +3441,9 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........",
     // 0xCA latin capital letter e with circumflex
-    "..XX...."
     ".XXXX..."
     "XX..XX.."
+    "........"
     "XXXXXX.."
     "XX......"
     "XX......"
@@ -3509,9 +3509,9 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........",
     // 0xCE latin capital letter i with circumflex
-    "..XX...."
     ".XXXX..."
     "XX..XX.."
+    "........"
     ".XXXX..."
     "..XX...."
     "..XX...."
@@ -3611,9 +3611,9 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........",
     // 0xD4 latin capital letter o with circumflex
-    "..XX...."
     ".XXXX..."
     "XX..XX.."
+    "........"
     ".XXXX..."
     "XX..XX.."
     "XX..XX.."
@@ -3730,9 +3730,9 @@ constexpr BuiltinGlyphArt glyph_art = {
     "........"
     "........",
     // 0xDB latin capital letter u with circumflex
-    "..XX...."
     ".XXXX..."
     "XX..XX.."
+    "........"
     "XX..XX.."
     "XX..XX.."
     "XX..XX.."
