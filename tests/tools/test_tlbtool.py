@@ -2,6 +2,7 @@
 here, reads the files back field by field, checks, exports and compares
 bytes, and checks every refusal's message, exit status and untouched files."""
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -12,6 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pictures import Library, Png, pcx_bytes, plane_order, png_bytes, truecolour_png_bytes  # noqa: E402
 
 BUILD = os.environ.get("MORVEK_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build-tools"))
+SOURCE = os.environ.get("MORVEK_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 TLBTOOL = os.path.join(BUILD, "tools", "tlbtool")
 
 MAGENTA = (255, 0, 255)
@@ -142,6 +144,50 @@ class NewTest(ToolTest):
         self.assertEqual(lib.record(0), dict(height=4, y_disp=2, x_disp=3, quad_width=2, method=16))
         cut = window(pixels, 18, 4, 2, 8, 4)
         self.assertEqual(lib.data(0), plane_order(8, 4, bytes(p + 100 for p in cut)))
+
+    def test_every_kind_of_picture_gives_its_indexes(self):
+        cases = [("png8", 8, {}), ("png4", 4, {}), ("png2", 2, {}), ("png1", 1, {}),
+                 ("pcx", 8, dict(xmin=30, ymin=7)), ("pcx-odd", 8, {})]
+        for name, depth, extra in cases:
+            with self.subTest(picture=name):
+                width = 13 if name == "pcx-odd" else 12
+                pixels = [(x * 7 + y * 3) % (1 << depth) for y in range(5) for x in range(width)]
+                if name.startswith("png"):
+                    blob = png_bytes(width, 5, pixels, PALETTE[:1 << depth], bit_depth=depth)
+                else:
+                    blob = pcx_bytes(width, 5, pixels, PALETTE, **extra)
+                self.write(name, blob)
+                self.ok("new", self.path("a.tlb"), self.path(name), "--palette-start", "16", "--method", "16")
+                lib = self.library()
+                self.assertEqual(lib.record(0), dict(height=5, y_disp=0, x_disp=0, quad_width=3, method=16))
+                self.assertEqual(lib.data(0), plane_order(12, 5, bytes(p + 16 for p in window(pixels, width, 0, 0, 12, 5))))
+
+    def test_sample_pictures_match_an_independent_decoder(self):
+        samples = os.path.join(SOURCE, "..", "shared", "samples")
+        if not os.path.exists(os.path.join(samples, "plasma-8bit.png")) or shutil.which("convert") is None:
+            self.skipTest("no sample pictures or no independent decoder")
+        for name in ("plasma-8bit.png", "plasma-interlaced.png", "checker-1bit.png", "stripes-4bit.png",
+                     "plasma.pcx", "plasma-oddwidth.pcx"):
+            with self.subTest(picture=name):
+                path = os.path.join(samples, name)
+                self.ok("new", self.path("a.tlb"), path, "--method", "16", "--palette-start", "0")
+                names, images = self.export(directory="out-" + name)
+                image = images[0]
+                rgb = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True,
+                                     check=True).stdout
+                width = len(rgb) // 3 // image.height
+                self.assertEqual(width & ~3, image.width)
+                for y in range(image.height):
+                    for x in range(image.width):
+                        at = 3 * (y * width + x)
+                        colour = image.palette[image.pixels[y * image.width + x]]
+                        if colour != tuple(rgb[at:at + 3]):
+                            self.fail("%s: pixel %d,%d is %s, not %s" % (name, x, y, colour, tuple(rgb[at:at + 3])))
+        for name, reason in (("truecolour.png", "Not a palette picture"), ("grey.png", "Not a palette picture"),
+                             ("plasma.gif", "Unsupported format")):
+            path = os.path.join(samples, name)
+            self.refused(path, "new", self.path("b.tlb"), path, contains=reason)
+        self.assertFalse(os.path.exists(self.path("b.tlb")))
 
     def test_a_window_past_the_edges_is_cut_to_fit(self):
         lib = self.start("--cut", "8,2,100,100", "--method", "16")
