@@ -2,6 +2,7 @@
 #include <allegro.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -47,27 +48,38 @@ static bool close_reported = false;
 // by a 1 ms timer, so a waiting program is not woken every millisecond.
 
 static bool clock_started = false;
-static int64_t clock_origin_ms = 0;
+static int64_t clock_origin_ns = 0;
 static uint32_t extra_ticks = 0;
 
-static int64_t monotonic_ms()
+static int64_t monotonic_ns()
 {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 TickCount::operator int32_t() const
 {
-    uint32_t elapsed = clock_started ? static_cast<uint32_t>(monotonic_ms() - clock_origin_ms) : 0;
+    uint32_t elapsed = clock_started ? static_cast<uint32_t>((monotonic_ns() - clock_origin_ns) / 1000000) : 0;
     return static_cast<int32_t>(elapsed + extra_ticks);
+}
+
+// Sleeps until the clock's next millisecond begins, so a poll that saw nothing
+// ends one tick later and a deadline is met within a fraction of a tick.
+static void sleep_to_next_tick()
+{
+    int64_t elapsed_ms = (monotonic_ns() - clock_origin_ns) / 1000000;
+    int64_t wake = clock_origin_ns + (elapsed_ms + 1) * 1000000;
+    timespec until = {static_cast<time_t>(wake / 1000000000), static_cast<long>(wake % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
 }
 
 void gx_clock_start()
 {
     if (clock_started)
         return;
-    clock_origin_ms = monotonic_ms();
+    clock_origin_ns = monotonic_ns();
     clock_started = true;
 }
 
@@ -173,11 +185,9 @@ int gx_poll_input()
         poll_events |= EV_QUIT;
         events |= EV_QUIT;
     }
-    // Nothing new: give the processor back for a millisecond before the poll ends.
-    if (events == 0 && devices_ready) {
-        timespec pause = {0, 1000000};
-        nanosleep(&pause, nullptr);
-    }
+    // Nothing new: give the processor back until the next tick before the poll ends.
+    if (events == 0)
+        sleep_to_next_tick();
     poll_time = tick_count;
     return poll_time;
 }

@@ -85,6 +85,20 @@ TEST_F(InputTest, QuietPollStoresTheTimeAndNoEvents)
     EXPECT_LE(poll_time, tick_count);
 }
 
+TEST_F(InputTest, QuietPollsWaitForTheNextTick)
+{
+    // A wait of 10 ticks, as the event wait does it, against a clock of our own.
+    int deadline = gx_poll_input() + 10;
+    auto start = std::chrono::steady_clock::now();
+    int polls = 0;
+    while (gx_poll_input() < deadline)
+        ++polls;
+    double elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(elapsed_ms, 9.0);
+    EXPECT_LE(elapsed_ms, 13.0);            // 10 to 11 ms, with room for a loaded machine
+    EXPECT_LE(polls, 12);                   // each quiet poll gives the processor back
+}
+
 TEST_F(InputTest, TickCountAdvancesOncePerMillisecond)
 {
     int start = tick_count;
