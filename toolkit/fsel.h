@@ -43,7 +43,8 @@ extern bool fsel_drives_tested;                                // the place butt
 // empty for the current one; returns the directory last listed. name
 // (FSEL_NAME_BYTES, in/out): a mask or file name ("*" when empty); returns the
 // chosen file's whole name or the name field's text. *ok: 1 Select, 0 Cancel
-// (also 0 when the window was closed). The process's current directory is the
+// (also 0 when the window was closed). A directory or file whose whole name
+// would not fit the path or name buffer is refused with an alert. The process's current directory is the
 // starting one again on return. Returns 1, or 0 (ok 0, buffers untouched) when
 // the toolkit's trees are not installed.
 int ui_file_select(char* path, char* name, int16_t* ok, const char* title);

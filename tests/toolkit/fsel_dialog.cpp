@@ -202,4 +202,27 @@ TEST_F(FselDialogTest, ScrollingShowsTheNextSixteen) {
     EXPECT_STREQ(name, "f13.tlb");
 }
 
+TEST_F(FselDialogTest, NamesThatDoNotFitTheBuffersAreRefusedWithAnAlert) {
+    // A directory whose path would pass 255 characters, and a file name of 150 characters.
+    std::string deep = top;
+    while (deep.size() < 200) {
+        deep += std::string(40, 'd') + "/";
+        ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+    }
+    ASSERT_EQ(mkdir((deep + std::string(60, 'e')).c_str(), 0755), 0);
+    std::string long_file = deep + std::string(150, 'f') + ".tlb";
+    FILE* file = std::fopen(long_file.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    std::snprintf(path, sizeof path, "%s", deep.c_str());
+    // Rows: the directory, then the file; each click brings an alert that Return closes.
+    EXPECT_EQ(run(Script()
+                      .click(ROW_X, row_y(0)).idle().key(KC_ENTER).idle()
+                      .click(ROW_X, row_y(1)).idle().key(KC_ENTER).idle()
+                      .click(CANCEL_X, CANCEL_Y)),
+              0);
+    EXPECT_EQ(std::string(path), deep) << "the directory was not entered";
+    EXPECT_STREQ(name, "*.tlb") << "the name was not replaced by a cut one";
+}
+
 }  // namespace
