@@ -232,3 +232,25 @@ TEST_F(SurfaceTest, ShadowRedirectionCopiesBothWaysOnce)
     gx_set_mode(SHADOW_END, 0);
     EXPECT_EQ(read_screen()[0], 9);
 }
+
+static int resource_installs = 0;
+static int count_resource_install()
+{
+    ++resource_installs;
+    // The screen mode is set before the toolkit's trees are fetched.
+    EXPECT_EQ(surfaces[0].width, 640);
+    return 1;
+}
+
+TEST_F(SurfaceTest, StartUpInstallsTheToolkitResourcesOnceAndStartsInFontZero)
+{
+    gx_hook_install_resources = count_resource_install;
+    gx_set_font(0, 2);
+    EXPECT_EQ(gx_start_offscreen(SCREEN_MODE_640), 1);
+    gx_hook_install_resources = nullptr;
+    EXPECT_EQ(resource_installs, 1);
+    EXPECT_EQ(font_count, 3);
+    EXPECT_EQ(surfaces[current_surface].font, 0);
+    EXPECT_EQ(poll_events, 0x54);
+    EXPECT_EQ(mouse_shown, 0);
+}
