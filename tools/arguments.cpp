@@ -250,8 +250,8 @@ static bool parse_cycle(std::span<const std::string_view> positional, ToolArgume
         return set_error(error, "cycle", "expects LIB LETTER and FIRST LENGTH PERIOD or off");
     if (!parse_number(positional[2], 0, 255, arguments.first_color))
         return set_error(error, positional[2], "FIRST must be a colour from 0 to 255");
-    if (!parse_number(positional[3], 1, 256, arguments.length))
-        return set_error(error, positional[3], "LENGTH must be from 1 to 256");
+    if (!parse_number(positional[3], 1, 255, arguments.length))
+        return set_error(error, positional[3], "LENGTH must be from 1 to 255");
     if (!parse_number(positional[4], 1, 255, arguments.period))
         return set_error(error, positional[4], "PERIOD must be from 1 to 255 (off switches a range off)");
     if (positional.size() == 6) {

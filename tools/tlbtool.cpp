@@ -215,8 +215,6 @@ static int run_cycle(const ToolArguments& arguments, FILE* err)
     if (arguments.range_off) {
         result = flow_cycle_range_off(arguments.range_index);
     } else {
-        if (arguments.length > 255)
-            return report(err, arguments.library_path, "a range holds at most 255 colours");
         CycleRange range{};
         range.direction = static_cast<uint8_t>(arguments.direction);
         range.period = static_cast<uint8_t>(arguments.period);
