@@ -344,6 +344,26 @@ TEST_F(DrawTest, TailFieldShowsTheEndOfALongText) {
     EXPECT_EQ(block(read_screen(), 0, 300, 304, 8), reference_text(expected.c_str(), 0, 1, 0));
 }
 
+TEST_F(DrawTest, CursorOfAShiftedTailFieldStaysOnTheShownText) {
+    char text[] = "abcdefghijkl";  // 12 characters in 8 positions: 7 show
+    TextField field{text, "P: ________", 'X', 20};
+    UiObject tree[1] = {object(OT_EDIT_FIELD_TAIL, UIF_HIGHLIGHT, 0x12, 3, 0, 100, 300, 96, 8)};
+    tree[0].spec.field = &field;
+    edit_cursor = 12;
+    ui_redraw_object(tree, 0, 1);
+    EXPECT_EQ(block(read_screen(), 100, 300, 72, 8), reference_text("P: fghijk", 0, 2, 3));
+    const int end_x = 100 + (3 + 7) * 8 - 1;
+    EXPECT_EQ(cursor_line.x1, end_x);
+    EXPECT_EQ(pixel(read_screen(), end_x, 304), 2);
+
+    edit_cursor = 7;  // before "h"
+    ui_redraw_object(tree, 0, 1);
+    EXPECT_EQ(cursor_line.x1, 100 + (3 + 2) * 8 - 1);
+    edit_cursor = 1;  // inside the hidden head: the cursor waits at the first shown cell
+    ui_redraw_object(tree, 0, 1);
+    EXPECT_EQ(cursor_line.x1, 100 + 3 * 8 - 1);
+}
+
 TEST_F(DrawTest, RedrawLeavesTheCallersAttributes) {
     const CornerRect clip{10, 20, 300, 400};
     gx_set_clip(0, 1, &clip);

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "toolkit/resource.h"
+#include "gfx/surface.h"
+#include "toolkit/alert.h"
+#include "toolkit/toolkit.h"
+#include "wait_script.h"
 
 namespace {
 
@@ -276,6 +280,26 @@ TEST(ResourceCheck, BrokenImagesAreRefused) {
 
 TEST(ResourceCheck, MissingFileIsRefused) {
     EXPECT_EQ(ui_rsrc_load_checked("/nonexistent/dir/none.rsc"), 0);
+}
+
+TEST(ResourceLoadDeathTest, UnreadableFileShowsTheAlertAndStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto load = [] {
+        start_offscreen_layer();
+        begin_script({{320, 240, 0, KC_ENTER}}, 320, 240);
+        ui_rsrc_load("/nonexistent/dir/none.rsc");
+        std::fprintf(stderr, "returned\n");
+        std::exit(3);
+    };
+    EXPECT_EXIT(load(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ResourceLoad, LinkingTheToolkitConnectsTheLayersHooks) {
+    EXPECT_EQ(gx_hook_install_resources, &ui_toolkit_install);
+    EXPECT_EQ(gx_hook_alert, &ui_alert);
+    gx_hook_install_resources = nullptr;
+    ui_attach();
+    EXPECT_EQ(gx_hook_install_resources, &ui_toolkit_install);
 }
 
 // ---------------------------------------------------------------------------
