@@ -284,7 +284,8 @@ int ui_form_dial(int mode, int, int, int, int, int x, int y, int w, int h) {
             SavedScreen& entry = save_stack[++save_top];
             entry.w = int16_t(w);
             entry.h = int16_t(h);
-            entry.pixels = w > 0 && h > 0 ? static_cast<uint8_t*>(std::malloc(size_t(w) * size_t(h))) : nullptr;
+            const bool fits = w > 0 && h > 0 && w <= INT16_MAX && h <= INT16_MAX;  // a RasterForm's extent is 16-bit
+            entry.pixels = fits ? static_cast<uint8_t*>(std::malloc(size_t(w) * size_t(h))) : nullptr;
             if (entry.pixels) {
                 const CopyRects rects = {{int16_t(x), int16_t(y), int16_t(x + w - 1), int16_t(y + h - 1)},
                                          {0, 0, int16_t(w - 1), int16_t(h - 1)}};

@@ -377,6 +377,16 @@ TEST_F(FormTest, SavesBeyondTheStackAreRefusedAndEmptyRestoresDoNothing) {
     EXPECT_EQ(screen_pixel(read_screen(), 15, 15), 2);
 }
 
+TEST_F(FormTest, UnsavableRectangleStillCountsAndItsRestoreDoesNothing) {
+    fill_screen(0, 0, 639, 479, 3);
+    ui_form_dial(0, 0, 0, 0, 0, 10, 10, 40000, 20);  // no buffer can describe it
+    EXPECT_EQ(ui_form_save_depth(), 1);
+    fill_screen(0, 0, 639, 479, 4);
+    ui_form_dial(3, 0, 0, 0, 0, 10, 10, 40000, 20);
+    EXPECT_EQ(screen_pixel(read_screen(), 20, 20), 4);
+    EXPECT_EQ(ui_form_save_depth(), 0);
+}
+
 TEST_F(FormTest, RunDialogRestoresTheScreenAndClearsTheHighlight) {
     paint_screen_pattern();
     const std::vector<uint8_t> original = read_screen();
