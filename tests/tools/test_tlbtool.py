@@ -400,7 +400,6 @@ class EditTest(ToolTest):
         self.assertEqual(lib.record(3), dict(height=0, y_disp=0, x_disp=0, quad_width=0, method=25))
         frames = self.ok("info", self.path("a.tlb")).split("frames:\n")[1].splitlines()
         self.assertEqual(frames[2:], ["3 uses 2     ", "4 uses 2     "])
-        three = None
         for number in ("0", "5", "-1"):
             with self.subTest(number=number):
                 before = self.read("a.tlb")
