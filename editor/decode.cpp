@@ -1,7 +1,40 @@
 // Decoders of the stored frame layouts into one byte per pixel.
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "editor/encode.h"
+
+// out[4k + j] = plane j's byte k: plane order back to pixel order, 16 pixels
+// of each plane a step where SSE2 is there.
+static void interleave_planes(const uint8_t* plane0, const uint8_t* plane1, const uint8_t* plane2,
+                              const uint8_t* plane3, size_t count, uint8_t* out)
+{
+    size_t k = 0;
+#ifdef __SSE2__
+    for (; k + 16 <= count; k += 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane0 + k));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane1 + k));
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane2 + k));
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane3 + k));
+        __m128i ab_low = _mm_unpacklo_epi8(a, b), ab_high = _mm_unpackhi_epi8(a, b);
+        __m128i cd_low = _mm_unpacklo_epi8(c, d), cd_high = _mm_unpackhi_epi8(c, d);
+        __m128i* to = reinterpret_cast<__m128i*>(out + 4 * k);
+        _mm_storeu_si128(to, _mm_unpacklo_epi16(ab_low, cd_low));
+        _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(ab_low, cd_low));
+        _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(ab_high, cd_high));
+        _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(ab_high, cd_high));
+    }
+#endif
+    for (; k < count; ++k) {
+        out[4 * k] = plane0[k];
+        out[4 * k + 1] = plane1[k];
+        out[4 * k + 2] = plane2[k];
+        out[4 * k + 3] = plane3[k];
+    }
+}
 
 int frame_width(const FrameRecord& record)
 {
@@ -11,6 +44,13 @@ int frame_width(const FrameRecord& record)
 DecodeStatus decode_planar(std::span<const uint8_t> data, int width, int height, uint8_t* pixels)
 {
     size_t count = size_t(width) * size_t(height);
+    if (width % 4 == 0 && data.size() >= count) {
+        // with whole plane rows, plane j of the frame is the j-th quarter of the data
+        size_t quarter = count / 4;
+        const uint8_t* planes = data.data();
+        interleave_planes(planes, planes + quarter, planes + 2 * quarter, planes + 3 * quarter, quarter, pixels);
+        return data.size() == count ? DECODE_OK : DECODE_EXCESS;
+    }
     size_t used = 0;
     for (size_t plane = 0; plane < 4; ++plane)
         for (size_t p = plane; p < count; p += 4) {
@@ -21,65 +61,59 @@ DecodeStatus decode_planar(std::span<const uint8_t> data, int width, int height,
     return used == data.size() ? DECODE_OK : DECODE_EXCESS;
 }
 
-// Positions of one row in plane order, for the run-length decoder.
-struct RowWalk {
-    int width, plane, x;
-    bool done() const { return plane >= 4; }
-    int next()
-    {
-        int at = x;
-        x += 4;
-        while (plane < 4 && x >= width) {
-            ++plane;
-            x = plane;
-        }
-        return at;
-    }
-};
-
-static RowWalk start_row(int width)
+// Tokens of one row into scratch (the row in plane order); false when the
+// data ends first. excess is set when a token runs past the row.
+static bool rle_row_tokens(std::span<const uint8_t> data, size_t& used, uint8_t* scratch, int width, bool& excess)
 {
-    RowWalk walk{width, 0, 0};
-    while (walk.plane < 4 && walk.x >= width) {
-        ++walk.plane;
-        walk.x = walk.plane;
+    const uint8_t* bytes = data.data();
+    const size_t size = data.size();
+    int position = 0;
+    while (position < width) {
+        if (used == size)
+            return false;
+        int control = bytes[used++];
+        if (control <= 127) {
+            int count = control + 1;
+            if (size - used < size_t(count))
+                return false;
+            int stored = count < width - position ? count : width - position;
+            std::memcpy(scratch + position, bytes + used, size_t(stored));
+            excess |= stored < count;       // past the row: consumed, not drawn
+            used += size_t(count);
+            position += stored;
+        } else {
+            if (used == size)
+                return false;
+            int count = 257 - control;
+            int stored = count < width - position ? count : width - position;
+            std::memset(scratch + position, bytes[used++], size_t(stored));
+            excess |= stored < count;
+            position += stored;
+        }
     }
-    return walk;
+    return true;
 }
 
 DecodeStatus decode_planar_rle(std::span<const uint8_t> data, int width, int height, uint8_t* pixels)
 {
+    if (width <= 0 || height <= 0)
+        return data.empty() ? DECODE_OK : DECODE_EXCESS;
+    std::vector<uint8_t> scratch(static_cast<size_t>(width));
+    const int quad = width / 4;
     size_t used = 0;
     bool excess = false;
     for (int y = 0; y < height; ++y) {
         uint8_t* row = pixels + size_t(y) * size_t(width);
-        RowWalk walk = start_row(width);
-        while (!walk.done()) {
-            if (used == data.size())
-                return DECODE_SHORT;
-            int count = data[used++];
-            if (count <= 127) {
-                for (int i = 0; i <= count; ++i) {
-                    if (used == data.size())
-                        return DECODE_SHORT;
-                    uint8_t value = data[used++];
-                    if (walk.done())
-                        excess = true;      // the literal ran past the row: consumed, not drawn
-                    else
-                        row[walk.next()] = value;
-                }
-            } else {
-                if (used == data.size())
-                    return DECODE_SHORT;
-                uint8_t value = data[used++];
-                for (int i = 0; i < 257 - count; ++i) {
-                    if (walk.done()) {
-                        excess = true;
-                        break;
-                    }
-                    row[walk.next()] = value;
-                }
-            }
+        if (!rle_row_tokens(data, used, scratch.data(), width, excess))
+            return DECODE_SHORT;
+        if (width % 4 == 0) {
+            const uint8_t* s = scratch.data();
+            interleave_planes(s, s + quad, s + 2 * quad, s + 3 * quad, size_t(quad), row);
+        } else {
+            int k = 0;
+            for (int plane = 0; plane < 4; ++plane)
+                for (int x = plane; x < width; x += 4)
+                    row[x] = scratch[size_t(k++)];
         }
     }
     return excess || used != data.size() ? DECODE_EXCESS : DECODE_OK;
@@ -87,6 +121,10 @@ DecodeStatus decode_planar_rle(std::span<const uint8_t> data, int width, int hei
 
 DecodeStatus decode_delta(std::span<const uint8_t> data, int width, int height, uint8_t* pixels)
 {
+    if (width > 0 && height > 0)
+        std::memset(pixels, 0, size_t(width) * size_t(height));
+    const uint8_t* bytes = data.data();
+    const size_t size = data.size();
     size_t used = 0;
     bool excess = false;
     for (int plane = 0; plane < 4; ++plane)
@@ -94,29 +132,33 @@ DecodeStatus decode_delta(std::span<const uint8_t> data, int width, int height, 
             uint8_t* row = pixels + size_t(y) * size_t(width);
             int x = plane;
             for (;;) {
-                if (used == data.size())
+                if (used == size)
                     return DECODE_SHORT;
-                int token = data[used++];
+                int token = bytes[used++];
                 if (token == 0)
                     break;
-                if (token <= 127) {
-                    if (data.size() - used < size_t(token))
-                        return DECODE_SHORT;
-                    for (int i = 0; i < token; ++i, x += 4) {
-                        if (x < width)
-                            row[x] = data[used];
-                        else
-                            excess = true;
-                        ++used;
-                    }
-                } else {
+                if (token >= 128) {
                     x += 4 * (256 - token);
-                    if (x > width + 3)
-                        excess = true;
+                    excess |= x > width + 3;
+                    continue;
+                }
+                if (size - used < size_t(token))
+                    return DECODE_SHORT;
+                const uint8_t* from = bytes + used;
+                used += size_t(token);
+                if (x + 4 * (token - 1) < width) {
+                    for (int i = 0; i < token; ++i, x += 4)
+                        row[x] = from[i];
+                } else {
+                    // bytes past the plane row are consumed, not drawn
+                    for (int i = 0; i < token; ++i, x += 4)
+                        if (x < width)
+                            row[x] = from[i];
+                    excess = true;
                 }
             }
         }
-    return excess || used != data.size() ? DECODE_EXCESS : DECODE_OK;
+    return excess || used != size ? DECODE_EXCESS : DECODE_OK;
 }
 
 DecodeStatus decode_frame(const FrameRecord& record, std::span<const uint8_t> data, std::vector<uint8_t>& pixels)

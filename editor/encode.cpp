@@ -5,24 +5,76 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // [SECTION] Plane order
+
+#ifdef __SSE2__
+// Byte j of every 32-bit lane of four vectors, packed into one vector.
+static inline __m128i lane_bytes(__m128i v0, __m128i v1, __m128i v2, __m128i v3, int shift)
+{
+    const __m128i mask = _mm_set1_epi32(0xFF);
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    __m128i low = _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(v0, count), mask),
+                                  _mm_and_si128(_mm_srl_epi32(v1, count), mask));
+    __m128i high = _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(v2, count), mask),
+                                   _mm_and_si128(_mm_srl_epi32(v3, count), mask));
+    return _mm_packus_epi16(low, high);
+}
+#endif
+
+// plane j byte k = in[4k + j], for count bytes a plane.
+static void deinterleave_planes(const uint8_t* in, size_t count, uint8_t* plane0, uint8_t* plane1, uint8_t* plane2,
+                                uint8_t* plane3)
+{
+    size_t k = 0;
+#ifdef __SSE2__
+    for (; k + 16 <= count; k += 16) {
+        const __m128i* from = reinterpret_cast<const __m128i*>(in + 4 * k);
+        __m128i v0 = _mm_loadu_si128(from), v1 = _mm_loadu_si128(from + 1);
+        __m128i v2 = _mm_loadu_si128(from + 2), v3 = _mm_loadu_si128(from + 3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(plane0 + k), lane_bytes(v0, v1, v2, v3, 0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(plane1 + k), lane_bytes(v0, v1, v2, v3, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(plane2 + k), lane_bytes(v0, v1, v2, v3, 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(plane3 + k), lane_bytes(v0, v1, v2, v3, 24));
+    }
+#endif
+    for (; k < count; ++k) {
+        plane0[k] = in[4 * k];
+        plane1[k] = in[4 * k + 1];
+        plane2[k] = in[4 * k + 2];
+        plane3[k] = in[4 * k + 3];
+    }
+}
+
+// count bytes (row-major) in plane order into out.
+static void plane_order_into(const uint8_t* pixels, size_t count, uint8_t* out)
+{
+    if (count % 4 == 0) {
+        size_t quarter = count / 4;
+        deinterleave_planes(pixels, quarter, out, out + quarter, out + 2 * quarter, out + 3 * quarter);
+        return;
+    }
+    size_t k = 0;
+    for (size_t plane = 0; plane < 4; ++plane)
+        for (size_t i = plane; i < count; i += 4)
+            out[k++] = pixels[i];
+}
 
 void to_plane_order(std::span<const uint8_t> pixels, int width, int height, std::vector<uint8_t>& out)
 {
     size_t count = size_t(width) * size_t(height);
-    out.reserve(out.size() + count);
-    for (size_t plane = 0; plane < 4; ++plane)
-        for (size_t i = plane; i < count; i += 4)
-            out.push_back(pixels[i]);
+    size_t start = out.size();
+    out.resize(start + count);
+    plane_order_into(pixels.data(), count, out.data() + start);
 }
 
 // One row in plane order: columns 0, 4, 8, ..., then 1, 5, 9, ... and so on.
 static void row_in_plane_order(const uint8_t* row, int width, uint8_t* out)
 {
-    int k = 0;
-    for (int plane = 0; plane < 4; ++plane)
-        for (int x = plane; x < width; x += 4)
-            out[k++] = row[x];
+    plane_order_into(row, size_t(width), out);
 }
 
 // [SECTION] METHOD_PLANAR and METHOD_PLANAR_RLE
@@ -147,24 +199,76 @@ void complete_record(EncodedFrame& out, const CutFrame& frame)
 
 // [SECTION] Trimming against the base picture
 
-// Base pixel under frame column c, row r; 0 outside the base picture.
-static uint8_t base_under(const FrameSettings& base, const CutFrame& frame, int c, int r)
+// The part of frame row r that lies over the base picture: frame columns
+// first .. end-1 lie over base pixels from `under` on; the rest over nothing (0).
+struct BaseOverlap {
+    const uint8_t* under;                  // base pixel under frame column first
+    int first, end;
+};
+
+static BaseOverlap overlap_of(const FrameSettings& base, const CutFrame& frame, int r)
 {
-    long bx = long(c) + base.base_x_disp - frame.disp_x;
+    BaseOverlap overlap{nullptr, 0, 0};
     long by = long(r) + base.base_y_disp - frame.disp_y;
-    if (bx < 0 || by < 0 || bx >= base.base_width || by >= base.base_height)
-        return 0;
-    size_t at = size_t(by) * size_t(base.base_width) + size_t(bx);
-    return at < base.base_pixels.size() ? base.base_pixels[at] : 0;
+    long shift = long(base.base_x_disp) - frame.disp_x;  // base column = frame column + shift
+    if (by < 0 || by >= base.base_height || base.base_width <= 0)
+        return overlap;
+    if (base.base_pixels.size() < size_t(base.base_width) * size_t(base.base_height))
+        return overlap;
+    long first = std::max(0L, -shift);
+    long end = std::min(long(frame.width), long(base.base_width) - shift);
+    if (end <= first)
+        return overlap;
+    overlap.first = int(first);
+    overlap.end = int(end);
+    overlap.under = base.base_pixels.data() + size_t(by) * size_t(base.base_width) + size_t(first + shift);
+    return overlap;
+}
+
+static uint8_t base_under(const BaseOverlap& overlap, int c)
+{
+    return c >= overlap.first && c < overlap.end ? overlap.under[c - overlap.first] : 0;
+}
+
+static bool all_zero(const uint8_t* bytes, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (bytes[i] != 0)
+            return false;
+    return true;
+}
+
+static const uint8_t* frame_row(const CutFrame& frame, int r)
+{
+    return frame.pixels.data() + size_t(r) * size_t(frame.width);
 }
 
 static bool row_equals_base(const FrameSettings& base, const CutFrame& frame, int r)
 {
-    const uint8_t* row = frame.pixels.data() + size_t(r) * size_t(frame.width);
-    for (int c = 0; c < frame.width; ++c)
-        if (row[c] != base_under(base, frame, c, r))
-            return false;
-    return true;
+    const uint8_t* row = frame_row(frame, r);
+    BaseOverlap overlap = overlap_of(base, frame, r);
+    if (overlap.end == 0)
+        return all_zero(row, frame.width);
+    return all_zero(row, overlap.first) &&
+           std::memcmp(row + overlap.first, overlap.under, size_t(overlap.end - overlap.first)) == 0 &&
+           all_zero(row + overlap.end, frame.width - overlap.end);
+}
+
+// Widens [left, right] to the columns of row r that differ from the base.
+static void widen_to_differences(const FrameSettings& base, const CutFrame& frame, int r, int& left, int& right)
+{
+    const uint8_t* row = frame_row(frame, r);
+    BaseOverlap overlap = overlap_of(base, frame, r);
+    int c = 0;
+    while (c < left && row[c] == base_under(overlap, c))
+        ++c;
+    if (c == frame.width)
+        return;
+    left = std::min(left, c);
+    c = frame.width - 1;
+    while (c > right && row[c] == base_under(overlap, c))
+        --c;
+    right = std::max(right, c);
 }
 
 // Keeps columns first .. first+new_width-1 of every row.
@@ -198,14 +302,8 @@ bool trim_against_base(CutFrame& frame, const FrameSettings& base, std::vector<u
         return false;
 
     int left = frame.width, right = -1;
-    for (int r = 0; r < frame.height; ++r) {
-        const uint8_t* row = frame.pixels.data() + size_t(r) * width;
-        for (int c = 0; c < frame.width; ++c)
-            if (row[c] != base_under(base, frame, c, r)) {
-                left = std::min(left, c);
-                right = std::max(right, c);
-            }
-    }
+    for (int r = 0; r < frame.height; ++r)
+        widen_to_differences(base, frame, r, left, right);
 
     int d = left & ~3;
     if (d > 0) {
@@ -217,10 +315,13 @@ bool trim_against_base(CutFrame& frame, const FrameSettings& base, std::vector<u
     if (e > 0)
         repack_columns(frame, 0, frame.width - e);
 
-    base_window.resize(size_t(frame.width) * size_t(frame.height));
-    for (int r = 0; r < frame.height; ++r)
-        for (int c = 0; c < frame.width; ++c)
-            base_window[size_t(r) * size_t(frame.width) + size_t(c)] = base_under(base, frame, c, r);
+    base_window.assign(size_t(frame.width) * size_t(frame.height), 0);
+    for (int r = 0; r < frame.height; ++r) {
+        BaseOverlap overlap = overlap_of(base, frame, r);
+        if (overlap.end > overlap.first)
+            std::memcpy(base_window.data() + size_t(r) * size_t(frame.width) + size_t(overlap.first), overlap.under,
+                        size_t(overlap.end - overlap.first));
+    }
     return true;
 }
 
@@ -268,9 +369,10 @@ static void delta_tokens(const CutFrame& frame, const std::vector<uint8_t>& base
     to_plane_order(frame.pixels, frame.width, frame.height, difference);
     std::vector<uint8_t> base_planes;
     to_plane_order(base_window, frame.width, frame.height, base_planes);
-    for (size_t i = 0; i < difference.size(); ++i)
-        if (difference[i] == base_planes[i])
-            difference[i] = 0;
+    uint8_t* pixel = difference.data();
+    const uint8_t* under = base_planes.data();
+    for (size_t i = 0, count = difference.size(); i < count; ++i)
+        pixel[i] = pixel[i] == under[i] ? 0 : pixel[i];
 
     const int quad = frame.width / 4;
     tokens.clear();
