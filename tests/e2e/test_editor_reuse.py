@@ -6,7 +6,7 @@ import math
 import os
 import time
 
-from editor_steps import (MAGENTA, Editor, dialog_shown, frame_pixel, harness, listing_band, mark_pixels, near,
+from editor_steps import (MAGENTA, Editor, alert_shown, frame_pixel, harness, listing_band, mark_pixels, near,
                           png_bytes, read, shown, swatch_point, tlbtool, write)
 
 PALETTE = [(int(120 + 100 * math.cos(i / 2.0)), int(90 + 80 * math.sin(i / 3.0)), 40 + 11 * i) for i in range(19)] + \
@@ -16,11 +16,6 @@ WIDTH, HEIGHT = 80, 40
 
 def picture(shift):
     return [int(math.hypot(x - 40 - shift, y - 20) / 3 + shift) % 19 for y in range(HEIGHT) for x in range(WIDTH)]
-
-
-def alert_shown(screen):
-    # a one-line alert with "OK": 8 x 13 characters at most + 16 wide, centred, white frame
-    return screen.count((255, 255, 255), 200, 200, 440, 280) > 200 and screen.pixel(320, 207) != (0, 0, 0)
 
 
 def test_reuse_then_save_again():

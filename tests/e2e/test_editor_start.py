@@ -1,0 +1,60 @@
+"""Start-up and the way out: the menu bar and its drop-downs, the about alert,
+commands ignored on an empty library, and "q", "E Exit" and closing the
+window ending the process with status 0."""
+import subprocess
+import time
+
+from editor_steps import EDIT_TITLE, WHITE, Editor, alert_shown, close_window, dialog_shown, harness, menu_bar_shown
+
+
+
+def test_menu_about_and_q():
+    with Editor("start", harness.temp_dir()) as editor:
+        screen = editor.shot("menu-bar")
+        assert menu_bar_shown(screen)
+        assert screen.count(WHITE, 0, 12, 639, 479) < 400, "only the pointer below the bar"
+        editor.session.move(*EDIT_TITLE, settle=0.4)
+        screen = editor.wait_for(lambda s: s.count(WHITE, 33, 11, 136, 90) > 300, "Edit drop-down")
+        editor.shot("edit-menu")
+        assert screen.pixel(32, 50) == WHITE and screen.pixel(137, 50) == WHITE  # the box's frame
+
+        editor.about()
+        screen = editor.wait_for(alert_shown, "about alert")
+        editor.shot("about")
+        # "Morvek" and "07/11/02" under "Stop!" with one OK button: a box of 80 x 68 centred
+        assert screen.pixel(281, 240) == (0, 255, 0) and screen.pixel(358, 240) == (0, 255, 0)
+        assert screen.pixel(278, 240) == (0, 0, 0) and screen.pixel(361, 240) == (0, 0, 0)
+        assert screen.count(WHITE, 281, 224, 358, 251) > 60, "two lines of text"
+        editor.key("Return")
+        screen = editor.wait_for(lambda s: not alert_shown(s), "about closed")
+        assert screen.count(WHITE, 0, 12, 639, 479) < 400
+        assert screen.count(WHITE, 40, 0, 79, 9) > 10, "the title is back to normal"
+
+        # Add and Cut do nothing on an empty library; Return, Space and F5 do nothing
+        editor.key("a", "x", "Return", "space", "F5")
+        time.sleep(0.8)
+        screen = editor.shot()
+        assert not dialog_shown(screen, (161, 141, 318, 198)), "no file selector"
+        assert screen.count(WHITE, 0, 12, 639, 479) < 400
+        editor.key("q")
+        assert editor.wait_exit() == 0
+
+
+def test_exit_from_the_menu():
+    with Editor("exit", harness.temp_dir()) as editor:
+        editor.menu("e")
+        assert editor.wait_exit() == 0
+
+
+def test_closing_the_window_exits():
+    with Editor("close", harness.temp_dir()) as editor:
+        found = subprocess.run(["xdotool", "search", "--name", "Morvek"],
+                               env=editor.session.env, capture_output=True, text=True)
+        windows = found.stdout.split()
+        assert windows, "morvek's window"
+        close_window(editor.session.display, int(windows[0]))
+        assert editor.wait_exit() == 0
+
+
+if __name__ == "__main__":
+    harness.run_tests([test_menu_about_and_q, test_exit_from_the_menu, test_closing_the_window_exits])
