@@ -459,10 +459,9 @@ bool fsel_cut_last_component(char* path) {
 
 char* fsel_entry_full_name(const FselEntry& entry, char* out, int size) {
     if (size <= 0) return out;
-    if (entry.has_dot)
-        std::snprintf(out, static_cast<size_t>(size), "%s.%s", entry.name, entry.ext);
-    else
-        std::snprintf(out, static_cast<size_t>(size), "%s", entry.name);
+    int written = entry.has_dot ? std::snprintf(out, static_cast<size_t>(size), "%s.%s", entry.name, entry.ext)
+                                : std::snprintf(out, static_cast<size_t>(size), "%s", entry.name);
+    if (written < 0) out[0] = '\0';  // callers compare lengths against their buffers themselves
     return out;
 }
 
@@ -473,6 +472,7 @@ const char* fsel_ext_button_text(int k) { return k >= 0 && k < FSEL_EXT_COUNT ? 
 // ---------------------------------------------------------------------------
 
 int ui_fsel_set_ext(const char* ext) {
+    prepare_tree();  // the buttons show the list from the start
     char mask[FSEL_NAME_BYTES];
     std::snprintf(mask, sizeof mask, "*.%s", ext ? ext : "");
     fsel_remember_ext(mask);

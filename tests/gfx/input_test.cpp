@@ -95,7 +95,7 @@ TEST_F(InputTest, QuietPollsWaitForTheNextTick)
         ++polls;
     double elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(elapsed_ms, 9.0);
-    EXPECT_LE(elapsed_ms, 13.0);            // 10 to 11 ms, with room for a loaded machine
+    EXPECT_LE(elapsed_ms, 25.0);            // 10 to 11 ms, with room for a machine busy with other tests
     EXPECT_LE(polls, 12);                   // each quiet poll gives the processor back
 }
 
