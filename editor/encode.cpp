@@ -86,29 +86,66 @@ void encode_planar(std::span<const uint8_t> pixels, int width, int height, Encod
     to_plane_order(pixels, width, height, out.data);
 }
 
-// Run test: bytes after row[pos] equal to it, at most 127.
+static inline uint64_t load64(const uint8_t* bytes)
+{
+    uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    return word;
+}
+
+static inline int first_nonzero_byte(uint64_t word)
+{
+    return __builtin_ctzll(word) / 8;     // little-endian: the lowest byte comes first
+}
+
+// Run test: bytes after row[pos] equal to it, at most 127 and within the row.
 static int run_after(const uint8_t* row, int width, int pos)
 {
+    const int limit = std::min(127, width - pos - 1);
+    const uint8_t value = row[pos];
+    const uint64_t pattern = 0x0101010101010101ULL * value;
     int n = 0;
-    while (pos + n + 1 < width && n < 127 && row[pos + n + 1] == row[pos])
+    while (n + 8 <= limit) {
+        uint64_t differ = load64(row + pos + 1 + n) ^ pattern;
+        if (differ)
+            return n + first_nonzero_byte(differ);
+        n += 8;
+    }
+    while (n < limit && row[pos + n + 1] == value)
         ++n;
     return n;
+}
+
+// The first i in [from, limit) with row[i] == row[i+1], or limit (limit < width).
+static int first_equal_pair(const uint8_t* row, int from, int limit)
+{
+    const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    int i = from;
+    while (i + 8 <= limit) {
+        uint64_t same = load64(row + i) ^ load64(row + i + 1);   // a zero byte marks an equal pair
+        uint64_t zero = (same - ones) & ~same & highs;
+        if (zero)
+            return i + first_nonzero_byte(zero);
+        i += 8;
+    }
+    while (i < limit && row[i] != row[i + 1])
+        ++i;
+    return i;
 }
 
 // Literal length minus one; -1 when run-length coding has to give up because
 // out can no longer stay below the raw size.
 static int literal_length(const uint8_t* row, int width, int pos, long out, long raw_size)
 {
-    int n = 0;
+    const int limit = std::min(pos + 127, width - 1);
+    int n = first_equal_pair(row, pos, limit) - pos;
     for (;;) {
-        while (pos + n + 1 < width && row[pos + n] != row[pos + n + 1] && n <= 126)
-            ++n;
         if (out >= raw_size - n)
             return -1;
         if (pos + n + 1 < width) {
             // equal bytes at pos+n and pos+n+1: a lone pair is absorbed, a longer run is not
             if (pos + n + 2 < width && n <= 126 && row[pos + n + 2] != row[pos + n + 1]) {
-                ++n;
+                n = first_equal_pair(row, pos + n + 1, limit) - pos;
                 continue;
             }
             if (n > 0)
@@ -118,39 +155,54 @@ static int literal_length(const uint8_t* row, int width, int pos, long out, long
     }
 }
 
+// Scratch reused from frame to frame (the editor is single-threaded): no
+// allocation per encoded frame once the largest frame has been seen.
+static std::vector<uint8_t> row_scratch, token_scratch, difference_scratch, window_planes_scratch;
+
+static uint8_t* scratch_of(std::vector<uint8_t>& scratch, size_t size)
+{
+    if (scratch.size() < size)
+        scratch.resize(size);
+    return scratch.data();
+}
+
 void encode_planar_rle(std::span<const uint8_t> pixels, int width, int height, EncodedFrame& out)
 {
     const long raw_size = long(width) * long(height);
-    std::vector<uint8_t> row(size_t(std::max(width, 0)));
-    std::vector<uint8_t> tokens;
+    if (width <= 0 || height <= 0) {
+        encode_planar(pixels, std::max(width, 0), std::max(height, 0), out);
+        return;
+    }
+    uint8_t* row = scratch_of(row_scratch, size_t(width));
+    // a pixel costs at most 2 token bytes (a literal of one)
+    uint8_t* tokens = scratch_of(token_scratch, 2 * size_t(raw_size) + 2);
     long produced = 0;
-    bool given_up = false;
-    for (int y = 0; y < height && !given_up; ++y) {
-        row_in_plane_order(pixels.data() + size_t(y) * size_t(width), width, row.data());
+    for (int y = 0; y < height; ++y) {
+        row_in_plane_order(pixels.data() + size_t(y) * size_t(width), width, row);
         int pos = 0;
         while (pos < width) {
-            int n = run_after(row.data(), width, pos);
+            int n = run_after(row, width, pos);
             if (n > 0) {
-                tokens.push_back(uint8_t(256 - n));
-                tokens.push_back(row[pos]);
+                tokens[produced] = uint8_t(256 - n);
+                tokens[produced + 1] = row[pos];
                 produced += 2;
                 pos += n + 1;
                 continue;
             }
-            n = literal_length(row.data(), width, pos, produced, raw_size);
+            n = literal_length(row, width, pos, produced, raw_size);
             if (n < 0) {
-                given_up = true;
-                break;
+                encode_planar(pixels, width, height, out);
+                return;
             }
-            tokens.push_back(uint8_t(n));
-            tokens.insert(tokens.end(), row.begin() + pos, row.begin() + pos + n + 1);
+            tokens[produced] = uint8_t(n);
+            std::memcpy(tokens + produced + 1, row + pos, size_t(n) + 1);
             produced += n + 2;
             pos += n + 1;
         }
     }
-    if (!given_up && produced < raw_size) {
+    if (produced < raw_size) {
         out.record.method = METHOD_PLANAR_RLE;
-        out.data = std::move(tokens);
+        out.data.assign(tokens, tokens + produced);
         return;
     }
     encode_planar(pixels, width, height, out);
@@ -184,9 +236,14 @@ void encode_mapped(CutFrame& frame, int palette_start, EncodedFrame& out)
     out.record.method = METHOD_MAPPED;
     out.data.clear();
     to_plane_order(frame.pixels, frame.width, frame.height, out.data);
-    for (uint8_t& value : out.data)
-        if (value <= palette_start)
-            value = 255;
+    if (palette_start >= 255) {
+        std::fill(out.data.begin(), out.data.end(), uint8_t(255));
+    } else if (palette_start >= 0) {
+        const uint8_t highest_low = uint8_t(palette_start);
+        uint8_t* value = out.data.data();
+        for (size_t i = 0, count = out.data.size(); i < count; ++i)
+            value[i] = value[i] <= highest_low ? uint8_t(255) : value[i];
+    }
 }
 
 void complete_record(EncodedFrame& out, const CutFrame& frame)
@@ -327,58 +384,87 @@ bool trim_against_base(CutFrame& frame, const FrameSettings& base, std::vector<u
 
 // [SECTION] METHOD_DELTA
 
+// Number of 0 bytes from row[0], at most count.
+static int zeros_from(const uint8_t* row, int count)
+{
+    int n = 0;
+    while (n + 8 <= count) {
+        uint64_t word = load64(row + n);
+        if (word)
+            return n + first_nonzero_byte(word);
+        n += 8;
+    }
+    while (n < count && row[n] == 0)
+        ++n;
+    return n;
+}
+
+// Number of non-zero bytes from row[0], at most count.
+static int nonzeros_from(const uint8_t* row, int count)
+{
+    const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    int n = 0;
+    while (n + 8 <= count) {
+        uint64_t word = load64(row + n);
+        uint64_t zero = (word - ones) & ~word & highs;
+        if (zero)
+            return n + first_nonzero_byte(zero);
+        n += 8;
+    }
+    while (n < count && row[n] != 0)
+        ++n;
+    return n;
+}
+
 // Difference tokens of one plane row (count bytes): skips of at most 128
-// pixels, literals of at most 127, and the 0 that ends the row.
-static void delta_plane_row(const uint8_t* row, int count, std::vector<uint8_t>& tokens)
+// pixels, literals of at most 127, and the 0 that ends the row. Returns the
+// end of what was written.
+static uint8_t* delta_plane_row(const uint8_t* row, int count, uint8_t* tokens)
 {
     int col = 0;
     for (;;) {
-        int z = 0;
-        while (col + z < count && row[col + z] == 0)
-            ++z;
+        int z = zeros_from(row + col, count - col);
         if (col + z == count) {
-            tokens.push_back(0);
-            return;
+            *tokens++ = 0;
+            return tokens;
         }
-        if (z > 0) {
-            // 256 - z must stay a skip byte (128..255)
-            while (z > 0) {
-                int skip = std::min(z, 128);
-                tokens.push_back(uint8_t(256 - skip));
-                z -= skip;
-                col += skip;
-            }
-            continue;
+        // 256 - z must stay a skip byte (128..255)
+        while (z > 0) {
+            int skip = std::min(z, 128);
+            *tokens++ = uint8_t(256 - skip);
+            z -= skip;
+            col += skip;
         }
-        int n = 0;
-        while (col + n < count && n < 127 && row[col + n] != 0)
-            ++n;
-        tokens.push_back(uint8_t(n));
-        tokens.insert(tokens.end(), row + col, row + col + n);
+        int n = nonzeros_from(row + col, std::min(127, count - col));
+        *tokens++ = uint8_t(n);
+        std::memcpy(tokens, row + col, size_t(n));
+        tokens += n;
         col += n;
         if (col == count) {
-            tokens.push_back(0);
-            return;
+            *tokens++ = 0;
+            return tokens;
         }
     }
 }
 
 static void delta_tokens(const CutFrame& frame, const std::vector<uint8_t>& base_window, std::vector<uint8_t>& tokens)
 {
-    std::vector<uint8_t> difference;
-    to_plane_order(frame.pixels, frame.width, frame.height, difference);
-    std::vector<uint8_t> base_planes;
-    to_plane_order(base_window, frame.width, frame.height, base_planes);
-    uint8_t* pixel = difference.data();
-    const uint8_t* under = base_planes.data();
-    for (size_t i = 0, count = difference.size(); i < count; ++i)
-        pixel[i] = pixel[i] == under[i] ? 0 : pixel[i];
-
+    const size_t count = frame.pixels.size();
     const int quad = frame.width / 4;
-    tokens.clear();
-    tokens.reserve(difference.size() * 2);
-    for (size_t start = 0; start < difference.size(); start += size_t(quad))
-        delta_plane_row(difference.data() + start, quad, tokens);
+    uint8_t* difference = scratch_of(window_planes_scratch, count);
+    const uint8_t* pixel = frame.pixels.data();
+    const uint8_t* under = base_window.data();
+    for (size_t i = 0; i < count; ++i)
+        difference[i] = pixel[i] == under[i] ? 0 : pixel[i];
+    uint8_t* planes = scratch_of(difference_scratch, count);
+    plane_order_into(difference, count, planes);
+
+    // a plane row of q bytes takes at most 2q tokens and its end
+    uint8_t* start = scratch_of(token_scratch, 2 * count + 4 * size_t(frame.height));
+    uint8_t* end = start;
+    for (size_t at = 0; at < count; at += size_t(quad))
+        end = delta_plane_row(planes + at, quad, end);
+    tokens.assign(start, end);
 }
 
 void make_reference(EncodedFrame& out, int frame_number, int ref_y, int ref_x)
@@ -416,9 +502,11 @@ void encode_delta(CutFrame& frame, const FrameSettings& base, const TileLibrary&
     }
 
     std::vector<uint8_t> tokens;
-    delta_tokens(frame, base_window, tokens);
+    const bool whole_plane_rows = frame.width % 4 == 0;
+    if (whole_plane_rows)
+        delta_tokens(frame, base_window, tokens);
     encode_planar_rle(frame.pixels, frame.width, frame.height, out);
-    if (tokens.size() < out.data.size()) {
+    if (whole_plane_rows && tokens.size() < out.data.size()) {
         out.data = std::move(tokens);
         out.record.method = METHOD_DELTA;
     }
