@@ -1,11 +1,12 @@
 """New from a PNG and from a PCX picture through the file selector and the
 frame settings dialog, the main screen after New, and Save compared byte for
 byte with the library tlbtool builds from the same values."""
+import math
 import os
 import time
 
-from editor_steps import (MAGENTA, Editor, frame_pixel, harness, listing_band, near, pcx_bytes, png_bytes, read,
-                          shown, swatch_point, tlbtool, write)
+from editor_steps import (MAGENTA, Editor, alert_shown, frame_pixel, harness, listing_band, near, pcx_bytes, png_bytes,
+                          read, shown, swatch_point, tlbtool, write)
 
 # 15 colours, magenta at entry 15: 16 library colours from hardware colour 240
 PALETTE = [(16 * i, 255 - 16 * i, (37 * i) % 256) for i in range(15)] + [MAGENTA] + \
@@ -17,25 +18,56 @@ def blocks(width, height):
     return [(x // 8 + 3 * (y // 8)) % 15 for y in range(height) for x in range(width)]
 
 
+RAINBOW = [(int(127 + 120 * math.sin(i / 2.4)), int(127 + 120 * math.sin(i / 2.4 + 2.1)),
+            int(127 + 120 * math.sin(i / 2.4 + 4.2))) for i in range(15)] + [MAGENTA] + [(0, 0, 0)] * 240
+
+
+def rings(width, height):
+    return [int(math.hypot(x - width / 2, (y - height / 2) * 1.3) / 3) % 15 for y in range(height) for x in range(width)]
+
+
 def test_new_from_png_and_save():
     directory = harness.temp_dir()
-    pixels = blocks(64, 32)
-    write(os.path.join(directory, "base.png"), png_bytes(64, 32, pixels, PALETTE))
+    W, H = 96, 64
+    pixels = rings(W, H)
+    write(os.path.join(directory, "base.png"), png_bytes(W, H, pixels, RAINBOW))
+    write(os.path.join(directory, "bad.gif"), b"GIF89a" + bytes(40))
     with Editor("new-png", directory) as editor:
         editor.menu("n")
         editor.choose_file("base.png", label="file-selector")
         editor.settings(label="frame-settings")
-        screen = editor.wait_for(lambda s: near(frame_pixel(s, 60, 28), shown(PALETTE[pixels[28 * 64 + 60]])),
+        screen = editor.wait_for(lambda s: near(frame_pixel(s, 60, 28), shown(RAINBOW[pixels[28 * W + 60]])),
                                  "frame 1 drawn")
+        editor.session.move(600, 200)
         screen = editor.shot("main-after-new")
-        for x, y in [(0, 0), (12, 4), (20, 20), (63, 31), (40, 10)]:
-            assert near(frame_pixel(screen, x, y), shown(PALETTE[pixels[y * 64 + x]])), (x, y, frame_pixel(screen, x, y))
-        assert screen.pixel(24 + 64, 28) == (0, 0, 0)  # nothing right of the frame
-        assert listing_band(screen, 0) > 40, "line of frame 1"
-        assert listing_band(screen, 1) == 0, "no second line"
-        for i in range(16):
-            assert near(screen.pixel(*swatch_point(240 + i)), shown(PALETTE[i])), i
-        assert screen.pixel(*swatch_point(239)) == (0, 0, 0), "no colours below the library's"
+
+        def check_main(screen):
+            for y in range(0, H, 5):
+                for x in range(0, W, 7):
+                    assert near(frame_pixel(screen, x, y), shown(RAINBOW[pixels[y * W + x]])), (x, y)
+            assert screen.pixel(24 + W, 28) == (0, 0, 0)  # nothing right of the frame
+            assert listing_band(screen, 0) > 40, "line of frame 1"
+            assert listing_band(screen, 1) == 0, "no second line"
+            for i in range(16):
+                assert near(screen.pixel(*swatch_point(240 + i)), shown(RAINBOW[i])), i
+            assert screen.pixel(*swatch_point(239)) == (0, 0, 0), "no colours below the library's"
+        check_main(screen)
+
+        # refusals leave library and screen as they were: a GIF, then a palette start too high for 16 colours
+        editor.menu("n")
+        editor.choose_file("bad.gif")
+        editor.wait_for(alert_shown, "Unsupported format alert")
+        editor.shot("unsupported-alert")
+        editor.key("Return")
+        editor.wait_for(lambda s: not alert_shown(s), "alert closed")
+        editor.menu("n")
+        editor.choose_file("base.png")
+        editor.settings({"palette_start": 250})
+        editor.wait_for(alert_shown, "palette start alert")
+        editor.key("Return")
+        editor.session.move(600, 200)
+        screen = editor.wait_for(lambda s: not alert_shown(s) and listing_band(s, 0) > 40, "library shown again")
+        check_main(screen)
 
         editor.menu("s")
         editor.choose_file("out.tlb")
