@@ -198,6 +198,18 @@ TEST_F(AppCommands, FullLibraryRefusesCopyWithAnAlert)
     EXPECT_EQ(ui_form_save_depth(), 0);
 }
 
+TEST_F(AppCommands, FullLibraryRefusesAddBeforeTheFileSelector)
+{
+    for (int i = 0; i < MAX_FRAMES; ++i)
+        put_planar_frame(i, 4, 1, 7);
+    library.frame_count = MAX_FRAMES;
+    begin_script(join({key(320, 240, KC_ENTER), key(320, 240, KC_ESCAPE), key(320, 240, KC_ENTER)}));
+    cmd_add_frame();
+    EXPECT_EQ(library.frame_count, MAX_FRAMES);
+    EXPECT_LE(script_position(), 2u);
+    EXPECT_EQ(ui_form_save_depth(), 0);
+}
+
 TEST_F(AppCommands, LoopStartTakesNumbersFromOne)
 {
     for (int i = 0; i < 5; ++i)
