@@ -61,6 +61,34 @@ DecodeStatus decode_planar(std::span<const uint8_t> data, int width, int height,
     return used == data.size() ? DECODE_OK : DECODE_EXCESS;
 }
 
+// Slack behind the row scratch: runs and literals are written 16 bytes a step
+// and may run over their end into it (later tokens overwrite what lies inside).
+constexpr int ROW_SLACK = 16;
+
+static inline void fill_run(uint8_t* to, uint8_t value, int count)
+{
+#ifdef __SSE2__
+    const __m128i pattern = _mm_set1_epi8(char(value));
+    for (int i = 0; i < count; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), pattern);
+#else
+    std::memset(to, value, size_t(count));
+#endif
+}
+
+static inline void copy_literal(uint8_t* to, const uint8_t* from, int count, size_t readable)
+{
+#ifdef __SSE2__
+    if (readable >= size_t(count + 15)) {
+        for (int i = 0; i < count; i += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+        return;
+    }
+#endif
+    std::memcpy(to, from, size_t(count));
+}
+
 // Tokens of one row into scratch (the row in plane order); false when the
 // data ends first. excess is set when a token runs past the row.
 static bool rle_row_tokens(std::span<const uint8_t> data, size_t& used, uint8_t* scratch, int width, bool& excess)
@@ -77,7 +105,7 @@ static bool rle_row_tokens(std::span<const uint8_t> data, size_t& used, uint8_t*
             if (size - used < size_t(count))
                 return false;
             int stored = count < width - position ? count : width - position;
-            std::memcpy(scratch + position, bytes + used, size_t(stored));
+            copy_literal(scratch + position, bytes + used, stored, size - used);
             excess |= stored < count;       // past the row: consumed, not drawn
             used += size_t(count);
             position += stored;
@@ -86,7 +114,7 @@ static bool rle_row_tokens(std::span<const uint8_t> data, size_t& used, uint8_t*
                 return false;
             int count = 257 - control;
             int stored = count < width - position ? count : width - position;
-            std::memset(scratch + position, bytes[used++], size_t(stored));
+            fill_run(scratch + position, bytes[used++], stored);
             excess |= stored < count;
             position += stored;
         }
@@ -98,7 +126,7 @@ DecodeStatus decode_planar_rle(std::span<const uint8_t> data, int width, int hei
 {
     if (width <= 0 || height <= 0)
         return data.empty() ? DECODE_OK : DECODE_EXCESS;
-    std::vector<uint8_t> scratch(static_cast<size_t>(width));
+    std::vector<uint8_t> scratch(static_cast<size_t>(width + ROW_SLACK));
     const int quad = width / 4;
     size_t used = 0;
     bool excess = false;
@@ -119,45 +147,67 @@ DecodeStatus decode_planar_rle(std::span<const uint8_t> data, int width, int hei
     return excess || used != data.size() ? DECODE_EXCESS : DECODE_OK;
 }
 
+// Plane-order scratch reused between frames (the editor is single-threaded).
+static std::vector<uint8_t> plane_scratch;
+
 DecodeStatus decode_delta(std::span<const uint8_t> data, int width, int height, uint8_t* pixels)
 {
-    if (width > 0 && height > 0)
-        std::memset(pixels, 0, size_t(width) * size_t(height));
+    if (width <= 0 || height <= 0)
+        return data.empty() ? DECODE_OK : DECODE_EXCESS;
+    const size_t count = size_t(width) * size_t(height);
+    if (width % 4 != 0) {
+        std::memset(pixels, 0, count);
+        return DECODE_UNKNOWN_METHOD;      // plane rows of a delta frame are whole
+    }
+    // Plane rows follow each other in the data as they do in plane order, so
+    // the tokens fill one plane-order buffer front to back; it is then
+    // interleaved into pixels.
+    if (plane_scratch.size() < count)
+        plane_scratch.resize(count);
+    uint8_t* planes = plane_scratch.data();
+    std::memset(planes, 0, count);
+    const size_t quad = size_t(width) / 4;
     const uint8_t* bytes = data.data();
     const size_t size = data.size();
     size_t used = 0;
     bool excess = false;
-    for (int plane = 0; plane < 4; ++plane)
-        for (int y = 0; y < height; ++y) {
-            uint8_t* row = pixels + size_t(y) * size_t(width);
-            int x = plane;
-            for (;;) {
-                if (used == size)
-                    return DECODE_SHORT;
-                int token = bytes[used++];
-                if (token == 0)
-                    break;
-                if (token >= 128) {
-                    x += 4 * (256 - token);
-                    excess |= x > width + 3;
-                    continue;
-                }
-                if (size - used < size_t(token))
-                    return DECODE_SHORT;
-                const uint8_t* from = bytes + used;
-                used += size_t(token);
-                if (x + 4 * (token - 1) < width) {
-                    for (int i = 0; i < token; ++i, x += 4)
-                        row[x] = from[i];
-                } else {
-                    // bytes past the plane row are consumed, not drawn
-                    for (int i = 0; i < token; ++i, x += 4)
-                        if (x < width)
-                            row[x] = from[i];
-                    excess = true;
-                }
+    DecodeStatus status = DECODE_OK;
+    for (size_t row_start = 0; row_start < count && status == DECODE_OK; row_start += quad) {
+        size_t x = 0;
+        for (;;) {
+            if (used == size) {
+                status = DECODE_SHORT;
+                break;
             }
+            size_t token = bytes[used++];
+            if (token == 0)
+                break;
+            if (token >= 128) {
+                x += 256 - token;
+                excess |= x > quad;
+                continue;
+            }
+            if (size - used < token) {
+                status = DECODE_SHORT;
+                break;
+            }
+            // bytes past the plane row are consumed, not drawn
+            size_t stored = x < quad ? std::min(token, quad - x) : 0;
+            uint8_t* to = planes + row_start + x;
+            if (stored <= 8)
+                for (size_t i = 0; i < stored; ++i)
+                    to[i] = bytes[used + i];
+            else
+                std::memcpy(to, bytes + used, stored);
+            excess |= stored < token;
+            used += token;
+            x += token;
         }
+    }
+    const size_t quarter = count / 4;
+    interleave_planes(planes, planes + quarter, planes + 2 * quarter, planes + 3 * quarter, quarter, pixels);
+    if (status != DECODE_OK)
+        return status;
     return excess || used != size ? DECODE_EXCESS : DECODE_OK;
 }
 

@@ -3,6 +3,7 @@
 #include "editor/encode.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -166,18 +167,26 @@ static uint8_t* scratch_of(std::vector<uint8_t>& scratch, size_t size)
     return scratch.data();
 }
 
-void encode_planar_rle(std::span<const uint8_t> pixels, int width, int height, EncodedFrame& out)
+enum RleOutcome {
+    RLE_SMALLER,                           // tokens shorter than the raw frame
+    RLE_GAVE_UP,                           // the frame is stored raw
+    RLE_PAST_LIMIT,                        // tokens grew past the limit; stopped there
+};
+
+// Run-length tokens of the frame into token_scratch; stops early once more
+// than limit bytes are out (the caller only needs to know it lost).
+static RleOutcome rle_tokens(std::span<const uint8_t> pixels, int width, int height, long limit, long& produced)
 {
     const long raw_size = long(width) * long(height);
-    if (width <= 0 || height <= 0) {
-        encode_planar(pixels, std::max(width, 0), std::max(height, 0), out);
-        return;
-    }
+    produced = 0;
+    if (width <= 0 || height <= 0)
+        return RLE_GAVE_UP;
     uint8_t* row = scratch_of(row_scratch, size_t(width));
     // a pixel costs at most 2 token bytes (a literal of one)
     uint8_t* tokens = scratch_of(token_scratch, 2 * size_t(raw_size) + 2);
-    long produced = 0;
     for (int y = 0; y < height; ++y) {
+        if (produced > limit)
+            return RLE_PAST_LIMIT;
         row_in_plane_order(pixels.data() + size_t(y) * size_t(width), width, row);
         int pos = 0;
         while (pos < width) {
@@ -190,22 +199,26 @@ void encode_planar_rle(std::span<const uint8_t> pixels, int width, int height, E
                 continue;
             }
             n = literal_length(row, width, pos, produced, raw_size);
-            if (n < 0) {
-                encode_planar(pixels, width, height, out);
-                return;
-            }
+            if (n < 0)
+                return RLE_GAVE_UP;
             tokens[produced] = uint8_t(n);
             std::memcpy(tokens + produced + 1, row + pos, size_t(n) + 1);
             produced += n + 2;
             pos += n + 1;
         }
     }
-    if (produced < raw_size) {
+    return produced < raw_size ? RLE_SMALLER : RLE_GAVE_UP;
+}
+
+void encode_planar_rle(std::span<const uint8_t> pixels, int width, int height, EncodedFrame& out)
+{
+    long produced = 0;
+    if (rle_tokens(pixels, width, height, LONG_MAX, produced) == RLE_SMALLER) {
         out.record.method = METHOD_PLANAR_RLE;
-        out.data.assign(tokens, tokens + produced);
+        out.data.assign(token_scratch.data(), token_scratch.data() + produced);
         return;
     }
-    encode_planar(pixels, width, height, out);
+    encode_planar(pixels, std::max(width, 0), std::max(height, 0), out);
 }
 
 // [SECTION] METHOD_MAPPED
@@ -501,14 +514,26 @@ void encode_delta(CutFrame& frame, const FrameSettings& base, const TileLibrary&
         return;
     }
 
+    // The delta stream wins only when strictly shorter than what run-length
+    // coding stores, so run-length coding can stop as soon as it is longer.
     std::vector<uint8_t> tokens;
     const bool whole_plane_rows = frame.width % 4 == 0;
     if (whole_plane_rows)
         delta_tokens(frame, base_window, tokens);
-    encode_planar_rle(frame.pixels, frame.width, frame.height, out);
-    if (whole_plane_rows && tokens.size() < out.data.size()) {
+    const long raw_size = long(frame.width) * long(frame.height);
+    const long delta_size = whole_plane_rows ? long(tokens.size()) : LONG_MAX;
+    long produced = 0;
+    RleOutcome outcome = rle_tokens(frame.pixels, frame.width, frame.height, delta_size, produced);
+    bool delta_wins = outcome == RLE_PAST_LIMIT || (outcome == RLE_SMALLER && delta_size < produced) ||
+                      (outcome == RLE_GAVE_UP && delta_size < raw_size);
+    if (delta_wins) {
         out.data = std::move(tokens);
         out.record.method = METHOD_DELTA;
+    } else if (outcome == RLE_SMALLER) {
+        out.record.method = METHOD_PLANAR_RLE;
+        out.data.assign(token_scratch.data(), token_scratch.data() + produced);
+    } else {
+        encode_planar(frame.pixels, frame.width, frame.height, out);
     }
     complete_record(out, frame);
     frame.pixels = std::vector<uint8_t>();

@@ -95,8 +95,18 @@ TEST(CoreDecode, DeltaRoundTripOverTheBase)
             if (coin(random) == 0)
                 p = uint8_t(coin(random) * 20);
         CutFrame cut{frame, shape.width, shape.height, 8, 3};
+        // what run-length coding stores for the trimmed frame
+        CutFrame trimmed = cut;
+        Bytes window;
+        ASSERT_TRUE(trim_against_base(trimmed, base, window));
+        EncodedFrame plain{};
+        encode_planar_rle(trimmed.pixels, trimmed.width, trimmed.height, plain);
         EncodedFrame out{};
         encode_delta(cut, base, library, 1, out);
+        if (out.record.method == METHOD_DELTA)
+            EXPECT_LT(out.data.size(), plain.data.size()) << shape.width;
+        else
+            EXPECT_EQ(out.data, plain.data) << shape.width;
         Bytes decoded;
         ASSERT_EQ(decode_frame(out.record, out.data, decoded), DECODE_OK) << shape.width;
         // draw the decoded frame over the base at its hot spot, as the preview does
