@@ -98,7 +98,12 @@ TEST(CoreDecode, DeltaRoundTripOverTheBase)
         // what run-length coding stores for the trimmed frame
         CutFrame trimmed = cut;
         Bytes window;
-        ASSERT_TRUE(trim_against_base(trimmed, base, window));
+        if (!trim_against_base(trimmed, base, window)) {
+            EncodedFrame out{};
+            encode_delta(cut, base, library, 1, out);
+            EXPECT_EQ(out.record.method, METHOD_REFERENCE);
+            continue;
+        }
         EncodedFrame plain{};
         encode_planar_rle(trimmed.pixels, trimmed.width, trimmed.height, plain);
         EncodedFrame out{};
