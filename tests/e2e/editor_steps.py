@@ -236,3 +236,24 @@ def close_window(display, window):
 def alert_shown(screen, x1=200, y1=150, x2=440, y2=330):
     """The alert box's green fill."""
     return screen.count((0, 255, 0), x1, y1, x2, y2) > 1500
+
+
+def passes(check):
+    """A wait predicate from a check that asserts: true once the check passes."""
+    def predicate(screen):
+        try:
+            check(screen)
+            return True
+        except AssertionError:
+            return False
+    return predicate
+
+
+def settled(editor, check, what, timeout=10):
+    """Waits until everything check asserts holds on one screenshot (drawing can be caught half
+    done on a busy machine); on a timeout the check's own failure is raised."""
+    try:
+        return editor.wait_for(passes(check), what, timeout=timeout)
+    except AssertionError:
+        check(editor.shot())
+        raise

@@ -6,7 +6,7 @@ import os
 import time
 
 from editor_steps import (MAGENTA, Editor, alert_shown, frame_pixel, harness, listing_band, near, pcx_bytes, png_bytes,
-                          read, shown, swatch_point, tlbtool, write)
+                          read, settled, shown, swatch_point, tlbtool, write)
 
 # 15 colours, magenta at entry 15: 16 library colours from hardware colour 240
 PALETTE = [(16 * i, 255 - 16 * i, (37 * i) % 256) for i in range(15)] + [MAGENTA] + \
@@ -51,7 +51,7 @@ def test_new_from_png_and_save():
             for i in range(16):
                 assert near(screen.pixel(*swatch_point(240 + i)), shown(RAINBOW[i])), i
             assert screen.pixel(*swatch_point(239)) == (0, 0, 0), "no colours below the library's"
-        check_main(screen)
+        settled(editor, check_main, "main screen after New")
 
         # refusals leave library and screen as they were: a GIF, then a palette start too high for 16 colours
         editor.menu("n")
@@ -66,8 +66,8 @@ def test_new_from_png_and_save():
         editor.wait_for(alert_shown, "palette start alert")
         editor.key("Return")
         editor.session.move(600, 200)
-        screen = editor.wait_for(lambda s: not alert_shown(s) and listing_band(s, 0) > 40, "library shown again")
-        check_main(screen)
+        editor.wait_for(lambda s: not alert_shown(s), "alert closed")
+        settled(editor, check_main, "library shown again")
 
         editor.menu("s")
         editor.choose_file("out.tlb")
@@ -91,15 +91,17 @@ def test_new_from_pcx_with_typed_window():
         editor.choose_file("pic.pcx")
         editor.settings({"cut_x": 4, "cut_y": 2, "width": 32, "height": 16, "disp_x": 5, "disp_y": 3, "method": 16},
                         label="frame-settings-pcx")
-        expected = shown(palette[pixels[(2 + 5) * 40 + 4 + 7]])
-        screen = editor.wait_for(lambda s: near(frame_pixel(s, 7, 5, 5, 3), expected), "PCX frame drawn")
+        editor.session.move(600, 200)
+
+        def check_main(screen):
+            # the window starts at picture column 4, row 2, drawn 5 left and 3 up of the origin
+            for x, y in [(0, 0), (31, 15), (10, 9), (7, 5)]:
+                assert near(frame_pixel(screen, x, y, 5, 3), shown(palette[pixels[(2 + y) * 40 + 4 + x]])), (x, y)
+            assert screen.pixel(24 - 5 + 32, 28 - 3) == (0, 0, 0), "width 32"
+            for i in range(10):
+                assert near(screen.pixel(*swatch_point(246 + i)), shown(palette[i])), i
+        settled(editor, check_main, "PCX frame drawn")
         editor.shot("main-after-new-pcx")
-        # the window starts at picture column 4, row 2, drawn 5 left and 3 up of the origin
-        for x, y in [(0, 0), (31, 15), (10, 9)]:
-            assert near(frame_pixel(screen, x, y, 5, 3), shown(palette[pixels[(2 + y) * 40 + 4 + x]])), (x, y)
-        assert screen.pixel(24 - 5 + 32, 28 - 3) == (0, 0, 0), "width 32"
-        for i in range(10):
-            assert near(screen.pixel(*swatch_point(246 + i)), shown(palette[i])), i
         editor.menu("s")
         editor.choose_file("pcx.tlb")
         time.sleep(0.5)

@@ -7,7 +7,7 @@ import os
 import time
 
 from editor_steps import (MAGENTA, Editor, alert_shown, frame_pixel, harness, listing_band, mark_pixels, near,
-                          png_bytes, read, shown, swatch_point, tlbtool, write)
+                          png_bytes, read, settled, shown, swatch_point, tlbtool, write)
 
 PALETTE = [(int(120 + 100 * math.cos(i / 2.0)), int(90 + 80 * math.sin(i / 3.0)), 40 + 11 * i) for i in range(19)] + \
           [MAGENTA] + [(0, 0, 0)] * 236
@@ -42,21 +42,22 @@ def test_reuse_then_save_again():
 
         editor.menu("r")
         editor.choose_file("lib.tlb")
-        screen = editor.wait_for(lambda s: near(frame_pixel(s, 0, 0, 4, 2), shown(PALETTE[base[0]])),
-                                 "frame 1 after Reuse")
         editor.session.move(600, 200)
-        screen = editor.shot("main-after-reuse")
         # pixels outside the cycling range A (hardware 240..244, library colours 4..8)
         still = [(x, y) for y in range(0, HEIGHT, 7) for x in range(0, WIDTH, 9) if not 4 <= base[y * WIDTH + x] <= 8]
         assert len(still) > 20
-        for x, y in still:
-            assert near(frame_pixel(screen, x, y, 4, 2), shown(PALETTE[base[y * WIDTH + x]])), (x, y)
-        assert listing_band(screen, 0) > 40
-        for i in range(20):
-            point = swatch_point(start + i)
-            assert near(screen.pixel(*point), shown(PALETTE[i])) or 0 <= i - 4 < 5, i
-        assert mark_pixels(screen, 240, "left") > 5, "A on its first colour"
-        assert mark_pixels(screen, 244, "right") > 5, "A on its last colour"
+
+        def check_main(screen):
+            for x, y in still:
+                assert near(frame_pixel(screen, x, y, 4, 2), shown(PALETTE[base[y * WIDTH + x]])), (x, y)
+            assert listing_band(screen, 0) > 40
+            for i in range(20):
+                point = swatch_point(start + i)
+                assert near(screen.pixel(*point), shown(PALETTE[i])) or 0 <= i - 4 < 5, i
+            assert mark_pixels(screen, 240, "left") > 5, "A on its first colour"
+            assert mark_pixels(screen, 244, "right") > 5, "A on its last colour"
+        settled(editor, check_main, "main screen after Reuse")
+        editor.shot("main-after-reuse")
         # the preview goes on with frame 2
         editor.wait_for(lambda s: listing_band(s, 1) > 30, "line 2 from the preview", timeout=12)
 

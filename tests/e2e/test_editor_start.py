@@ -4,7 +4,8 @@ window ending the process with status 0."""
 import subprocess
 import time
 
-from editor_steps import EDIT_TITLE, WHITE, Editor, alert_shown, close_window, dialog_shown, harness, menu_bar_shown
+from editor_steps import (EDIT_TITLE, WHITE, Editor, alert_shown, close_window, dialog_shown, harness, menu_bar_shown,
+                          settled)
 
 
 
@@ -19,16 +20,21 @@ def test_menu_about_and_q():
         assert screen.pixel(32, 50) == WHITE and screen.pixel(137, 50) == WHITE  # the box's frame
 
         editor.about()
-        screen = editor.wait_for(alert_shown, "about alert")
+        def check_about(screen):
+            # "Morvek" and "07/11/02" under "Stop!" with one OK button: a box of 80 x 68 centred
+            assert screen.pixel(281, 240) == (0, 255, 0) and screen.pixel(358, 240) == (0, 255, 0)
+            assert screen.pixel(278, 240) == (0, 0, 0) and screen.pixel(361, 240) == (0, 0, 0)
+            assert screen.count(WHITE, 281, 224, 358, 251) > 60, "two lines of text"
+            assert screen.count(WHITE, 300, 257, 340, 271) > 10, "the OK button"
+        settled(editor, check_about, "about alert")
         editor.shot("about")
-        # "Morvek" and "07/11/02" under "Stop!" with one OK button: a box of 80 x 68 centred
-        assert screen.pixel(281, 240) == (0, 255, 0) and screen.pixel(358, 240) == (0, 255, 0)
-        assert screen.pixel(278, 240) == (0, 0, 0) and screen.pixel(361, 240) == (0, 0, 0)
-        assert screen.count(WHITE, 281, 224, 358, 251) > 60, "two lines of text"
         editor.key("Return")
-        screen = editor.wait_for(lambda s: not alert_shown(s), "about closed")
-        assert screen.count(WHITE, 0, 12, 639, 479) < 400
-        assert screen.count(WHITE, 40, 0, 79, 9) > 10, "the title is back to normal"
+
+        def check_closed(screen):
+            assert not alert_shown(screen)
+            assert screen.count(WHITE, 0, 12, 639, 479) < 400
+            assert screen.count(WHITE, 40, 0, 79, 9) > 10, "the title is back to normal"
+        settled(editor, check_closed, "about closed")
 
         # Add and Cut do nothing on an empty library; Return, Space and F5 do nothing
         editor.key("a", "x", "Return", "space", "F5")
