@@ -52,13 +52,23 @@ def test_exit_from_the_menu():
         assert editor.wait_exit() == 0
 
 
+def close(editor):
+    found = subprocess.run(["xdotool", "search", "--name", "Morvek"], env=editor.session.env,
+                           capture_output=True, text=True)
+    windows = found.stdout.split()
+    assert windows, "morvek's window"
+    close_window(editor.session.display, int(windows[0]))
+
+
 def test_closing_the_window_exits():
     with Editor("close", harness.temp_dir()) as editor:
-        found = subprocess.run(["xdotool", "search", "--name", "Morvek"],
-                               env=editor.session.env, capture_output=True, text=True)
-        windows = found.stdout.split()
-        assert windows, "morvek's window"
-        close_window(editor.session.display, int(windows[0]))
+        close(editor)
+        assert editor.wait_exit() == 0
+    # also from inside a modal dialog: the file selector of New ends and so does the program
+    with Editor("close-dialog", harness.temp_dir()) as editor:
+        editor.menu("n")
+        editor.wait_selector()
+        close(editor)
         assert editor.wait_exit() == 0
 
 

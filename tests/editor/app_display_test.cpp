@@ -243,3 +243,30 @@ TEST_F(AppDisplay, SwatchesAndRangeMarks)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppDisplay, PreviewStepsDrawAStripAndStop)
+{
+    // three mapped frames of 8 x 2, each its own colour: a strip of independent pictures
+    for (int i = 0; i < 3; ++i)
+        put_frame(i, record(8, 2, 0, 0, METHOD_MAPPED), std::vector<uint8_t>(16, uint8_t(50 + i)));
+    library.frame_count = 3;
+    library.loop_start = 1;
+    frame_settings.independent_frames = true;
+    show_frame(0, false);  // as New draws frame 1
+    preview_state.preview_frame = 1;
+    for (int step = 0; step < 6; ++step)
+        preview_step();
+    const std::vector<uint8_t> screen = read_screen();
+    EXPECT_EQ(screen_pixel(screen, 24, 28), 50);
+    EXPECT_EQ(screen_pixel(screen, 32, 28), 51);
+    EXPECT_EQ(screen_pixel(screen, 40, 29), 52);
+    EXPECT_EQ(screen_pixel(screen, 48, 28), 0);
+    EXPECT_EQ(preview_state.strip_x, -1);
+    const int16_t frame_after = preview_state.preview_frame;
+    preview_step();
+    EXPECT_EQ(preview_state.preview_frame, frame_after);  // a complete strip no longer steps
+}
+
+}  // namespace
