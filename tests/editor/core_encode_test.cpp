@@ -386,3 +386,163 @@ TEST(CoreEncode, ReferencesRoundTrip)
     EXPECT_EQ(reference.ref_y, -3);
     EXPECT_EQ(reference.ref_x, 300);
 }
+
+// The run-length steps written out plainly, one byte at a time, to check the
+// word-at-a-time encoder against on many random frames.
+static bool plain_run_length(const Bytes& frame, int width, int height, Bytes& tokens)
+{
+    const long raw_size = long(width) * height;
+    long out = 0;
+    tokens.clear();
+    for (int y = 0; y < height; ++y) {
+        Bytes planes;
+        to_plane_order(Bytes(frame.begin() + y * width, frame.begin() + (y + 1) * width), width, 1, planes);
+        const uint8_t* b = planes.data();
+        int pos = 0;
+        while (pos < width) {
+            int n = 0;
+            while (pos + n + 1 < width && b[pos + n + 1] == b[pos] && n + 1 <= 127)
+                ++n;
+            if (n > 0) {
+                tokens.insert(tokens.end(), {uint8_t(256 - n), b[pos]});
+                out += 2;
+                pos += n + 1;
+                continue;
+            }
+            n = 0;
+            for (;;) {
+                while (pos + n + 1 < width && b[pos + n] != b[pos + n + 1] && n <= 126)
+                    ++n;
+                if (out >= raw_size - n)
+                    return false;
+                if (pos + n + 1 < width) {
+                    if (pos + n + 2 < width && n <= 126 && b[pos + n + 2] != b[pos + n + 1]) {
+                        ++n;
+                        continue;
+                    }
+                    if (n > 0)
+                        --n;
+                }
+                break;
+            }
+            tokens.push_back(uint8_t(n));
+            tokens.insert(tokens.end(), b + pos, b + pos + n + 1);
+            out += n + 2;
+            pos += n + 1;
+        }
+    }
+    return out < raw_size;
+}
+
+TEST(CoreEncode, RunLengthMatchesThePlainSteps)
+{
+    std::mt19937 random(31);
+    const int widths[] = {4, 8, 12, 36, 128, 132, 260, 320, 516, 1020};
+    for (int round = 0; round < 400; ++round) {
+        int width = widths[round % 10];
+        int height = 1 + round % 5;
+        // few colours and long stretches make pairs, runs and long literals
+        int colours = 2 + round % 4 * 60;
+        Bytes frame = random_pixels(random, size_t(width * height), colours);
+        std::uniform_int_distribution<int> stretch(0, width * height - 1);
+        for (int k = 0; k < 3; ++k) {
+            int at = stretch(random), length = 1 + stretch(random) % 300;
+            for (int i = at; i < std::min(at + length, width * height); ++i)
+                frame[size_t(i)] = uint8_t(round);
+        }
+        Bytes expected;
+        bool smaller = plain_run_length(frame, width, height, expected);
+        EncodedFrame out{};
+        encode_planar_rle(frame, width, height, out);
+        ASSERT_EQ(out.record.method, smaller ? METHOD_PLANAR_RLE : METHOD_PLANAR) << round;
+        if (smaller)
+            ASSERT_EQ(out.data, expected) << round;
+        else
+            ASSERT_EQ(out.data, planes_of(frame, width, height)) << round;
+    }
+}
+
+// The difference tokens written out plainly for the frame as trimmed.
+static Bytes plain_delta_tokens(const CutFrame& frame, const Bytes& window)
+{
+    Bytes frame_planes = planes_of(frame.pixels, frame.width, frame.height);
+    Bytes window_planes = planes_of(window, frame.width, frame.height);
+    for (size_t i = 0; i < frame_planes.size(); ++i)
+        if (frame_planes[i] == window_planes[i])
+            frame_planes[i] = 0;
+    const int quad = frame.width / 4;
+    Bytes tokens;
+    for (size_t start = 0; start < frame_planes.size(); start += size_t(quad)) {
+        const uint8_t* row = frame_planes.data() + start;
+        int col = 0;
+        for (;;) {
+            int z = 0;
+            while (col + z < quad && row[col + z] == 0)
+                ++z;
+            if (col + z == quad) {
+                tokens.push_back(0);
+                break;
+            }
+            if (z > 0) {
+                for (; z > 128; z -= 128, col += 128)
+                    tokens.push_back(128);
+                tokens.push_back(uint8_t(256 - z));
+                col += z;
+                continue;
+            }
+            int n = 0;
+            while (col + n < quad && n < 127 && row[col + n] != 0)
+                ++n;
+            tokens.push_back(uint8_t(n));
+            tokens.insert(tokens.end(), row + col, row + col + n);
+            col += n;
+            if (col == quad) {
+                tokens.push_back(0);
+                break;
+            }
+        }
+    }
+    return tokens;
+}
+
+TEST(CoreEncode, DeltaMatchesThePlainSteps)
+{
+    std::mt19937 random(41);
+    std::uniform_int_distribution<int> coin(0, 99);
+    int deltas = 0;
+    for (int round = 0; round < 300; ++round) {
+        const int widths[] = {8, 16, 64, 132, 520, 1020};
+        int width = widths[round % 6], height = 1 + round % 7;
+        FrameSettings base{};
+        base.base_width = int16_t(width);
+        base.base_height = int16_t(height);
+        base.base_pixels = random_pixels(random, size_t(width * height), 1 + round % 3);
+        Bytes frame = base.base_pixels;
+        int density = 1 + round % 40;
+        for (auto& p : frame)
+            if (coin(random) < density)
+                p = uint8_t(coin(random) * 2);
+        CutFrame cut{frame, width, height, 0, 0};
+        CutFrame trimmed = cut;
+        Bytes window;
+        EncodedFrame out{};
+        if (!trim_against_base(trimmed, base, window)) {
+            encode_delta(cut, base, library, 1, out);
+            EXPECT_EQ(out.record.method, METHOD_REFERENCE);
+            continue;
+        }
+        Bytes tokens = plain_delta_tokens(trimmed, window);
+        EncodedFrame plain{};
+        encode_planar_rle(trimmed.pixels, trimmed.width, trimmed.height, plain);
+        encode_delta(cut, base, library, 1, out);
+        if (tokens.size() < plain.data.size()) {
+            ++deltas;
+            ASSERT_EQ(out.record.method, METHOD_DELTA) << round;
+            ASSERT_EQ(out.data, tokens) << round;
+        } else {
+            ASSERT_EQ(out.record.method, plain.record.method) << round;
+            ASSERT_EQ(out.data, plain.data) << round;
+        }
+    }
+    EXPECT_GT(deltas, 50);
+}
