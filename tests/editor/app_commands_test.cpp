@@ -312,7 +312,22 @@ TEST_F(AppCommands, SettingsDialogIsCentredAndRestoresTheScreen)
     EXPECT_EQ(settings_tree[9].flags & UIF_HIGHLIGHT, 0);
 }
 
-// [SECTION] The resource image
+// [SECTION] Start-up and the resource image
+
+TEST_F(AppCommands, StartUpLeavesWhiteOnBlackAndTheSelectorsExtensions)
+{
+    // editor_start ran once for the suite: colour 1 white, colour 0 black, the trees fetched
+    EXPECT_EQ(palette[1].red, 63);
+    EXPECT_EQ(palette[1].blue, 63);
+    EXPECT_EQ(palette[0].red, 0);
+    EXPECT_EQ(palette[0].green, 0);
+    ASSERT_NE(menu_tree, nullptr);
+    ASSERT_NE(settings_tree, nullptr);
+    ASSERT_NE(cycle_tree, nullptr);
+    EXPECT_EQ(settings_tree[0].w, 404);
+    EXPECT_EQ(cycle_tree[0].w, 328);
+    EXPECT_STREQ(ui_fsel_tree[FSEL_OBJ_EXT0].spec.string, "pcx");
+}
 
 TEST(EditorImage, HeaderAndTrees)
 {
