@@ -246,6 +246,24 @@ TEST_F(AppCommands, CutDropsTheLastFrameAndMarksItsLine)
             EXPECT_EQ(screen_pixel(screen, x, y), 0);
 }
 
+TEST_F(AppCommands, FailedSaveShowsItsAlertAndKeepsTheLibrary)
+{
+    put_planar_frame(0, 8, 4, 5);
+    library.frame_count = 1;
+    std::vector<ScriptStep> steps = key(320, 240, KC_ESCAPE);
+    for (char c : std::string("/nonexistent-morvek-dir/out.tlb"))
+        steps.push_back({320, 240, 0, c});
+    // the typed name takes effect, is chosen, and the alert is closed
+    steps = join({steps, key(320, 240, KC_ENTER), key(320, 240, KC_ENTER), idle(320, 240, 5), key(320, 240, KC_ENTER)});
+    const size_t length = steps.size();
+    begin_script(steps);
+    cmd_save_library();
+    EXPECT_GE(script_position(), length - 1);  // the last Return was taken by the alert
+    EXPECT_FALSE(script_exhausted());
+    EXPECT_EQ(library.frame_count, 1);
+    EXPECT_EQ(ui_form_save_depth(), 0);
+}
+
 // [SECTION] The frame settings fields
 
 TEST(SettingsFields, NumbersFitTheirBuffers)
