@@ -164,7 +164,7 @@ bool pick_file(char* directory, const char* mask, const char* title, char* full,
     std::snprintf(file_name, sizeof file_name, "%s", mask);
     int16_t ok = 0;
     ui_file_select(directory, file_name, &ok, title);
-    if (ok == 0 || gx_quit_requested())
+    if (ok == 0 || ui_wait_quit_seen())
         return false;
     // a name typed as a whole path stands on its own
     const int written = file_name[0] == '/' ? std::snprintf(full, size_t(full_size), "%s", file_name)
@@ -210,7 +210,7 @@ void cmd_new_library()
     // the old library's display goes before the dialog opens
     clear_work_area();
     const FrameValues values = frame_settings_dialog(false, offered);
-    const CoreResult result = gx_quit_requested() ? result_declined("window closed") : flow_new_finish(values);
+    const CoreResult result = ui_wait_quit_seen() ? result_declined("window closed") : flow_new_finish(values);
     close_picture();
     if (!report_result(result)) {
         // refused: the old library stays, and so does its display
@@ -240,7 +240,7 @@ void cmd_add_frame()
     if (!report_result(flow_add_open(path, offered)))
         return;
     const FrameValues values = frame_settings_dialog(true, offered);
-    const CoreResult result = gx_quit_requested() ? result_declined("window closed") : flow_add_finish(values);
+    const CoreResult result = ui_wait_quit_seen() ? result_declined("window closed") : flow_add_finish(values);
     close_picture();
     report_result(result);
 }
@@ -261,7 +261,7 @@ void cmd_copy_frame()
     char prompt[32];
     frame_range_prompt(prompt, sizeof prompt);
     const int frame_number = ui_input_number(2, prompt, 0, "Copy Frame");
-    if (gx_quit_requested())
+    if (ui_wait_quit_seen())
         return;
     report_result(flow_copy_frame(frame_number));
 }
@@ -280,7 +280,7 @@ void cmd_loop_start()
     char prompt[32];
     frame_range_prompt(prompt, sizeof prompt);
     const int frame_number = ui_input_number(2, prompt, library.loop_start, "Loop from Frame");
-    if (gx_quit_requested())
+    if (ui_wait_quit_seen())
         return;
     report_result(flow_loop_start(frame_number));
 }

@@ -181,7 +181,7 @@ static void drag_knob(CycleDialog& dialog)
     ui_mouse_state(0, &buttons, &x, &y);
     int working = dialog.shown_period;
     int last_x = x;
-    while (buttons != 0 && !gx_quit_requested()) {
+    while (buttons != 0 && !ui_wait_quit_seen()) {
         ui_mouse_state(0, &buttons, &x, &y);
         const CycleRange& range = library.cycle_ranges[dialog.selected];
         working = knob_drag_value(working, x - last_x, range.period);
