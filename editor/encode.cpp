@@ -106,6 +106,16 @@ static int run_after(const uint8_t* row, int width, int pos)
     const uint8_t value = row[pos];
     const uint64_t pattern = 0x0101010101010101ULL * value;
     int n = 0;
+#ifdef __SSE2__
+    const __m128i wide = _mm_set1_epi8(char(value));
+    while (n + 16 <= limit) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + pos + 1 + n));
+        unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wide)));
+        if (same != 0xFFFF)
+            return n + __builtin_ctz(~same);
+        n += 16;
+    }
+#endif
     while (n + 8 <= limit) {
         uint64_t differ = load64(row + pos + 1 + n) ^ pattern;
         if (differ)
@@ -122,6 +132,16 @@ static int first_equal_pair(const uint8_t* row, int from, int limit)
 {
     const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
     int i = from;
+#ifdef __SSE2__
+    while (i + 16 <= limit) {
+        __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + 1));
+        unsigned equal = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next)));
+        if (equal)
+            return i + __builtin_ctz(equal);
+        i += 16;
+    }
+#endif
     while (i + 8 <= limit) {
         uint64_t same = load64(row + i) ^ load64(row + i + 1);   // a zero byte marks an equal pair
         uint64_t zero = (same - ones) & ~same & highs;
@@ -401,6 +421,15 @@ bool trim_against_base(CutFrame& frame, const FrameSettings& base, std::vector<u
 static int zeros_from(const uint8_t* row, int count)
 {
     int n = 0;
+#ifdef __SSE2__
+    while (n + 16 <= count) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + n));
+        unsigned zero = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+        if (zero != 0xFFFF)
+            return n + __builtin_ctz(~zero);
+        n += 16;
+    }
+#endif
     while (n + 8 <= count) {
         uint64_t word = load64(row + n);
         if (word)
@@ -417,6 +446,15 @@ static int nonzeros_from(const uint8_t* row, int count)
 {
     const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
     int n = 0;
+#ifdef __SSE2__
+    while (n + 16 <= count) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + n));
+        unsigned zero = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+        if (zero)
+            return n + __builtin_ctz(zero);
+        n += 16;
+    }
+#endif
     while (n + 8 <= count) {
         uint64_t word = load64(row + n);
         uint64_t zero = (word - ones) & ~word & highs;
