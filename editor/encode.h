@@ -82,6 +82,7 @@ DecodeStatus decode_planar(std::span<const uint8_t> data, int width, int height,
 // Method 18: rows of run and literal tokens, each row in plane order.
 DecodeStatus decode_planar_rle(std::span<const uint8_t> data, int width, int height, uint8_t* pixels);
 // Method 23: plane rows of literal, skip and end tokens; skipped pixels are 0.
+// A width that is not a multiple of 4 has no plane rows: DECODE_UNKNOWN_METHOD.
 DecodeStatus decode_delta(std::span<const uint8_t> data, int width, int height, uint8_t* pixels);
 
 // Decodes data by record.method into pixels, resized to frame_width x height

@@ -399,3 +399,26 @@ TEST(CoreListing, LineFormats)
     EXPECT_EQ(listing_line(library, 2), "");
     reset_core_state();
 }
+
+TEST_F(CoreFlows, CopyOfAStoredFrameRefersToIt)
+{
+    start_library(32, 16);
+    for (uint8_t value : {0x0E, 0x0D}) {
+        Bytes changed = pattern(32, 16);
+        changed[4 * 32 + 9] = value;
+        changed[4 * 32 + 30] = value;
+        FrameValues values{};
+        ASSERT_TRUE(flow_add_open(picture("c.pcx", 32, 16, changed).c_str(), values).ok());
+        ASSERT_TRUE(flow_add_finish(values).ok());
+    }
+    ASSERT_EQ(library.frame_count, 3);
+    ASSERT_EQ(library.frames[1].method, METHOD_DELTA);
+    ASSERT_TRUE(flow_copy_frame(2).ok());
+    EXPECT_EQ(library.frame_data[3], (Bytes{2, 1, 6, 0, 5, 0}));
+    EXPECT_EQ(listing_line(library, 3), "4 uses 2     ");
+    Bytes pixels;
+    FrameRecord shown{};
+    decode_library_frame(library, 3, pixels, shown);
+    EXPECT_EQ(shown.quad_width, library.frames[1].quad_width);
+    EXPECT_FALSE(pixels.empty());
+}
