@@ -533,11 +533,10 @@ static int find_duplicate(const TileLibrary& lib, int slot, const EncodedFrame& 
 {
     for (int i = 1; i < slot && i < MAX_FRAMES; ++i) {
         const FrameRecord& record = lib.frames[i];
-        if (lib.frame_data[i] != frame.data)
-            continue;
-        if (record.method == frame.record.method && record.quad_width == frame.record.quad_width &&
-            record.height == frame.record.height && record.x_disp == frame.record.x_disp &&
-            record.y_disp == frame.record.y_disp)
+        bool same_record = record.method == frame.record.method && record.quad_width == frame.record.quad_width &&
+                           record.height == frame.record.height && record.x_disp == frame.record.x_disp &&
+                           record.y_disp == frame.record.y_disp;
+        if (same_record && lib.frame_data[i] == frame.data)
             return i;
     }
     return -1;
