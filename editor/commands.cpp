@@ -222,7 +222,7 @@ void cmd_new_library()
     }
     gx_set_colors_now(library.info.palette_start, library.info.color_count, library.working_palette.data());
     hide_pointer();
-    show_frame(0, false);
+    show_frame_counted(0, false, 0);
     draw_library_swatches();
     show_pointer();
 }

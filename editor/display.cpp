@@ -106,6 +106,11 @@ PreviewPlan plan_preview_step(int frame_count, int loop_start, bool independent,
 
 void show_frame(int index, bool keep_as_base)
 {
+    show_frame_counted(index, keep_as_base, library.frame_count);
+}
+
+void show_frame_counted(int index, bool keep_as_base, int frame_count)
+{
     if (index < 0 || index >= library.frame_count)
         return;
     const int line_y = LISTING_Y + LISTING_LINE_HEIGHT * index;
@@ -114,7 +119,7 @@ void show_frame(int index, bool keep_as_base)
 
     FrameRecord shown{};
     decode_library_frame(library, index, decoded, shown);
-    const FramePlacement placement = place_frame(preview_state, shown, index, library.frame_count,
+    const FramePlacement placement = place_frame(preview_state, shown, index, frame_count,
                                                  frame_settings.independent_frames);
     CopyRects rects{};
     if (!decoded.empty() && size_t(placement.width) * size_t(placement.height) == decoded.size() &&

@@ -71,6 +71,10 @@ PreviewPlan plan_preview_step(int frame_count, int loop_start, bool independent,
 // index outside the library.
 void show_frame(int index, bool keep_as_base);
 
+// show_frame with the strip rule judged for a library of frame_count frames:
+// New draws frame 1 before it counts it, so a strip goes on past it.
+void show_frame_counted(int index, bool keep_as_base, int frame_count);
+
 // One step of the preview (run on every 128th timer event).
 void preview_step();
 

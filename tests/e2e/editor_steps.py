@@ -130,16 +130,18 @@ class Editor:
     def wait_settings(self):
         return self.wait_for(lambda scr: dialog_shown(scr, SETTINGS), "frame settings dialog")
 
-    def settings(self, values=None, label=None):
-        """Sets the named fields (cut_x, width, ...), then Done with Return."""
+    def settings(self, values=None, label=None, adding=False):
+        """Sets the named fields (cut_x, width, ...), then Done with Return. When adding, Palette
+        Start is shown only, and Tab passes over it."""
         self.wait_settings()
         if label:
             self.shot(label)
+        order = [f for f in FIELDS if not (adding and f == "palette_start")]
         current = 0
-        for field in FIELDS:
+        for field in order:
             if not values or field not in values:
                 continue
-            target = FIELDS.index(field)
+            target = order.index(field)
             while current < target:
                 self.key("Tab")
                 current += 1

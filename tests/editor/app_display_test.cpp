@@ -270,3 +270,19 @@ TEST_F(AppDisplay, PreviewStepsDrawAStripAndStop)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppDisplay, FrameOneOfNewLeavesTheStripGoing)
+{
+    put_frame(0, record(8, 2, 0, 0, METHOD_MAPPED), std::vector<uint8_t>(16, 50));
+    library.frame_count = 1;
+    frame_settings.independent_frames = true;
+    show_frame_counted(0, false, 0);  // New: drawn before it is counted
+    EXPECT_EQ(preview_state.strip_x, 8);
+    preview_state = PreviewState{};
+    show_frame(0, false);             // Reuse of a one-frame library: the strip is complete
+    EXPECT_EQ(preview_state.strip_x, -1);
+}
+
+}  // namespace
