@@ -153,12 +153,12 @@ class Editor:
         self.wait_for(lambda scr: not dialog_shown(scr, SETTINGS), "frame settings closed")
 
     def answer_number(self, number):
-        """Answers the input box (Copy, Loop start)."""
-        time.sleep(0.4)
+        """Answers the input box (Copy, Loop start), which is green like an alert."""
+        self.wait_for(alert_shown, "input box")
         self.key("Escape")
         self.type(str(number))
         self.key("Return")
-        time.sleep(0.3)
+        self.wait_for(lambda scr: not alert_shown(scr), "input box closed")
 
     def wait_exit(self, timeout=10):
         return self.session.wait_exit(timeout)
