@@ -9,8 +9,11 @@
 
 #include "editor/startup.h"
 #include "toolkit/resource.h"
+#include "toolkit/resource_image.h"
 
 namespace {
+
+using namespace rsrc_image;
 
 // ---------------------------------------------------------------------------
 // Strings area, in stored order. bytes is the buffer's size, terminator
@@ -29,11 +32,6 @@ enum StringId : int {
     S_START, S_START_TEMPLATE, S_RANGE, S_RANGE_TEMPLATE,
     S_PAD,
     STRING_COUNT
-};
-
-struct StringRow {
-    const char* text;  // initial contents
-    int bytes;         // buffer size with terminator
 };
 
 // clang-format off
@@ -79,12 +77,6 @@ enum FieldId : int {
     FIELD_COUNT
 };
 
-struct FieldRow {
-    StringId text;
-    StringId template_text;
-    uint16_t valid;
-};
-
 constexpr FieldRow fields[FIELD_COUNT] = {
     {S_CUT_X, S_CUT_X_TEMPLATE, '9'},                  // F_CUT_X
     {S_CUT_Y, S_CUT_Y_TEMPLATE, '9'},                  // F_CUT_Y
@@ -101,32 +93,6 @@ constexpr FieldRow fields[FIELD_COUNT] = {
 // ---------------------------------------------------------------------------
 // Objects.
 // ---------------------------------------------------------------------------
-
-enum class SpecKind { none, string, field, chars };
-
-struct SpecRow {
-    SpecKind kind;
-    int id;          // StringId or FieldId
-    uint32_t value;  // chars: the stored bytes
-};
-
-constexpr SpecRow none() { return {SpecKind::none, 0, 0}; }
-constexpr SpecRow str(StringId id) { return {SpecKind::string, id, 0}; }
-constexpr SpecRow field(FieldId id) { return {SpecKind::field, id, 0}; }
-constexpr SpecRow chars(uint8_t character) { return {SpecKind::chars, 0, character}; }
-
-struct ObjectRow {
-    int16_t next, first_child, last_child;
-    uint8_t type;
-    uint8_t flags;
-    uint8_t colors;
-    uint8_t font;
-    uint8_t frame_mode;
-    uint8_t fill;
-    int16_t x, y;
-    uint16_t w, h;
-    SpecRow spec;
-};
 
 constexpr uint16_t SCREEN_WIDE = 0xFD00;  // the menu bar replaces it by the screen width
 constexpr uint8_t EXIT_FRAMED = UIF_EXIT | UIF_FRAMED;
@@ -196,11 +162,6 @@ constexpr ObjectRow cycle_tree_rows[] = {
 };
 // clang-format on
 
-struct TreeRows {
-    const ObjectRow* rows;
-    int count;
-};
-
 constexpr TreeRows trees[] = {
     {menu_tree_rows, int(std::size(menu_tree_rows))},          // TREE_MENU
     {settings_tree_rows, int(std::size(settings_tree_rows))},  // TREE_FRAME_SETTINGS
@@ -210,139 +171,19 @@ constexpr int TREE_COUNT = int(std::size(trees));
 static_assert(TREE_COUNT == EDITOR_TREE_COUNT);
 static_assert(std::size(menu_tree_rows) == 19 && std::size(settings_tree_rows) == 10 && std::size(cycle_tree_rows) == 21);
 
-// ---------------------------------------------------------------------------
-// Layout into the stored form.
-// ---------------------------------------------------------------------------
+constexpr Tables tables{strings, fields, trees};
+static_assert(strings_fit(tables), "every initial string fits its buffer");
+static_assert(links_fit(tables), "links and UIF_LAST of every tree");
+static_assert(fields_offset(tables) == 0x14c, "strings area of the editor image");
+static_assert(objects_offset(tables) == 0x1c4, "text field records of the editor image");
+static_assert(object_count(tables) == 50, "objects of the editor image");
+static_assert(trees_offset(tables) == 0x674, "object array of the editor image");
+static_assert(body_size(tables) == 0x680, "size of the editor image");
 
-constexpr int string_length(const char* text) {
-    int length = 0;
-    while (text[length] != 0) ++length;
-    return length;
-}
-
-constexpr int string_offset(int id) {
-    int offset = 0;
-    for (int i = 0; i < id; ++i) offset += strings[i].bytes;
-    return offset;
-}
-
-constexpr int object_total() {
-    int total = 0;
-    for (const TreeRows& tree : trees) total += tree.count;
-    return total;
-}
-
-constexpr bool strings_fit() {
-    for (const StringRow& row : strings)
-        if (string_length(row.text) >= row.bytes) return false;
-    return true;
-}
-static_assert(strings_fit(), "every initial string fits its buffer");
-
-// Links must stay inside their tree, and the last record must be the only UIF_LAST.
-constexpr bool links_fit() {
-    for (const TreeRows& tree : trees) {
-        for (int i = 0; i < tree.count; ++i) {
-            const ObjectRow& row = tree.rows[i];
-            if (row.next >= tree.count || row.first_child >= tree.count || row.last_child >= tree.count) return false;
-            if (((row.flags & UIF_LAST) != 0) != (i == tree.count - 1)) return false;
-        }
-    }
-    return true;
-}
-static_assert(links_fit(), "links and UIF_LAST of every tree");
-
-constexpr int FIELDS_OFFSET = string_offset(STRING_COUNT);
-constexpr int OBJECTS_OFFSET = FIELDS_OFFSET + FIELD_COUNT * RSRC_FIELD_BYTES;
-constexpr int OBJECT_COUNT = object_total();
-constexpr int TREES_OFFSET = OBJECTS_OFFSET + OBJECT_COUNT * RSRC_OBJECT_BYTES;
-constexpr int BODY_SIZE = TREES_OFFSET + TREE_COUNT * RSRC_TREE_ENTRY_BYTES;
-
-static_assert(FIELDS_OFFSET == 0x14c, "strings area of the editor image");
-static_assert(OBJECTS_OFFSET == 0x1c4, "text field records of the editor image");
-static_assert(OBJECT_COUNT == 50, "objects of the editor image");
-static_assert(TREES_OFFSET == 0x674, "object array of the editor image");
-static_assert(BODY_SIZE == 0x680, "size of the editor image");
-
-using Image = std::array<uint8_t, RSRC_HEADER_BYTES + BODY_SIZE>;
-
-constexpr void put_u8(Image& image, int at, uint32_t value) { image[at] = uint8_t(value); }
-
-constexpr void put_u16(Image& image, int at, uint32_t value) {
-    image[at] = uint8_t(value);
-    image[at + 1] = uint8_t(value >> 8);
-}
-
-constexpr void put_u32(Image& image, int at, uint32_t value) {
-    put_u16(image, at, value & 0xFFFF);
-    put_u16(image, at + 2, value >> 16);
-}
-
-constexpr int body(int offset) { return RSRC_HEADER_BYTES + offset; }
-
-constexpr uint32_t stored_spec(const SpecRow& spec) {
-    switch (spec.kind) {
-    case SpecKind::string: return uint32_t(string_offset(spec.id));
-    case SpecKind::field: return uint32_t(FIELDS_OFFSET + spec.id * RSRC_FIELD_BYTES);
-    case SpecKind::chars: return spec.value;
-    case SpecKind::none: break;
-    }
-    return 0;
-}
-
-constexpr Image build_image() {
-    Image image{};
-    put_u16(image, 0, BODY_SIZE);
-    put_u16(image, 2, FIELDS_OFFSET);
-    put_u16(image, 4, OBJECTS_OFFSET);
-    put_u16(image, 6, TREES_OFFSET);
-    put_u16(image, 8, FIELD_COUNT);
-    put_u16(image, 10, OBJECT_COUNT);
-    put_u16(image, 12, TREE_COUNT);
-
-    for (int id = 0; id < STRING_COUNT; ++id) {
-        const int at = body(string_offset(id));
-        const int length = string_length(strings[id].text);
-        for (int k = 0; k < length; ++k) put_u8(image, at + k, uint8_t(strings[id].text[k]));
-    }
-
-    for (int id = 0; id < FIELD_COUNT; ++id) {
-        const int at = body(FIELDS_OFFSET + id * RSRC_FIELD_BYTES);
-        put_u32(image, at + 0, uint32_t(string_offset(fields[id].text)));
-        put_u32(image, at + 4, uint32_t(string_offset(fields[id].template_text)));
-        put_u16(image, at + 8, fields[id].valid);
-        put_u16(image, at + 10, 0);
-    }
-
-    int object = 0;
-    for (int t = 0; t < TREE_COUNT; ++t) {
-        put_u32(image, body(TREES_OFFSET + t * RSRC_TREE_ENTRY_BYTES), uint32_t(OBJECTS_OFFSET + object * RSRC_OBJECT_BYTES));
-        for (int i = 0; i < trees[t].count; ++i, ++object) {
-            const ObjectRow& row = trees[t].rows[i];
-            const int at = body(OBJECTS_OFFSET + object * RSRC_OBJECT_BYTES);
-            put_u16(image, at + 0, uint16_t(row.next));
-            put_u16(image, at + 2, uint16_t(row.first_child));
-            put_u16(image, at + 4, uint16_t(row.last_child));
-            put_u8(image, at + 6, row.type);
-            put_u8(image, at + 7, row.flags);
-            put_u8(image, at + 8, row.colors);
-            put_u8(image, at + 9, row.font);
-            put_u8(image, at + 10, row.frame_mode);
-            put_u8(image, at + 11, row.fill);
-            put_u32(image, at + 12, stored_spec(row.spec));
-            put_u16(image, at + 16, uint16_t(row.x));
-            put_u16(image, at + 18, uint16_t(row.y));
-            put_u16(image, at + 20, row.w);
-            put_u16(image, at + 22, row.h);
-        }
-    }
-    return image;
-}
-
-constexpr Image editor_image = build_image();
+constexpr auto editor_image = build<RSRC_HEADER_BYTES + body_size(tables)>(tables);
 
 }  // namespace
 
 std::span<const uint8_t> editor_resource_image() { return editor_image; }
 
-int editor_direction_text_offset(int direction) { return string_offset(direction != 0 ? S_BACKWARDS : S_FORWARDS); }
+int editor_direction_text_offset(int direction) { return string_offset(tables, direction != 0 ? S_BACKWARDS : S_FORWARDS); }

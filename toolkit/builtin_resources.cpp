@@ -8,8 +8,11 @@
 #include <span>
 
 #include "toolkit/resource.h"
+#include "toolkit/resource_image.h"
 
 namespace {
+
+using namespace rsrc_image;
 
 // ---------------------------------------------------------------------------
 // Strings area: every string or buffer an object or a text field names, in
@@ -26,11 +29,6 @@ enum StringId : int {
     S_BUTTON0, S_BUTTON2 = S_BUTTON0 + 2,
     S_INPUT_TEXT, S_INPUT_TEMPLATE, S_RETURN, S_INPUT_TITLE,
     STRING_COUNT
-};
-
-struct StringRow {
-    const char* text;  // initial contents
-    int bytes;         // buffer size with terminator
 };
 
 constexpr const char* UNDERSCORES_38 = "______________________________________";
@@ -65,13 +63,6 @@ constexpr StringRow strings[STRING_COUNT] = {
 
 enum FieldId : int { F_PATH, F_NAME, F_INPUT, FIELD_COUNT };
 
-struct FieldRow {
-    StringId text;
-    StringId template_text;
-    uint16_t valid;
-    uint16_t length;
-};
-
 constexpr FieldRow fields[FIELD_COUNT] = {
     {S_PATH_TEXT, S_PATH_TEMPLATE, 'X', 256},  // F_PATH
     {S_NAME_TEXT, S_NAME_TEMPLATE, 'X', 128},  // F_NAME
@@ -82,20 +73,8 @@ constexpr FieldRow fields[FIELD_COUNT] = {
 // Objects.
 // ---------------------------------------------------------------------------
 
-enum class SpecKind { none, string, field, chars };
-
-struct SpecRow {
-    SpecKind kind;
-    int id;          // StringId or FieldId
-    uint32_t value;  // chars: the stored bytes
-};
-
-constexpr SpecRow none() { return {SpecKind::none, 0, 0}; }
-constexpr SpecRow str(StringId id) { return {SpecKind::string, id, 0}; }
-constexpr SpecRow field(FieldId id) { return {SpecKind::field, id, 0}; }
-constexpr SpecRow code(uint8_t character) { return {SpecKind::chars, 0, character}; }
-
-struct ObjectRow {
+// An object named by its parent; the links follow from index order.
+struct ParentRow {
     int parent;  // -1 for the root
     uint8_t type;
     uint8_t flags;
@@ -112,12 +91,12 @@ constexpr uint8_t EXIT_FRAMED = UIF_EXIT | UIF_FRAMED;
 constexpr uint8_t DEFAULT_EXIT_FRAMED = UIF_DEFAULT | UIF_EXIT | UIF_FRAMED;
 
 // clang-format off
-constexpr ObjectRow selector_tree[] = {
+constexpr ParentRow selector_tree[] = {
 //   parent type                flags                          colors font fmode fill   x    y    w    h   spec
     {-1, OT_BOX,             UIF_FRAMED,                       0x10, 0, 1, 0,     2,  30, 318, 198, none()},              //  0 root
     { 0, OT_LABEL,           0,                                0x11, 0, 0, 0,   100,   2, 104,   8, str(S_SELECT_TITLE)}, //  1 title
     { 0, OT_EDIT_FIELD_TAIL, 0,                                0x01, 0, 0, 0,     8,  12, 304,   8, field(F_PATH)},       //  2 path
-    { 0, OT_INLINE_CHARS,    EXIT_FRAMED,                      0x11, 0, 1, 0,    12,  24,  24,  16, code(1)},             //  3 parent
+    { 0, OT_INLINE_CHARS,    EXIT_FRAMED,                      0x11, 0, 1, 0,    12,  24,  24,  16, chars(1)},             //  3 parent
     { 0, OT_EDIT_FIELD_TAIL, 0,                                0x01, 0, 0, 0,    60,  28, 192,   8, field(F_NAME)},       //  4 name
     { 0, OT_CLEAR_BOX,       0,                                0x00, 0, 0, 0,     0,  40, 160, 136, none()},              //  5 list box
     { 5, OT_LABEL,           UIF_EXIT,                         0x11, 0, 0, 0,     8,   4, 144,   8, str(StringId(S_ROW0 + 0))},   //  6 rows
@@ -144,22 +123,22 @@ constexpr ObjectRow selector_tree[] = {
     { 0, OT_LABEL,           UIF_EXIT,                         0x11, 0, 0, 0,   216,  80,  24,   8, str(StringId(S_EXT0 + 2))},
     { 0, OT_LABEL,           UIF_EXIT,                         0x11, 0, 0, 0,   216,  92,  24,   8, str(StringId(S_EXT0 + 3))},
     { 0, OT_LABEL,           UIF_EXIT,                         0x11, 0, 0, 0,   216, 104,  24,   8, str(StringId(S_EXT0 + 4))},   // 29
-    { 0, OT_INLINE_CHARS,    EXIT_FRAMED,                      0x11, 0, 1, 0,   280,  44,  24,  12, code('A')},           // 30 drives
-    { 0, OT_INLINE_CHARS,    EXIT_FRAMED,                      0x11, 0, 1, 0,   280,  56,  24,  12, code('B')},
-    { 0, OT_INLINE_CHARS,    EXIT_FRAMED,                      0x11, 0, 1, 0,   280,  68,  24,  12, code('C')},
-    { 0, OT_INLINE_CHARS,    EXIT_FRAMED,                      0x11, 0, 1, 0,   280,  80,  24,  12, code('D')},
-    { 0, OT_INLINE_CHARS,    EXIT_FRAMED,                      0x11, 0, 1, 0,   280,  92,  24,  12, code('E')},
-    { 0, OT_INLINE_CHARS,    EXIT_FRAMED,                      0x11, 0, 1, 0,   280, 104,  24,  12, code('F')},
-    { 0, OT_INLINE_CHARS,    EXIT_FRAMED,                      0x11, 0, 1, 0,   280, 116,  24,  12, code('G')},
-    { 0, OT_INLINE_CHARS,    EXIT_FRAMED,                      0x11, 0, 1, 0,   280, 128,  24,  12, code('H')},
-    { 0, OT_INLINE_CHARS,    EXIT_FRAMED,                      0x11, 0, 1, 0,   280, 140,  24,  12, code('I')},
-    { 0, OT_INLINE_CHARS,    EXIT_FRAMED,                      0x11, 0, 1, 0,   280, 152,  24,  12, code('J')},
-    { 0, OT_INLINE_CHARS,    EXIT_FRAMED,                      0x11, 0, 1, 0,   280, 164,  24,  12, code('K')},           // 40
-    { 0, OT_INLINE_CHARS,    EXIT_FRAMED,                      0x11, 0, 1, 0,     8, 180,  16,  12, code(4)},             // 41 scroll back
-    { 0, OT_INLINE_CHARS,    UIF_EXIT | UIF_LAST | UIF_FRAMED, 0x11, 0, 1, 0,   296, 180,  16,  12, code(3)},             // 42 scroll on
+    { 0, OT_INLINE_CHARS,    EXIT_FRAMED,                      0x11, 0, 1, 0,   280,  44,  24,  12, chars('A')},           // 30 drives
+    { 0, OT_INLINE_CHARS,    EXIT_FRAMED,                      0x11, 0, 1, 0,   280,  56,  24,  12, chars('B')},
+    { 0, OT_INLINE_CHARS,    EXIT_FRAMED,                      0x11, 0, 1, 0,   280,  68,  24,  12, chars('C')},
+    { 0, OT_INLINE_CHARS,    EXIT_FRAMED,                      0x11, 0, 1, 0,   280,  80,  24,  12, chars('D')},
+    { 0, OT_INLINE_CHARS,    EXIT_FRAMED,                      0x11, 0, 1, 0,   280,  92,  24,  12, chars('E')},
+    { 0, OT_INLINE_CHARS,    EXIT_FRAMED,                      0x11, 0, 1, 0,   280, 104,  24,  12, chars('F')},
+    { 0, OT_INLINE_CHARS,    EXIT_FRAMED,                      0x11, 0, 1, 0,   280, 116,  24,  12, chars('G')},
+    { 0, OT_INLINE_CHARS,    EXIT_FRAMED,                      0x11, 0, 1, 0,   280, 128,  24,  12, chars('H')},
+    { 0, OT_INLINE_CHARS,    EXIT_FRAMED,                      0x11, 0, 1, 0,   280, 140,  24,  12, chars('I')},
+    { 0, OT_INLINE_CHARS,    EXIT_FRAMED,                      0x11, 0, 1, 0,   280, 152,  24,  12, chars('J')},
+    { 0, OT_INLINE_CHARS,    EXIT_FRAMED,                      0x11, 0, 1, 0,   280, 164,  24,  12, chars('K')},           // 40
+    { 0, OT_INLINE_CHARS,    EXIT_FRAMED,                      0x11, 0, 1, 0,     8, 180,  16,  12, chars(4)},             // 41 scroll back
+    { 0, OT_INLINE_CHARS,    UIF_EXIT | UIF_LAST | UIF_FRAMED, 0x11, 0, 1, 0,   296, 180,  16,  12, chars(3)},             // 42 scroll on
 };
 
-constexpr ObjectRow alert_tree[] = {
+constexpr ParentRow alert_tree[] = {
 //   parent type      flags                             colors font fmode fill   x    y    w    h   spec
     {-1, OT_BOX,   UIF_FRAMED,                          0x20, 0, 1, 3,     2,  30, 272, 104, none()},            // 0 box
     { 0, OT_LABEL, 0,                                   0x12, 1, 0, 3,   112,   4,  40,  16, str(S_ALERT_TITLE)}, // 1 title word
@@ -173,7 +152,7 @@ constexpr ObjectRow alert_tree[] = {
     { 0, OT_LABEL, UIF_EXIT | UIF_LAST | UIF_FRAMED,    0x11, 0, 1, 0,   192,  88,  66,  12, str(StringId(S_BUTTON0 + 2))}, // 9
 };
 
-constexpr ObjectRow input_tree[] = {
+constexpr ParentRow input_tree[] = {
 //   parent type           flags                  colors font fmode fill   x    y    w    h   spec
     {-1, OT_BOX,        UIF_FRAMED,               0x20, 0, 1, 3,     2,  30, 108,  60, none()},         // 0 box
     { 0, OT_EDIT_FIELD, 0,                        0x01, 0, 0, 3,    16,  28,  80,   8, field(F_INPUT)}, // 1 answer
@@ -182,159 +161,52 @@ constexpr ObjectRow input_tree[] = {
 };
 // clang-format on
 
-struct TreeRows {
-    const ObjectRow* rows;
-    int count;
-};
+// next, first_child and last_child of each row: children in index order.
+template <size_t N>
+constexpr std::array<ObjectRow, N> linked(const ParentRow (&rows)[N]) {
+    std::array<ObjectRow, N> objects{};
+    for (int i = 0; i < int(N); ++i) {
+        const ParentRow& row = rows[i];
+        int16_t first = -1, last = -1, next = -1;
+        for (int j = 0; j < int(N); ++j) {
+            if (rows[j].parent != i) continue;
+            if (first < 0) first = int16_t(j);
+            last = int16_t(j);
+        }
+        if (row.parent >= 0) {
+            next = int16_t(row.parent);
+            for (int j = i + 1; j < int(N); ++j)
+                if (rows[j].parent == row.parent) {
+                    next = int16_t(j);
+                    break;
+                }
+        }
+        objects[i] = {next, first, last, row.type, row.flags, row.colors, row.font, row.frame_mode, row.fill,
+                      row.x, row.y, row.w, row.h, row.spec};
+    }
+    return objects;
+}
+
+constexpr auto selector_objects = linked(selector_tree);
+constexpr auto alert_objects = linked(alert_tree);
+constexpr auto input_objects = linked(input_tree);
 
 constexpr TreeRows trees[] = {
-    {selector_tree, int(std::size(selector_tree))},  // TOOLKIT_TREE_FSEL
-    {alert_tree, int(std::size(alert_tree))},        // TOOLKIT_TREE_ALERT
-    {input_tree, int(std::size(input_tree))},        // TOOLKIT_TREE_INPUT
+    {selector_objects.data(), int(selector_objects.size())},  // TOOLKIT_TREE_FSEL
+    {alert_objects.data(), int(alert_objects.size())},        // TOOLKIT_TREE_ALERT
+    {input_objects.data(), int(input_objects.size())},        // TOOLKIT_TREE_INPUT
 };
-constexpr int TREE_COUNT = int(std::size(trees));
 
-// ---------------------------------------------------------------------------
-// Layout into the stored form.
-// ---------------------------------------------------------------------------
+constexpr Tables tables{strings, fields, trees};
+static_assert(strings_fit(tables), "every initial string fits its buffer");
+static_assert(links_fit(tables), "links and UIF_LAST of every tree");
+static_assert(fields_offset(tables) == 0x2be, "strings area of the toolkit image");
+static_assert(objects_offset(tables) == 0x2e2, "text field records of the toolkit image");
+static_assert(object_count(tables) == 57, "objects of the toolkit image");
+static_assert(trees_offset(tables) == 0x83a, "object array of the toolkit image");
+static_assert(body_size(tables) == 0x846, "size of the toolkit image");
 
-constexpr int string_length(const char* text) {
-    int length = 0;
-    while (text[length] != 0) ++length;
-    return length;
-}
-
-constexpr int string_offset(int id) {
-    int offset = 0;
-    for (int i = 0; i < id; ++i) offset += strings[i].bytes;
-    return offset;
-}
-
-constexpr int object_total() {
-    int total = 0;
-    for (const TreeRows& tree : trees) total += tree.count;
-    return total;
-}
-
-constexpr bool strings_fit() {
-    for (const StringRow& row : strings) {
-        if (string_length(row.text) >= row.bytes) return false;
-    }
-    return true;
-}
-static_assert(strings_fit(), "every initial string fits its buffer");
-
-constexpr int FIELDS_OFFSET = string_offset(STRING_COUNT);
-constexpr int OBJECTS_OFFSET = FIELDS_OFFSET + FIELD_COUNT * RSRC_FIELD_BYTES;
-constexpr int OBJECT_COUNT = object_total();
-constexpr int TREES_OFFSET = OBJECTS_OFFSET + OBJECT_COUNT * RSRC_OBJECT_BYTES;
-constexpr int BODY_SIZE = TREES_OFFSET + TREE_COUNT * RSRC_TREE_ENTRY_BYTES;
-
-static_assert(FIELDS_OFFSET == 0x2be, "strings area of the toolkit image");
-static_assert(OBJECTS_OFFSET == 0x2e2, "text field records of the toolkit image");
-static_assert(OBJECT_COUNT == 57, "objects of the toolkit image");
-static_assert(TREES_OFFSET == 0x83a, "object array of the toolkit image");
-static_assert(BODY_SIZE == 0x846, "size of the toolkit image");
-
-using Image = std::array<uint8_t, RSRC_HEADER_BYTES + BODY_SIZE>;
-
-constexpr void put_u8(Image& image, int at, uint32_t value) { image[at] = uint8_t(value); }
-
-constexpr void put_u16(Image& image, int at, uint32_t value) {
-    image[at] = uint8_t(value);
-    image[at + 1] = uint8_t(value >> 8);
-}
-
-constexpr void put_u32(Image& image, int at, uint32_t value) {
-    put_u16(image, at, value & 0xFFFF);
-    put_u16(image, at + 2, value >> 16);
-}
-
-constexpr int body(int offset) { return RSRC_HEADER_BYTES + offset; }
-
-constexpr uint32_t stored_spec(const SpecRow& spec) {
-    switch (spec.kind) {
-    case SpecKind::string: return uint32_t(string_offset(spec.id));
-    case SpecKind::field: return uint32_t(FIELDS_OFFSET + spec.id * RSRC_FIELD_BYTES);
-    case SpecKind::chars: return spec.value;
-    case SpecKind::none: break;
-    }
-    return 0;
-}
-
-// next, first_child and last_child of row i of a tree: children in index order.
-constexpr void put_links(Image& image, int at, const TreeRows& tree, int i) {
-    int first = -1;
-    int last = -1;
-    for (int j = 0; j < tree.count; ++j) {
-        if (tree.rows[j].parent != i) continue;
-        if (first < 0) first = j;
-        last = j;
-    }
-    int next = -1;
-    const int parent = tree.rows[i].parent;
-    if (parent >= 0) {
-        next = parent;
-        for (int j = i + 1; j < tree.count; ++j) {
-            if (tree.rows[j].parent == parent) {
-                next = j;
-                break;
-            }
-        }
-    }
-    put_u16(image, at + 0, uint16_t(next));
-    put_u16(image, at + 2, uint16_t(first));
-    put_u16(image, at + 4, uint16_t(last));
-}
-
-constexpr Image build_image() {
-    Image image{};
-    put_u16(image, 0, BODY_SIZE);
-    put_u16(image, 2, FIELDS_OFFSET);
-    put_u16(image, 4, OBJECTS_OFFSET);
-    put_u16(image, 6, TREES_OFFSET);
-    put_u16(image, 8, FIELD_COUNT);
-    put_u16(image, 10, OBJECT_COUNT);
-    put_u16(image, 12, TREE_COUNT);
-
-    for (int id = 0; id < STRING_COUNT; ++id) {
-        const int at = body(string_offset(id));
-        const int length = string_length(strings[id].text);
-        for (int k = 0; k < length && k < strings[id].bytes - 1; ++k) put_u8(image, at + k, uint8_t(strings[id].text[k]));
-    }
-
-    for (int id = 0; id < FIELD_COUNT; ++id) {
-        const int at = body(FIELDS_OFFSET + id * RSRC_FIELD_BYTES);
-        put_u32(image, at + 0, uint32_t(string_offset(fields[id].text)));
-        put_u32(image, at + 4, uint32_t(string_offset(fields[id].template_text)));
-        put_u16(image, at + 8, fields[id].valid);
-        put_u16(image, at + 10, fields[id].length);
-    }
-
-    int object = 0;
-    for (int t = 0; t < TREE_COUNT; ++t) {
-        put_u32(image, body(TREES_OFFSET + t * RSRC_TREE_ENTRY_BYTES), uint32_t(OBJECTS_OFFSET + object * RSRC_OBJECT_BYTES));
-        for (int i = 0; i < trees[t].count; ++i, ++object) {
-            const ObjectRow& row = trees[t].rows[i];
-            const int at = body(OBJECTS_OFFSET + object * RSRC_OBJECT_BYTES);
-            put_links(image, at, trees[t], i);
-            put_u8(image, at + 6, row.type);
-            put_u8(image, at + 7, row.flags);
-            put_u8(image, at + 8, row.colors);
-            put_u8(image, at + 9, row.font);
-            put_u8(image, at + 10, row.frame_mode);
-            put_u8(image, at + 11, row.fill);
-            put_u32(image, at + 12, stored_spec(row.spec));
-            put_u16(image, at + 16, uint16_t(row.x));
-            put_u16(image, at + 18, uint16_t(row.y));
-            put_u16(image, at + 20, row.w);
-            put_u16(image, at + 22, row.h);
-        }
-    }
-    return image;
-}
-
-constexpr Image toolkit_image = build_image();
+constexpr auto toolkit_image = build<RSRC_HEADER_BYTES + body_size(tables)>(tables);
 
 }  // namespace
 

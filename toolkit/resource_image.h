@@ -1,0 +1,184 @@
+// Compile-time layout of a built-in resource image: tables of strings, text
+// fields and object trees, turned into the stored little-endian bytes that
+// ui_rsrc_install takes. Used by the toolkit's own image and the editor's.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "toolkit/resource.h"
+
+namespace rsrc_image {
+
+struct StringRow {
+    const char* text;  // initial contents
+    int bytes;         // buffer size with terminator
+};
+
+struct FieldRow {
+    int text;               // string id of the text buffer
+    int template_text;      // string id of the template
+    uint16_t valid;         // validation character
+    uint16_t length;        // stored length word
+};
+
+enum class SpecKind { none, string, field, chars };
+
+struct SpecRow {
+    SpecKind kind;
+    int id;          // string or field id
+    uint32_t value;  // chars: the stored bytes
+};
+
+constexpr SpecRow none() { return {SpecKind::none, 0, 0}; }
+constexpr SpecRow str(int id) { return {SpecKind::string, id, 0}; }
+constexpr SpecRow field(int id) { return {SpecKind::field, id, 0}; }
+constexpr SpecRow chars(uint8_t character) { return {SpecKind::chars, 0, character}; }
+
+struct ObjectRow {
+    int16_t next, first_child, last_child;  // links within the tree, -1 for none
+    uint8_t type;
+    uint8_t flags;
+    uint8_t colors;
+    uint8_t font;
+    uint8_t frame_mode;
+    uint8_t fill;
+    int16_t x, y;
+    uint16_t w, h;
+    SpecRow spec;
+};
+
+struct TreeRows {
+    const ObjectRow* rows;
+    int count;
+};
+
+struct Tables {
+    std::span<const StringRow> strings;
+    std::span<const FieldRow> fields;
+    std::span<const TreeRows> trees;
+};
+
+constexpr int string_length(const char* text) {
+    int length = 0;
+    while (text[length] != 0) ++length;
+    return length;
+}
+
+constexpr int string_offset(const Tables& tables, int id) {
+    int offset = 0;
+    for (int i = 0; i < id; ++i) offset += tables.strings[i].bytes;
+    return offset;
+}
+
+constexpr int fields_offset(const Tables& tables) { return string_offset(tables, int(tables.strings.size())); }
+constexpr int objects_offset(const Tables& tables) { return fields_offset(tables) + int(tables.fields.size()) * RSRC_FIELD_BYTES; }
+
+constexpr int object_count(const Tables& tables) {
+    int total = 0;
+    for (const TreeRows& tree : tables.trees) total += tree.count;
+    return total;
+}
+
+constexpr int trees_offset(const Tables& tables) { return objects_offset(tables) + object_count(tables) * RSRC_OBJECT_BYTES; }
+constexpr int body_size(const Tables& tables) { return trees_offset(tables) + int(tables.trees.size()) * RSRC_TREE_ENTRY_BYTES; }
+
+constexpr bool strings_fit(const Tables& tables) {
+    for (const StringRow& row : tables.strings)
+        if (string_length(row.text) >= row.bytes) return false;
+    return true;
+}
+
+// Links stay inside their tree, and each tree's last record is its only UIF_LAST.
+constexpr bool links_fit(const Tables& tables) {
+    for (const TreeRows& tree : tables.trees) {
+        for (int i = 0; i < tree.count; ++i) {
+            const ObjectRow& row = tree.rows[i];
+            if (row.next >= tree.count || row.first_child >= tree.count || row.last_child >= tree.count) return false;
+            if (((row.flags & UIF_LAST) != 0) != (i == tree.count - 1)) return false;
+        }
+    }
+    return true;
+}
+
+constexpr void put_u8(std::span<uint8_t> image, int at, uint32_t value) { image[at] = uint8_t(value); }
+
+constexpr void put_u16(std::span<uint8_t> image, int at, uint32_t value) {
+    image[at] = uint8_t(value);
+    image[at + 1] = uint8_t(value >> 8);
+}
+
+constexpr void put_u32(std::span<uint8_t> image, int at, uint32_t value) {
+    put_u16(image, at, value & 0xFFFF);
+    put_u16(image, at + 2, value >> 16);
+}
+
+constexpr uint32_t stored_spec(const Tables& tables, const SpecRow& spec) {
+    switch (spec.kind) {
+    case SpecKind::string: return uint32_t(string_offset(tables, spec.id));
+    case SpecKind::field: return uint32_t(fields_offset(tables) + spec.id * RSRC_FIELD_BYTES);
+    case SpecKind::chars: return spec.value;
+    case SpecKind::none: break;
+    }
+    return 0;
+}
+
+// SIZE is RSRC_HEADER_BYTES + body_size(tables): the caller names it so the image is a plain array.
+template <size_t SIZE>
+constexpr std::array<uint8_t, SIZE> build(const Tables& tables) {
+    std::array<uint8_t, SIZE> image{};
+    const int body = RSRC_HEADER_BYTES;
+    put_u16(image, 0, uint32_t(body_size(tables)));
+    put_u16(image, 2, uint32_t(fields_offset(tables)));
+    put_u16(image, 4, uint32_t(objects_offset(tables)));
+    put_u16(image, 6, uint32_t(trees_offset(tables)));
+    put_u16(image, 8, uint32_t(tables.fields.size()));
+    put_u16(image, 10, uint32_t(object_count(tables)));
+    put_u16(image, 12, uint32_t(tables.trees.size()));
+
+    for (int id = 0; id < int(tables.strings.size()); ++id) {
+        const StringRow& row = tables.strings[id];
+        const int at = body + string_offset(tables, id);
+        const int length = string_length(row.text);
+        for (int k = 0; k < length && k < row.bytes - 1; ++k) put_u8(image, at + k, uint8_t(row.text[k]));
+    }
+
+    for (int id = 0; id < int(tables.fields.size()); ++id) {
+        const FieldRow& row = tables.fields[id];
+        const int at = body + fields_offset(tables) + id * RSRC_FIELD_BYTES;
+        put_u32(image, at + 0, uint32_t(string_offset(tables, row.text)));
+        put_u32(image, at + 4, uint32_t(string_offset(tables, row.template_text)));
+        put_u16(image, at + 8, row.valid);
+        put_u16(image, at + 10, row.length);
+    }
+
+    int object = 0;
+    for (int t = 0; t < int(tables.trees.size()); ++t) {
+        const TreeRows& tree = tables.trees[t];
+        put_u32(image, body + trees_offset(tables) + t * RSRC_TREE_ENTRY_BYTES,
+                uint32_t(objects_offset(tables) + object * RSRC_OBJECT_BYTES));
+        for (int i = 0; i < tree.count; ++i, ++object) {
+            const ObjectRow& row = tree.rows[i];
+            const int at = body + objects_offset(tables) + object * RSRC_OBJECT_BYTES;
+            put_u16(image, at + 0, uint16_t(row.next));
+            put_u16(image, at + 2, uint16_t(row.first_child));
+            put_u16(image, at + 4, uint16_t(row.last_child));
+            put_u8(image, at + 6, row.type);
+            put_u8(image, at + 7, row.flags);
+            put_u8(image, at + 8, row.colors);
+            put_u8(image, at + 9, row.font);
+            put_u8(image, at + 10, row.frame_mode);
+            put_u8(image, at + 11, row.fill);
+            put_u32(image, at + 12, stored_spec(tables, row.spec));
+            put_u16(image, at + 16, uint16_t(row.x));
+            put_u16(image, at + 18, uint16_t(row.y));
+            put_u16(image, at + 20, row.w);
+            put_u16(image, at + 22, row.h);
+        }
+    }
+    return image;
+}
+
+}  // namespace rsrc_image
