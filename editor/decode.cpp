@@ -1,4 +1,5 @@
 // Decoders of the stored frame layouts into one byte per pixel.
+#include <algorithm>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -61,37 +62,93 @@ DecodeStatus decode_planar(std::span<const uint8_t> data, int width, int height,
     return used == data.size() ? DECODE_OK : DECODE_EXCESS;
 }
 
-// Slack behind the row scratch: runs and literals are written 16 bytes a step
-// and may run over their end into it (later tokens overwrite what lies inside).
-constexpr int ROW_SLACK = 16;
+// [SECTION] Token writes
 
-static inline void fill_run(uint8_t* to, uint8_t value, int count)
+// Runs and literals are written in whole 16-byte blocks where SSE2 is there:
+// the block ends may run past the token into bytes that later tokens (or the
+// slack behind the scratch) take, which is cheaper than an exact-length copy.
+constexpr size_t BLOCK = 16;
+
+#ifdef __SSE2__
+static inline void store_block(uint8_t* to, __m128i block)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), block);
+}
+
+static inline __m128i load_block(const uint8_t* from)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+}
+#endif
+
+// Writes count bytes of value at to, and up to BLOCK - 1 more behind them.
+static inline void fill_blocks(uint8_t* to, uint8_t value, size_t count)
 {
 #ifdef __SSE2__
     const __m128i pattern = _mm_set1_epi8(char(value));
-    for (int i = 0; i < count; i += 16)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), pattern);
+    store_block(to, pattern);
+    for (size_t i = BLOCK; i < count; i += BLOCK)
+        store_block(to + i, pattern);
 #else
-    std::memset(to, value, size_t(count));
+    std::memset(to, value, count);
 #endif
 }
 
-static inline void copy_literal(uint8_t* to, const uint8_t* from, int count, size_t readable)
+// Copies count bytes to to, and up to BLOCK - 1 more behind them; reads as far.
+static inline void copy_blocks(uint8_t* to, const uint8_t* from, size_t count)
 {
 #ifdef __SSE2__
-    if (readable >= size_t(count + 15)) {
-        for (int i = 0; i < count; i += 16)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
-        return;
+    // most literals fit one block; the loop is kept apart so that it is not
+    // turned into a memcpy call, slow to start for a few blocks
+    store_block(to, load_block(from));
+    for (size_t i = BLOCK; i < count; i += BLOCK) {
+        store_block(to + i, load_block(from + i));
+        __asm__("" ::: "memory");
     }
+#else
+    std::memcpy(to, from, count);
 #endif
-    std::memcpy(to, from, size_t(count));
 }
 
-// Tokens of one row into scratch (the row in plane order); false when the
-// data ends first. excess is set when a token runs past the row.
-static bool rle_row_tokens(std::span<const uint8_t> data, size_t& used, uint8_t* scratch, int width, bool& excess)
+// [SECTION] METHOD_PLANAR_RLE
+
+// Tokens of one row may run this far past the row into the row scratch: a
+// token of at most 128 pixels started just inside it, rounded up to a block.
+constexpr size_t ROW_SLACK = 128 + BLOCK;
+
+// A row's tokens read at most 2 bytes a pixel for tokens inside the row, plus
+// a last token of 129 bytes and a block's over-read: rows starting this far
+// from the end of the data need no check per token.
+static size_t row_reach(int width)
+{
+    return 2 * size_t(width) + 129 + BLOCK;
+}
+
+// Tokens of one row into scratch with no bounds checks (the caller made sure
+// of row_reach); returns where the next row's tokens start.
+static const uint8_t* rle_row_unchecked(const uint8_t* in, uint8_t* scratch, int width, bool& excess)
+{
+    uint8_t* to = scratch;
+    uint8_t* const end = scratch + width;
+    while (to < end) {
+        size_t control = *in;
+        if (control <= 127) {
+            copy_blocks(to, in + 1, control + 1);
+            in += control + 2;
+            to += control + 1;
+        } else {
+            fill_blocks(to, in[1], 257 - control);
+            in += 2;
+            to += 257 - control;
+        }
+    }
+    excess |= to > end;                    // past the row: consumed, not drawn
+    return in;
+}
+
+// Tokens of one row into scratch, checking every token against the data's
+// end; false when the data ends first.
+static bool rle_row_checked(std::span<const uint8_t> data, size_t& used, uint8_t* scratch, int width, bool& excess)
 {
     const uint8_t* bytes = data.data();
     const size_t size = data.size();
@@ -100,55 +157,121 @@ static bool rle_row_tokens(std::span<const uint8_t> data, size_t& used, uint8_t*
         if (used == size)
             return false;
         int control = bytes[used++];
+        int count = control <= 127 ? control + 1 : 257 - control;
+        int stored = count < width - position ? count : width - position;
+        excess |= stored < count;
         if (control <= 127) {
-            int count = control + 1;
             if (size - used < size_t(count))
                 return false;
-            int stored = count < width - position ? count : width - position;
-            copy_literal(scratch + position, bytes + used, stored, size - used);
-            excess |= stored < count;       // past the row: consumed, not drawn
+            std::memcpy(scratch + position, bytes + used, size_t(stored));
             used += size_t(count);
-            position += stored;
         } else {
             if (used == size)
                 return false;
-            int count = 257 - control;
-            int stored = count < width - position ? count : width - position;
-            fill_run(scratch + position, bytes[used++], stored);
-            excess |= stored < count;
-            position += stored;
+            std::memset(scratch + position, bytes[used++], size_t(stored));
         }
+        position += stored;
     }
     return true;
 }
+
+// One row from its plane order in scratch to pixel order in row.
+static void row_from_plane_order(const uint8_t* scratch, int width, uint8_t* row)
+{
+    if (width % 4 == 0) {
+        const int quad = width / 4;
+        interleave_planes(scratch, scratch + quad, scratch + 2 * quad, scratch + 3 * quad, size_t(quad), row);
+        return;
+    }
+    int k = 0;
+    for (int plane = 0; plane < 4; ++plane)
+        for (int x = plane; x < width; x += 4)
+            row[x] = scratch[k++];
+}
+
+// Row scratch reused between frames (the editor is single-threaded).
+static std::vector<uint8_t> row_scratch;
 
 DecodeStatus decode_planar_rle(std::span<const uint8_t> data, int width, int height, uint8_t* pixels)
 {
     if (width <= 0 || height <= 0)
         return data.empty() ? DECODE_OK : DECODE_EXCESS;
-    std::vector<uint8_t> scratch(static_cast<size_t>(width + ROW_SLACK));
-    const int quad = width / 4;
+    if (row_scratch.size() < size_t(width) + ROW_SLACK)
+        row_scratch.resize(size_t(width) + ROW_SLACK);
+    uint8_t* scratch = row_scratch.data();
+    const size_t reach = row_reach(width);
     size_t used = 0;
     bool excess = false;
     for (int y = 0; y < height; ++y) {
-        uint8_t* row = pixels + size_t(y) * size_t(width);
-        if (!rle_row_tokens(data, used, scratch.data(), width, excess))
+        if (data.size() - used >= reach)
+            used = size_t(rle_row_unchecked(data.data() + used, scratch, width, excess) - data.data());
+        else if (!rle_row_checked(data, used, scratch, width, excess))
             return DECODE_SHORT;
-        if (width % 4 == 0) {
-            const uint8_t* s = scratch.data();
-            interleave_planes(s, s + quad, s + 2 * quad, s + 3 * quad, size_t(quad), row);
-        } else {
-            int k = 0;
-            for (int plane = 0; plane < 4; ++plane)
-                for (int x = plane; x < width; x += 4)
-                    row[x] = scratch[size_t(k++)];
-        }
+        row_from_plane_order(scratch, width, pixels + size_t(y) * size_t(width));
     }
     return excess || used != data.size() ? DECODE_EXCESS : DECODE_OK;
 }
 
+// [SECTION] METHOD_DELTA
+
 // Plane-order scratch reused between frames (the editor is single-threaded).
 static std::vector<uint8_t> plane_scratch;
+
+// Literals may write this far past the frame's end in the plane scratch.
+constexpr size_t PLANE_SLACK = BLOCK;
+
+// Bytes a plane row's tokens read while they stay inside the plane row,
+// as in row_reach.
+static size_t plane_row_reach(size_t quad)
+{
+    return 2 * quad + 128 + BLOCK;
+}
+
+// Copies count bytes to to and writes 0 to the rest of the last block behind
+// them. Over a cleared scratch filled front to back that is harmless: what
+// lies behind the bytes written so far is still 0 or is written later.
+static inline void copy_clearing_behind(uint8_t* to, const uint8_t* from, size_t count)
+{
+#ifdef __SSE2__
+    size_t i = 0;
+    for (; i + BLOCK < count; i += BLOCK) {
+        store_block(to + i, load_block(from + i));
+        __asm__("" ::: "memory");          // see copy_blocks
+    }
+    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i kept = _mm_cmpgt_epi8(_mm_set1_epi8(char(count - i)), index);
+    store_block(to + i, _mm_and_si128(load_block(from + i), kept));
+#else
+    std::memcpy(to, from, count);
+#endif
+}
+
+// Tokens of one plane row into to (cleared) with no bounds checks (the caller
+// made sure of plane_row_reach), up to its end token or the plane row's end,
+// whichever comes first; returns where reading stopped. ended tells which.
+static const uint8_t* delta_row_unchecked(const uint8_t* in, uint8_t* to, size_t quad, bool& ended, bool& excess)
+{
+    const uint8_t* const end = to + quad;
+    ended = false;
+    while (to < end) {
+        size_t token = *in++;
+        if (token == 0) {
+            ended = true;
+            return in;
+        }
+        if (token >= 128) {
+            to += 256 - token;
+        } else {
+            size_t stored = std::min(token, size_t(end - to));
+            excess |= stored < token;      // past the row: consumed, not drawn
+            copy_clearing_behind(to, in, stored);
+            in += token;
+            to += stored;
+        }
+    }
+    excess |= to > end;
+    return in;
+}
 
 DecodeStatus decode_delta(std::span<const uint8_t> data, int width, int height, uint8_t* pixels)
 {
@@ -162,11 +285,12 @@ DecodeStatus decode_delta(std::span<const uint8_t> data, int width, int height, 
     // Plane rows follow each other in the data as they do in plane order, so
     // the tokens fill one plane-order buffer front to back; it is then
     // interleaved into pixels.
-    if (plane_scratch.size() < count)
-        plane_scratch.resize(count);
+    if (plane_scratch.size() < count + PLANE_SLACK)
+        plane_scratch.resize(count + PLANE_SLACK);
     uint8_t* planes = plane_scratch.data();
-    std::memset(planes, 0, count);
+    std::memset(planes, 0, count + PLANE_SLACK);
     const size_t quad = size_t(width) / 4;
+    const size_t reach = plane_row_reach(quad);
     const uint8_t* bytes = data.data();
     const size_t size = data.size();
     size_t used = 0;
@@ -174,6 +298,14 @@ DecodeStatus decode_delta(std::span<const uint8_t> data, int width, int height, 
     DecodeStatus status = DECODE_OK;
     for (size_t row_start = 0; row_start < count && status == DECODE_OK; row_start += quad) {
         size_t x = 0;
+        if (size - used >= reach) {
+            bool ended = false;
+            used = size_t(delta_row_unchecked(bytes + used, planes + row_start, quad, ended, excess) - bytes);
+            if (ended)
+                continue;
+            x = quad;                      // the row is full; tokens up to its end are not drawn
+        }
+        // checked token by token: near the data's end, or the rest of a full row
         for (;;) {
             if (used == size) {
                 status = DECODE_SHORT;
@@ -191,14 +323,8 @@ DecodeStatus decode_delta(std::span<const uint8_t> data, int width, int height, 
                 status = DECODE_SHORT;
                 break;
             }
-            // bytes past the plane row are consumed, not drawn
             size_t stored = x < quad ? std::min(token, quad - x) : 0;
-            uint8_t* to = planes + row_start + x;
-            if (stored <= 8)
-                for (size_t i = 0; i < stored; ++i)
-                    to[i] = bytes[used + i];
-            else
-                std::memcpy(to, bytes + used, stored);
+            std::memcpy(planes + row_start + x, bytes + used, stored);
             excess |= stored < token;
             used += token;
             x += token;

@@ -2,6 +2,8 @@
 // and data that does not fit its record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core_util.h"
 #include "editor/encode.h"
 
@@ -161,6 +163,43 @@ TEST(CoreDecode, DataThatDoesNotFitItsRecord)
         FrameRecord record{int16_t(test.height), 0, 0, uint8_t(test.quad_width), test.method};
         Bytes decoded;
         EXPECT_EQ(decode_frame(record, test.data, decoded), test.status) << test.name;
+    }
+}
+
+// The same faults as above at the top of a tall frame, where plenty of data
+// follows: the row is cut at its end and the rows after it still decode.
+TEST(CoreDecode, TokensPastTheirRowWithMoreRowsBehind)
+{
+    const int height = 100;
+    struct PastCase {
+        const char* name;
+        uint8_t method;
+        Bytes first_rows;                  // tokens of rows 0 and 1 (plane 0 only for delta)
+        Bytes later_row;                   // tokens of every later row or plane row
+        Bytes first_pixels;                // rows 0 and 1 as decoded (8 pixels each)
+        uint8_t later_pixel;               // every pixel of the later rows
+    };
+    const PastCase cases[] = {
+        {"run-length run past row", METHOD_PLANAR_RLE, {129, 9, 249, 1}, {249, 1},
+         {9, 9, 9, 9, 9, 9, 9, 9, 1, 1, 1, 1, 1, 1, 1, 1}, 1},
+        {"run-length literal past row", METHOD_PLANAR_RLE, {8, 1, 2, 3, 4, 5, 6, 7, 8, 9, 249, 2}, {249, 2},
+         {1, 3, 5, 7, 2, 4, 6, 8, 2, 2, 2, 2, 2, 2, 2, 2}, 2},
+        // plane 0 of rows 0 and 1 (2 pixels each)
+        {"delta literal past row", METHOD_DELTA, {3, 5, 6, 7, 0, 1, 8, 0}, {0},
+         {5, 0, 0, 0, 6, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0}, 0},
+        {"delta skip past row", METHOD_DELTA, {1, 5, 0, 1, 8, 250, 0}, {0},
+         {5, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0}, 0},
+    };
+    for (const PastCase& test : cases) {
+        Bytes data = test.first_rows;
+        int later_rows = test.method == METHOD_DELTA ? 4 * height - 2 : height - 2;
+        for (int r = 0; r < later_rows; ++r)
+            data.insert(data.end(), test.later_row.begin(), test.later_row.end());
+        FrameRecord record{int16_t(height), 0, 0, 2, test.method};
+        Bytes decoded;
+        ASSERT_EQ(decode_frame(record, data, decoded), DECODE_EXCESS) << test.name;
+        EXPECT_EQ(Bytes(decoded.begin(), decoded.begin() + 16), test.first_pixels) << test.name;
+        EXPECT_EQ(std::count(decoded.begin() + 16, decoded.end(), test.later_pixel), 8 * (height - 2)) << test.name;
     }
 }
 
