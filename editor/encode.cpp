@@ -87,86 +87,114 @@ void encode_planar(std::span<const uint8_t> pixels, int width, int height, Encod
     to_plane_order(pixels, width, height, out.data);
 }
 
-static inline uint64_t load64(const uint8_t* bytes)
+// [SECTION] Bit rows
+
+// One bit per byte of a row, so that the end of a run of equal bytes, or of
+// differing ones, is found with one count of trailing zeros per 64 bytes
+// instead of a test per byte.
+struct BitRow {
+    uint64_t* words;                       // bit i of words[i / 64] is byte i's bit; scratch, not owned
+};
+
+static inline bool bit_at(BitRow bits, int i)
 {
-    uint64_t word;
-    std::memcpy(&word, bytes, 8);
-    return word;
+    return (bits.words[i >> 6] >> (i & 63)) & 1;
 }
 
-static inline int first_nonzero_byte(uint64_t word)
+// The first i in [from, limit) whose bit is set (or clear, with flip all
+// ones); limit when there is none.
+static inline int next_bit(BitRow bits, int from, int limit, uint64_t flip)
 {
-    return __builtin_ctzll(word) / 8;     // little-endian: the lowest byte comes first
-}
-
-// Run test: bytes after row[pos] equal to it, at most 127 and within the row.
-static int run_after(const uint8_t* row, int width, int pos)
-{
-    const int limit = std::min(127, width - pos - 1);
-    const uint8_t value = row[pos];
-    const uint64_t pattern = 0x0101010101010101ULL * value;
-    int n = 0;
-#ifdef __SSE2__
-    const __m128i wide = _mm_set1_epi8(char(value));
-    while (n + 16 <= limit) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + pos + 1 + n));
-        unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wide)));
-        if (same != 0xFFFF)
-            return n + __builtin_ctz(~same);
-        n += 16;
+    while (from < limit) {
+        uint64_t word = (bits.words[from >> 6] ^ flip) >> (from & 63);
+        if (word)
+            return std::min(limit, from + __builtin_ctzll(word));
+        from = (from | 63) + 1;
     }
-#endif
-    while (n + 8 <= limit) {
-        uint64_t differ = load64(row + pos + 1 + n) ^ pattern;
-        if (differ)
-            return n + first_nonzero_byte(differ);
-        n += 8;
-    }
-    while (n < limit && row[pos + n + 1] == value)
-        ++n;
-    return n;
+    return limit;
 }
 
-// The first i in [from, limit) with row[i] == row[i+1], or limit (limit < width).
-static int first_equal_pair(const uint8_t* row, int from, int limit)
+static inline int next_set(BitRow bits, int from, int limit)
 {
-    const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-    int i = from;
+    return next_bit(bits, from, limit, 0);
+}
+
+static inline int next_clear(BitRow bits, int from, int limit)
+{
+    return next_bit(bits, from, limit, ~uint64_t(0));
+}
+
+static std::vector<uint64_t> bit_scratch;
+
+// A cleared bit row for count bytes.
+static BitRow cleared_bits(int count)
+{
+    size_t words = size_t(count) / 64 + 1;
+    if (bit_scratch.size() < words)
+        bit_scratch.resize(words);
+    std::fill(bit_scratch.begin(), bit_scratch.begin() + long(words), 0);
+    return BitRow{bit_scratch.data()};
+}
+
+// Bit i set where row[i] == row[i + 1], for i below width - 1.
+static BitRow equal_pair_bits(const uint8_t* row, int width)
+{
+    const int count = width - 1;
+    BitRow bits = cleared_bits(width);
+    int i = 0;
 #ifdef __SSE2__
-    while (i + 16 <= limit) {
+    for (; i + 16 <= count; i += 16) {
         __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
         __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + 1));
-        unsigned equal = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next)));
-        if (equal)
-            return i + __builtin_ctz(equal);
-        i += 16;
+        uint64_t equal = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next)));
+        bits.words[i >> 6] |= equal << (i & 63);
     }
 #endif
-    while (i + 8 <= limit) {
-        uint64_t same = load64(row + i) ^ load64(row + i + 1);   // a zero byte marks an equal pair
-        uint64_t zero = (same - ones) & ~same & highs;
-        if (zero)
-            return i + first_nonzero_byte(zero);
-        i += 8;
+    for (; i < count; ++i)
+        bits.words[i >> 6] |= uint64_t(row[i] == row[i + 1]) << (i & 63);
+    return bits;
+}
+
+// Bit i set where pixels[i] is not 0 and differs from under[i], for i below count.
+static BitRow difference_bits(const uint8_t* pixels, const uint8_t* under, int count)
+{
+    BitRow bits = cleared_bits(count);
+    int i = 0;
+#ifdef __SSE2__
+    for (; i + 16 <= count; i += 16) {
+        __m128i pixel = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+        __m128i base = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + i));
+        __m128i same = _mm_or_si128(_mm_cmpeq_epi8(pixel, base), _mm_cmpeq_epi8(pixel, _mm_setzero_si128()));
+        uint64_t differ = unsigned(~_mm_movemask_epi8(same) & 0xFFFF);
+        bits.words[i >> 6] |= differ << (i & 63);
     }
-    while (i < limit && row[i] != row[i + 1])
-        ++i;
-    return i;
+#endif
+    for (; i < count; ++i)
+        bits.words[i >> 6] |= uint64_t(pixels[i] != 0 && pixels[i] != under[i]) << (i & 63);
+    return bits;
+}
+
+// [SECTION] Run-length tokens
+
+// Run test: bytes after row[pos] equal to it, at most 127 and within the row.
+static int run_after(BitRow equal_pairs, int width, int pos)
+{
+    return next_clear(equal_pairs, pos, pos + std::min(127, width - pos - 1)) - pos;
 }
 
 // Literal length minus one; -1 when run-length coding has to give up because
 // out can no longer stay below the raw size.
-static int literal_length(const uint8_t* row, int width, int pos, long out, long raw_size)
+static int literal_length(BitRow equal_pairs, int width, int pos, long out, long raw_size)
 {
     const int limit = std::min(pos + 127, width - 1);
-    int n = first_equal_pair(row, pos, limit) - pos;
+    int n = next_set(equal_pairs, pos, limit) - pos;
     for (;;) {
         if (out >= raw_size - n)
             return -1;
         if (pos + n + 1 < width) {
             // equal bytes at pos+n and pos+n+1: a lone pair is absorbed, a longer run is not
-            if (pos + n + 2 < width && n <= 126 && row[pos + n + 2] != row[pos + n + 1]) {
-                n = first_equal_pair(row, pos + n + 1, limit) - pos;
+            if (pos + n + 2 < width && n <= 126 && !bit_at(equal_pairs, pos + n + 1)) {
+                n = next_set(equal_pairs, pos + n + 1, limit) - pos;
                 continue;
             }
             if (n > 0)
@@ -178,7 +206,7 @@ static int literal_length(const uint8_t* row, int width, int pos, long out, long
 
 // Scratch reused from frame to frame (the editor is single-threaded): no
 // allocation per encoded frame once the largest frame has been seen.
-static std::vector<uint8_t> row_scratch, token_scratch, difference_scratch, window_planes_scratch;
+static std::vector<uint8_t> token_scratch, rows_scratch, window_rows_scratch;
 
 static uint8_t* scratch_of(std::vector<uint8_t>& scratch, size_t size)
 {
@@ -187,53 +215,104 @@ static uint8_t* scratch_of(std::vector<uint8_t>& scratch, size_t size)
     return scratch.data();
 }
 
+// The frame with each row in plane order, in a scratch: the rows run-length
+// coding walks, and (one row's planes apart) the plane rows of delta coding.
+static const uint8_t* rows_in_plane_order(std::vector<uint8_t>& scratch, const uint8_t* pixels, int width,
+                                          int height)
+{
+    uint8_t* rows = scratch_of(scratch, size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        row_in_plane_order(pixels + size_t(y) * size_t(width), width, rows + size_t(y) * size_t(width));
+    return rows;
+}
+
 enum RleOutcome {
     RLE_SMALLER,                           // tokens shorter than the raw frame
     RLE_GAVE_UP,                           // the frame is stored raw
     RLE_PAST_LIMIT,                        // tokens grew past the limit; stopped there
 };
 
-// Run-length tokens of the frame into token_scratch; stops early once more
-// than limit bytes are out (the caller only needs to know it lost).
-static RleOutcome rle_tokens(std::span<const uint8_t> pixels, int width, int height, long limit, long& produced)
+// Tokens of one row (in plane order) at tokens + produced; false when run-length
+// coding has to give up.
+static bool rle_row(const uint8_t* row, int width, long raw_size, uint8_t* tokens, long& produced)
+{
+    BitRow equal_pairs = equal_pair_bits(row, width);
+    int pos = 0;
+    while (pos < width) {
+        int n = run_after(equal_pairs, width, pos);
+        if (n > 0) {
+            tokens[produced] = uint8_t(256 - n);
+            tokens[produced + 1] = row[pos];
+            produced += 2;
+            pos += n + 1;
+            continue;
+        }
+        n = literal_length(equal_pairs, width, pos, produced, raw_size);
+        if (n < 0)
+            return false;
+        tokens[produced] = uint8_t(n);
+        std::memcpy(tokens + produced + 1, row + pos, size_t(n) + 1);
+        produced += n + 2;
+        pos += n + 1;
+    }
+    return true;
+}
+
+// Run-length tokens of the frame (rows in plane order) into token_scratch;
+// stops early once more than limit bytes are out (the caller only needs to
+// know it lost).
+static RleOutcome rle_tokens(const uint8_t* rows, int width, int height, long limit, long& produced)
 {
     const long raw_size = long(width) * long(height);
     produced = 0;
     if (width <= 0 || height <= 0)
         return RLE_GAVE_UP;
-    uint8_t* row = scratch_of(row_scratch, size_t(width));
     // a pixel costs at most 2 token bytes (a literal of one)
     uint8_t* tokens = scratch_of(token_scratch, 2 * size_t(raw_size) + 2);
     for (int y = 0; y < height; ++y) {
         if (produced > limit)
             return RLE_PAST_LIMIT;
-        row_in_plane_order(pixels.data() + size_t(y) * size_t(width), width, row);
-        int pos = 0;
-        while (pos < width) {
-            int n = run_after(row, width, pos);
-            if (n > 0) {
-                tokens[produced] = uint8_t(256 - n);
-                tokens[produced + 1] = row[pos];
-                produced += 2;
-                pos += n + 1;
-                continue;
-            }
-            n = literal_length(row, width, pos, produced, raw_size);
-            if (n < 0)
-                return RLE_GAVE_UP;
-            tokens[produced] = uint8_t(n);
-            std::memcpy(tokens + produced + 1, row + pos, size_t(n) + 1);
-            produced += n + 2;
-            pos += n + 1;
-        }
+        if (!rle_row(rows + size_t(y) * size_t(width), width, raw_size, tokens, produced))
+            return RLE_GAVE_UP;
     }
     return produced < raw_size ? RLE_SMALLER : RLE_GAVE_UP;
+}
+
+// A lower bound of what run-length coding of the frame (rows in plane order)
+// produces, from its maximal runs of equal bytes alone: a run of length L
+// costs at least min(L, 2) token bytes, whether it is split, coded as a run
+// or taken into a literal (which costs one byte more than it holds).
+static long rle_size_at_least(const uint8_t* rows, int width, int height)
+{
+    long bound = 0;
+    const int words = (width - 1 + 63) / 64;
+    for (int y = 0; y < height; ++y) {
+        BitRow equal_pairs = equal_pair_bits(rows + size_t(y) * size_t(width), width);
+        long pairs = 0, runs_of_two_or_more = 0;
+        uint64_t previous_high = 0;        // bit 63 of the word before: its last pair
+        for (int k = 0; k < words; ++k) {
+            uint64_t word = equal_pairs.words[k];
+            if (k == words - 1 && (width - 1) % 64 != 0)
+                word &= (uint64_t(1) << ((width - 1) % 64)) - 1;
+            pairs += __builtin_popcountll(word);
+            // a run of two or more starts where an equal pair follows no equal pair
+            runs_of_two_or_more += __builtin_popcountll(word & ~((word << 1) | previous_high));
+            previous_high = word >> 63;
+        }
+        bound += (width - pairs) + runs_of_two_or_more;
+    }
+    return bound;
 }
 
 void encode_planar_rle(std::span<const uint8_t> pixels, int width, int height, EncodedFrame& out)
 {
     long produced = 0;
-    if (rle_tokens(pixels, width, height, LONG_MAX, produced) == RLE_SMALLER) {
+    RleOutcome outcome = RLE_GAVE_UP;
+    if (width > 0 && height > 0) {
+        const uint8_t* rows = rows_in_plane_order(rows_scratch, pixels.data(), width, height);
+        outcome = rle_tokens(rows, width, height, LONG_MAX, produced);
+    }
+    if (outcome == RLE_SMALLER) {
         out.record.method = METHOD_PLANAR_RLE;
         out.data.assign(token_scratch.data(), token_scratch.data() + produced);
         return;
@@ -417,64 +496,16 @@ bool trim_against_base(CutFrame& frame, const FrameSettings& base, std::vector<u
 
 // [SECTION] METHOD_DELTA
 
-// Number of 0 bytes from row[0], at most count.
-static int zeros_from(const uint8_t* row, int count)
+// Difference tokens of one plane row (count bytes of the frame over the
+// same of the base): skips of at most 128 pixels, literals of at most 127,
+// and the 0 that ends the row. Returns the end of what was written.
+static uint8_t* delta_plane_row(const uint8_t* pixels, const uint8_t* under, int count, uint8_t* tokens)
 {
-    int n = 0;
-#ifdef __SSE2__
-    while (n + 16 <= count) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + n));
-        unsigned zero = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
-        if (zero != 0xFFFF)
-            return n + __builtin_ctz(~zero);
-        n += 16;
-    }
-#endif
-    while (n + 8 <= count) {
-        uint64_t word = load64(row + n);
-        if (word)
-            return n + first_nonzero_byte(word);
-        n += 8;
-    }
-    while (n < count && row[n] == 0)
-        ++n;
-    return n;
-}
-
-// Number of non-zero bytes from row[0], at most count.
-static int nonzeros_from(const uint8_t* row, int count)
-{
-    const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-    int n = 0;
-#ifdef __SSE2__
-    while (n + 16 <= count) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + n));
-        unsigned zero = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
-        if (zero)
-            return n + __builtin_ctz(zero);
-        n += 16;
-    }
-#endif
-    while (n + 8 <= count) {
-        uint64_t word = load64(row + n);
-        uint64_t zero = (word - ones) & ~word & highs;
-        if (zero)
-            return n + first_nonzero_byte(zero);
-        n += 8;
-    }
-    while (n < count && row[n] != 0)
-        ++n;
-    return n;
-}
-
-// Difference tokens of one plane row (count bytes): skips of at most 128
-// pixels, literals of at most 127, and the 0 that ends the row. Returns the
-// end of what was written.
-static uint8_t* delta_plane_row(const uint8_t* row, int count, uint8_t* tokens)
-{
+    // a pixel is stored when it differs from the base and is not 0
+    BitRow stored = difference_bits(pixels, under, count);
     int col = 0;
     for (;;) {
-        int z = zeros_from(row + col, count - col);
+        int z = next_set(stored, col, count) - col;
         if (col + z == count) {
             *tokens++ = 0;
             return tokens;
@@ -486,9 +517,9 @@ static uint8_t* delta_plane_row(const uint8_t* row, int count, uint8_t* tokens)
             z -= skip;
             col += skip;
         }
-        int n = nonzeros_from(row + col, std::min(127, count - col));
+        int n = next_clear(stored, col, std::min(col + 127, count)) - col;
         *tokens++ = uint8_t(n);
-        std::memcpy(tokens, row + col, size_t(n));
+        std::memcpy(tokens, pixels + col, size_t(n));
         tokens += n;
         col += n;
         if (col == count) {
@@ -498,23 +529,21 @@ static uint8_t* delta_plane_row(const uint8_t* row, int count, uint8_t* tokens)
     }
 }
 
-static void delta_tokens(const CutFrame& frame, const std::vector<uint8_t>& base_window, std::vector<uint8_t>& tokens)
+// Delta tokens of the frame and the base under it, both with rows in plane
+// order: plane row (plane p, row r) is the p-th quarter of row r.
+static void delta_tokens(const uint8_t* rows, const uint8_t* window_rows, int width, int height,
+                         std::vector<uint8_t>& tokens)
 {
-    const size_t count = frame.pixels.size();
-    const int quad = frame.width / 4;
-    uint8_t* difference = scratch_of(window_planes_scratch, count);
-    const uint8_t* pixel = frame.pixels.data();
-    const uint8_t* under = base_window.data();
-    for (size_t i = 0; i < count; ++i)
-        difference[i] = pixel[i] == under[i] ? 0 : pixel[i];
-    uint8_t* planes = scratch_of(difference_scratch, count);
-    plane_order_into(difference, count, planes);
-
+    const size_t count = size_t(width) * size_t(height);
+    const int quad = width / 4;
     // a plane row of q bytes takes at most 2q tokens and its end
-    uint8_t* start = scratch_of(token_scratch, 2 * count + 4 * size_t(frame.height));
+    uint8_t* start = scratch_of(token_scratch, 2 * count + 4 * size_t(height));
     uint8_t* end = start;
-    for (size_t at = 0; at < count; at += size_t(quad))
-        end = delta_plane_row(planes + at, quad, end);
+    for (int plane = 0; plane < 4; ++plane)
+        for (int y = 0; y < height; ++y) {
+            size_t at = size_t(y) * size_t(width) + size_t(plane) * size_t(quad);
+            end = delta_plane_row(rows + at, window_rows + at, quad, end);
+        }
     tokens.assign(start, end);
 }
 
@@ -555,12 +584,19 @@ void encode_delta(CutFrame& frame, const FrameSettings& base, const TileLibrary&
     // coding stores, so run-length coding can stop as soon as it is longer.
     std::vector<uint8_t> tokens;
     const bool whole_plane_rows = frame.width % 4 == 0;
-    if (whole_plane_rows)
-        delta_tokens(frame, base_window, tokens);
+    const uint8_t* rows = rows_in_plane_order(rows_scratch, frame.pixels.data(), frame.width, frame.height);
+    if (whole_plane_rows) {
+        const uint8_t* window_rows =
+            rows_in_plane_order(window_rows_scratch, base_window.data(), frame.width, frame.height);
+        delta_tokens(rows, window_rows, frame.width, frame.height, tokens);
+    }
     const long raw_size = long(frame.width) * long(frame.height);
     const long delta_size = whole_plane_rows ? long(tokens.size()) : LONG_MAX;
     long produced = 0;
-    RleOutcome outcome = rle_tokens(frame.pixels, frame.width, frame.height, delta_size, produced);
+    // run-length coding need not run when it surely comes out longer
+    RleOutcome outcome = RLE_PAST_LIMIT;
+    if (!(delta_size < raw_size && rle_size_at_least(rows, frame.width, frame.height) > delta_size))
+        outcome = rle_tokens(rows, frame.width, frame.height, delta_size, produced);
     bool delta_wins = outcome == RLE_PAST_LIMIT || (outcome == RLE_SMALLER && delta_size < produced) ||
                       (outcome == RLE_GAVE_UP && delta_size < raw_size);
     if (delta_wins) {
