@@ -13,16 +13,12 @@
 // [SECTION] Plane order
 
 #ifdef __SSE2__
-// Byte j of every 32-bit lane of four vectors, packed into one vector.
-static inline __m128i lane_bytes(__m128i v0, __m128i v1, __m128i v2, __m128i v3, int shift)
+// Bytes at even positions of a then b, and those at odd positions.
+static inline void split_even_odd(__m128i a, __m128i b, __m128i& even, __m128i& odd)
 {
-    const __m128i mask = _mm_set1_epi32(0xFF);
-    const __m128i count = _mm_cvtsi32_si128(shift);
-    __m128i low = _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(v0, count), mask),
-                                  _mm_and_si128(_mm_srl_epi32(v1, count), mask));
-    __m128i high = _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(v2, count), mask),
-                                   _mm_and_si128(_mm_srl_epi32(v3, count), mask));
-    return _mm_packus_epi16(low, high);
+    const __m128i low_bytes = _mm_set1_epi16(0xFF);
+    even = _mm_packus_epi16(_mm_and_si128(a, low_bytes), _mm_and_si128(b, low_bytes));
+    odd = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
 }
 #endif
 
@@ -36,10 +32,16 @@ static void deinterleave_planes(const uint8_t* in, size_t count, uint8_t* plane0
         const __m128i* from = reinterpret_cast<const __m128i*>(in + 4 * k);
         __m128i v0 = _mm_loadu_si128(from), v1 = _mm_loadu_si128(from + 1);
         __m128i v2 = _mm_loadu_si128(from + 2), v3 = _mm_loadu_si128(from + 3);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(plane0 + k), lane_bytes(v0, v1, v2, v3, 0));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(plane1 + k), lane_bytes(v0, v1, v2, v3, 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(plane2 + k), lane_bytes(v0, v1, v2, v3, 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(plane3 + k), lane_bytes(v0, v1, v2, v3, 24));
+        // two even/odd splits: planes 0 and 2 are the even bytes, split again
+        __m128i even01, odd01, even23, odd23, p0, p1, p2, p3;
+        split_even_odd(v0, v1, even01, odd01);
+        split_even_odd(v2, v3, even23, odd23);
+        split_even_odd(even01, even23, p0, p2);
+        split_even_odd(odd01, odd23, p1, p3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(plane0 + k), p0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(plane1 + k), p1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(plane2 + k), p2);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(plane3 + k), p3);
     }
 #endif
     for (; k < count; ++k) {
@@ -278,29 +280,43 @@ static RleOutcome rle_tokens(const uint8_t* rows, int width, int height, long li
     return produced < raw_size ? RLE_SMALLER : RLE_GAVE_UP;
 }
 
-// A lower bound of what run-length coding of the frame (rows in plane order)
+// A lower bound of what run-length coding of one row (in plane order)
 // produces, from its maximal runs of equal bytes alone: a run of length L
 // costs at least min(L, 2) token bytes, whether it is split, coded as a run
-// or taken into a literal (which costs one byte more than it holds).
+// or taken into a literal (which costs one byte more than it holds). So the
+// bound counts the bytes that start a run, and again those whose run goes on.
+static long rle_row_size_at_least(const uint8_t* row, int width)
+{
+    auto starts = [&](int i) { return i == 0 || row[i] != row[i - 1]; };
+    auto goes_on = [&](int i) { return i + 1 < width && row[i + 1] == row[i]; };
+    long bound = starts(0) + (starts(0) && goes_on(0));
+    int i = 1;
+#ifdef __SSE2__
+    // one count per byte lane: at most 2 a block, 64 blocks a row
+    __m128i counts = _mm_setzero_si128();
+    for (; i + 16 < width; i += 16) {
+        __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i - 1));
+        __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + 1));
+        __m128i continues = _mm_cmpeq_epi8(previous, here);  // all ones where no run starts
+        __m128i start = _mm_andnot_si128(continues, _mm_set1_epi8(-1));
+        __m128i start_going_on = _mm_andnot_si128(continues, _mm_cmpeq_epi8(here, next));
+        counts = _mm_sub_epi8(_mm_sub_epi8(counts, start), start_going_on);  // each mask adds 1
+    }
+    __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    bound += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+#endif
+    for (; i < width; ++i)
+        bound += starts(i) + (starts(i) && goes_on(i));
+    return bound;
+}
+
+// The same bound for the whole frame (rows in plane order).
 static long rle_size_at_least(const uint8_t* rows, int width, int height)
 {
     long bound = 0;
-    const int words = (width - 1 + 63) / 64;
-    for (int y = 0; y < height; ++y) {
-        BitRow equal_pairs = equal_pair_bits(rows + size_t(y) * size_t(width), width);
-        long pairs = 0, runs_of_two_or_more = 0;
-        uint64_t previous_high = 0;        // bit 63 of the word before: its last pair
-        for (int k = 0; k < words; ++k) {
-            uint64_t word = equal_pairs.words[k];
-            if (k == words - 1 && (width - 1) % 64 != 0)
-                word &= (uint64_t(1) << ((width - 1) % 64)) - 1;
-            pairs += __builtin_popcountll(word);
-            // a run of two or more starts where an equal pair follows no equal pair
-            runs_of_two_or_more += __builtin_popcountll(word & ~((word << 1) | previous_high));
-            previous_high = word >> 63;
-        }
-        bound += (width - pairs) + runs_of_two_or_more;
-    }
+    for (int y = 0; y < height; ++y)
+        bound += rle_row_size_at_least(rows + size_t(y) * size_t(width), width);
     return bound;
 }
 
