@@ -89,6 +89,22 @@ void encode_planar(std::span<const uint8_t> pixels, int width, int height, Encod
     to_plane_order(pixels, width, height, out.data);
 }
 
+// Copies count bytes from from to to, and up to 15 bytes more behind them
+// (the token scratch and the plane-order rows have that much slack): one
+// block store for the short literals that are most of them, not a call.
+constexpr size_t COPY_SLACK = 16;
+
+static inline void copy_with_slack(uint8_t* to, const uint8_t* from, size_t count)
+{
+#ifdef __SSE2__
+    for (size_t i = 0; i < count; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+#else
+    std::memcpy(to, from, count);
+#endif
+}
+
 // [SECTION] Bit rows
 
 // One bit per byte of a row, so that the end of a run of equal bytes, or of
@@ -222,7 +238,7 @@ static uint8_t* scratch_of(std::vector<uint8_t>& scratch, size_t size)
 static const uint8_t* rows_in_plane_order(std::vector<uint8_t>& scratch, const uint8_t* pixels, int width,
                                           int height)
 {
-    uint8_t* rows = scratch_of(scratch, size_t(width) * size_t(height));
+    uint8_t* rows = scratch_of(scratch, size_t(width) * size_t(height) + COPY_SLACK);
     for (int y = 0; y < height; ++y)
         row_in_plane_order(pixels + size_t(y) * size_t(width), width, rows + size_t(y) * size_t(width));
     return rows;
@@ -253,7 +269,7 @@ static bool rle_row(const uint8_t* row, int width, long raw_size, uint8_t* token
         if (n < 0)
             return false;
         tokens[produced] = uint8_t(n);
-        std::memcpy(tokens + produced + 1, row + pos, size_t(n) + 1);
+        copy_with_slack(tokens + produced + 1, row + pos, size_t(n) + 1);
         produced += n + 2;
         pos += n + 1;
     }
@@ -270,7 +286,7 @@ static RleOutcome rle_tokens(const uint8_t* rows, int width, int height, long li
     if (width <= 0 || height <= 0)
         return RLE_GAVE_UP;
     // a pixel costs at most 2 token bytes (a literal of one)
-    uint8_t* tokens = scratch_of(token_scratch, 2 * size_t(raw_size) + 2);
+    uint8_t* tokens = scratch_of(token_scratch, 2 * size_t(raw_size) + 2 + COPY_SLACK);
     for (int y = 0; y < height; ++y) {
         if (produced > limit)
             return RLE_PAST_LIMIT;
@@ -292,16 +308,25 @@ static long rle_row_size_at_least(const uint8_t* row, int width)
     long bound = starts(0) + (starts(0) && goes_on(0));
     int i = 1;
 #ifdef __SSE2__
-    // one count per byte lane: at most 2 a block, 64 blocks a row
+    // bytes from..from+15 (reading one before and one after), lanes from
+    // first_lane on; one count per byte lane, at most 2 a block, 65 blocks a row
     __m128i counts = _mm_setzero_si128();
-    for (; i + 16 < width; i += 16) {
-        __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i - 1));
-        __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-        __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + 1));
-        __m128i continues = _mm_cmpeq_epi8(previous, here);  // all ones where no run starts
-        __m128i start = _mm_andnot_si128(continues, _mm_set1_epi8(-1));
-        __m128i start_going_on = _mm_andnot_si128(continues, _mm_cmpeq_epi8(here, next));
+    auto count_block = [&](int from, int first_lane) {
+        const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + from - 1));
+        __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + from));
+        __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + from + 1));
+        __m128i counted = _mm_cmpgt_epi8(lane, _mm_set1_epi8(char(first_lane - 1)));
+        __m128i start = _mm_andnot_si128(_mm_cmpeq_epi8(previous, here), counted);
+        __m128i start_going_on = _mm_and_si128(start, _mm_cmpeq_epi8(here, next));
         counts = _mm_sub_epi8(_mm_sub_epi8(counts, start), start_going_on);  // each mask adds 1
+    };
+    for (; i + 16 < width; i += 16)
+        count_block(i, 0);
+    if (width > 17 && i < width - 1) {
+        // the last block ends just before the row's last byte, overlapping the one before
+        count_block(width - 17, i - (width - 17));
+        i = width - 1;
     }
     __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
     bound += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
@@ -512,37 +537,60 @@ bool trim_against_base(CutFrame& frame, const FrameSettings& base, std::vector<u
 
 // [SECTION] METHOD_DELTA
 
+// Skip tokens over length pixels: at most 128 each, as 256 - n stays a skip byte.
+static uint8_t* put_skips(uint8_t* tokens, int length)
+{
+    while (length > 0) {
+        int skip = std::min(length, 128);
+        *tokens++ = uint8_t(256 - skip);
+        length -= skip;
+    }
+    return tokens;
+}
+
+// Literal tokens of length pixels: at most 127 each.
+static uint8_t* put_literals(uint8_t* tokens, const uint8_t* pixels, int length)
+{
+    while (length > 0) {
+        int n = std::min(length, 127);
+        *tokens++ = uint8_t(n);
+        copy_with_slack(tokens, pixels, size_t(n));
+        tokens += n;
+        pixels += n;
+        length -= n;
+    }
+    return tokens;
+}
+
 // Difference tokens of one plane row (count bytes of the frame over the
-// same of the base): skips of at most 128 pixels, literals of at most 127,
-// and the 0 that ends the row. Returns the end of what was written.
+// same of the base): skips and literals in turn, and the 0 that ends the row
+// (and stands for any skip up to its end). Returns the end of what was written.
 static uint8_t* delta_plane_row(const uint8_t* pixels, const uint8_t* under, int count, uint8_t* tokens)
 {
-    // a pixel is stored when it differs from the base and is not 0
+    // a pixel is stored when it differs from the base and is not 0; the
+    // places where that changes end each skip and literal in turn
     BitRow stored = difference_bits(pixels, under, count);
     int col = 0;
-    for (;;) {
-        int z = next_set(stored, col, count) - col;
-        if (col + z == count) {
-            *tokens++ = 0;
-            return tokens;
-        }
-        // 256 - z must stay a skip byte (128..255)
-        while (z > 0) {
-            int skip = std::min(z, 128);
-            *tokens++ = uint8_t(256 - skip);
-            z -= skip;
-            col += skip;
-        }
-        int n = next_clear(stored, col, std::min(col + 127, count)) - col;
-        *tokens++ = uint8_t(n);
-        std::memcpy(tokens, pixels + col, size_t(n));
-        tokens += n;
-        col += n;
-        if (col == count) {
-            *tokens++ = 0;
-            return tokens;
+    bool in_literal = false;
+    uint64_t carry = 0;                    // the last bit of the word before
+    for (int k = 0; k * 64 < count; ++k) {
+        uint64_t word = stored.words[k];
+        uint64_t changes = word ^ ((word << 1) | carry);
+        carry = word >> 63;
+        if (count - k * 64 < 64)
+            changes &= (uint64_t(1) << (count - k * 64)) - 1;
+        while (changes) {
+            int at = k * 64 + __builtin_ctzll(changes);
+            changes &= changes - 1;
+            tokens = in_literal ? put_literals(tokens, pixels + col, at - col) : put_skips(tokens, at - col);
+            col = at;
+            in_literal = !in_literal;
         }
     }
+    if (in_literal)
+        tokens = put_literals(tokens, pixels + col, count - col);
+    *tokens++ = 0;
+    return tokens;
 }
 
 // Delta tokens of the frame and the base under it, both with rows in plane
@@ -553,7 +601,7 @@ static void delta_tokens(const uint8_t* rows, const uint8_t* window_rows, int wi
     const size_t count = size_t(width) * size_t(height);
     const int quad = width / 4;
     // a plane row of q bytes takes at most 2q tokens and its end
-    uint8_t* start = scratch_of(token_scratch, 2 * count + 4 * size_t(height));
+    uint8_t* start = scratch_of(token_scratch, 2 * count + 4 * size_t(height) + COPY_SLACK);
     uint8_t* end = start;
     for (int plane = 0; plane < 4; ++plane)
         for (int y = 0; y < height; ++y) {
