@@ -224,7 +224,7 @@ static int literal_length(BitRow equal_pairs, int width, int pos, long out, long
 
 // Scratch reused from frame to frame (the editor is single-threaded): no
 // allocation per encoded frame once the largest frame has been seen.
-static std::vector<uint8_t> token_scratch, rows_scratch, window_rows_scratch;
+static std::vector<uint8_t> token_scratch, rows_scratch, window_rows_scratch, padded_row_scratch;
 
 static uint8_t* scratch_of(std::vector<uint8_t>& scratch, size_t size)
 {
@@ -491,9 +491,9 @@ static void repack_columns(CutFrame& frame, int first, int new_width)
     frame.pixels.resize(size_t(frame.height) * size_t(new_width));
 }
 
-bool trim_against_base(CutFrame& frame, const FrameSettings& base, std::vector<uint8_t>& base_window)
+// Steps of trim_against_base up to the trimmed frame; false when nothing differs.
+static bool trim_frame(CutFrame& frame, const FrameSettings& base)
 {
-    base_window.clear();
     const size_t width = size_t(frame.width);
 
     int top = 0;
@@ -524,18 +524,52 @@ bool trim_against_base(CutFrame& frame, const FrameSettings& base, std::vector<u
     int e = (frame.width - right - 1) & ~3;
     if (e > 0)
         repack_columns(frame, 0, frame.width - e);
+    return true;
+}
 
-    base_window.assign(size_t(frame.width) * size_t(frame.height), 0);
-    for (int r = 0; r < frame.height; ++r) {
-        BaseOverlap overlap = overlap_of(base, frame, r);
-        if (overlap.end > overlap.first)
-            std::memcpy(base_window.data() + size_t(r) * size_t(frame.width) + size_t(overlap.first), overlap.under,
-                        size_t(overlap.end - overlap.first));
-    }
+// The base pixels under row r of the frame into out (frame.width bytes, 0
+// where the frame lies beyond the base picture).
+static void base_row_under(const FrameSettings& base, const CutFrame& frame, int r, uint8_t* out)
+{
+    BaseOverlap overlap = overlap_of(base, frame, r);
+    std::memset(out, 0, size_t(overlap.first));
+    if (overlap.end > overlap.first)
+        std::memcpy(out + overlap.first, overlap.under, size_t(overlap.end - overlap.first));
+    std::memset(out + overlap.end, 0, size_t(frame.width - overlap.end));
+}
+
+bool trim_against_base(CutFrame& frame, const FrameSettings& base, std::vector<uint8_t>& base_window)
+{
+    base_window.clear();
+    if (!trim_frame(frame, base))
+        return false;
+    base_window.resize(size_t(frame.width) * size_t(frame.height));
+    for (int r = 0; r < frame.height; ++r)
+        base_row_under(base, frame, r, base_window.data() + size_t(r) * size_t(frame.width));
     return true;
 }
 
 // [SECTION] METHOD_DELTA
+
+// The base pixels under the trimmed frame with each row in plane order, in
+// window_rows_scratch: rows lying wholly over the base are taken from it
+// directly, the others through a row padded with 0.
+static const uint8_t* base_rows_in_plane_order(const FrameSettings& base, const CutFrame& frame)
+{
+    const size_t width = size_t(frame.width);
+    uint8_t* rows = scratch_of(window_rows_scratch, width * size_t(frame.height) + COPY_SLACK);
+    for (int r = 0; r < frame.height; ++r) {
+        BaseOverlap overlap = overlap_of(base, frame, r);
+        const uint8_t* under = overlap.under;
+        if (overlap.first != 0 || overlap.end != frame.width) {
+            uint8_t* padded = scratch_of(padded_row_scratch, width);
+            base_row_under(base, frame, r, padded);
+            under = padded;
+        }
+        row_in_plane_order(under, frame.width, rows + size_t(r) * width);
+    }
+    return rows;
+}
 
 // Skip tokens over length pixels: at most 128 each, as 256 - n stays a skip byte.
 static uint8_t* put_skips(uint8_t* tokens, int length)
@@ -637,8 +671,7 @@ static int find_duplicate(const TileLibrary& lib, int slot, const EncodedFrame& 
 
 void encode_delta(CutFrame& frame, const FrameSettings& base, const TileLibrary& lib, int slot, EncodedFrame& out)
 {
-    std::vector<uint8_t> base_window;
-    if (!trim_against_base(frame, base, base_window)) {
+    if (!trim_frame(frame, base)) {
         make_reference(out, 1, 0, 0);
         frame.pixels = std::vector<uint8_t>();
         return;
@@ -649,11 +682,8 @@ void encode_delta(CutFrame& frame, const FrameSettings& base, const TileLibrary&
     std::vector<uint8_t> tokens;
     const bool whole_plane_rows = frame.width % 4 == 0;
     const uint8_t* rows = rows_in_plane_order(rows_scratch, frame.pixels.data(), frame.width, frame.height);
-    if (whole_plane_rows) {
-        const uint8_t* window_rows =
-            rows_in_plane_order(window_rows_scratch, base_window.data(), frame.width, frame.height);
-        delta_tokens(rows, window_rows, frame.width, frame.height, tokens);
-    }
+    if (whole_plane_rows)
+        delta_tokens(rows, base_rows_in_plane_order(base, frame), frame.width, frame.height, tokens);
     const long raw_size = long(frame.width) * long(frame.height);
     const long delta_size = whole_plane_rows ? long(tokens.size()) : LONG_MAX;
     long produced = 0;
