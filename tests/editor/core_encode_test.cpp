@@ -522,7 +522,9 @@ TEST(CoreEncode, DeltaMatchesThePlainSteps)
         for (auto& p : frame)
             if (coin(random) < density)
                 p = uint8_t(coin(random) * 2);
-        CutFrame cut{frame, width, height, 0, 0};
+        // every third frame hangs over the base's left and top edges
+        int hang = round % 3 == 2 ? 1 : 0;
+        CutFrame cut{frame, width, height, 4 * hang, hang};
         CutFrame trimmed = cut;
         Bytes window;
         EncodedFrame out{};
