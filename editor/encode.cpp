@@ -435,11 +435,6 @@ static BaseOverlap overlap_of(const FrameSettings& base, const CutFrame& frame, 
     return overlap;
 }
 
-static uint8_t base_under(const BaseOverlap& overlap, int c)
-{
-    return c >= overlap.first && c < overlap.end ? overlap.under[c - overlap.first] : 0;
-}
-
 static bool all_zero(const uint8_t* bytes, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -464,21 +459,76 @@ static bool row_equals_base(const FrameSettings& base, const CutFrame& frame, in
            all_zero(row + overlap.end, frame.width - overlap.end);
 }
 
+// The base pixels under row r of the frame into out (frame.width bytes, 0
+// where the frame lies beyond the base picture).
+static void base_row_under(const FrameSettings& base, const CutFrame& frame, int r, uint8_t* out)
+{
+    BaseOverlap overlap = overlap_of(base, frame, r);
+    std::memset(out, 0, size_t(overlap.first));
+    if (overlap.end > overlap.first)
+        std::memcpy(out + overlap.first, overlap.under, size_t(overlap.end - overlap.first));
+    std::memset(out + overlap.end, 0, size_t(frame.width - overlap.end));
+}
+
+// The base pixels under row r: straight from the base picture where the row
+// lies wholly over it, else through padded (frame.width bytes of scratch).
+static const uint8_t* base_row_of(const FrameSettings& base, const CutFrame& frame, int r, uint8_t* padded)
+{
+    BaseOverlap overlap = overlap_of(base, frame, r);
+    if (overlap.first == 0 && overlap.end == frame.width)
+        return overlap.under;
+    base_row_under(base, frame, r, padded);
+    return padded;
+}
+
+#ifdef __SSE2__
+// Bit i set where a[i] != b[i], for 16 bytes.
+static inline unsigned differing_mask(const uint8_t* a, const uint8_t* b)
+{
+    __m128i equal = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
+    return ~unsigned(_mm_movemask_epi8(equal)) & 0xFFFF;
+}
+#endif
+
+// The first i in [from, to) with a[i] != b[i]; to when there is none.
+static int first_difference(const uint8_t* a, const uint8_t* b, int from, int to)
+{
+    int i = from;
+#ifdef __SSE2__
+    for (; i + 16 <= to; i += 16)
+        if (unsigned differ = differing_mask(a + i, b + i))
+            return i + __builtin_ctz(differ);
+#endif
+    while (i < to && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// The last i in [from, to) with a[i] != b[i]; from - 1 when there is none.
+static int last_difference(const uint8_t* a, const uint8_t* b, int from, int to)
+{
+    int i = to;                            // [from, i) is left to search
+#ifdef __SSE2__
+    for (; i - 16 >= from; i -= 16)
+        if (unsigned differ = differing_mask(a + i - 16, b + i - 16))
+            return i - 16 + 31 - __builtin_clz(differ);
+#endif
+    while (i > from && a[i - 1] == b[i - 1])
+        --i;
+    return i - 1;
+}
+
 // Widens [left, right] to the columns of row r that differ from the base.
 static void widen_to_differences(const FrameSettings& base, const CutFrame& frame, int r, int& left, int& right)
 {
     const uint8_t* row = frame_row(frame, r);
-    BaseOverlap overlap = overlap_of(base, frame, r);
-    int c = 0;
-    while (c < left && row[c] == base_under(overlap, c))
-        ++c;
-    if (c == frame.width)
-        return;
-    left = std::min(left, c);
-    c = frame.width - 1;
-    while (c > right && row[c] == base_under(overlap, c))
-        --c;
-    right = std::max(right, c);
+    const uint8_t* under = base_row_of(base, frame, r, scratch_of(padded_row_scratch, size_t(frame.width)));
+    int first = first_difference(row, under, 0, left);
+    if (first == frame.width)
+        return;                            // the row equals the base
+    left = std::min(left, first);
+    right = std::max(right, last_difference(row, under, right + 1, frame.width));
 }
 
 // Keeps columns first .. first+new_width-1 of every row.
@@ -527,17 +577,6 @@ static bool trim_frame(CutFrame& frame, const FrameSettings& base)
     return true;
 }
 
-// The base pixels under row r of the frame into out (frame.width bytes, 0
-// where the frame lies beyond the base picture).
-static void base_row_under(const FrameSettings& base, const CutFrame& frame, int r, uint8_t* out)
-{
-    BaseOverlap overlap = overlap_of(base, frame, r);
-    std::memset(out, 0, size_t(overlap.first));
-    if (overlap.end > overlap.first)
-        std::memcpy(out + overlap.first, overlap.under, size_t(overlap.end - overlap.first));
-    std::memset(out + overlap.end, 0, size_t(frame.width - overlap.end));
-}
-
 bool trim_against_base(CutFrame& frame, const FrameSettings& base, std::vector<uint8_t>& base_window)
 {
     base_window.clear();
@@ -552,22 +591,14 @@ bool trim_against_base(CutFrame& frame, const FrameSettings& base, std::vector<u
 // [SECTION] METHOD_DELTA
 
 // The base pixels under the trimmed frame with each row in plane order, in
-// window_rows_scratch: rows lying wholly over the base are taken from it
-// directly, the others through a row padded with 0.
+// window_rows_scratch.
 static const uint8_t* base_rows_in_plane_order(const FrameSettings& base, const CutFrame& frame)
 {
     const size_t width = size_t(frame.width);
     uint8_t* rows = scratch_of(window_rows_scratch, width * size_t(frame.height) + COPY_SLACK);
-    for (int r = 0; r < frame.height; ++r) {
-        BaseOverlap overlap = overlap_of(base, frame, r);
-        const uint8_t* under = overlap.under;
-        if (overlap.first != 0 || overlap.end != frame.width) {
-            uint8_t* padded = scratch_of(padded_row_scratch, width);
-            base_row_under(base, frame, r, padded);
-            under = padded;
-        }
-        row_in_plane_order(under, frame.width, rows + size_t(r) * width);
-    }
+    uint8_t* padded = scratch_of(padded_row_scratch, width);
+    for (int r = 0; r < frame.height; ++r)
+        row_in_plane_order(base_row_of(base, frame, r, padded), frame.width, rows + size_t(r) * width);
     return rows;
 }
 
