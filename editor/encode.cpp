@@ -336,13 +336,14 @@ static long rle_row_size_at_least(const uint8_t* row, int width)
     return bound;
 }
 
-// The same bound for the whole frame (rows in plane order).
-static long rle_size_at_least(const uint8_t* rows, int width, int height)
+// True when the same bound for the frame (rows in plane order) shows that
+// run-length coding produces more than limit bytes; stops once it does.
+static bool rle_surely_longer(const uint8_t* rows, int width, int height, long limit)
 {
     long bound = 0;
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height && bound <= limit; ++y)
         bound += rle_row_size_at_least(rows + size_t(y) * size_t(width), width);
-    return bound;
+    return bound > limit;
 }
 
 void encode_planar_rle(std::span<const uint8_t> pixels, int width, int height, EncodedFrame& out)
@@ -720,7 +721,7 @@ void encode_delta(CutFrame& frame, const FrameSettings& base, const TileLibrary&
     long produced = 0;
     // run-length coding need not run when it surely comes out longer
     RleOutcome outcome = RLE_PAST_LIMIT;
-    if (!(delta_size < raw_size && rle_size_at_least(rows, frame.width, frame.height) > delta_size))
+    if (!(delta_size < raw_size && rle_surely_longer(rows, frame.width, frame.height, delta_size)))
         outcome = rle_tokens(rows, frame.width, frame.height, delta_size, produced);
     bool delta_wins = outcome == RLE_PAST_LIMIT || (outcome == RLE_SMALLER && delta_size < produced) ||
                       (outcome == RLE_GAVE_UP && delta_size < raw_size);
