@@ -144,52 +144,70 @@ static inline int next_clear(BitRow bits, int from, int limit)
 
 static std::vector<uint64_t> bit_scratch;
 
-// A cleared bit row for count bytes.
-static BitRow cleared_bits(int count)
-{
-    size_t words = size_t(count) / 64 + 1;
-    if (bit_scratch.size() < words)
-        bit_scratch.resize(words);
-    std::fill(bit_scratch.begin(), bit_scratch.begin() + long(words), 0);
-    return BitRow{bit_scratch.data()};
-}
+// Fills a bit row from its start, 16 bits or 1 bit a step, keeping the
+// current word in a register and storing each word once.
+struct BitFiller {
+    BitRow bits;
+    int filled = 0;                        // bits so far
+    uint64_t word = 0;                     // the word being filled
+
+    explicit BitFiller(int count)
+    {
+        size_t words = size_t(count) / 64 + 1;
+        if (bit_scratch.size() < words)
+            bit_scratch.resize(words);
+        bits = BitRow{bit_scratch.data()};
+    }
+    void add(uint64_t value, int count)    // count is 16 or 1, and 16s come first
+    {
+        word |= value << (filled & 63);
+        filled += count;
+        if ((filled & 63) == 0) {
+            bits.words[(filled >> 6) - 1] = word;
+            word = 0;
+        }
+    }
+    BitRow finish()
+    {
+        bits.words[filled >> 6] = word;
+        return bits;
+    }
+};
 
 // Bit i set where row[i] == row[i + 1], for i below width - 1.
 static BitRow equal_pair_bits(const uint8_t* row, int width)
 {
     const int count = width - 1;
-    BitRow bits = cleared_bits(width);
+    BitFiller filler(width);
     int i = 0;
 #ifdef __SSE2__
     for (; i + 16 <= count; i += 16) {
         __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
         __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + 1));
-        uint64_t equal = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next)));
-        bits.words[i >> 6] |= equal << (i & 63);
+        filler.add(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next))), 16);
     }
 #endif
     for (; i < count; ++i)
-        bits.words[i >> 6] |= uint64_t(row[i] == row[i + 1]) << (i & 63);
-    return bits;
+        filler.add(row[i] == row[i + 1], 1);
+    return filler.finish();
 }
 
 // Bit i set where pixels[i] is not 0 and differs from under[i], for i below count.
 static BitRow difference_bits(const uint8_t* pixels, const uint8_t* under, int count)
 {
-    BitRow bits = cleared_bits(count);
+    BitFiller filler(count);
     int i = 0;
 #ifdef __SSE2__
     for (; i + 16 <= count; i += 16) {
         __m128i pixel = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
         __m128i base = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + i));
         __m128i same = _mm_or_si128(_mm_cmpeq_epi8(pixel, base), _mm_cmpeq_epi8(pixel, _mm_setzero_si128()));
-        uint64_t differ = unsigned(~_mm_movemask_epi8(same) & 0xFFFF);
-        bits.words[i >> 6] |= differ << (i & 63);
+        filler.add(~unsigned(_mm_movemask_epi8(same)) & 0xFFFF, 16);
     }
 #endif
     for (; i < count; ++i)
-        bits.words[i >> 6] |= uint64_t(pixels[i] != 0 && pixels[i] != under[i]) << (i & 63);
-    return bits;
+        filler.add(pixels[i] != 0 && pixels[i] != under[i], 1);
+    return filler.finish();
 }
 
 // [SECTION] Run-length tokens
