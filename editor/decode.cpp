@@ -98,13 +98,10 @@ static inline void fill_blocks(uint8_t* to, uint8_t value, size_t count)
 static inline void copy_blocks(uint8_t* to, const uint8_t* from, size_t count)
 {
 #ifdef __SSE2__
-    // most literals fit one block; the loop is kept apart so that it is not
-    // turned into a memcpy call, slow to start for a few blocks
+    // most literals fit the first block
     store_block(to, load_block(from));
-    for (size_t i = BLOCK; i < count; i += BLOCK) {
+    for (size_t i = BLOCK; i < count; i += BLOCK)
         store_block(to + i, load_block(from + i));
-        __asm__("" ::: "memory");
-    }
 #else
     std::memcpy(to, from, count);
 #endif
@@ -168,7 +165,7 @@ static bool rle_row_checked(std::span<const uint8_t> data, size_t& used, uint8_t
         } else {
             if (used == size)
                 return false;
-            std::memset(scratch + position, bytes[used++], size_t(stored));
+            fill_blocks(scratch + position, bytes[used++], size_t(stored));
         }
         position += stored;
     }
@@ -234,10 +231,8 @@ static inline void copy_clearing_behind(uint8_t* to, const uint8_t* from, size_t
 {
 #ifdef __SSE2__
     size_t i = 0;
-    for (; i + BLOCK < count; i += BLOCK) {
+    for (; i + BLOCK < count; i += BLOCK)
         store_block(to + i, load_block(from + i));
-        __asm__("" ::: "memory");          // see copy_blocks
-    }
     const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m128i kept = _mm_cmpgt_epi8(_mm_set1_epi8(char(count - i)), index);
     store_block(to + i, _mm_and_si128(load_block(from + i), kept));
