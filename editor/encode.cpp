@@ -525,6 +525,7 @@ static int first_difference(const uint8_t* a, const uint8_t* b, int from, int to
 }
 
 // The last i in [from, to) with a[i] != b[i]; from - 1 when there is none.
+// a and b are rows: bytes from index 0 up are readable.
 static int last_difference(const uint8_t* a, const uint8_t* b, int from, int to)
 {
     int i = to;                            // [from, i) is left to search
@@ -532,6 +533,11 @@ static int last_difference(const uint8_t* a, const uint8_t* b, int from, int to)
     for (; i - 16 >= from; i -= 16)
         if (unsigned differ = differing_mask(a + i - 16, b + i - 16))
             return i - 16 + 31 - __builtin_clz(differ);
+    if (i > from && i >= 16) {
+        // the few bytes left, in the block that ends with them
+        unsigned differ = differing_mask(a + i - 16, b + i - 16) & (0xFFFFu << (from - (i - 16)));
+        return differ ? i - 16 + 31 - __builtin_clz(differ) : from - 1;
+    }
 #endif
     while (i > from && a[i - 1] == b[i - 1])
         --i;
