@@ -86,9 +86,8 @@ class Editor:
     def menu(self, letter):
         """Opens " Edit" by resting on it and presses the entry."""
         s = self.session
-        s.move(*EDIT_TITLE, settle=0.25)
-        self.wait_for(lambda scr: scr.pixel(32, 50) == WHITE and scr.count(WHITE, 33, 11, 136, 90) > 100,
-                      "Edit drop-down")
+        s.hover(*EDIT_TITLE, lambda scr: scr.pixel(32, 50) == WHITE and scr.count(WHITE, 33, 11, 136, 90) > 100,
+                "Edit drop-down")
         s.move(60, MENU_Y[letter], settle=0.2)
         s.press()
         # park the pointer away from the menu and the dialogs' buttons
@@ -96,7 +95,7 @@ class Editor:
 
     def about(self):
         s = self.session
-        s.move(*EMBLEM_TITLE, settle=0.25)
+        s.hover(*EMBLEM_TITLE, lambda scr: scr.count(WHITE, 0, 11, 82, 19) > 60, "about drop-down")
         s.move(*ABOUT_ITEM, settle=0.2)
         s.press()
 

@@ -127,6 +127,23 @@ class Session:
         self.xdotool("mousemove", x, y)
         time.sleep(settle)
 
+    def hover(self, x, y, predicate, what, timeout=10.0):
+        """Rests the pointer on (x, y) until predicate(screen) holds. Now and then a
+        program misses one motion right after it starts; the move is then made again."""
+        deadline = time.time() + timeout
+        nudge = 0
+        while time.time() < deadline:
+            self.move(x + nudge, y, settle=0.05)
+            retry = time.time() + 0.7
+            while time.time() < min(retry, deadline):
+                screen = self.screenshot()
+                if predicate(screen):
+                    return screen
+                time.sleep(0.05)
+            nudge = 1 - nudge
+        self.screenshot(f"timeout-{what.replace(' ', '-')}")
+        raise AssertionError(f"timed out waiting for {what}")
+
     def press(self, button=1, hold=0.1):
         """A press and release the polled mouse cannot miss."""
         self.xdotool("mousedown", button)

@@ -11,9 +11,10 @@ from editor_steps import (EDIT_TITLE, WHITE, Editor, alert_shown, close_window, 
 
 def test_menu_about_and_q():
     with Editor("start", harness.temp_dir()) as editor:
-        screen = editor.shot("menu-bar")
-        assert menu_bar_shown(screen)
-        assert screen.count(WHITE, 0, 12, 639, 479) < 400, "only the pointer below the bar"
+        # the X screen catches up with the new palette a moment after the bar is drawn
+        editor.wait_for(lambda s: menu_bar_shown(s) and s.count(WHITE, 0, 12, 639, 479) < 400,
+                        "the menu bar with only the pointer below it")
+        editor.shot("menu-bar")
         editor.session.move(*EDIT_TITLE, settle=0.4)
         screen = editor.wait_for(lambda s: s.count(WHITE, 33, 11, 136, 90) > 300, "Edit drop-down")
         editor.shot("edit-menu")

@@ -73,8 +73,7 @@ def test_drop_down_opens_highlights_and_sends_its_message():
         assert count(before, WHITE, EDIT_BOX) == 0, "nothing drawn below the bar yet"
 
         # Resting on the title opens its drop-down without any button.
-        s.move(*centre(EDIT_TITLE))
-        opened = s.wait_for(lambda sc: count(sc, WHITE, EDIT_BOX) > 1500, what="drop-down open")
+        opened = s.hover(*centre(EDIT_TITLE), lambda sc: count(sc, WHITE, EDIT_BOX) > 1500, what="drop-down open")
         s.screenshot("open")
         assert count(opened, BLACK, EDIT_TITLE) > count(before, BLACK, EDIT_TITLE), "title highlighted"
 
@@ -102,8 +101,7 @@ def test_next_title_swaps_and_leaving_closes():
         s = program.session
         s.move(*AWAY)
         before = s.wait_for(lambda sc: count(sc, WHITE, (0, 0, 639, 10)) > 4000, what="menu bar drawn")
-        s.move(*centre(DESK_TITLE))
-        s.wait_for(lambda sc: count(sc, WHITE, DESK_BOX) > 1000, what="desk drop-down open")
+        s.hover(*centre(DESK_TITLE), lambda sc: count(sc, WHITE, DESK_BOX) > 1000, what="desk drop-down open")
         s.move(*centre(EDIT_TITLE))
         swapped = s.wait_for(lambda sc: count(sc, WHITE, EDIT_BOX) > 1500, what="edit drop-down open")
         s.screenshot("swapped")
