@@ -11,19 +11,8 @@
 #include "editor/listing.h"
 #include "editor/picture.h"
 
-class CoreFlows : public ::testing::Test {
+class CoreFlows : public CoreTest {
 protected:
-    ScratchDir scratch;
-    void SetUp() override
-    {
-        reset_core_state();
-        close_picture();
-    }
-    void TearDown() override
-    {
-        close_picture();
-        reset_core_state();
-    }
 
     // A PCX picture whose palette has magenta at entry magenta (or none for -1).
     std::string picture(const std::string& name, int width, int height, const Bytes& pixels, int magenta = 15)

@@ -21,11 +21,8 @@ static uint16_t u16_at(const Bytes& bytes, size_t at)
     return read_u16le(bytes.data() + at);
 }
 
-class CoreLibraryFile : public ::testing::Test {
+class CoreLibraryFile : public CoreTest {
 protected:
-    ScratchDir scratch;
-    void SetUp() override { reset_core_state(); }
-    void TearDown() override { reset_core_state(); }
 
     // A library of n frames (planar 4 x 2, then references to frame 1), c colours.
     static void build(int frames, int colors)

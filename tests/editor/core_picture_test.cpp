@@ -7,19 +7,8 @@
 #include "core_util.h"
 #include "editor/picture.h"
 
-class CorePicture : public ::testing::Test {
+class CorePicture : public CoreTest {
 protected:
-    ScratchDir scratch;
-    void SetUp() override
-    {
-        reset_core_state();
-        close_picture();
-    }
-    void TearDown() override
-    {
-        close_picture();
-        reset_core_state();
-    }
     std::string put(const std::string& name, const Bytes& bytes)
     {
         std::string path = scratch.file(name);

@@ -2,8 +2,11 @@
 #pragma once
 #include <png.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include <unistd.h>
 
 #include "editor/library.h"
+#include "editor/picture.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -24,10 +28,26 @@ struct ScratchDir {
     }
     ~ScratchDir()
     {
-        std::string command = "rm -rf '" + path + "'";
-        (void)std::system(command.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
     }
     std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+// Each test starts and ends in the editor's start-up state, with no picture open.
+class CoreTest : public ::testing::Test {
+protected:
+    ScratchDir scratch;
+    void SetUp() override
+    {
+        reset_core_state();
+        close_picture();
+    }
+    void TearDown() override
+    {
+        close_picture();
+        reset_core_state();
+    }
 };
 
 inline void write_file(const std::string& path, const Bytes& bytes)
