@@ -121,8 +121,8 @@ int range_for_key(int key)
 
 // [SECTION] The dialog
 
-// Stores an edited range through the core: an active one only when it is
-// valid, an inactive one as it is. Returns false when refused.
+// Stores colours a palette click gave the range through the core, which refuses
+// colours outside the library's.
 static bool commit_range(int index, const CycleRange& range)
 {
     if (range.period == 0) {
@@ -130,6 +130,13 @@ static bool commit_range(int index, const CycleRange& range)
         return flow_cycle_range_off(index).ok();
     }
     return flow_set_cycle_range(index, range).ok();
+}
+
+// Speed and direction are kept as set, whatever the colours: a range without
+// valid colours is simply never rotated.
+static void set_speed_or_direction(int index, const CycleRange& range)
+{
+    library.cycle_ranges[index] = range;
 }
 
 struct CycleDialog {
@@ -190,8 +197,7 @@ static void drag_knob(CycleDialog& dialog)
             continue;
         CycleRange changed = range;
         changed.period = uint8_t(working);
-        if (!commit_range(dialog.selected, changed))
-            continue;
+        set_speed_or_direction(dialog.selected, changed);
         place_knob(dialog, working);
         ui_redraw_object(dialog.tree, CYCLE_OBJ_TRACK, 8);
     }
@@ -242,11 +248,11 @@ static bool press_in_dialog(CycleDialog& dialog, int x, int y, bool& redraw)
     case CYCLE_OBJ_DONE: return false;
     case CYCLE_OBJ_DIRECTION:
         changed.direction ^= 1;
-        commit_range(dialog.selected, changed);
+        set_speed_or_direction(dialog.selected, changed);
         break;
     case CYCLE_OBJ_SLOWEST:
         changed.period = 255;
-        commit_range(dialog.selected, changed);
+        set_speed_or_direction(dialog.selected, changed);
         break;
     case CYCLE_OBJ_OFF: switch_off(dialog); break;
     case CYCLE_OBJ_KNOB: drag_knob(dialog); return true;

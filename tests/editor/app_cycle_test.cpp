@@ -222,13 +222,14 @@ TEST_F(AppCycle, DialogButtonsDirectionSlowestAndOff)
     const int dx = 156, dy = 142;
     begin_script(join({press(dx + 20, dy + 24, 1),            // direction
                        press(dx + 320, dy + 8, 1),            // slowest
-                       key(600, 400, 'b'), press(dx + 320, dy + 8, 1),  // B has no colours: refused
+                       key(600, 400, 'b'), press(dx + 320, dy + 8, 1),  // B has no colours: set, never rotated
                        key(600, 400, 'a'), press(dx + 160, dy + 58, 1)}));  // Done
     cmd_cycle_ranges();
     EXPECT_FALSE(script_exhausted());
     EXPECT_EQ(library.cycle_ranges[0].direction, 1);
     EXPECT_EQ(library.cycle_ranges[0].period, 255);
-    EXPECT_EQ(library.cycle_ranges[1].period, 0);
+    EXPECT_EQ(library.cycle_ranges[1].period, 255);
+    EXPECT_FALSE(cycle_range_valid(library.cycle_ranges[1], library.info.palette_start));
     begin_script(join({press(dx + 8, dy + 8, 1), key(600, 400, 'x')}));  // off, then a non-letter key leaves
     cmd_cycle_ranges();
     EXPECT_EQ(library.cycle_ranges[0].period, 0);
