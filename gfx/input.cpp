@@ -226,14 +226,14 @@ void gx_set_mouse_form(const MouseForm& form)
     gx_mouse_off();
     cursor_hot_x = form.hot_x < 0 ? 0 : form.hot_x > 15 ? 15 : form.hot_x;
     cursor_hot_y = form.hot_y < 0 ? 0 : form.hot_y > 15 ? 15 : form.hot_y;
-    int mask_color = form.mask_color & 0xFF;
+    int mask_color = form.mask_color;
     if (mask_color == 0) {
         mask_color = gx_set_color(NEAREST_OR_NEW, default_colors[0]);
         gx_load_palette();
     }
     // Colour 0 is the transparent one, so the bitmap starts as all 0.
     std::memset(cursor_pixels, 0, sizeof cursor_pixels);
-    paint_cursor(form.mask, mask_color);
+    paint_cursor(form.mask, mask_color & 0xFF);
     paint_cursor(form.data, form.data_color & 0xFF);
     if (!cursor_bitmap)
         return;

@@ -222,6 +222,21 @@ TEST_F(InputTest, CallersFormUsesItsOwnColours)
     EXPECT_EQ(gx_mouse_control(MOUSE_USER_FORM, nullptr), 0);
 }
 
+TEST_F(InputTest, OnlyAZeroMaskColourAsksForWhite)
+{
+    // 256 is not 0: its low byte, the transparent colour, goes into the bitmap.
+    MouseForm form = {};
+    form.mask_color = 256;
+    form.data_color = 1;
+    form.mask[0] = 0xC000;
+    form.data[0] = 0x8000;
+    EXPECT_EQ(gx_mouse_control(MOUSE_USER_FORM, &form), 1);
+    EXPECT_EQ(colors_used, 16);
+    const uint8_t* pixels = gx_cursor_pixels();
+    EXPECT_EQ(pixels[0], 1);
+    EXPECT_EQ(pixels[1], 0);
+}
+
 TEST_F(InputTest, NoQuitRequestWithoutAWindow)
 {
     gx_poll_input();
