@@ -206,7 +206,8 @@ void gx_text(int slot, int x, int y, const char* string)
     if (!font)
         return;
     const int rows = font->strike_rows;
-    const int clip_x2 = gx_effective_clip(surface).x2;
+    // Past the surface's right edge nothing shows, so the box need not be wider.
+    const int clip_x2 = std::min<int>(surface.clip_x2, surface.width);
     const int box_width = clip_x2 - x;
     if (box_width <= 0)
         return;

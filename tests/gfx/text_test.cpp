@@ -102,6 +102,20 @@ TEST_F(TextTest, ClipRectangleLastColumnIsNeverDrawn)
     EXPECT_EQ(touched(slot, BACKGROUND), (CornerRect{90, 4, 99, 11}));
 }
 
+TEST_F(TextTest, ClipPastTheRightEdgeLetsTextReachTheLastColumn)
+{
+    register_test_font();
+    int slot = open_surface(30, 10, BACKGROUND);
+    CornerRect clip = {0, 0, 30, 9};
+    gx_set_clip(slot, 1, &clip);
+    gx_set_font(slot, test_font);
+    gx_set_text_color(slot, INK);
+    gx_set_fill_color(slot, PAPER);
+    gx_text(slot, 20, 4, "AAAA");
+    EXPECT_EQ(touched(slot, BACKGROUND), (CornerRect{20, 0, 29, 5}));
+    EXPECT_EQ(pixel(slot, 29, 0), INK);
+}
+
 TEST_F(TextTest, TextOnTheScreenIsClipped)
 {
     CornerRect clip = {0, 0, 100, 479};
