@@ -172,6 +172,43 @@ class Session:
         self.xdotool("type", "--delay", "40", text)
         time.sleep(0.08)
 
+    def request_close(self, title="^Morvek$"):
+        """Sends WM_DELETE_WINDOW to every window with that title, as a window
+        manager's close button does; returns how many windows were found."""
+        import ctypes
+        import ctypes.util
+
+        found = subprocess.run(["xdotool", "search", "--name", title], env=self.env,
+                               stdout=subprocess.PIPE, text=True).stdout.split()
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 24)]
+
+        connection = x11.XOpenDisplay(self.display.encode())
+        if not connection:
+            raise RuntimeError("cannot open the display")
+        for window in map(int, found):
+            event = ClientMessage()
+            event.type = 33  # ClientMessage
+            event.window = window
+            event.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+            event.format = 32
+            event.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+            x11.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
+        x11.XFlush(connection)
+        x11.XCloseDisplay(connection)
+        return len(found)
+
     # -- the screen ---------------------------------------------------------
     def screenshot(self, label=None):
         """Reads the whole X screen; with a label the picture is kept as an artefact."""

@@ -1,10 +1,9 @@
 """Start-up and the way out: the menu bar and its drop-downs, the about alert,
 commands ignored on an empty library, and "q", "E Exit" and closing the
 window ending the process with status 0."""
-import subprocess
 import time
 
-from editor_steps import (EDIT_TITLE, WHITE, Editor, alert_shown, close_window, dialog_shown, harness, menu_bar_shown,
+from editor_steps import (EDIT_TITLE, WHITE, Editor, alert_shown, dialog_shown, harness, menu_bar_shown,
                           settled)
 
 
@@ -54,11 +53,7 @@ def test_exit_from_the_menu():
 
 
 def close(editor):
-    found = subprocess.run(["xdotool", "search", "--name", "Morvek"], env=editor.session.env,
-                           capture_output=True, text=True)
-    windows = found.stdout.split()
-    assert windows, "morvek's window"
-    close_window(editor.session.display, int(windows[0]))
+    assert editor.session.request_close() > 0, "morvek's window"
 
 
 def test_closing_the_window_exits():

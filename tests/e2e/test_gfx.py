@@ -1,8 +1,6 @@
 """The graphics layer in a real X server: gfx_demo draws text in the three
 fonts with every effect, rectangles, lines, an opaque and a transparent copy
 and the pointer; the screenshot is checked at known pixels."""
-import ctypes
-import ctypes.util
 import os
 import subprocess
 import time
@@ -138,43 +136,10 @@ def test_keys_and_buttons():
         check(buttons == [EV_LEFT_DOWN, EV_LEFT_UP, EV_RIGHT_DOWN, EV_RIGHT_UP], f"button events {buttons}")
 
 
-def send_close_request(display, window):
-    """What a window manager sends when the window's close button is pressed."""
-    xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
-    xlib.XOpenDisplay.restype = ctypes.c_void_p
-    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    xlib.XInternAtom.restype = ctypes.c_ulong
-    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-    xlib.XFlush.argtypes = [ctypes.c_void_p]
-    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 24)]
-
-    connection = xlib.XOpenDisplay(display.encode())
-    check(connection, "cannot open the display")
-    event = ClientMessage()
-    event.type = 33                             # ClientMessage
-    event.window = window
-    event.message_type = xlib.XInternAtom(connection, b"WM_PROTOCOLS", 0)
-    event.format = 32
-    event.data[0] = xlib.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
-    xlib.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
-    xlib.XFlush(connection)
-    xlib.XCloseDisplay(connection)
-
-
 def test_close_button_asks_to_quit():
     with harness.Session("gfx-close") as session:
         start_demo(session)
-        windows = subprocess.run(["xdotool", "search", "--name", "^Morvek$"], env=session.env,
-                                 stdout=subprocess.PIPE, text=True).stdout.split()
-        check(windows, "no window titled Morvek")
-        for window in windows:
-            send_close_request(session.display, int(window))
+        check(session.request_close() > 0, "no window titled Morvek")
         check(session.wait_exit(5) == 0, "closing the window did not end the demo with status 0")
 
 
