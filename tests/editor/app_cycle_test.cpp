@@ -198,14 +198,7 @@ TEST_F(AppCycle, DialogEditsRangeCOnThePaletteGrid)
     EXPECT_EQ(library.cycle_ranges[0].period, 0);
     // marks: C at the left of 248 and the right of 254; the old end mark on 251 is gone
     const std::vector<uint8_t> screen = read_screen();
-    auto lit = [&](int color, int x_from) {
-        const CornerRect r = swatch_rect(color);
-        int count = 0;
-        for (int y = r.y1 + 4; y < r.y1 + 12; ++y)
-            for (int x = r.x1 + x_from; x < r.x1 + x_from + 8; ++x)
-                count += screen_pixel(screen, x, y) == 1;
-        return count;
-    };
+    auto lit = [&](int color, int x_from) { return mark_pixels(screen, color, x_from); };
     EXPECT_GT(lit(248, 4), 5);
     EXPECT_GT(lit(254, 15), 5);
     EXPECT_EQ(lit(251, 15), 0);

@@ -224,14 +224,7 @@ TEST_F(AppDisplay, SwatchesAndRangeMarks)
     EXPECT_EQ(screen_pixel(screen, cell.x1, cell.y1), 249);
     EXPECT_EQ(screen_pixel(screen, cell.x2, cell.y2), 249);
     // letter C on 250 at the left (x + 4) and on 251 at the right (x + 15), rows 228..235
-    auto letter_pixels = [&](int color, int x_from) {
-        const CornerRect c = swatch_rect(color);
-        int lit = 0;
-        for (int y = c.y1 + 4; y < c.y1 + 12; ++y)
-            for (int x = c.x1 + x_from; x < c.x1 + x_from + 8; ++x)
-                lit += screen_pixel(screen, x, y) == 1;
-        return lit;
-    };
+    auto letter_pixels = [&](int color, int x_from) { return mark_pixels(screen, color, x_from); };
     EXPECT_GT(letter_pixels(250, 4), 5);
     EXPECT_EQ(letter_pixels(250, 15), 0);
     EXPECT_GT(letter_pixels(251, 15), 5);

@@ -111,6 +111,16 @@ std::vector<uint8_t> read_screen()
     return pixels;
 }
 
+int mark_pixels(const std::vector<uint8_t>& screen, int color, int x_from)
+{
+    const CornerRect cell = swatch_rect(color);
+    int lit = 0;
+    for (int y = cell.y1 + 4; y < cell.y1 + 12; ++y)
+        for (int x = cell.x1 + x_from; x < cell.x1 + x_from + 8; ++x)
+            lit += screen_pixel(screen, x, y) == 1;
+    return lit;
+}
+
 void AppTest::SetUpTestSuite()
 {
     static const bool started = gx_start_offscreen(SCREEN_MODE_640) == 1 && editor_start() == 1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/app.h"
+#include "editor/display.h"
 #include "editor/library.h"
 #include "gfx/gfx.h"
 #include "toolkit/toolkit.h"
@@ -40,6 +41,10 @@ size_t script_position();                   // steps taken so far
 // The screen read back into memory, 640 x 480 bytes.
 std::vector<uint8_t> read_screen();
 inline uint8_t screen_pixel(const std::vector<uint8_t>& screen, int x, int y) { return screen[size_t(y) * 640 + x]; }
+
+// Colour-1 pixels of a range mark in the palette cell of `color`: the 8 x 8 box
+// at x_from (4 for a first cell's letter, 15 for a last cell's) on the mark's rows.
+int mark_pixels(const std::vector<uint8_t>& screen, int color, int x_from);
 
 // The layer started off-screen and the editor's start-up run, once per process;
 // every test starts from an empty library and a black work area.
