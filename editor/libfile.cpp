@@ -305,7 +305,7 @@ void commit_library(TileLibrary& staged)
     preview_state.preview_frame = 1;
 }
 
-static bool read_rest_of_file(std::FILE* file, std::vector<uint8_t>& bytes)
+bool read_file_bytes(std::FILE* file, std::vector<uint8_t>& bytes)
 {
     bytes.clear();
     uint8_t block[65536];
@@ -315,10 +315,20 @@ static bool read_rest_of_file(std::FILE* file, std::vector<uint8_t>& bytes)
     return std::ferror(file) == 0;
 }
 
+bool read_file_bytes(const char* path, std::vector<uint8_t>& bytes)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return false;
+    const bool read = read_file_bytes(file, bytes);
+    std::fclose(file);
+    return read;
+}
+
 CoreResult read_library(std::FILE* file, const char* name)
 {
     std::vector<uint8_t> bytes;
-    if (!read_rest_of_file(file, bytes))
+    if (!read_file_bytes(file, bytes))
         return result_alert(RESULT_OPEN_FAILED, "Can't read|" + alert_file_name(name));
     static TileLibrary staged;             // large; kept between reads
     CoreResult result = parse_library(bytes, name, staged);

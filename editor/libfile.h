@@ -60,6 +60,12 @@ CoreResult save_library_file(const char* path);
 // Reuse: opens path, reads it with read_library. RESULT_OPEN_FAILED names the file.
 CoreResult load_library_file(const char* path);
 
+// Reads from the file's position to its end into bytes; false on a read error.
+bool read_file_bytes(std::FILE* file, std::vector<uint8_t>& bytes);
+
+// Opens path and reads it whole with read_file_bytes; false when it cannot be opened or read.
+bool read_file_bytes(const char* path, std::vector<uint8_t>& bytes);
+
 // Little-endian field helpers shared by the file code.
 uint16_t read_u16le(const uint8_t* bytes);
 uint32_t read_u32le(const uint8_t* bytes);

@@ -209,26 +209,10 @@ CoreResult load_picture_bytes(std::span<const uint8_t> bytes, Picture& picture)
     return result_alert(RESULT_UNSUPPORTED_FORMAT, "Unsupported|format");
 }
 
-// Reads a whole file; false when it cannot be opened or read.
-static bool read_whole_file(const char* path, std::vector<uint8_t>& bytes)
-{
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return false;
-    bytes.clear();
-    uint8_t block[65536];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-        bytes.insert(bytes.end(), block, block + got);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return !failed;
-}
-
 CoreResult load_picture(const char* path, Picture& picture)
 {
     std::vector<uint8_t> bytes;
-    if (!read_whole_file(path, bytes))
+    if (!read_file_bytes(path, bytes))
         return result_alert(RESULT_OPEN_FAILED, "Can't open|" + alert_file_name(path));
     return load_picture_bytes(bytes, picture);
 }

@@ -238,21 +238,16 @@ static int run_info(const ToolArguments& arguments, FILE* out, FILE* err)
 
 static bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         reason = std::string("cannot open: ") + std::strerror(errno);
         return false;
     }
-    bytes.clear();
-    uint8_t buffer[65536];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + count);
-    bool failed = std::ferror(file) != 0;
+    const bool read = read_file_bytes(file, bytes);
     std::fclose(file);
-    if (failed)
+    if (!read)
         reason = "cannot read";
-    return !failed;
+    return read;
 }
 
 static int run_check(const ToolArguments& arguments, FILE* out, FILE* err)
