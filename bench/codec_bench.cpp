@@ -237,6 +237,42 @@ static void decode_frame_delta_320x200(benchmark::State& state)
 }
 BENCHMARK(decode_frame_delta_320x200);
 
+// [SECTION] Token walks
+
+// Each token's length is in its control byte, so a decoder cannot find a token
+// before it has read the one in front: walking the control bytes alone, with
+// nothing stored, is a floor for the run-length and delta decoders.
+static void walk_planar_rle_tokens_320x200(benchmark::State& state)
+{
+    const std::vector<uint8_t>& data = fixture.rle.data;
+    size_t tokens = 0;
+    for (auto _ : state) {
+        tokens = 0;
+        for (size_t at = 0; at < data.size(); ++tokens)
+            at += data[at] <= 127 ? data[at] + 2u : 2u;
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.counters["tokens"] = double(tokens);
+}
+BENCHMARK(walk_planar_rle_tokens_320x200);
+
+static void walk_delta_tokens_320x200(benchmark::State& state)
+{
+    const std::vector<uint8_t>& data = fixture.delta.data;
+    size_t tokens = 0;
+    for (auto _ : state) {
+        tokens = 0;
+        for (size_t at = 0; at < data.size(); ++tokens) {
+            unsigned token = data[at++];
+            if (token != 0 && token < 128)
+                at += token;
+        }
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.counters["tokens"] = double(tokens);
+}
+BENCHMARK(walk_delta_tokens_320x200);
+
 // [SECTION] Library files of 100 frames
 
 static std::string library_path()
@@ -339,7 +375,8 @@ static void print_ratios(const std::map<std::string, double>& times)
     std::printf("\n%-28s %12s %10s %14s %15s\n", "ours (320x200)", "ns", "x memcpy", "x get_rle_spr", "x draw_rle_spr");
     const char* ours[] = {"encode_planar_320x200", "encode_planar_rle_320x200", "encode_mapped_320x200",
                           "encode_delta_320x200", "decode_planar_320x200", "decode_mapped_320x200",
-                          "decode_planar_rle_320x200", "decode_delta_320x200", "decode_frame_delta_320x200"};
+                          "decode_planar_rle_320x200", "decode_delta_320x200", "decode_frame_delta_320x200",
+                          "walk_planar_rle_tokens_320x200", "walk_delta_tokens_320x200"};
     for (const char* name : ours) {
         double time = time_of(name);
         if (time > 0)
