@@ -747,8 +747,9 @@ void encode_delta(CutFrame& frame, const FrameSettings& base, const TileLibrary&
     RleOutcome outcome = RLE_PAST_LIMIT;
     if (!(delta_size < raw_size && rle_surely_longer(rows, frame.width, frame.height, delta_size)))
         outcome = rle_tokens(rows, frame.width, frame.height, delta_size, produced);
-    bool delta_wins = outcome == RLE_PAST_LIMIT || (outcome == RLE_SMALLER && delta_size < produced) ||
-                      (outcome == RLE_GAVE_UP && delta_size < raw_size);
+    // run-length coding that passed the delta stream either ends longer still
+    // or gives up, and then the delta has to beat the raw frame
+    bool delta_wins = outcome == RLE_SMALLER ? delta_size < produced : delta_size < raw_size;
     if (delta_wins) {
         out.data = std::move(tokens);
         out.record.method = METHOD_DELTA;

@@ -278,28 +278,38 @@ TEST(CoreEncode, DeltaChosenOnlyWhenStrictlyShorter)
 {
     struct ChoiceCase {
         const char* name;
-        Bytes base, frame;                 // one 8-pixel row
+        int width, height;
+        Bytes base, frame;                 // row after row
         uint8_t method;
         Bytes data;
     };
     const ChoiceCase cases[] = {
         // delta (2,9,10,0) 0 0 0 = 7 bytes against planar 8
-        {"delta shorter", {1, 2, 3, 4, 5, 6, 7, 8}, {9, 2, 3, 4, 10, 6, 7, 8}, METHOD_DELTA, {2, 9, 10, 0, 0, 0, 0}},
+        {"delta shorter", 8, 1, {1, 2, 3, 4, 5, 6, 7, 8}, {9, 2, 3, 4, 10, 6, 7, 8}, METHOD_DELTA,
+         {2, 9, 10, 0, 0, 0, 0}},
         // run-length (1,9,10) (253,3) (255,4) = 7 bytes ties with the delta: run-length stays
-        {"tie", {1, 3, 3, 4, 2, 3, 3, 4}, {9, 3, 3, 4, 10, 3, 3, 4}, METHOD_PLANAR_RLE, {1, 9, 10, 253, 3, 255, 4}},
+        {"tie", 8, 1, {1, 3, 3, 4, 2, 3, 3, 4}, {9, 3, 3, 4, 10, 3, 3, 4}, METHOD_PLANAR_RLE,
+         {1, 9, 10, 253, 3, 255, 4}},
+        // only zeros differ, so the delta is the 24 row ends, as long as the raw
+        // frame; run-length passes 24 bytes after five rows and gives up in the
+        // sixth: the raw frame stays
+        {"tie with the raw frame", 4, 6,
+         {9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 9, 21, 22, 23},
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 0, 21, 22, 23}, METHOD_PLANAR,
+         {0, 4, 8, 12, 16, 0, 1, 5, 9, 13, 17, 21, 2, 6, 10, 14, 18, 22, 3, 7, 11, 15, 19, 23}},
     };
     for (const ChoiceCase& test : cases) {
         FrameSettings base{};
-        base.base_width = 8;
-        base.base_height = 1;
+        base.base_width = int16_t(test.width);
+        base.base_height = int16_t(test.height);
         base.base_pixels = test.base;
-        CutFrame frame{test.frame, 8, 1, 0, 0};
+        CutFrame frame{test.frame, test.width, test.height, 0, 0};
         EncodedFrame out{};
         encode_delta(frame, base, library, 1, out);
         EXPECT_EQ(out.record.method, test.method) << test.name;
         EXPECT_EQ(out.data, test.data) << test.name;
-        EXPECT_EQ(out.record.quad_width, 2) << test.name;
-        EXPECT_EQ(out.record.height, 1) << test.name;
+        EXPECT_EQ(out.record.quad_width, test.width / 4) << test.name;
+        EXPECT_EQ(out.record.height, test.height) << test.name;
     }
 }
 
