@@ -170,7 +170,8 @@ static CoreResult load_pcx(std::span<const uint8_t> bytes, Picture& picture)
     if (planes > 1)
         return result_alert(RESULT_PCX_PLANES, "PCX with more than|one colour plane");
     long width = xmax - xmin + 1, height = ymax - ymin + 1;
-    if (planes == 0 || width < 1 || height < 1 || bytes_per_line < width)
+    // a plane count of 0 is read as one plane: rows are BytesPerLine bytes either way
+    if (width < 1 || height < 1 || bytes_per_line < width)
         return result_alert(RESULT_PCX_DAMAGED, "Damaged|PCX header");
     if (!size_allowed(width, height))
         return too_large();

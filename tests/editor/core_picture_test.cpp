@@ -166,19 +166,23 @@ TEST_F(CorePicture, RefusalsChangeNothing)
 TEST_F(CorePicture, PcxOddWidthsOffsetsAndRuns)
 {
     std::mt19937 random(9);
-    for (int width : {1, 5, 7, 16, 97})
-        for (int pad : {0, 1, 3}) {
-            int height = 6;
-            Bytes pixels(size_t(width * height));
-            for (size_t i = 0; i < pixels.size(); ++i)
-                pixels[i] = uint8_t(i / 5 % 2 ? 200 + i % 3 : i * 7);  // runs and values >= 192
-            Picture picture{};
-            ASSERT_TRUE(load_picture_bytes(make_pcx(width, height, pixels, 3, 11, 1, width + pad), picture).ok());
-            EXPECT_EQ(picture.width, width);
-            EXPECT_EQ(picture.height, height);
-            EXPECT_EQ(picture.pixels, pixels) << width << " pad " << pad;
-            EXPECT_EQ(picture.colors[10].blue, 245);
-        }
+    // a plane count left at 0 reads as the one plane it must be
+    for (int planes : {1, 0})
+        for (int width : {1, 5, 7, 16, 97})
+            for (int pad : {0, 1, 3}) {
+                int height = 6;
+                Bytes pixels(size_t(width * height));
+                for (size_t i = 0; i < pixels.size(); ++i)
+                    pixels[i] = uint8_t(i / 5 % 2 ? 200 + i % 3 : i * 7);  // runs and values >= 192
+                Picture picture{};
+                ASSERT_TRUE(
+                    load_picture_bytes(make_pcx(width, height, pixels, 3, 11, planes, width + pad), picture).ok())
+                    << width << " planes " << planes;
+                EXPECT_EQ(picture.width, width);
+                EXPECT_EQ(picture.height, height);
+                EXPECT_EQ(picture.pixels, pixels) << width << " pad " << pad;
+                EXPECT_EQ(picture.colors[10].blue, 245);
+            }
 }
 
 TEST_F(CorePicture, PcxRunsAreCutAtTheRowEnd)
