@@ -14,8 +14,7 @@ def test_menu_about_and_q():
         editor.wait_for(lambda s: menu_bar_shown(s) and s.count(WHITE, 0, 12, 639, 479) < 400,
                         "the menu bar with only the pointer below it")
         editor.shot("menu-bar")
-        editor.session.move(*EDIT_TITLE, settle=0.4)
-        screen = editor.wait_for(lambda s: s.count(WHITE, 33, 11, 136, 90) > 300, "Edit drop-down")
+        screen = editor.session.hover(*EDIT_TITLE, lambda s: s.count(WHITE, 33, 11, 136, 90) > 300, "Edit drop-down")
         editor.shot("edit-menu")
         assert screen.pixel(32, 50) == WHITE and screen.pixel(137, 50) == WHITE  # the box's frame
 
