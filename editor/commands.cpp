@@ -313,7 +313,7 @@ void cmd_save_library()
     for (const CycleRange& range : before)
         if (range.period != 0) {
             draw_swatch(range.first_color);
-            draw_swatch((range.first_color + range.length - 1) & 0xFF);
+            draw_swatch(range.first_color + range.length - 1);
         }
     draw_range_marks();
     show_pointer();

@@ -75,7 +75,7 @@ PaletteClick palette_click(const CycleRange& range, int cell, int buttons, int p
     if (changed.period == 0)
         changed.period = 1;
     const int first = changed.first_color, length = changed.length;
-    const int last = (first + length - 1) & 0xFF;
+    const int last = first + length - 1;
     if (buttons == 1) {
         if (first != 0)
             repaint[repaint_count++] = first;
@@ -89,7 +89,8 @@ PaletteClick palette_click(const CycleRange& range, int cell, int buttons, int p
         changed.first_color = uint8_t(cell);
     } else if (buttons == 2) {
         if (first != 0 && cell > first) {
-            repaint[repaint_count++] = last;
+            if (last <= 255)
+                repaint[repaint_count++] = last;
             changed.length = uint8_t(cell - first + 1);
         }
     }
@@ -233,7 +234,7 @@ static void switch_off(const CycleDialog& dialog)
         return;
     gx_mouse_control(MOUSE_HIDE, nullptr);
     draw_swatch(range.first_color);
-    draw_swatch((range.first_color + range.length - 1) & 0xFF);
+    draw_swatch(range.first_color + range.length - 1);
     gx_mouse_control(MOUSE_SHOW, nullptr);
 }
 

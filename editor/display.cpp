@@ -145,7 +145,9 @@ void preview_step()
 
 void draw_swatch(int color)
 {
-    color &= 0xFF;
+    // a range's end before colour 0 or past 255 has no cell
+    if (color < 0 || color > 255)
+        return;
     gx_set_fill_color(current_surface, color);
     gx_fill_rect(current_surface, swatch_rect(color));
     gx_set_fill_color(current_surface, 0);
@@ -153,6 +155,8 @@ void draw_swatch(int color)
 
 static void draw_mark(int color, int offset_x, char letter)
 {
+    if (color < 0 || color > 255)
+        return;
     const char text[2] = {letter, 0};
     const CornerRect cell = swatch_rect(color);
     gx_set_fill_color(current_surface, color);
@@ -167,7 +171,7 @@ void draw_range_marks()
             continue;
         const char letter = char('A' + i);
         draw_mark(range.first_color, 4, letter);
-        draw_mark((range.first_color + range.length - 1) & 0xFF, 15, letter);
+        draw_mark(range.first_color + range.length - 1, 15, letter);
     }
     gx_set_fill_color(current_surface, 0);
 }

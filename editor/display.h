@@ -78,7 +78,7 @@ void show_frame_counted(int index, bool keep_as_base, int frame_count);
 // One step of the preview (run on every 128th timer event).
 void preview_step();
 
-// Paints the palette cell of colour c (0..255) in that colour.
+// Paints the palette cell of colour c in that colour; nothing for c outside 0..255.
 void draw_swatch(int color);
 
 // Draws the letters of the active cycle ranges on their first and last cells.

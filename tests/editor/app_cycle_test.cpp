@@ -144,6 +144,12 @@ TEST(PaletteClick, RulesOfTheGrid)
     const PaletteClick both = palette_click(CycleRange{0, 5, 100, 3}, 200, BOTH, P);
     EXPECT_EQ(both.range.first_color, 100);
     EXPECT_EQ(both.range.length, 3);
+    // a range from a file that runs past 255: a right click on 255 ends it there; its old end
+    // has no cell, so nothing is repainted
+    const PaletteClick shortened = palette_click(CycleRange{0, 1, 254, 4}, 255, RIGHT, P);
+    ASSERT_TRUE(shortened.accepted);
+    EXPECT_EQ(shortened.range.length, 2);
+    EXPECT_EQ(shortened.repaint_count, 0);
 }
 
 TEST(PaletteClick, RangesOutsideTheLibraryAreRefused)

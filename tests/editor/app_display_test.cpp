@@ -235,6 +235,40 @@ TEST_F(AppDisplay, SwatchesAndRangeMarks)
     EXPECT_EQ(screen_pixel(screen, swatch_rect(239).x1 + 3, swatch_rect(239).y1 + 3), 0);
 }
 
+// A range whose last colour would lie before colour 0 or past 255 (set by its
+// speed alone, or read from a file) has no cell for that end: no mark and no
+// swatch may land on a cell it does not name.
+TEST_F(AppDisplay, RangeEndsOffTheGridAreNotDrawn)
+{
+    library.info.palette_start = 240;
+    library.info.color_count = 16;
+    struct Case {
+        CycleRange range;
+        int first_cell;                     // carries the letter at the left
+        int stray_cell;                     // the wrapped end, which must stay untouched
+    };
+    const Case cases[] = {
+        {{0, 255, 0, 0}, 0, 255},           // no colours: the end would be colour -1
+        {{1, 3, 254, 4}, 254, 1},           // from a file: the end would be colour 257
+        {{0, 1, 250, 10}, 250, 3},          // 259
+    };
+    for (const Case& c : cases) {
+        gx_clear_surface(0);
+        draw_library_swatches();
+        library.cycle_ranges = {};
+        library.cycle_ranges[0] = c.range;
+        draw_swatch(c.range.first_color + c.range.length - 1);
+        draw_range_marks();
+        const std::vector<uint8_t> screen = read_screen();
+        EXPECT_GT(mark_pixels(screen, c.first_cell, 4), 5) << c.first_cell;
+        const CornerRect stray = swatch_rect(c.stray_cell);
+        const uint8_t untouched = c.stray_cell >= 240 ? uint8_t(c.stray_cell) : 0;
+        for (int y = stray.y1; y <= stray.y2; ++y)
+            for (int x = stray.x1; x <= stray.x2; ++x)
+                ASSERT_EQ(screen_pixel(screen, x, y), untouched) << c.stray_cell << " at " << x << "," << y;
+    }
+}
+
 }  // namespace
 
 namespace {
