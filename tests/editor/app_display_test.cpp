@@ -275,25 +275,40 @@ namespace {
 
 TEST_F(AppDisplay, PreviewStepsDrawAStripAndStop)
 {
-    // three mapped frames of 8 x 2, each its own colour: a strip of independent pictures
-    for (int i = 0; i < 3; ++i)
-        put_frame(i, record(8, 2, 0, 0, METHOD_MAPPED), std::vector<uint8_t>(16, uint8_t(50 + i)));
-    library.frame_count = 3;
-    library.loop_start = 1;
-    frame_settings.independent_frames = true;
-    show_frame(0, false);  // as New draws frame 1
-    preview_state.preview_frame = 1;
-    for (int step = 0; step < 6; ++step)
+    // mapped frames of 8 and 12 x 2, each its own colour: a strip of independent pictures;
+    // the last frame is a third picture, or a reference to frame 2 drawn with frame 2's width
+    struct Case {
+        bool last_is_reference;
+        int last_color, last_width;
+    };
+    for (const Case c : {Case{false, 52, 8}, Case{true, 51, 12}}) {
+        reset_core_state();
+        gx_clear_surface(0);
+        put_frame(0, record(8, 2, 0, 0, METHOD_MAPPED), std::vector<uint8_t>(16, 50));
+        put_frame(1, record(12, 2, 0, 0, METHOD_MAPPED), std::vector<uint8_t>(24, 51));
+        if (c.last_is_reference)
+            put_frame(2, FrameRecord{0, 0, 0, 0, METHOD_REFERENCE}, {2, 1, 0, 0, 0, 0});
+        else
+            put_frame(2, record(8, 2, 0, 0, METHOD_MAPPED), std::vector<uint8_t>(16, 52));
+        library.frame_count = 3;
+        library.loop_start = 1;
+        frame_settings.independent_frames = true;
+        show_frame(0, false);  // as Reuse draws frame 1
+        preview_state.preview_frame = 1;
+        for (int step = 0; step < 6; ++step)
+            preview_step();
+        const std::vector<uint8_t> screen = read_screen();
+        EXPECT_EQ(screen_pixel(screen, 24, 28), 50);
+        EXPECT_EQ(screen_pixel(screen, 32, 28), 51);
+        EXPECT_EQ(screen_pixel(screen, 43, 29), 51);
+        EXPECT_EQ(screen_pixel(screen, 44, 28), c.last_color);
+        EXPECT_EQ(screen_pixel(screen, 44 + c.last_width - 1, 29), c.last_color);
+        EXPECT_EQ(screen_pixel(screen, 44 + c.last_width, 28), 0);
+        EXPECT_EQ(preview_state.strip_x, -1) << c.last_is_reference;
+        const int16_t frame_after = preview_state.preview_frame;
         preview_step();
-    const std::vector<uint8_t> screen = read_screen();
-    EXPECT_EQ(screen_pixel(screen, 24, 28), 50);
-    EXPECT_EQ(screen_pixel(screen, 32, 28), 51);
-    EXPECT_EQ(screen_pixel(screen, 40, 29), 52);
-    EXPECT_EQ(screen_pixel(screen, 48, 28), 0);
-    EXPECT_EQ(preview_state.strip_x, -1);
-    const int16_t frame_after = preview_state.preview_frame;
-    preview_step();
-    EXPECT_EQ(preview_state.preview_frame, frame_after);  // a complete strip no longer steps
+        EXPECT_EQ(preview_state.preview_frame, frame_after);  // a complete strip no longer steps
+    }
 }
 
 }  // namespace
