@@ -78,6 +78,16 @@ TEST_F(TextTest, CellIsSkippedWhollyAboveTheSurface)
     EXPECT_EQ(count(slot, BACKGROUND), 200 * 40);
 }
 
+TEST_F(TextTest, OnlyTheUnderlineRowLeftStillAdvancesByTheGlyphWidth)
+{
+    // 8 x 8 font, baseline 6: y = -1 cuts off the seven glyph rows above the underline row.
+    int slot = draw("A B", FONT_8X8, FX_UNDERLINE, 10, -1);
+    EXPECT_EQ(touched(slot, BACKGROUND), (CornerRect{10, 0, 33, 0}));
+    EXPECT_EQ(count(slot, INK), 16);
+    for (int x = 18; x < 26; ++x)
+        EXPECT_EQ(pixel(slot, x, 0), PAPER) << x;
+}
+
 TEST_F(TextTest, EffectsWidenTheBox)
 {
     struct Case { int effects; int x2; } cases[] = {
