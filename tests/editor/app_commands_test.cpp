@@ -1,6 +1,7 @@
 // Command codes, the input handler (the key beats the menu, the about alert,
 // the timer work), the frame settings fields and the editor's resource image.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -111,12 +112,21 @@ TEST(TimerEvents, WrapAndEvery128th)
 
 TEST_F(AppCommands, MenuItemChosenWithThePointer)
 {
-    ui_menu_bar(menu_tree, 1);
-    // rest on " Edit", move onto "A Add Frame", press
-    begin_script(join({idle(40, 5, 5), idle(50, 30, 5), press(50, 30, 1)}));
-    EXPECT_EQ(wait_command(), 'a');
-    EXPECT_FALSE(script_exhausted());
-    EXPECT_EQ(menu_tree[MENU_OBJ_EDIT].flags & UIF_HIGHLIGHT, 0);
+    struct Case {
+        int y;                              // pointer row on the " Edit" drop-down
+        int code;
+    };
+    // the greyed separator (rows 75..82) cannot be chosen: the 'q' typed after the press comes through
+    const Case cases[] = {{30, 'a'}, {15, 'n'}, {55, 's'}, {87, 'e'}, {78, 'q'}};
+    for (const Case& c : cases) {
+        gx_clear_surface(0);
+        ui_menu_bar(menu_tree, 1);
+        // rest on " Edit", move onto the entry, press
+        begin_script(join({idle(40, 5, 5), idle(50, c.y, 5), press(50, c.y, 1), idle(50, c.y, 5), key(500, 400, 'q')}));
+        EXPECT_EQ(wait_command(), c.code) << c.y;
+        EXPECT_FALSE(script_exhausted());
+        EXPECT_EQ(menu_tree[MENU_OBJ_EDIT].flags & UIF_HIGHLIGHT, 0) << c.y;
+    }
 }
 
 TEST_F(AppCommands, KeyPressedTogetherWithAMenuChoiceWins)
@@ -142,12 +152,17 @@ TEST_F(AppCommands, AboutAlertThenTheLoopGoesOn)
     EXPECT_EQ(read_screen(), before);  // alert and drop-down gone, title normal
 }
 
-TEST_F(AppCommands, TimerEventsRunThePreviewWhileWaiting)
+TEST_F(AppCommands, TimerEventsRunWhileWaitingAndPauseInDialogs)
 {
     put_planar_frame(0, 8, 4, 5);
     put_planar_frame(1, 8, 4, 6);
     library.frame_count = 2;
     library.loop_start = 1;
+    library.info.palette_start = 240;
+    library.info.color_count = 16;
+    for (int k = 0; k < 16; ++k)
+        library.working_palette[k] = library.library_colors[k] = RgbTriple{uint8_t(8 * k), 0, 0};
+    library.cycle_ranges[0] = CycleRange{0, 1, 240, 7};
     begin_script(join({idle(500, 400, 1500), key(500, 400, 'q')}));
     EXPECT_EQ(wait_command(), 'q');
     // one event per 10 ms wait
@@ -155,6 +170,20 @@ TEST_F(AppCommands, TimerEventsRunThePreviewWhileWaiting)
     EXPECT_LE(timer_events, 150);
     EXPECT_EQ(preview_state.preview_frame, 1);
     EXPECT_EQ(screen_pixel(read_screen(), 24, 28), 5);
+    // range A stepped on every event: entry k holds colour (k - events) mod 7
+    for (int k = 0; k < 7; ++k)
+        EXPECT_EQ(library.working_palette[k].red, 8 * (((k - timer_events) % 7 + 7) % 7)) << k;
+
+    // an input box held open as long: no timer work, the colours stand still
+    const int16_t events = timer_events;
+    std::array<PaletteEntry, PALETTE_SIZE> colors{};
+    std::memcpy(colors.data(), palette, sizeof colors);
+    begin_script(join({idle(320, 240, 1500), key(320, 240, '0'), key(320, 240, KC_ENTER)}));
+    cmd_copy_frame();
+    EXPECT_FALSE(script_exhausted());
+    EXPECT_EQ(timer_events, events);
+    EXPECT_EQ(preview_state.preview_frame, 1);
+    EXPECT_EQ(std::memcmp(palette, colors.data(), sizeof colors), 0);
 }
 
 // [SECTION] Commands run with scripted dialogs
@@ -177,11 +206,17 @@ TEST_F(AppCommands, CopyAppendsAReferenceToTheTypedFrame)
 TEST_F(AppCommands, CopyWithZeroOrOutOfRangeAddsNothing)
 {
     put_planar_frame(0, 8, 4, 5);
-    library.frame_count = 1;
-    for (int typed : {'0', '5'}) {
+    // an empty library still asks, and can add nothing
+    const std::pair<int, int> cases[] = {{1, '0'}, {1, '5'}, {1, '2'}, {0, '1'}, {0, '0'}};
+    for (const auto& [frames, typed] : cases) {
+        library.frame_count = int16_t(frames);
         begin_script(join({key(320, 240, typed), key(320, 240, KC_ENTER)}));
         cmd_copy_frame();
-        EXPECT_EQ(library.frame_count, 1);
+        EXPECT_GE(script_position(), 3u) << "the input box took the answer";
+        EXPECT_FALSE(script_exhausted());
+        EXPECT_EQ(library.frame_count, frames) << char(typed);
+        EXPECT_NE(library.frames[frames].method, METHOD_REFERENCE);
+        EXPECT_EQ(ui_form_save_depth(), 0);
     }
 }
 
