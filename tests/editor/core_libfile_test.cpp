@@ -169,15 +169,20 @@ TEST_F(CoreLibraryFile, HeaderTemplateCarriesThroughReuseAndNew)
     EXPECT_EQ(std::string(again.begin(), again.begin() + 4), "ABCD");
     EXPECT_EQ(u16_at(again, 10), 0x1234);
 
-    // a refused file leaves it too
+    // a refused file leaves it too, and the library in memory
+    const Bytes before_refusal = again;
+    library.loop_start = 3;
     Bytes bad = file;
     bad[12] = 'X';
     CoreResult refused = reuse(bad, "bad.tlb");
     EXPECT_EQ(refused.code, RESULT_NOT_A_TILE);
     EXPECT_EQ(refused.alert, "[0][bad.tlb|not a tile][OK]");
     EXPECT_EQ(std::string(library.header.file_tag, library.header.file_tag + 4), "ABCD");
+    EXPECT_EQ(library.loop_start, 3);
+    EXPECT_FALSE(frame_settings.base_pixels.empty());
     again = save();
     EXPECT_EQ(u32_at(again, 12), 0x454C4954u);
+    EXPECT_EQ(again, before_refusal);
 }
 
 TEST_F(CoreLibraryFile, ReuseSetsTheEditorState)
