@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app_script.h"
+#include "core_util.h"
 #include "toolkit/form.h"
 #include "toolkit/wait.h"
 
@@ -297,6 +298,124 @@ TEST_F(AppCommands, FailedSaveShowsItsAlertAndKeepsTheLibrary)
     EXPECT_FALSE(script_exhausted());
     EXPECT_EQ(library.frame_count, 1);
     EXPECT_EQ(ui_form_save_depth(), 0);
+}
+
+// [SECTION] Reuse and Save through the file selector
+
+// Steps that type path into the selector's name field and choose it.
+std::vector<ScriptStep> choose(const std::string& path)
+{
+    std::vector<ScriptStep> steps = key(320, 240, KC_ESCAPE);
+    for (char c : path)
+        steps.push_back({320, 240, 0, c});
+    return join({steps, key(320, 240, KC_ENTER), key(320, 240, KC_ENTER), idle(320, 240, 5)});
+}
+
+// A library of 10 colours from 200 (so colour 255 is none of them) with two planar frames and
+// range D over 202..204; frame 1 is 8 x 4 of colour 205 with its hot spot at (2, 1).
+void build_library()
+{
+    library.info.palette_start = 200;
+    library.info.color_count = 10;
+    for (int k = 0; k < 10; ++k)
+        library.library_colors[k] = library.working_palette[k] = RgbTriple{uint8_t(20 * k), uint8_t(8 + k), 40};
+    put_planar_frame(0, 8, 4, 205, 2, 1);
+    put_planar_frame(1, 8, 4, 206);
+    library.frame_count = 2;
+    library.loop_start = 2;
+    library.cycle_ranges[3] = CycleRange{0, 2, 202, 3};
+}
+
+TEST_F(AppCommands, ReuseDrawsFrame1TheSwatchesAndMarks)
+{
+    ScratchDir scratch;
+    const std::string full = scratch.file("full.tlb"), empty = scratch.file("empty.tlb"), other = scratch.file("other.tlb");
+    build_library();
+    ASSERT_TRUE(flow_save_library(full.c_str()).ok());
+    reset_core_state();
+    ASSERT_TRUE(flow_save_library(empty.c_str()).ok());
+    Bytes not_a_tile = read_file(full);
+    not_a_tile[12] = 'X';
+    write_file(other, not_a_tile);
+
+    reset_core_state();
+    library.loop_start = 4;
+    gx_set_fill_color(0, 9);
+    gx_fill_rect(0, CornerRect{0, 12, 639, 479});
+    gx_set_fill_color(0, 0);
+    begin_script(choose(full));
+    cmd_reuse_library();
+    EXPECT_FALSE(script_exhausted());
+    ASSERT_EQ(library.frame_count, 2);
+    EXPECT_EQ(library.loop_start, 1);
+    EXPECT_EQ(preview_state.preview_frame, 1);
+    EXPECT_EQ(frame_settings.base_pixels, std::vector<uint8_t>(32, 205));
+    // hardware colour 255 lies past the library's colours: green 124 (6-bit 31)
+    EXPECT_EQ(palette[255].red, 0);
+    EXPECT_EQ(palette[255].green, 31);
+    EXPECT_EQ(palette[255].blue, 0);
+    EXPECT_EQ(palette[203].red, 15);
+    std::vector<uint8_t> screen = read_screen();
+    EXPECT_EQ(screen_pixel(screen, 22, 27), 205);  // frame 1 at its hot spot
+    EXPECT_EQ(screen_pixel(screen, 29, 30), 205);
+    EXPECT_EQ(screen_pixel(screen, 30, 27), 0);    // the old work area is wiped
+    EXPECT_EQ(screen_pixel(screen, 300, 150), 0);
+    EXPECT_EQ(screen_pixel(screen, 21, 27), 0);
+    const CornerRect last = swatch_rect(209), beyond = swatch_rect(210);
+    EXPECT_EQ(screen_pixel(screen, last.x2, last.y2), 209);
+    EXPECT_EQ(screen_pixel(screen, beyond.x1 + 3, beyond.y1 + 3), 0);
+    // the range saved from slot D reads back as A, marked on 202 and 204
+    EXPECT_GT(mark_pixels(screen, 202, 4), 5);
+    EXPECT_GT(mark_pixels(screen, 204, 15), 5);
+
+    // a file that is not a tile library: the alert, then library and screen as they were
+    begin_script(join({choose(other), key(320, 240, KC_ENTER)}));
+    cmd_reuse_library();
+    EXPECT_FALSE(script_exhausted());
+    EXPECT_EQ(library.frame_count, 2);
+    EXPECT_EQ(read_screen(), screen);
+    EXPECT_EQ(ui_form_save_depth(), 0);
+
+    // a library with no frames (as Save writes it at start-up: no colours, from colour 0)
+    // replaces it: nothing to draw, nothing to play, and the editor's own black and white stay
+    begin_script(choose(empty));
+    cmd_reuse_library();
+    EXPECT_FALSE(script_exhausted());
+    EXPECT_EQ(library.frame_count, 0);
+    EXPECT_EQ(library.info.palette_start, 0);
+    EXPECT_EQ(palette[0].red | palette[0].green | palette[0].blue, 0);
+    EXPECT_EQ(palette[1].red & palette[1].green & palette[1].blue, 63);
+    EXPECT_EQ(palette[255].green, 31);
+    EXPECT_TRUE(frame_settings.base_pixels.empty());
+    screen = read_screen();
+    EXPECT_EQ(screen_pixel(screen, 22, 27), 0);
+    EXPECT_EQ(mark_pixels(screen, 202, 4), 0);
+    preview_step();
+    EXPECT_EQ(command_action(CMD_ADD, library.frame_count), COMMAND_IGNORE);
+    EXPECT_EQ(read_screen(), screen);
+}
+
+TEST_F(AppCommands, SaveRedrawsTheMarksOfRangesItPacked)
+{
+    ScratchDir scratch;
+    build_library();
+    library.cycle_ranges[7] = CycleRange{1, 5, 206, 2};
+    draw_library_swatches();
+    draw_range_marks();
+    begin_script(choose(scratch.file("packed.tlb")));
+    cmd_save_library();
+    EXPECT_FALSE(script_exhausted());
+    ASSERT_EQ(library.cycle_ranges[0].first_color, 202);
+    ASSERT_EQ(library.cycle_ranges[1].first_color, 206);
+    const std::vector<uint8_t> after_save = read_screen();
+    // the grid as a fresh drawing of the packed ranges shows it: letters A and B, not D and H
+    gx_clear_surface(0);
+    draw_library_swatches();
+    draw_range_marks();
+    const std::vector<uint8_t> fresh = read_screen();
+    for (int y = GRID_TOP; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < GRID_RIGHT; ++x)
+            ASSERT_EQ(screen_pixel(after_save, x, y), screen_pixel(fresh, x, y)) << x << "," << y;
 }
 
 // [SECTION] The frame settings fields
