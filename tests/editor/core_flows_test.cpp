@@ -186,6 +186,9 @@ TEST_F(CoreFlows, CutWindowsAreRoundedClampedOrRefused)
             EXPECT_EQ(library.frame_count, 2);
             // the frame is stored trimmed against the base, within the window
             EXPECT_LE(frame_width(library.frames[1]), test.stored_width) << test.name;
+            // and its data fills exactly the width its record gives
+            Bytes decoded;
+            EXPECT_EQ(decode_frame(library.frames[1], library.frame_data[1], decoded), DECODE_OK) << test.name;
             EXPECT_EQ(frame_settings.cut_x, test.x);
         } else {
             EXPECT_EQ(result.alert, "[0][Cut window outside|the picture][OK]") << test.name;
