@@ -188,14 +188,13 @@ static void show_pointer() { gx_mouse_control(MOUSE_SHOW, nullptr); }
 static void show_library(bool keep_as_base)
 {
     const int palette_start = library.info.palette_start;
-    // colours 0 and 1 are the editor's black and white; a library starting below 2 takes them
-    // only with colours of its own (a library saved empty has none, and starts at 0)
+    // a library saved empty has no colours and starts at 0: the editor's black and white stay
     RgbTriple kept[2];
     for (int c = 0; c < 2; ++c)
         gx_get_color(c, &kept[c]);
     gx_set_colors(palette_start, 256 - palette_start, library.working_palette.data());
     for (int c = 0; c < 2; ++c)
-        if (c >= palette_start && c - palette_start >= library.info.color_count)
+        if (editor_color_reserved(c))
             gx_set_color(c, kept[c]);
     gx_load_palette();
     clear_work_area();

@@ -38,12 +38,24 @@ bool rotate_range(std::span<RgbTriple> palette, const CycleRange& range, int pal
     return true;
 }
 
+// A range over colour 0 or 1 that the library's colours do not include would rotate the
+// editor's black and white.
+static bool covers_editor_color(const CycleRange& range)
+{
+    for (int c = 0; c < 2; ++c)
+        if (range.length != 0 && range.first_color <= c && c <= range.first_color + range.length - 1 &&
+            editor_color_reserved(c))
+            return true;
+    return false;
+}
+
 void cycle_tick()
 {
     const int palette_start = library.info.palette_start;
     bool changed = false;
     for (const CycleRange& range : library.cycle_ranges) {
-        if (!range_steps(range, timer_events) || !rotate_range(library.working_palette, range, palette_start))
+        if (!range_steps(range, timer_events) || covers_editor_color(range) ||
+            !rotate_range(library.working_palette, range, palette_start))
             continue;
         gx_set_colors(range.first_color, range.length, library.working_palette.data() + (range.first_color - palette_start));
         changed = true;
@@ -213,7 +225,7 @@ static void click_palette(const CycleDialog& dialog)
         return;
     const PaletteClick click = palette_click(library.cycle_ranges[dialog.selected], cell, buttons,
                                              library.info.palette_start);
-    if (!click.accepted) {
+    if (!click.accepted || covers_editor_color(click.range)) {
         wait_release();
         return;
     }

@@ -143,6 +143,14 @@ void preview_step()
     preview_state.preview_frame = plan.next_frame;
 }
 
+bool editor_color_reserved(int color)
+{
+    const int palette_start = library.info.palette_start;
+    if (color < 0 || color > 1)
+        return false;
+    return color < palette_start || color - palette_start >= library.info.color_count;
+}
+
 void draw_swatch(int color)
 {
     // a range's end before colour 0 or past 255 has no cell

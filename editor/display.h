@@ -78,6 +78,10 @@ void show_frame_counted(int index, bool keep_as_base, int frame_count);
 // One step of the preview (run on every 128th timer event).
 void preview_step();
 
+// True for colour 0 or 1, the editor's black and white, unless the library's own colours
+// include it (a library starting at 0 or 1 with colours there).
+bool editor_color_reserved(int color);
+
 // Paints the palette cell of colour c in that colour; nothing for c outside 0..255.
 void draw_swatch(int color);
 

@@ -235,6 +235,34 @@ TEST_F(AppCycle, DialogButtonsDirectionSlowestAndOff)
     EXPECT_EQ(library.cycle_ranges[0].first_color, 100);
 }
 
+// Colours 0 and 1 are the editor's black and white; a library that starts at 0 takes them over
+// only with colours of its own. The start-up state (no colours, start 0) has none.
+TEST_F(AppCycle, TheEditorsBlackAndWhiteCycleOnlyAsLibraryColours)
+{
+    const CornerRect one = swatch_rect(1);
+    begin_script(join({key(600, 400, 'a'), press(one.x1 + 13, one.y1 + 8, 1), key(600, 400, KC_ENTER)}));
+    cmd_cycle_ranges();
+    EXPECT_FALSE(script_exhausted());
+    EXPECT_EQ(library.cycle_ranges[0].period, 0) << "a range over colour 1 the library does not have";
+
+    struct Case {
+        int color_count;
+        bool white_moves;
+    };
+    for (const Case c : {Case{0, false}, Case{1, false}, Case{16, true}}) {
+        library.info.palette_start = 0;
+        library.info.color_count = uint16_t(c.color_count);
+        for (int k = 0; k < 16; ++k)
+            library.working_palette[k] = library.library_colors[k] = grey(4 * k);
+        library.cycle_ranges[1] = CycleRange{0, 1, 1, 3};  // as a file can bring it
+        timer_events = 1;
+        cycle_tick();
+        EXPECT_EQ(palette[1].red != 63, c.white_moves) << c.color_count;
+        gx_set_color(0, RgbTriple{0, 0, 0});
+        gx_set_color(1, RgbTriple{255, 255, 255});
+    }
+}
+
 TEST_F(AppCycle, KnobDragFollowsThePointerWithinItsEnds)
 {
     library.info.palette_start = 16;
