@@ -192,8 +192,9 @@ TEST_F(AppCycle, DialogEditsRangeCOnThePaletteGrid)
     const auto [x250, y250] = at(250);
     const auto [x254, y254] = at(254);
     const auto [x248, y248] = at(248);
-    begin_script(join({key(600, 400, 'c'), press(x250, y250, 1), press(x254, y254, 2), press(x248, y248, 1),
-                       key(600, 400, KC_ENTER)}));
+    // presses in the listing column and between the dialog and the grid change nothing
+    begin_script(join({key(600, 400, 'C'), press(x250, y250, 1), press(x254, y254, 2), press(x248, y248, 1),
+                       press(432, swatch_rect(235).y1 + 8, 1), press(500, 300, 2), press(x250, 215, 1), key(600, 400, KC_ENTER)}));
     cmd_cycle_ranges();
     EXPECT_FALSE(script_exhausted());
     const CycleRange& c = library.cycle_ranges[2];
