@@ -46,7 +46,9 @@ static CoreResult check_window(const FrameValues& values, CutWindow& window)
         return result_alert(RESULT_WINDOW_OUTSIDE, "Cut window outside|the picture", "empty window");
     if (window.width > MAX_FRAME_WIDTH)
         return result_alert(RESULT_FRAME_TOO_WIDE, "Frame wider than|1020 pixels");
-    if (!fits_int16(values.disp_x) || !fits_int16(values.disp_y) || !fits_int16(values.method_choice))
+    // Trimming lowers the hot spot by up to the window's size; the record must still hold it.
+    if (!fits_int16(values.disp_x) || !fits_int16(values.disp_y) || !fits_int16(values.method_choice) ||
+        !fits_int16(values.disp_x - window.width) || !fits_int16(values.disp_y - window.height))
         return result_alert(RESULT_BAD_VALUE, "Value out of|range");
     return result_ok();
 }

@@ -7,7 +7,9 @@
 // the picture's right and bottom edges; a window whose cut_x or cut_y is
 // negative or outside the picture, or that is empty after clamping, is refused
 // ("Cut window outside|the picture"); a width above 1020 after clamping is
-// refused ("Frame wider than|1020 pixels").
+// refused ("Frame wider than|1020 pixels"); a hot spot less than the window's
+// size above -32768, which trimming could push out of the record's 16 bits,
+// is refused ("Value out of|range").
 #pragma once
 #include "editor/library.h"
 

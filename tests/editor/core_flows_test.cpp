@@ -197,6 +197,60 @@ TEST_F(CoreFlows, CutWindowsAreRoundedClampedOrRefused)
     }
 }
 
+TEST_F(CoreFlows, HotSpotsThatTrimmingCouldPushPastSixteenBitsAreRefused)
+{
+    // 32 x 16 windows; an added picture that differs from the base only in the
+    // last four pixels of its last row is trimmed by 28 columns and 15 rows,
+    // which lowers its hot spot by as much
+    Bytes changed = pattern(32, 16);
+    for (int c = 28; c < 32; ++c)
+        changed[size_t(15 * 32 + c)] ^= 0x10;
+    struct HotSpotCase {
+        const char* name;
+        bool add;                          // Add over a base at the same hot spot, else New (mapped)
+        int disp_x, disp_y;
+        ResultCode code;
+    };
+    const int low = INT16_MIN;
+    const HotSpotCase cases[] = {
+        {"new, lowest y", false, 0, low, RESULT_BAD_VALUE},
+        {"new, blank rows could lower y too far", false, 0, low + 15, RESULT_BAD_VALUE},
+        {"new, room for every row", false, low + 32, low + 16, RESULT_OK},
+        {"add, lowest x", true, low, 0, RESULT_BAD_VALUE},
+        {"add, lowest y", true, 0, low, RESULT_BAD_VALUE},
+        {"add, x without room for the trim", true, low + 31, 0, RESULT_BAD_VALUE},
+        {"add, room for the trim", true, low + 32, low + 16, RESULT_OK},
+    };
+    for (const HotSpotCase& test : cases) {
+        reset_core_state();
+        FrameValues values{};
+        if (test.add) {
+            ASSERT_TRUE(flow_new_open(picture("base.pcx", 32, 16, pattern(32, 16)).c_str(), values).ok());
+            values.disp_x = std::max(test.disp_x, low + 32);
+            values.disp_y = std::max(test.disp_y, low + 16);
+            ASSERT_TRUE(flow_new_finish(values).ok()) << test.name;
+        }
+        const Bytes before = snapshot();
+        std::string path = picture("h.pcx", 32, 16, test.add ? changed : pattern(32, 16));
+        ASSERT_TRUE((test.add ? flow_add_open(path.c_str(), values) : flow_new_open(path.c_str(), values)).ok());
+        values.disp_x = test.disp_x;
+        values.disp_y = test.disp_y;
+        if (!test.add)
+            values.method_choice = METHOD_MAPPED;
+        CoreResult result = test.add ? flow_add_finish(values) : flow_new_finish(values);
+        EXPECT_EQ(result.code, test.code) << test.name;
+        if (test.code != RESULT_OK) {
+            EXPECT_EQ(result.alert, "[0][Value out of|range][OK]") << test.name;
+            EXPECT_EQ(snapshot(), before) << test.name;
+            continue;
+        }
+        // the stored hot spot is the one asked for, lowered by what was trimmed
+        const FrameRecord& record = library.frames[library.frame_count - 1];
+        EXPECT_EQ(record.x_disp, test.add ? test.disp_x - 28 : test.disp_x) << test.name;
+        EXPECT_EQ(record.y_disp, test.add ? test.disp_y - 15 : test.disp_y) << test.name;
+    }
+}
+
 TEST_F(CoreFlows, WideFramesAndPaletteStartRefused)
 {
     FrameValues values{};
