@@ -1,8 +1,11 @@
 // Draws one screen of everything the graphics layer offers (text in the three
 // fonts with each effect, rectangles, lines, an opaque and a transparent copy,
 // the pointer), then reports every key and button event of its polls on
-// standard output until Escape or the window's close button.
+// standard output, each with the poll's number, until Escape or the window's
+// close button. F9 stops polling for a while, so that keys pile up meanwhile.
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "gfx/gfx.h"
 
@@ -95,15 +98,17 @@ int main()
     constexpr int reported = EV_KEY | EV_LEFT_DOWN | EV_LEFT_UP | EV_RIGHT_DOWN | EV_RIGHT_UP | EV_QUIT;
     std::printf("ready\n");
     std::fflush(stdout);
-    for (;;) {
+    for (long poll = 1;; ++poll) {
         gx_poll_input();
         if (poll_events & reported) {
-            std::printf("events 0x%02x key %d shift %d at %d,%d\n", poll_events & reported, poll_key, poll_shift,
-                        poll_x, poll_y);
+            std::printf("events 0x%02x key %d shift %d at %d,%d poll %ld\n", poll_events & reported, poll_key,
+                        poll_shift, poll_x, poll_y, poll);
             std::fflush(stdout);
         }
         if (((poll_events & EV_KEY) && poll_key == KC_ESCAPE) || gx_quit_requested())
             break;
+        if ((poll_events & EV_KEY) && poll_key == KC_F1 + 8)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     }
     gx_stop();
 }

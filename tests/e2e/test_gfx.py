@@ -101,13 +101,14 @@ def test_screen():
         check(session.wait_exit(5) == 0, "demo did not end with status 0 after Escape")
 
 
-def reported_events(session):
+def reported_events(session, with_polls=False):
     lines = session.program.stdout.read().decode().splitlines()
     events = []
     for line in lines:
         if line.startswith("events "):
             words = line.split()
-            events.append((int(words[1], 16), int(words[3]), int(words[5])))
+            event = (int(words[1], 16), int(words[3]), int(words[5]))
+            events.append(event + (int(words[9]),) if with_polls else event)
     return events
 
 
@@ -136,6 +137,23 @@ def test_keys_and_buttons():
         check(buttons == [EV_LEFT_DOWN, EV_LEFT_UP, EV_RIGHT_DOWN, EV_RIGHT_UP], f"button events {buttons}")
 
 
+def test_keys_pressed_before_a_poll_come_one_a_poll():
+    with harness.Session("gfx-queue") as session:
+        start_demo(session)
+        # F9 stops the demo's polling for 1.5 s; the three keys arrive meanwhile
+        session.xdotool("key", "F9")
+        session.xdotool("key", "--delay", "20", "x", "y", "z")
+        time.sleep(2.0)
+        session.key("Escape")
+        check(session.wait_exit(5) == 0, "demo did not end after Escape")
+        keys = [(code, poll) for bits, code, _, poll in reported_events(session, with_polls=True) if bits & EV_KEY]
+        codes = [code for code, _ in keys]
+        check(codes == [331, ord("x"), ord("y"), ord("z"), 27], f"keys delivered {codes}")
+        polls = [poll for _, poll in keys[1:4]]
+        check(polls == [polls[0], polls[0] + 1, polls[0] + 2],
+              f"queued keys not taken by successive polls, one each: polls {polls}")
+
+
 def test_close_button_asks_to_quit():
     with harness.Session("gfx-close") as session:
         start_demo(session)
@@ -152,4 +170,5 @@ def test_no_display_is_a_clear_failure():
 
 
 if __name__ == "__main__":
-    harness.run_tests([test_screen, test_keys_and_buttons, test_close_button_asks_to_quit, test_no_display_is_a_clear_failure])
+    harness.run_tests([test_screen, test_keys_and_buttons, test_keys_pressed_before_a_poll_come_one_a_poll,
+                       test_close_button_asks_to_quit, test_no_display_is_a_clear_failure])
