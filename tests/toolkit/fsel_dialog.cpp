@@ -110,6 +110,14 @@ TEST_F(FselDialogTest, ClicksOnTwoDifferentFilesDoNotAcceptAndCancelKeepsTheName
     EXPECT_STREQ(name, "zz.tlb");
 }
 
+TEST_F(FselDialogTest, AFileClickOfAnEarlierRunDoesNotMakeTheNextClickADoubleClick) {
+    EXPECT_EQ(run(Script().click(ROW_X, row_y(2)).click(CANCEL_X, CANCEL_Y)), 0);
+    EXPECT_STREQ(name, "anim.tlb");
+    std::strcpy(name, "*.tlb");
+    EXPECT_EQ(run(Script().click(ROW_X, row_y(2)).click(CANCEL_X, CANCEL_Y)), 0);
+    EXPECT_STREQ(name, "anim.tlb");
+}
+
 TEST_F(FselDialogTest, RightClickOnAFileAcceptsAtOnce) {
     EXPECT_EQ(run(Script().click(ROW_X, row_y(3), 2)), 1);
     EXPECT_STREQ(name, "zz.tlb");

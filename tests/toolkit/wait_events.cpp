@@ -213,6 +213,34 @@ TEST_F(MenuWaitTest, LeftPressOnAHighlightedItemSendsItsMessage) {
     EXPECT_EQ(menu_drop_form.pixels, nullptr) << "the drop-down background does not outlive the wait";
 }
 
+TEST_F(MenuWaitTest, PressBesideTheItemsChoosesTheItemHighlightedLast) {
+    struct Case {
+        const char* what;
+        int item_x, item_y, press_x, press_y;
+        int16_t title, item;
+    };
+    const Case cases[] = {
+        {"on the box's margin", 80, 14, 80, 30, TEST_MENU_EDIT, TEST_MENU_ADD},
+        {"on the margin after the second item", 80, 22, 150, 32, TEST_MENU_EDIT, TEST_MENU_CUT},
+        {"on a greyed item", 30, 14, 30, 22, TEST_MENU_DESK, TEST_MENU_ABOUT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int title_x = c.title == TEST_MENU_EDIT ? 70 : 20;
+        begin_script({{title_x, 4, 0}, {c.item_x, c.item_y, 0}, {c.press_x, c.press_y, 0}, {c.press_x, c.press_y, 1}});
+        WaitRequest request;
+        request.flags = WAIT_KEY | WAIT_BUTTON | WAIT_MESSAGE | WAIT_TIMER;
+        request.timer = 10;
+        WaitOutputs out = wait_for(request);
+        EXPECT_EQ(out.result, WAIT_MESSAGE | WAIT_BUTTON);
+        EXPECT_EQ(out.message.code, MENU_CHOSEN);
+        EXPECT_EQ(out.message.title, c.title);
+        EXPECT_EQ(out.message.item, c.item);
+        EXPECT_EQ(menu.objects[c.item].flags & UIF_HIGHLIGHT, 0);
+        EXPECT_EQ(read_screen(), before);
+    }
+}
+
 TEST_F(MenuWaitTest, ItemsCanOnlyBeChosenWhenLeftPressesCount) {
     // Releases are counted: the press on the item is not in the mask, so no message.
     begin_script({{70, 4, 0}, {80, 14, 0}, {80, 14, 1}, {80, 14, 0}});
