@@ -34,11 +34,6 @@ int text_length(const char* s) { return int(std::strlen(s)); }
 
 CornerRect rect(int x1, int y1, int x2, int y2) { return {int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2)}; }
 
-int prompt_length(const char* template_text) {
-    const char* underscore = std::strchr(template_text, '_');
-    return underscore ? int(underscore - template_text) : text_length(template_text);
-}
-
 int count_underscores(const char* template_text) {
     int count = 0;
     for (const char* c = template_text; *c; ++c) count += *c == '_';
@@ -60,19 +55,53 @@ void draw_frames(const UiObject& object, int x, int y, int w, int h) {
     if (object.frame_mode == 1 || is_default) gx_frame_rect(SCREEN, rect(x, y, x + w - 1, y + h - 1));
 }
 
-// Builds the text an edit field shows (prompt, then the shown text in the
-// '_' positions); *stop receives the template position where filling ended.
-void build_edit_display(const char* template_text, const char* shown, char* display, int* stop) {
+// The text an edit field shows: the prompt, then the shown text in the '_'
+// positions; a character equal to the literal after the current run of '_'
+// ends that run early (its remaining positions show blanks), as in formatted
+// texts, so a typed separator lines up with the template's.
+struct EditLayout {
+    char display[UI_DISPLAY_CHARS];
+    int columns[UI_DISPLAY_CHARS];  // display column of shown character i, for i < laid
+    int laid;                       // shown characters placed
+    int end;                        // length of display
+    int stop;                       // template position where filling ended
+};
+
+void lay_out_edit(const char* template_text, const char* shown, EditLayout& layout) {
     int t = 0;
     int d = 0;
+    int s = 0;
     const int limit = UI_DISPLAY_CHARS - 1;
+    char* display = layout.display;
     while (template_text[t] != 0 && template_text[t] != '_' && d < limit) display[d++] = template_text[t++];
-    while (template_text[t] != 0 && *shown != 0 && d < limit) {
-        display[d++] = template_text[t] == '_' ? *shown++ : template_text[t];
+    while (template_text[t] != 0 && shown[s] != 0 && d < limit) {
+        if (template_text[t] != '_') {
+            if (shown[s] == template_text[t]) layout.columns[s++] = d;
+            display[d++] = template_text[t++];
+            continue;
+        }
+        int run_end = t;
+        while (template_text[run_end] == '_') ++run_end;
+        if (template_text[run_end] != 0 && shown[s] == template_text[run_end]) {
+            while (t < run_end && d < limit) {
+                display[d++] = ' ';
+                ++t;
+            }
+            continue;
+        }
+        layout.columns[s++] = d;
+        display[d++] = shown[s - 1];
         ++t;
     }
     display[d] = 0;
-    *stop = t;
+    layout.laid = s;
+    layout.end = d;
+    layout.stop = t;
+}
+
+// Display column of the boundary before shown character i (i may pass the end).
+int layout_column(const EditLayout& layout, int i) {
+    return i < layout.laid ? layout.columns[i] : layout.end + (i - layout.laid);
 }
 
 void draw_edit_field(const UiObject& object, int x, int y, int w, int h) {
@@ -84,17 +113,17 @@ void draw_edit_field(const UiObject& object, int x, int y, int w, int h) {
     x += ui_edit_text_left(object);
     if (object.flags & UIF_FRAMED) y += 1 + half_down(h - cell.rows);
 
-    char display[UI_DISPLAY_CHARS];
-    int stop = 0;
-    build_edit_display(template_text, field->text + shift, display, &stop);
+    EditLayout layout;
+    lay_out_edit(template_text, field->text + shift, layout);
     const int plain_flags = object.flags & ~UIF_FRAMED;
-    ui_draw_label(x, y, w, h, plain_flags, display);
-    if (template_text[stop] != 0) ui_draw_label(x + text_length(display) * cell.width, y, w, h, plain_flags, template_text + stop);
+    ui_draw_label(x, y, w, h, plain_flags, layout.display);
+    if (template_text[layout.stop] != 0)
+        ui_draw_label(x + layout.end * cell.width, y, w, h, plain_flags, template_text + layout.stop);
 
     if (object.flags & UIF_HIGHLIGHT) {
         int column = edit_cursor - shift;
         if (column < 0) column = 0;
-        const int cx = x + (prompt_length(template_text) + column) * cell.width - 1;
+        const int cx = x + layout_column(layout, column) * cell.width - 1;
         cursor_line = rect(cx, y, cx, y + h - 1);
         ui_draw_edit_cursor(1);
     }
@@ -236,4 +265,17 @@ int ui_cell_width(const UiObject& object) {
 int ui_edit_text_left(const UiObject& object) {
     if (!(object.flags & UIF_FRAMED) || object.spec.field == nullptr || object.spec.field->template_text == nullptr) return 0;
     return half_down(int(object.w) - text_length(object.spec.field->template_text) * ui_cell_width(object));
+}
+
+int ui_edit_index_at(const UiObject& object, int column) {
+    if (!ui_is_edit_field(object) || object.spec.field == nullptr || object.spec.field->text == nullptr ||
+        object.spec.field->template_text == nullptr)
+        return column;
+    const int shift = ui_edit_shift(object);
+    EditLayout layout;
+    lay_out_edit(object.spec.field->template_text, object.spec.field->text + shift, layout);
+    for (int i = 0; i < layout.laid; ++i) {
+        if (layout.columns[i] >= column) return shift + i;
+    }
+    return shift + layout.laid + (column > layout.end ? column - layout.end : 0);
 }

@@ -43,5 +43,10 @@ int ui_edit_shift(const UiObject& object);
 // the centring offset of a framed field, else 0.
 int ui_edit_text_left(const UiObject& object);
 
+// Text position of an edit field (counted in its whole text) whose cursor
+// boundary lies at display column (counted from the start of the prompt):
+// the first boundary at or after the column.
+int ui_edit_index_at(const UiObject& object, int column);
+
 // Character pitch of the object's font (font 0 for an unregistered number).
 int ui_cell_width(const UiObject& object);

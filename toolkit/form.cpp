@@ -220,7 +220,9 @@ int ui_edit_column(const UiObject* tree, int index, int px) {
         const char* underscore = std::strchr(t, '_');
         prompt = underscore ? int(underscore - t) : int(std::strlen(t));
     }
-    return (px - left + cell / 2) / cell - prompt + ui_edit_shift(object);
+    const int boundary = (px - left + cell / 2) / cell;
+    if (boundary < prompt) return boundary - prompt + ui_edit_shift(object);
+    return ui_edit_index_at(object, boundary);
 }
 
 // ---------------------------------------------------------------------------

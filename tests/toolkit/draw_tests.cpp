@@ -8,6 +8,7 @@
 
 #include "gfx/gfx.h"
 #include "toolkit/draw.h"
+#include "toolkit/form.h"
 #include "wait_script.h"
 
 namespace {
@@ -317,6 +318,43 @@ TEST_F(DrawTest, EditFieldShowsPromptTextUnderscoresAndCursor) {
     ui_draw_edit_cursor(0);
     screen = read_screen();
     for (int y = 300; y < 308; ++y) EXPECT_EQ(pixel(screen, cursor_x, y), 3) << y;
+}
+
+TEST_F(DrawTest, EditFieldLinesUpATypedSeparatorWithTheTemplatesOwn) {
+    struct Case {
+        const char* template_text;
+        const char* text;
+        int cursor;
+        const char* shown;
+        int cursor_column;  // cells from the field's left edge
+    };
+    const Case cases[] = {
+        {"N: ___", "12", 2, "N: 12_", 5},
+        {"__.__", "12.34", 5, "12.34", 5},
+        {"__.__", "12.34", 3, "12.34", 3},
+        {"__.__", "1.5", 3, "1 .5_", 4},
+        {"__.__", "1.5", 1, "1 .5_", 2},
+        {"__.__", "1234", 4, "12.34", 5},
+        {"N: __.__", "12", 2, "N: 12.__", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.template_text) + " / " + c.text);
+        char text[16];
+        std::strcpy(text, c.text);
+        TextField field{text, c.template_text, 'X', 0};
+        UiObject tree[1] = {object(OT_EDIT_FIELD, 0, 0x12, 3, 0, 100, 300, 96, 8)};
+        tree[0].spec.field = &field;
+        ui_redraw_object(tree, 0, 1);
+        const int width = int(std::strlen(c.shown)) * 8;
+        EXPECT_EQ(block(read_screen(), 100, 300, width, 8), reference_text(c.shown, 0, 2, 3));
+
+        tree[0].flags |= UIF_HIGHLIGHT;
+        edit_cursor = int16_t(c.cursor);
+        ui_redraw_object(tree, 0, 1);
+        EXPECT_EQ(cursor_line.x1, 100 + c.cursor_column * 8 - 1);
+        EXPECT_EQ(ui_edit_column(tree, 0, 100 + c.cursor_column * 8), c.cursor) << "a click there puts the cursor back";
+        EXPECT_STREQ(text, c.text);
+    }
 }
 
 TEST_F(DrawTest, FramedEditFieldIsCentredOnePixelLower) {
