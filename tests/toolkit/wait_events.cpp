@@ -142,6 +142,13 @@ TEST_F(WaitTest, KeysAreReportedOnlyWhenAsked) {
     EXPECT_EQ(out.result, WAIT_TIMER);
     EXPECT_EQ(out.key, 0);
     EXPECT_EQ(input_script.next, 1u);
+
+    // A key read by the poll that ends the wait on the timer is in the output, though not reported.
+    begin_script({{600, 400, 0, 'm'}});
+    request.timer = 0;
+    out = wait_for(request);
+    EXPECT_EQ(out.result, WAIT_TIMER);
+    EXPECT_EQ(out.key, 'm');
 }
 
 TEST_F(WaitTest, SeveralConditionsOfOnePassAreAllReported) {
