@@ -79,8 +79,7 @@ def test_drop_down_opens_highlights_and_sends_its_message():
 
         # The item under the pointer is drawn inverted; moving on moves the highlight.
         s.move(*centre(ADD_ITEM))
-        s.move(*centre(CUT_ITEM))
-        lit = s.wait_for(lambda sc: count(sc, BLACK, CUT_ITEM) > 600, what="item highlighted")
+        lit = s.hover(*centre(CUT_ITEM), lambda sc: count(sc, BLACK, CUT_ITEM) > 600, what="item highlighted")
         s.screenshot("highlight")
         assert count(lit, BLACK, ADD_ITEM) < 400, "the item left is drawn normal again"
 
@@ -102,8 +101,7 @@ def test_next_title_swaps_and_leaving_closes():
         s.move(*AWAY)
         before = s.wait_for(lambda sc: count(sc, WHITE, (0, 0, 639, 10)) > 4000, what="menu bar drawn")
         s.hover(*centre(DESK_TITLE), lambda sc: count(sc, WHITE, DESK_BOX) > 1000, what="desk drop-down open")
-        s.move(*centre(EDIT_TITLE))
-        swapped = s.wait_for(lambda sc: count(sc, WHITE, EDIT_BOX) > 1500, what="edit drop-down open")
+        swapped = s.hover(*centre(EDIT_TITLE), lambda sc: count(sc, WHITE, EDIT_BOX) > 1500, what="edit drop-down open")
         s.screenshot("swapped")
         left_part = (DESK_BOX[0], DESK_BOX[1], EDIT_BOX[0] - 1, DESK_BOX[3])
         assert region(swapped, left_part) == region(before, left_part), "first drop-down's background restored"
@@ -111,7 +109,7 @@ def test_next_title_swaps_and_leaving_closes():
         # A press on the title itself chooses nothing; the button press is reported.
         s.press(1)
         assert program.next_line().startswith("button at ")
-        # Off the menu the drop-down closes.
+        # The wait the press ended closed the drop-down; passing over its items opens nothing.
         s.move(*centre(CUT_ITEM))
         s.move(*AWAY)
         closed = s.wait_for(lambda sc: region(sc, EDIT_BOX) == region(before, EDIT_BOX), what="drop-down closed")
