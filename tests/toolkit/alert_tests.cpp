@@ -130,12 +130,18 @@ TEST_F(AlertTest, DefaultButtonsAreRewrittenEachTime) {
 }
 
 TEST_F(AlertTest, OneButtonAlertOnlyAnswersOne) {
+    // A three-button alert of the same width first leaves buttons 2 and 3 placed inside the box.
+    alert(1, "[0][Just one line here][A|B|C]", press_return());
     alert(1, "[0][Just one line here][OK]", press_return());
-    int16_t x = 0, y = 0;
+    int16_t x = 0, y = 0, bx = 0, by = 0;
     ui_object_offset(ui_alert_tree, 0, &x, &y);
+    ui_object_offset(ui_alert_tree, ALERT_OBJ_BUTTON0, &bx, &by);
+    const UiObject& button = at(ALERT_OBJ_BUTTON0);
+    ASSERT_LT(at(ALERT_OBJ_BUTTON0 + 2).x + at(ALERT_OBJ_BUTTON0 + 2).w, at(0).w);
     std::vector<ScriptStep> steps;
-    for (int py = y; py < y + at(0).h; py += 7) {
-        for (int px = x; px < x + at(0).w; px += 11) {
+    for (int py = y - 1; py <= y + at(0).h; py += 3) {
+        for (int px = x - 1; px <= x + at(0).w; px += 3) {
+            if (px >= bx - 1 && px <= bx + button.w && py >= by - 1 && py <= by + button.h) continue;
             steps.push_back({px, py, 0});
             steps.push_back({px, py, 1});
             steps.push_back({px, py, 0});
@@ -143,6 +149,7 @@ TEST_F(AlertTest, OneButtonAlertOnlyAnswersOne) {
     }
     steps.push_back({320, 240, 0, KC_ENTER});
     EXPECT_EQ(alert(1, "[0][Just one line here][OK]", steps), 1);
+    EXPECT_EQ(input_script.next, steps.size()) << "only the final Return ended the alert";
 }
 
 TEST_F(AlertTest, LongStringsAreCutToTheLimits) {
