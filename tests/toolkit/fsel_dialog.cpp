@@ -110,6 +110,15 @@ TEST_F(FselDialogTest, ClicksOnTwoDifferentFilesDoNotAcceptAndCancelKeepsTheName
     EXPECT_STREQ(name, "zz.tlb");
 }
 
+TEST_F(FselDialogTest, AFileNameLongerThanItsRowIsReturnedWhole) {
+    const std::string long_name = "a_rather_long_picture_name.tlb";  // sorts before anim.tlb
+    FILE* file = std::fopen((top + long_name).c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    EXPECT_EQ(run(Script().click(ROW_X, row_y(2)).click(ROW_X, row_y(2))), 1);
+    EXPECT_EQ(std::string(name), long_name);
+}
+
 TEST_F(FselDialogTest, AFileClickOfAnEarlierRunDoesNotMakeTheNextClickADoubleClick) {
     EXPECT_EQ(run(Script().click(ROW_X, row_y(2)).click(CANCEL_X, CANCEL_Y)), 0);
     EXPECT_STREQ(name, "anim.tlb");
