@@ -323,8 +323,10 @@ void gx_input_for_mode(int width, int height)
 {
     poll_x = static_cast<int16_t>(width / 2);
     poll_y = static_cast<int16_t>(height / 2);
-    if (gx_mouse_ready)
+    if (gx_mouse_ready) {
         position_mouse(poll_x, poll_y);
+        gx_settle_x_pointer(poll_x, poll_y);
+    }
     if (mouse_shown && gx_mouse_ready)
         show_mouse(nullptr);
     mouse_shown = 0;

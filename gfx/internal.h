@@ -56,6 +56,10 @@ void gx_screen_set_clip(int x1, int y1, int x2, int y2);
 void gx_screen_clear(int color);
 void gx_screen_palette(const PaletteEntry* entries);
 
+// Ends the X11 driver's warped pointer mode with the X pointer at (x, y); a
+// no-op on other drivers.
+void gx_settle_x_pointer(int x, int y);
+
 // Palette side of mode setting.
 void gx_palette_for_mode(int mode);         // entries 0/1 of both tables by mode, counts 16, loaded
 
