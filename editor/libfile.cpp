@@ -4,9 +4,11 @@
 #include "editor/libfile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 
 #include "editor/encode.h"
@@ -447,20 +449,70 @@ static bool write_all(int descriptor, const std::vector<uint8_t>& bytes)
 }
 
 // The mode a new file gets, or the mode of the file being replaced.
-static mode_t mode_for(const char* path)
+static mode_t mode_for(const std::string& path)
 {
     struct stat status;
-    if (::stat(path, &status) == 0)
+    if (::stat(path.c_str(), &status) == 0)
         return status.st_mode & 07777;
     mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
 }
 
+// The file a save replaces: path, or the file a chain of symbolic links ends
+// at, so that saving through a link updates what it links to.
+static std::string save_target(const char* path)
+{
+    std::string target = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat status;
+        if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            break;
+        char link[PATH_MAX];
+        ssize_t length = ::readlink(target.c_str(), link, sizeof link);
+        if (length <= 0 || size_t(length) >= sizeof link)
+            break;
+        std::string next(link, size_t(length));
+        size_t slash = target.rfind('/');
+        if (next[0] != '/' && slash != std::string::npos)
+            next = target.substr(0, slash + 1) + next;
+        target = next;
+    }
+    return target;
+}
+
+// A file without write permission is not replaced, as opening it for writing would fail.
+static bool write_protected(const std::string& target)
+{
+    struct stat status;
+    if (::stat(target.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    return (status.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0;
+}
+
+// Holds back interrupt, terminate, hang-up and quit while the temporary file
+// exists; they take effect once it is renamed or removed, so none is left behind.
+struct HeldSignals {
+    sigset_t previous;
+    HeldSignals()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+            sigaddset(&held, signal);
+        ::sigprocmask(SIG_BLOCK, &held, &previous);
+    }
+    ~HeldSignals() { ::sigprocmask(SIG_SETMASK, &previous, nullptr); }
+};
+
 CoreResult save_library_file(const char* path)
 {
     const std::string name = alert_file_name(path);
-    std::string temporary = std::string(path) + ".XXXXXX";
+    const std::string target = save_target(path);
+    if (write_protected(target))
+        return result_alert(RESULT_CREATE_FAILED, "Can't create|" + name, "write-protected");
+    HeldSignals held;
+    std::string temporary = target + ".XXXXXX";
     int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0)
         return result_alert(RESULT_CREATE_FAILED, "Can't create|" + name);
@@ -468,10 +520,10 @@ CoreResult save_library_file(const char* path)
     std::vector<uint8_t> bytes;
     SavedLayout layout{};
     serialize_library(library, bytes, layout);
-    bool written = write_all(descriptor, bytes) && ::fchmod(descriptor, mode_for(path)) == 0 &&
+    bool written = write_all(descriptor, bytes) && ::fchmod(descriptor, mode_for(target)) == 0 &&
                    ::fsync(descriptor) == 0;
     written = ::close(descriptor) == 0 && written;
-    if (!written || ::rename(temporary.c_str(), path) != 0) {
+    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return result_alert(RESULT_WRITE_FAILED, "Can't write|" + name);
     }

@@ -309,3 +309,47 @@ TEST_F(CoreLibraryFile, OpenCreateAndReplaceFailures)
     Bytes written = read_file(target);
     EXPECT_EQ(written.size(), u32_at(written, 4));
 }
+
+TEST_F(CoreLibraryFile, SaveWritesThroughLinksAndLeavesWriteProtectedFiles)
+{
+    build(2, 4);
+    std::string real = scratch.file("real.tlb");
+    write_file(real, Bytes(40, 0x11));
+    ASSERT_EQ(mkdir(scratch.file("sub").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("real.tlb", scratch.file("link.tlb").c_str()), 0);
+    ASSERT_EQ(symlink("../link.tlb", scratch.file("sub/chain.tlb").c_str()), 0);
+    ASSERT_EQ(symlink("made.tlb", scratch.file("dangling.tlb").c_str()), 0);
+    struct Case {
+        const char* saved_as;              // the path given to Save
+        const char* written;               // the file that must hold the library
+    };
+    const Case cases[] = {{"link.tlb", "real.tlb"}, {"sub/chain.tlb", "real.tlb"}, {"dangling.tlb", "made.tlb"}};
+    for (const Case& test : cases) {
+        write_file(real, Bytes(40, 0x11));
+        ASSERT_TRUE(flow_save_library(scratch.file(test.saved_as).c_str()).ok()) << test.saved_as;
+        struct stat status;
+        ASSERT_EQ(lstat(scratch.file(test.saved_as).c_str(), &status), 0);
+        EXPECT_TRUE(S_ISLNK(status.st_mode)) << test.saved_as;
+        Bytes written = read_file(scratch.file(test.written));
+        ASSERT_GE(written.size(), 16u) << test.saved_as;
+        EXPECT_EQ(u16_at(written, 8), 3) << test.saved_as;
+    }
+
+    // a file without write permission: refused even where the permission could be overridden
+    write_file(real, Bytes(40, 0x11));
+    ASSERT_EQ(chmod(real.c_str(), 0444), 0);
+    library.cycle_ranges[2] = CycleRange{0, 1, 252, 2};
+    for (const char* name : {"real.tlb", "link.tlb"}) {
+        CoreResult result = flow_save_library(scratch.file(name).c_str());
+        EXPECT_EQ(result.code, RESULT_CREATE_FAILED) << name;
+        EXPECT_EQ(result.alert, std::string("[0][Can't create|") + name + "][OK]");
+        EXPECT_EQ(read_file(real), Bytes(40, 0x11)) << name;
+    }
+    EXPECT_EQ(library.cycle_ranges[2].period, 1);  // not packed: nothing changed
+    int strays = 0;
+    DIR* dir = opendir(scratch.path.c_str());
+    while (dirent* entry = readdir(dir))
+        strays += std::strstr(entry->d_name, ".tlb.") != nullptr;  // a temporary file
+    closedir(dir);
+    EXPECT_EQ(strays, 0);
+}
