@@ -265,6 +265,19 @@ static bool parse_cycle(std::span<const std::string_view> positional, ToolArgume
     return true;
 }
 
+static const char* empty_argument_text(ToolCommand command, size_t position)
+{
+    if (position == 0)
+        return "LIB must not be empty";
+    switch (command) {
+    case TOOL_NEW: case TOOL_ADD: return "PICTURE must not be empty";
+    case TOOL_EXPORT: return "DIR must not be empty";
+    case TOOL_COPY: return "N must not be empty";
+    default: break;
+    }
+    return "arguments must not be empty";
+}
+
 // Number of positional words (after the subcommand) each command takes.
 static bool positional_count_fits(ToolCommand command, size_t count)
 {
@@ -318,6 +331,9 @@ bool parse_arguments(std::span<const std::string_view> words, ToolArguments& arg
     std::string command_word(words[0]);
     if (!positional_count_fits(arguments.command, positional.size()))
         return set_error(error, command_word, "wrong number of arguments (see --help)");
+    for (size_t k = 0; k < positional.size(); k++)
+        if (positional[k].empty())
+            return set_error(error, command_word, empty_argument_text(arguments.command, k));
     arguments.library_path = std::string(positional[0]);
     switch (arguments.command) {
     case TOOL_NEW:
@@ -342,7 +358,5 @@ bool parse_arguments(std::span<const std::string_view> words, ToolArguments& arg
         return set_error(error, "--skip-empty", "needs --grid");
     if (arguments.has_grid && arguments.has_cut)
         return set_error(error, "--grid", "cannot be combined with --cut");
-    if (arguments.library_path.empty())
-        return set_error(error, command_word, "LIB must not be empty");
     return true;
 }

@@ -19,11 +19,14 @@ static int report(FILE* err, const std::string& file, const std::string& reason)
     std::string text = reason;
     std::string name = alert_file_name(file.c_str());
     size_t length = name.size();
-    if (!name.empty() && text.size() > length + 1) {
+    // a detail in parentheses may follow the name
+    size_t detail = text.size() > 2 && text.back() == ')' ? text.rfind(" (") : std::string::npos;
+    size_t end = detail == std::string::npos ? text.size() : detail;
+    if (!name.empty() && end > length + 1) {
         if (text.compare(0, length, name) == 0 && text[length] == ' ')
             text.erase(0, length + 1);
-        else if (text.compare(text.size() - length, length, name) == 0 && text[text.size() - length - 1] == ' ')
-            text.erase(text.size() - length - 1);
+        else if (text.compare(end - length, length, name) == 0 && text[end - length - 1] == ' ')
+            text.erase(end - length - 1, length + 1);
     }
     std::fprintf(err, "tlbtool: %s: %s\n", file.c_str(), text.c_str());
     return 1;
@@ -102,6 +105,14 @@ static FrameValues typed_values(const FrameValues& offered, const ToolArguments&
 
 // [SECTION] Subcommands
 
+// True when both paths name one existing file (through links too).
+static bool same_file(const std::string& first, const std::string& second)
+{
+    struct stat a, b;
+    return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
 static int run_new(const ToolArguments& arguments, FILE* err)
 {
     if (!method_allowed(arguments, err))
@@ -110,6 +121,10 @@ static int run_new(const ToolArguments& arguments, FILE* err)
     CoreResult result = flow_new_open(arguments.picture_path.c_str(), offered);
     if (!result.ok())
         return report(err, arguments.picture_path, result);
+    if (same_file(arguments.library_path, arguments.picture_path)) {
+        close_picture();
+        return report(err, arguments.library_path, "is the picture itself; saving would overwrite it");
+    }
     result = flow_new_finish(typed_values(offered, arguments));
     close_picture();
     if (!result.ok())

@@ -131,6 +131,11 @@ TEST(Arguments, BadCommandLinesNameTheWordAtFault)
         {{"cycle", "a.tlb", "A", "250", "2", "1", "up"}, "up: expects forwards or backwards"},
         {{"cycle", "a.tlb", "A", "on"}, "cycle: expects LIB LETTER and FIRST LENGTH PERIOD or off"},
         {{"info", ""}, "info: LIB must not be empty"},
+        {{"new", "a.tlb", ""}, "new: PICTURE must not be empty"},
+        {{"add", "a.tlb", "", "--grid", "8,8"}, "add: PICTURE must not be empty"},
+        {{"export", "a.tlb", ""}, "export: DIR must not be empty"},
+        {{"copy", "a.tlb", ""}, "copy: N must not be empty"},
+        {{"cycle", "a.tlb", "A", "250", "", "1"}, "cycle: arguments must not be empty"},
         {{}, "expects a command (tlbtool --help lists them)"},
     };
     for (const Case& test : cases) {

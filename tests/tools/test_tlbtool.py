@@ -574,6 +574,67 @@ class InspectTest(ToolTest):
         self.assertFalse(os.path.exists(self.path("o")))
 
 
+# [SECTION] files in the way
+
+class FileTest(ToolTest):
+    def test_a_library_that_is_the_picture_is_refused(self):
+        base = self.picture("base.png", 16, 8, base_pixels())
+        os.symlink("base.png", self.path("link.tlb"))
+        picture = self.read("base.png")
+        for library in (base, self.path("link.tlb")):
+            with self.subTest(library=library):
+                self.refused(library, "new", library, base, contains="picture")
+                self.assertEqual(self.read("base.png"), picture)
+                self.assertTrue(os.path.islink(self.path("link.tlb")))
+
+    def test_saving_through_links_updates_the_linked_file(self):
+        self.start()
+        os.mkdir(self.path("sub"))
+        os.symlink("a.tlb", self.path("link.tlb"))
+        os.symlink("../link.tlb", self.path("sub/chain.tlb"))
+        frames = 1
+        for library in (self.path("link.tlb"), self.path("sub/chain.tlb")):
+            with self.subTest(library=library):
+                self.ok("copy", library, "1")
+                frames += 1
+                self.assertEqual(self.library().entry_count, frames + 1)
+                self.assertTrue(os.path.islink(library))
+        os.symlink("made.tlb", self.path("dangling.tlb"))
+        self.ok("new", self.path("dangling.tlb"), self.path("base.png"))
+        self.assertTrue(os.path.islink(self.path("dangling.tlb")))
+        self.assertEqual(self.library("made.tlb").entry_count, 2)
+        self.assertEqual(self.leftovers(), [])
+
+    def test_a_write_protected_library_is_left_alone(self):
+        self.start()
+        self.picture("second.png", 16, 8, changed_block(base_pixels(), 16, 0, 0, 4, 2, 3))
+        before = self.read("a.tlb")
+        os.chmod(self.path("a.tlb"), 0o444)
+        library = self.path("a.tlb")
+        for words in (["copy", library, "1"], ["cut", library], ["add", library, self.path("second.png")],
+                      ["cycle", library, "A", "240", "4", "1"], ["new", library, self.path("base.png")]):
+            with self.subTest(words=words[0]):
+                self.refused(library, *words, contains="write-protected")
+                self.assertEqual(self.read("a.tlb"), before)
+        self.assertEqual(self.leftovers(), [])
+
+    def test_an_interrupted_save_leaves_no_stray_file(self):
+        strace = shutil.which("strace")
+        if not strace:
+            self.skipTest("strace is not installed")
+        self.start()
+        library = self.path("a.tlb")
+        # the signal arrives while the new file is being flushed to disk
+        done = subprocess.run([strace, "-f", "-o", os.devnull, "-e", "trace=fsync", "-e",
+                               "inject=fsync:signal=TERM", TLBTOOL, "copy", library, "1"],
+                              capture_output=True, timeout=60)
+        if b"ptrace" in done.stderr:
+            self.skipTest("ptrace is not allowed here")
+        self.assertNotEqual(done.returncode, 0)
+        self.assertEqual(self.leftovers(), [])
+        self.assertEqual(self.library().entry_count, 3)
+
+
 class HelpTest(ToolTest):
     def test_every_command_has_help(self):
         for command in ("new", "add", "copy", "cut", "cycle", "info", "check", "export"):
