@@ -2,6 +2,8 @@
 // the in-place preview draws them, written through a temporary file.
 #include <png.h>
 
+#include <signal.h>
+
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
@@ -105,6 +107,21 @@ static bool write_png_rows(PngWriter& writer, const IndexedImage& image, const s
     return true;
 }
 
+// Holds back interrupt, terminate, hang-up and quit while the temporary file
+// exists; they take effect once it is renamed or removed, so none is left behind.
+struct HeldSignals {
+    sigset_t previous;
+    HeldSignals()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+            sigaddset(&held, signal);
+        ::sigprocmask(SIG_BLOCK, &held, &previous);
+    }
+    ~HeldSignals() { ::sigprocmask(SIG_SETMASK, &previous, nullptr); }
+};
+
 bool write_indexed_png(const std::string& path, const IndexedImage& image, const std::array<RgbTriple, 256>& palette,
                        bool transparent_zero, std::string& reason)
 {
@@ -113,6 +130,7 @@ bool write_indexed_png(const std::string& path, const IndexedImage& image, const
         reason = "no picture to write";
         return false;
     }
+    HeldSignals held;
     std::string temporary = path + ".XXXXXX";
     int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0) {

@@ -624,15 +624,23 @@ class FileTest(ToolTest):
             self.skipTest("strace is not installed")
         self.start()
         library = self.path("a.tlb")
-        # the signal arrives while the new file is being flushed to disk
-        done = subprocess.run([strace, "-f", "-o", os.devnull, "-e", "trace=fsync", "-e",
-                               "inject=fsync:signal=TERM", TLBTOOL, "copy", library, "1"],
-                              capture_output=True, timeout=60)
-        if b"ptrace" in done.stderr:
-            self.skipTest("ptrace is not allowed here")
-        self.assertNotEqual(done.returncode, 0)
-        self.assertEqual(self.leftovers(), [])
+        out = self.path("out")
+        # the signal arrives while the new file is being completed
+        cases = [
+            (["copy", library, "1"], "fsync", self.root, ["a.tlb", "base.png"]),
+            (["export", library, out], "fchmod", out, ["frame-001.png"]),
+        ]
+        for words, call, directory, names in cases:
+            with self.subTest(words=words[0]):
+                done = subprocess.run([strace, "-f", "-o", os.devnull, "-e", "trace=" + call, "-e",
+                                       "inject=%s:signal=TERM" % call, TLBTOOL, *words],
+                                      capture_output=True, timeout=60)
+                if b"ptrace" in done.stderr:
+                    self.skipTest("ptrace is not allowed here")
+                self.assertNotEqual(done.returncode, 0)
+                self.assertEqual(sorted(os.listdir(directory)), names)
         self.assertEqual(self.library().entry_count, 3)
+        self.assertEqual(Png(self.read("out/frame-001.png")).width, 16)
 
 
 class HelpTest(ToolTest):
