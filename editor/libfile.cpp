@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "editor/encode.h"
@@ -459,13 +460,20 @@ static mode_t mode_for(const std::string& path)
     return 0666 & ~mask;
 }
 
-// The file a save replaces: path, or the file a chain of symbolic links ends
-// at, so that saving through a link updates what it links to.
+// The file a save replaces: an existing file under its own name (links
+// resolved), or where a chain of dangling links ends, so that saving through
+// a link updates what it links to.
 static std::string save_target(const char* path)
 {
+    struct stat status;
+    if (::stat(path, &status) == 0) {
+        char* real = S_ISREG(status.st_mode) ? ::realpath(path, nullptr) : nullptr;
+        std::string target = real ? real : path;
+        std::free(real);
+        return target;
+    }
     std::string target = path;
     for (int depth = 0; depth < 40; ++depth) {
-        struct stat status;
         if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
             break;
         char link[PATH_MAX];
@@ -479,6 +487,27 @@ static std::string save_target(const char* path)
         target = next;
     }
     return target;
+}
+
+// A device or pipe (a terminal, /dev/null, a named pipe) is written into,
+// never replaced by a file of its own name; a block device is refused.
+static bool is_stream(const char* path, bool& refused)
+{
+    struct stat status;
+    refused = false;
+    if (::stat(path, &status) != 0 || S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))
+        return false;
+    refused = S_ISBLK(status.st_mode);
+    return true;
+}
+
+static bool write_stream(const char* path, const std::vector<uint8_t>& bytes)
+{
+    int descriptor = ::open(path, O_WRONLY | O_NOCTTY);
+    if (descriptor < 0)
+        return false;
+    bool written = write_all(descriptor, bytes);
+    return ::close(descriptor) == 0 && written;
 }
 
 // A file without write permission is not replaced, as opening it for writing would fail.
@@ -508,6 +537,18 @@ struct HeldSignals {
 CoreResult save_library_file(const char* path)
 {
     const std::string name = alert_file_name(path);
+    bool refused = false;
+    if (is_stream(path, refused)) {
+        if (refused)
+            return result_alert(RESULT_CREATE_FAILED, "Can't create|" + name, "not a file");
+        std::vector<uint8_t> bytes;
+        SavedLayout layout{};
+        serialize_library(library, bytes, layout);
+        if (!write_stream(path, bytes))
+            return result_alert(RESULT_WRITE_FAILED, "Can't write|" + name);
+        apply_layout(layout);
+        return result_ok();
+    }
     const std::string target = save_target(path);
     if (write_protected(target))
         return result_alert(RESULT_CREATE_FAILED, "Can't create|" + name, "write-protected");

@@ -52,8 +52,10 @@ void serialize_library(const TileLibrary& lib, std::vector<uint8_t>& bytes, Save
 // RESULT_WRITE_FAILED (naming name) when a write fails; library unchanged.
 CoreResult write_library(std::FILE* file, const char* name);
 
-// Save: writes to a temporary file beside path and renames it over path.
-// RESULT_CREATE_FAILED or RESULT_WRITE_FAILED leave the old file and the
+// Save: writes to a temporary file beside path and renames it over path
+// (over the file a link leads to, when path is a link); a device or pipe is
+// written into instead. RESULT_CREATE_FAILED (also for a write-protected
+// file or a block device) or RESULT_WRITE_FAILED leave the old file and the
 // library untouched.
 CoreResult save_library_file(const char* path);
 

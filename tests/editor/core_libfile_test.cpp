@@ -1,7 +1,9 @@
 // Library files: the layout byte for byte, range packing, the header
 // template, Reuse's state, refusals of damaged files, Save's temporary file.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -350,6 +352,42 @@ TEST_F(CoreLibraryFile, SaveWritesThroughLinksAndLeavesWriteProtectedFiles)
     DIR* dir = opendir(scratch.path.c_str());
     while (dirent* entry = readdir(dir))
         strays += std::strstr(entry->d_name, ".tlb.") != nullptr;  // a temporary file
+    closedir(dir);
+    EXPECT_EQ(strays, 0);
+}
+
+TEST_F(CoreLibraryFile, SaveWritesIntoPipesAndDevicesInsteadOfReplacingThem)
+{
+    build(2, 4);
+    const Bytes expected = save();
+    std::string pipe = scratch.file("pipe.tlb");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    // the library is far smaller than the pipe's buffer: the save does not wait for the reader
+    int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    CoreResult result = flow_save_library(pipe.c_str());
+    EXPECT_TRUE(result.ok()) << result.reason;
+    Bytes received(expected.size() + 16);
+    ssize_t got = read(reader, received.data(), received.size());
+    close(reader);
+    received.resize(got > 0 ? size_t(got) : 0);
+    EXPECT_EQ(received, expected);
+
+    // a character device like the null device, where one can be made
+    std::string device = scratch.file("null.tlb");
+    if (mknod(device.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0) {
+        EXPECT_TRUE(flow_save_library(device.c_str()).ok());
+    }
+    for (const std::string& path : {pipe, device}) {
+        struct stat status;
+        if (lstat(path.c_str(), &status) == 0) {
+            EXPECT_FALSE(S_ISREG(status.st_mode)) << path;
+        }
+    }
+    int strays = 0;
+    DIR* dir = opendir(scratch.path.c_str());
+    while (dirent* entry = readdir(dir))
+        strays += std::strstr(entry->d_name, ".tlb.") != nullptr;
     closedir(dir);
     EXPECT_EQ(strays, 0);
 }
