@@ -14,6 +14,7 @@
 #include "gfx/palette.h"
 #include "toolkit/alert.h"
 #include "toolkit/form.h"
+#include "toolkit/platform_fs.h"
 #include "toolkit/wait.h"
 
 int16_t timer_events = 0;
@@ -169,7 +170,14 @@ bool pick_file(char* directory, const char* mask, const char* title, char* full,
     // a name typed as a whole path stands on its own
     const int written = file_name[0] == '/' ? std::snprintf(full, size_t(full_size), "%s", file_name)
                                             : std::snprintf(full, size_t(full_size), "%s%s", directory, file_name);
-    return written > 0 && written < full_size;
+    if (written <= 0 || written >= full_size)
+        return false;
+    // a device or a pipe never ends (or never starts) as a picture or a library, and must not be replaced by one
+    if (fs_is_device(full)) {
+        report_result(result_alert(RESULT_OPEN_FAILED, "Can't open|" + alert_file_name(full)));
+        return false;
+    }
+    return true;
 }
 
 bool report_result(const CoreResult& result)

@@ -1,5 +1,9 @@
 // Command codes, the input handler (the key beats the menu, the about alert,
 // the timer work), the frame settings fields and the editor's resource image.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -393,6 +397,33 @@ TEST_F(AppCommands, ReuseDrawsFrame1TheSwatchesAndMarks)
     preview_step();
     EXPECT_EQ(command_action(CMD_ADD, library.frame_count), COMMAND_IGNORE);
     EXPECT_EQ(read_screen(), screen);
+}
+
+TEST_F(AppCommands, APipeIsRefusedAsTargetOfSave)
+{
+    ScratchDir scratch;
+    const std::string pipe = scratch.file("pipe.tlb");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    // a reader is there, so a save that went ahead would not block but fill the pipe
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    build_library();
+    const std::vector<uint8_t> before = read_screen();
+    // the alert takes the last Return; nothing is written
+    const std::vector<ScriptStep> steps = join({choose(pipe), key(320, 240, KC_ENTER)});
+    begin_script(steps);
+    cmd_save_library();
+    EXPECT_FALSE(script_exhausted());
+    EXPECT_GE(script_position(), steps.size() - 1);
+    uint8_t received[64];
+    EXPECT_LE(read(reader, received, sizeof received), 0);
+    close(reader);
+    struct stat status;
+    ASSERT_EQ(stat(pipe.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(library.frame_count, 2);
+    EXPECT_EQ(read_screen(), before);
+    EXPECT_EQ(ui_form_save_depth(), 0);
 }
 
 TEST_F(AppCommands, SaveRedrawsTheMarksOfRangesItPacked)
