@@ -138,6 +138,9 @@ static bool map_file(std::span<const uint8_t> bytes, FileMap& map, std::vector<L
     }
     if (!sound)
         return false;
+    if (map.info.palette_start + map.info.color_count > MAX_COLORS)
+        add_fault(faults, false, std::to_string(map.info.palette_start + map.info.color_count - MAX_COLORS) +
+                                     " colours past hardware colour 255");
     map.colors_at = table_end + INFO_SIZE;
     map.ranges_at = map.colors_at + 3 * size_t(map.info.color_count);
     map.ranges_stored = map.info.content_flags == 3 ? map.info.range_count : 0;

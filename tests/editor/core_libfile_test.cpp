@@ -265,6 +265,7 @@ TEST_F(CoreLibraryFile, FaultsThatDoNotRefuseAreListed)
     Bytes file = save();
     file.push_back(0);
     file[4] = 1;
+    file[34] = 245;                                         // palette start: 16 colours reach 260
     std::vector<LibraryFault> faults;
     find_library_faults(file, faults);
     std::vector<std::string> texts;
@@ -272,8 +273,8 @@ TEST_F(CoreLibraryFile, FaultsThatDoNotRefuseAreListed)
         EXPECT_FALSE(fault.fatal) << fault.text;
         texts.push_back(fault.text);
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"1 bytes after the last frame", "file_size is not 122",
-                                               "range A: colours outside the palette"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"5 colours past hardware colour 255", "1 bytes after the last frame",
+                                               "file_size is not 122", "range A: colours outside the palette"}));
     ASSERT_TRUE(reuse(file).ok());
     EXPECT_EQ(library.cycle_ranges[0].length, 10);  // kept as read
 }
