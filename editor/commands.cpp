@@ -196,12 +196,12 @@ static void show_pointer() { gx_mouse_control(MOUSE_SHOW, nullptr); }
 static void show_library(bool keep_as_base)
 {
     const int palette_start = library.info.palette_start;
-    // a library saved empty has no colours and starts at 0: the editor's black and white stay
-    RgbTriple kept[2];
-    for (int c = 0; c < 2; ++c)
+    // a library saved empty has no colours and starts at 0: the editor's own colours stay
+    RgbTriple kept[DEFAULT_COLOR_COUNT];
+    for (int c = 0; c < DEFAULT_COLOR_COUNT; ++c)
         gx_get_color(c, &kept[c]);
     gx_set_colors(palette_start, 256 - palette_start, library.working_palette.data());
-    for (int c = 0; c < 2; ++c)
+    for (int c = 0; c < DEFAULT_COLOR_COUNT; ++c)
         if (editor_color_reserved(c))
             gx_set_color(c, kept[c]);
     gx_load_palette();

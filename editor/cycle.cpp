@@ -10,6 +10,7 @@
 #include "editor/flows.h"
 #include "editor/startup.h"
 #include "gfx/input.h"
+#include "gfx/palette.h"
 #include "toolkit/draw.h"
 #include "toolkit/form.h"
 #include "toolkit/wait.h"
@@ -38,11 +39,11 @@ bool rotate_range(std::span<RgbTriple> palette, const CycleRange& range, int pal
     return true;
 }
 
-// A range over colour 0 or 1 that the library's colours do not include would rotate the
-// editor's black and white.
+// A range over one of the editor's own colours that the library's colours do not include
+// would rotate the black, white and colours of its dialogs and alerts.
 static bool covers_editor_color(const CycleRange& range)
 {
-    for (int c = 0; c < 2; ++c)
+    for (int c = 0; c < DEFAULT_COLOR_COUNT; ++c)
         if (range.length != 0 && range.first_color <= c && c <= range.first_color + range.length - 1 &&
             editor_color_reserved(c))
             return true;

@@ -9,6 +9,7 @@
 #include "editor/encode.h"
 #include "editor/listing.h"
 #include "gfx/input.h"
+#include "gfx/palette.h"
 #include "gfx/raster.h"
 #include "gfx/text.h"
 
@@ -146,7 +147,7 @@ void preview_step()
 bool editor_color_reserved(int color)
 {
     const int palette_start = library.info.palette_start;
-    if (color < 0 || color > 1)
+    if (color < 0 || color >= DEFAULT_COLOR_COUNT)
         return false;
     return color < palette_start || color - palette_start >= library.info.color_count;
 }

@@ -78,8 +78,9 @@ void show_frame_counted(int index, bool keep_as_base, int frame_count);
 // One step of the preview (run on every 128th timer event).
 void preview_step();
 
-// True for colour 0 or 1, the editor's black and white, unless the library's own colours
-// include it (a library starting at 0 or 1 with colours there).
+// True for colours 0 to 15, the editor's black, white and the colours its dialogs and alerts
+// are drawn in, unless the library's own colours include it (a library starting below 16 with
+// colours there).
 bool editor_color_reserved(int color);
 
 // Paints the palette cell of colour c in that colour; nothing for c outside 0..255.

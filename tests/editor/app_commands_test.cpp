@@ -389,6 +389,11 @@ TEST_F(AppCommands, ReuseDrawsFrame1TheSwatchesAndMarks)
     EXPECT_EQ(library.info.palette_start, 0);
     EXPECT_EQ(palette[0].red | palette[0].green | palette[0].blue, 0);
     EXPECT_EQ(palette[1].red & palette[1].green & palette[1].blue, 63);
+    for (int c = 2; c < DEFAULT_COLOR_COUNT; ++c) {
+        EXPECT_EQ(palette[c].red, default_colors[c].red >> 2) << "the alerts' and dialogs' colour " << c;
+        EXPECT_EQ(palette[c].green, default_colors[c].green >> 2) << c;
+        EXPECT_EQ(palette[c].blue, default_colors[c].blue >> 2) << c;
+    }
     EXPECT_EQ(palette[255].green, 31);
     EXPECT_TRUE(frame_settings.base_pixels.empty());
     screen = read_screen();

@@ -1,6 +1,7 @@
 // Cycle rotation forwards and backwards with overlapping ranges, ranges that
 // must not rotate, and the colour-cycle dialog's rules on the palette grid
 // (pure and through the dialog with scripted input).
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -236,32 +237,48 @@ TEST_F(AppCycle, DialogButtonsDirectionSlowestAndOff)
     EXPECT_EQ(library.cycle_ranges[0].first_color, 100);
 }
 
-// Colours 0 and 1 are the editor's black and white; a library that starts at 0 takes them over
-// only with colours of its own. The start-up state (no colours, start 0) has none.
-TEST_F(AppCycle, TheEditorsBlackAndWhiteCycleOnlyAsLibraryColours)
+// Colours 0 to 15 are the editor's black, white and the colours of its dialogs and alerts; a
+// library that starts below 16 takes them over only with colours of its own. The start-up
+// state (no colours, start 0) has none.
+TEST_F(AppCycle, TheEditorsOwnColoursCycleOnlyAsLibraryColours)
 {
-    const CornerRect one = swatch_rect(1);
-    begin_script(join({key(600, 400, 'a'), press(one.x1 + 13, one.y1 + 8, 1), key(600, 400, KC_ENTER)}));
-    cmd_cycle_ranges();
-    EXPECT_FALSE(script_exhausted());
-    EXPECT_EQ(library.cycle_ranges[0].period, 0) << "a range over colour 1 the library does not have";
+    const PaletteEntry startup_green = palette[3];
+    for (int cell : {1, 3, 14}) {
+        const CornerRect rect = swatch_rect(cell);
+        begin_script(join({key(600, 400, 'a'), press(rect.x1 + 13, rect.y1 + 8, 1), key(600, 400, KC_ENTER)}));
+        cmd_cycle_ranges();
+        EXPECT_FALSE(script_exhausted());
+        EXPECT_EQ(library.cycle_ranges[0].period, 0) << "a range from colour " << cell << " the library does not have";
+    }
 
     struct Case {
+        int first_color;
         int color_count;
-        bool white_moves;
+        bool moves;
     };
-    for (const Case c : {Case{0, false}, Case{1, false}, Case{16, true}}) {
+    const Case cases[] = {
+        {1, 0, false},  {1, 1, false},  {1, 16, true},   // white
+        {3, 0, false},  {3, 4, false},  {3, 6, true},    // the alerts' green, with its range 3..5
+        {13, 0, false}, {13, 15, false}, {13, 16, true},
+    };
+    for (const Case& c : cases) {
         library.info.palette_start = 0;
         library.info.color_count = uint16_t(c.color_count);
         for (int k = 0; k < 16; ++k)
             library.working_palette[k] = library.library_colors[k] = grey(4 * k);
-        library.cycle_ranges[1] = CycleRange{0, 1, 1, 3};  // as a file can bring it
+        std::array<PaletteEntry, 16> before;
+        std::copy(palette, palette + 16, before.begin());
+        library.cycle_ranges[1] = CycleRange{0, 1, uint8_t(c.first_color), 3};  // as a file can bring it
         timer_events = 1;
         cycle_tick();
-        EXPECT_EQ(palette[1].red != 63, c.white_moves) << c.color_count;
-        gx_set_color(0, RgbTriple{0, 0, 0});
-        gx_set_color(1, RgbTriple{255, 255, 255});
+        const PaletteEntry now = palette[c.first_color], was = before[size_t(c.first_color)];
+        EXPECT_EQ(now.red != was.red || now.green != was.green || now.blue != was.blue, c.moves)
+            << c.first_color << " with " << c.color_count << " colours";
+        for (int k = 0; k < 16; ++k)
+            gx_set_color(k, default_colors[k]);
+        library.cycle_ranges[1] = CycleRange{};
     }
+    EXPECT_EQ(palette[3].green, startup_green.green);
 }
 
 TEST_F(AppCycle, KnobDragFollowsThePointerWithinItsEnds)
