@@ -522,20 +522,19 @@ static bool write_protected(const std::string& target)
     return (status.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0;
 }
 
-// Holds back interrupt, terminate, hang-up and quit while the temporary file
-// exists; they take effect once it is renamed or removed, so none is left behind.
-struct HeldSignals {
-    sigset_t previous;
-    HeldSignals()
-    {
-        sigset_t held;
-        sigemptyset(&held);
-        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-            sigaddset(&held, signal);
-        ::sigprocmask(SIG_BLOCK, &held, &previous);
-    }
-    ~HeldSignals() { ::sigprocmask(SIG_SETMASK, &previous, nullptr); }
-};
+HeldSignals::HeldSignals()
+{
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaddset(&held, signal);
+    ::sigprocmask(SIG_BLOCK, &held, &previous);
+}
+
+HeldSignals::~HeldSignals()
+{
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
 
 CoreResult save_library_file(const char* path)
 {

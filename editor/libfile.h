@@ -2,6 +2,8 @@
 // validated before the library in memory changes, and written through a
 // temporary file that replaces the target only when complete.
 #pragma once
+#include <signal.h>
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -67,6 +69,16 @@ bool read_file_bytes(std::FILE* file, std::vector<uint8_t>& bytes);
 
 // Opens path and reads it whole with read_file_bytes; false when it cannot be opened or read.
 bool read_file_bytes(const char* path, std::vector<uint8_t>& bytes);
+
+// While alive, holds back interrupt, terminate, hang-up and quit, so that a
+// temporary file is renamed or removed before they take effect.
+struct HeldSignals {
+    sigset_t previous;                     // the mask to restore
+    HeldSignals();
+    ~HeldSignals();
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+};
 
 // Little-endian field helpers shared by the file code.
 uint16_t read_u16le(const uint8_t* bytes);

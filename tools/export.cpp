@@ -2,8 +2,6 @@
 // the in-place preview draws them, written through a temporary file.
 #include <png.h>
 
-#include <signal.h>
-
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include <unistd.h>
 
 #include "editor/encode.h"
+#include "editor/libfile.h"
 #include "tools/tlbtool.h"
 
 // [SECTION] Composing a frame
@@ -106,21 +105,6 @@ static bool write_png_rows(PngWriter& writer, const IndexedImage& image, const s
     png_write_end(writer.png, writer.info);
     return true;
 }
-
-// Holds back interrupt, terminate, hang-up and quit while the temporary file
-// exists; they take effect once it is renamed or removed, so none is left behind.
-struct HeldSignals {
-    sigset_t previous;
-    HeldSignals()
-    {
-        sigset_t held;
-        sigemptyset(&held);
-        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-            sigaddset(&held, signal);
-        ::sigprocmask(SIG_BLOCK, &held, &previous);
-    }
-    ~HeldSignals() { ::sigprocmask(SIG_SETMASK, &previous, nullptr); }
-};
 
 bool write_indexed_png(const std::string& path, const IndexedImage& image, const std::array<RgbTriple, 256>& palette,
                        bool transparent_zero, std::string& reason)
