@@ -7,6 +7,7 @@
 
 #include "editor/cycle.h"
 #include "editor/display.h"
+#include "editor/libfile.h"
 #include "editor/library.h"
 #include "editor/picture.h"
 #include "editor/startup.h"
@@ -14,7 +15,6 @@
 #include "gfx/palette.h"
 #include "toolkit/alert.h"
 #include "toolkit/form.h"
-#include "toolkit/platform_fs.h"
 #include "toolkit/wait.h"
 
 int16_t timer_events = 0;
@@ -173,7 +173,7 @@ bool pick_file(char* directory, const char* mask, const char* title, char* full,
     if (written <= 0 || written >= full_size)
         return false;
     // a device or a pipe never ends (or never starts) as a picture or a library, and must not be replaced by one
-    if (fs_is_device(full)) {
+    if (names_device(full)) {
         report_result(result_alert(RESULT_OPEN_FAILED, "Can't open|" + alert_file_name(full)));
         return false;
     }

@@ -492,15 +492,13 @@ static std::string save_target(const char* path)
     return target;
 }
 
-// A device or pipe (a terminal, /dev/null, a named pipe) is written into,
-// never replaced by a file of its own name; a block device is refused.
-static bool is_stream(const char* path, bool& refused)
+bool names_device(const char* path, bool* block)
 {
     struct stat status;
-    refused = false;
     if (::stat(path, &status) != 0 || S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))
         return false;
-    refused = S_ISBLK(status.st_mode);
+    if (block)
+        *block = S_ISBLK(status.st_mode);
     return true;
 }
 
@@ -536,21 +534,10 @@ HeldSignals::~HeldSignals()
     ::sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-CoreResult save_library_file(const char* path)
+// Writes bytes to a temporary file beside the file path names (links followed)
+// and renames it over that file once complete.
+static CoreResult replace_file(const char* path, const std::string& name, const std::vector<uint8_t>& bytes)
 {
-    const std::string name = alert_file_name(path);
-    bool refused = false;
-    if (is_stream(path, refused)) {
-        if (refused)
-            return result_alert(RESULT_CREATE_FAILED, "Can't create|" + name, "not a file");
-        std::vector<uint8_t> bytes;
-        SavedLayout layout{};
-        serialize_library(library, bytes, layout);
-        if (!write_stream(path, bytes))
-            return result_alert(RESULT_WRITE_FAILED, "Can't write|" + name);
-        apply_layout(layout);
-        return result_ok();
-    }
     const std::string target = save_target(path);
     if (write_protected(target))
         return result_alert(RESULT_CREATE_FAILED, "Can't create|" + name, "write-protected");
@@ -559,10 +546,6 @@ CoreResult save_library_file(const char* path)
     int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0)
         return result_alert(RESULT_CREATE_FAILED, "Can't create|" + name);
-
-    std::vector<uint8_t> bytes;
-    SavedLayout layout{};
-    serialize_library(library, bytes, layout);
     bool written = write_all(descriptor, bytes) && ::fchmod(descriptor, mode_for(target)) == 0 &&
                    ::fsync(descriptor) == 0;
     written = ::close(descriptor) == 0 && written;
@@ -570,6 +553,27 @@ CoreResult save_library_file(const char* path)
         ::unlink(temporary.c_str());
         return result_alert(RESULT_WRITE_FAILED, "Can't write|" + name);
     }
-    apply_layout(layout);
     return result_ok();
+}
+
+CoreResult save_library_file(const char* path)
+{
+    const std::string name = alert_file_name(path);
+    // a device or pipe (a terminal, /dev/null, a named pipe) is written into, never
+    // replaced by a file of its own name; a block device is refused
+    bool block = false;
+    const bool stream = names_device(path, &block);
+    if (block)
+        return result_alert(RESULT_CREATE_FAILED, "Can't create|" + name, "not a file");
+    std::vector<uint8_t> bytes;
+    SavedLayout layout{};
+    serialize_library(library, bytes, layout);
+    CoreResult result = result_ok();
+    if (!stream)
+        result = replace_file(path, name, bytes);
+    else if (!write_stream(path, bytes))
+        result = result_alert(RESULT_WRITE_FAILED, "Can't write|" + name);
+    if (result.ok())
+        apply_layout(layout);
+    return result;
 }

@@ -70,6 +70,10 @@ bool read_file_bytes(std::FILE* file, std::vector<uint8_t>& bytes);
 // Opens path and reads it whole with read_file_bytes; false when it cannot be opened or read.
 bool read_file_bytes(const char* path, std::vector<uint8_t>& bytes);
 
+// True when path names something that is neither a file nor a directory (a
+// device, a pipe, a socket); *block, when given, tells whether it is a block device.
+bool names_device(const char* path, bool* block = nullptr);
+
 // While alive, holds back interrupt, terminate, hang-up and quit, so that a
 // temporary file is renamed or removed before they take effect.
 struct HeldSignals {

@@ -155,11 +155,6 @@ int fs_list_directory(const char* path, FsVisit visit, void* context) {
 
 int fs_is_directory(const char* path) { return fs_operations.is_directory(path); }
 
-int fs_is_device(const char* path) {
-    struct stat status;
-    return stat(path, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode) ? 1 : 0;
-}
-
 int fs_place_root(int place, char* buffer, int size) {
     if (place < 0 || place >= FS_PLACE_COUNT) return 0;
     return fs_operations.place_root(place, buffer, size);

@@ -31,7 +31,6 @@ int fs_change_directory(const char* path);                  // through fs_operat
 int fs_get_directory(char* buffer, int size);               // through fs_operations; 0 (buffer "") on failure
 int fs_list_directory(const char* path, FsVisit visit, void* context);  // through fs_operations; 0 when it cannot be read
 int fs_is_directory(const char* path);                      // through fs_operations
-int fs_is_device(const char* path);                         // 1 when path names something that is neither a file nor a directory (a device, a pipe, a socket)
 int fs_place_root(int place, char* buffer, int size);       // through fs_operations; 0 when the place does not exist
 
 // Collects the mount points under /media and /mnt from the text of a mounts

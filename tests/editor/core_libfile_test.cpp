@@ -357,6 +357,30 @@ TEST_F(CoreLibraryFile, SaveWritesThroughLinksAndLeavesWriteProtectedFiles)
     EXPECT_EQ(strays, 0);
 }
 
+TEST_F(CoreLibraryFile, DevicesAndPipesAreToldFromFilesAndDirectories)
+{
+    std::string plain = scratch.file("plain.png"), folder = scratch.file("folder"), pipe = scratch.file("pipe.tlb");
+    std::fclose(std::fopen(plain.c_str(), "wb"));
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    ASSERT_EQ(symlink(pipe.c_str(), scratch.file("link.tlb").c_str()), 0);
+    ASSERT_EQ(symlink(plain.c_str(), scratch.file("file-link.png").c_str()), 0);
+    const struct {
+        std::string path;
+        bool device;
+    } cases[] = {
+        {plain, false}, {folder, false}, {scratch.file("missing.tlb"), false}, {scratch.file("file-link.png"), false},
+        {pipe, true},   {scratch.file("link.tlb"), true}, {"/dev/zero", true}, {"/dev/null", true},
+    };
+    for (const auto& c : cases) {
+        bool block = true;
+        EXPECT_EQ(names_device(c.path.c_str(), &block), c.device) << c.path;
+        if (c.device) {
+            EXPECT_FALSE(block) << c.path;
+        }
+    }
+}
+
 TEST_F(CoreLibraryFile, SaveWritesIntoPipesAndDevicesInsteadOfReplacingThem)
 {
     build(2, 4);

@@ -376,22 +376,6 @@ TEST_F(FselTest, AtMost640EntriesAreRead) {
         EXPECT_LT(std::strcmp(fsel_entries[i - 1].name, fsel_entries[i].name), 0) << "the entries read are sorted";
 }
 
-TEST_F(FselTest, DevicesAndPipesAreToldFromFilesAndDirectories) {
-    make_file(root + "plain.png");
-    ASSERT_EQ(mkdir((root + "folder").c_str(), 0755), 0);
-    ASSERT_EQ(mkfifo((root + "pipe.tlb").c_str(), 0644), 0);
-    ASSERT_EQ(symlink((root + "pipe.tlb").c_str(), (root + "link.tlb").c_str()), 0);
-    ASSERT_EQ(symlink((root + "plain.png").c_str(), (root + "file-link.png").c_str()), 0);
-    const struct {
-        std::string path;
-        int device;
-    } cases[] = {
-        {root + "plain.png", 0}, {root + "folder", 0},   {root + "missing.tlb", 0}, {root + "file-link.png", 0},
-        {root + "pipe.tlb", 1},  {root + "link.tlb", 1}, {"/dev/zero", 1},          {"/dev/null", 1},
-    };
-    for (const auto& c : cases) EXPECT_EQ(fs_is_device(c.path.c_str()), c.device) << c.path;
-}
-
 TEST(FselPlaces, MountPointsUnderMediaAndMnt) {
     const char* table =
         "/dev/sda1 / ext4 rw 0 0\n"
