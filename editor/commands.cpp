@@ -371,15 +371,6 @@ int read_field_number(const char* text)
     return int(sign * value);
 }
 
-// Number of '_' in a template: the digits its buffer holds.
-static int field_capacity(const TextField& field)
-{
-    int count = 0;
-    for (const char* c = field.template_text; *c != 0; ++c)
-        count += *c == '_';
-    return count;
-}
-
 enum : int {
     SETTINGS_OBJ_CUT_X = 1,
     SETTINGS_OBJ_CUT_Y = 2,
@@ -394,7 +385,7 @@ enum : int {
 static void write_field(UiObject* tree, int object, int value)
 {
     TextField& field = *tree[object].spec.field;
-    format_field_number(field.text, field_capacity(field), value);
+    format_field_number(field.text, ui_template_positions(field.template_text), value);
 }
 
 static int read_field(const UiObject* tree, int object)

@@ -34,11 +34,6 @@ int text_length(const char* s) { return int(std::strlen(s)); }
 
 CornerRect rect(int x1, int y1, int x2, int y2) { return {int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2)}; }
 
-int count_underscores(const char* template_text) {
-    int count = 0;
-    for (const char* c = template_text; *c; ++c) count += *c == '_';
-    return count;
-}
 
 void set_object_colors(const UiObject& object) {
     const bool invert = (object.flags & UIF_HIGHLIGHT) && !ui_is_edit_field(object);
@@ -252,9 +247,15 @@ int ui_edit_shift(const UiObject& object) {
     const TextField& field = *object.spec.field;
     if (field.text == nullptr || field.template_text == nullptr) return 0;
     const int length = text_length(field.text);
-    const int positions = count_underscores(field.template_text);
+    const int positions = ui_template_positions(field.template_text);
     if (length < positions) return 0;
     return positions > 0 ? length - positions + 1 : length;
+}
+
+int ui_template_positions(const char* template_text) {
+    int count = 0;
+    for (const char* c = template_text; c && *c; ++c) count += *c == '_';
+    return count;
 }
 
 int ui_cell_width(const UiObject& object) {

@@ -48,5 +48,8 @@ int ui_edit_text_left(const UiObject& object);
 // the first boundary at or after the column.
 int ui_edit_index_at(const UiObject& object, int column);
 
+// Number of '_' in a template (0 for none): the characters its field holds.
+int ui_template_positions(const char* template_text);
+
 // Character pitch of the object's font (font 0 for an unregistered number).
 int ui_cell_width(const UiObject& object);

@@ -158,12 +158,8 @@ char* ui_edit_begin(UiObject* object, int* capacity) {
     if (!ui_is_edit_field(*object) || object->spec.field == nullptr || object->spec.field->text == nullptr) return nullptr;
     const TextField& field = *object->spec.field;
     object->flags |= UIF_HIGHLIGHT;
-    int positions = 0;
-    if (object->type == OT_EDIT_FIELD) {
-        for (const char* t = field.template_text; t && *t; ++t) positions += *t == '_';
-    } else {
-        positions = field.length > 0 ? field.length - 1 : 0;
-    }
+    const int positions = object->type == OT_EDIT_FIELD ? ui_template_positions(field.template_text)
+                                                        : (field.length > 0 ? field.length - 1 : 0);
     if (capacity) *capacity = positions;
     edit_cursor = int16_t(std::strlen(field.text));
     return field.text;
