@@ -33,17 +33,17 @@ static std::vector<uint8_t> make_frame()
     uint32_t seed = 12345;
     for (int y = 0; y < HEIGHT; ++y)
         for (int x = 0; x < WIDTH; ++x) {
-            uint8_t& pixel = pixels[size_t(y) * WIDTH + x];
+            uint8_t& pixel = pixels[static_cast<size_t>(y) * WIDTH + x];
             int dx = x - 100, dy = y - 90;
             if (dx * dx + dy * dy < 60 * 60)
-                pixel = uint8_t(PALETTE_START + 20 + (dx * dx + dy * dy) / 400);
+                pixel = static_cast<uint8_t>(PALETTE_START + 20 + (dx * dx + dy * dy) / 400);
             else if (x > 180 && x < 300 && y > 20 && y < 120)
-                pixel = uint8_t(PALETTE_START + 40 + (y / 10));
+                pixel = static_cast<uint8_t>(PALETTE_START + 40 + (y / 10));
             else if (y >= 150 && y < 170)
-                pixel = uint8_t(PALETTE_START + (x / 2) % 64);
+                pixel = static_cast<uint8_t>(PALETTE_START + (x / 2) % 64);
             else if (y >= 170 && y < 190) {
                 seed = seed * 1103515245 + 12345;
-                pixel = uint8_t(PALETTE_START + (seed >> 16) % 200);
+                pixel = static_cast<uint8_t>(PALETTE_START + (seed >> 16) % 200);
             }
         }
     return pixels;
@@ -63,7 +63,7 @@ static std::vector<uint8_t> make_added_frame(const std::vector<uint8_t>& base, i
             bx = WIDTH / 8 - 1, by = HEIGHT / 8 - 1;
         for (int y = by * 8; y < by * 8 + 8; ++y)
             for (int x = bx * 8; x < bx * 8 + 8; ++x)
-                pixels[size_t(y) * WIDTH + x] = uint8_t(PALETTE_START + 100 + (x + y + variant) % 50);
+                pixels[static_cast<size_t>(y) * WIDTH + x] = static_cast<uint8_t>(PALETTE_START + 100 + (x + y + variant) % 50);
     }
     return pixels;
 }
@@ -114,14 +114,14 @@ static void build_fixture()
         earlier.frames[i] = fixture.delta.record;
         earlier.frame_data[i] = fixture.delta.data;
         earlier.frame_data[i].back() ^= 0x55;
-        earlier.frame_size[i] = int32_t(fixture.delta.data.size());
+        earlier.frame_size[i] = static_cast<int32_t>(fixture.delta.data.size());
     }
     fixture.earlier = &earlier;
 
     fixture.bitmap = create_bitmap(WIDTH, HEIGHT);
     fixture.target = create_bitmap(WIDTH, HEIGHT);
     for (int y = 0; y < HEIGHT; ++y)
-        std::memcpy(fixture.bitmap->line[y], &fixture.frame[size_t(y) * WIDTH], WIDTH);
+        std::memcpy(fixture.bitmap->line[y], &fixture.frame[static_cast<size_t>(y) * WIDTH], WIDTH);
     clear_to_color(fixture.target, 0);
     fixture.sprite = get_rle_sprite(fixture.bitmap);
 }
@@ -252,7 +252,7 @@ static void walk_planar_rle_tokens_320x200(benchmark::State& state)
             at += data[at] <= 127 ? data[at] + 2u : 2u;
         benchmark::DoNotOptimize(tokens);
     }
-    state.counters["tokens"] = double(tokens);
+    state.counters["tokens"] = static_cast<double>(tokens);
 }
 BENCHMARK(walk_planar_rle_tokens_320x200);
 
@@ -269,7 +269,7 @@ static void walk_delta_tokens_320x200(benchmark::State& state)
         }
         benchmark::DoNotOptimize(tokens);
     }
-    state.counters["tokens"] = double(tokens);
+    state.counters["tokens"] = static_cast<double>(tokens);
 }
 BENCHMARK(walk_delta_tokens_320x200);
 
@@ -287,10 +287,10 @@ static void fill_library()
     clear_library();
     library.info = LibraryInfo{1, PALETTE_START, 240, 0, 0};
     for (int k = 0; k < 240; ++k)
-        library.library_colors[k] = RgbTriple{uint8_t(k), uint8_t(255 - k), uint8_t(k / 2)};
+        library.library_colors[k] = RgbTriple{static_cast<uint8_t>(k), static_cast<uint8_t>(255 - k), static_cast<uint8_t>(k / 2)};
     library.frames[0] = fixture.rle.record;
     library.frame_data[0] = fixture.rle.data;
-    library.frame_size[0] = int32_t(fixture.rle.data.size());
+    library.frame_size[0] = static_cast<int32_t>(fixture.rle.data.size());
     FrameSettings base = fixture.base;
     for (int i = 1; i < MAX_FRAMES; ++i) {
         CutFrame frame = cut_of(make_added_frame(fixture.frame, i));
@@ -298,8 +298,8 @@ static void fill_library()
         encode_delta(frame, base, library, i, out);
         library.frames[i] = out.record;
         library.frame_data[i] = out.data;
-        library.frame_size[i] = int32_t(out.data.size());
-        library.frame_count = int16_t(i + 1);
+        library.frame_size[i] = static_cast<int32_t>(out.data.size());
+        library.frame_count = static_cast<int16_t>(i + 1);
     }
 }
 
@@ -311,7 +311,7 @@ static void write_library_100_frames(benchmark::State& state)
         if (!result.ok())
             state.SkipWithError(result.reason.c_str());
     }
-    state.counters["bytes"] = double(library.header.file_size);
+    state.counters["bytes"] = static_cast<double>(library.header.file_size);
 }
 BENCHMARK(write_library_100_frames)->Unit(benchmark::kMillisecond);
 

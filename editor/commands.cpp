@@ -109,7 +109,7 @@ WaitOutcome interpret_wait(int result, int key, const MenuMessage& message, cons
 
 int16_t next_timer_events(int16_t events)
 {
-    return int16_t(uint16_t(events) + 1u);
+    return static_cast<int16_t>(static_cast<uint16_t>(events) + 1u);
 }
 
 bool preview_due(int16_t events)
@@ -168,8 +168,8 @@ bool pick_file(char* directory, const char* mask, const char* title, char* full,
     if (ok == 0 || ui_wait_quit_seen())
         return false;
     // a name typed as a whole path stands on its own
-    const int written = file_name[0] == '/' ? std::snprintf(full, size_t(full_size), "%s", file_name)
-                                            : std::snprintf(full, size_t(full_size), "%s%s", directory, file_name);
+    const int written = file_name[0] == '/' ? std::snprintf(full, static_cast<size_t>(full_size), "%s", file_name)
+                                            : std::snprintf(full, static_cast<size_t>(full_size), "%s%s", directory, file_name);
     if (written <= 0 || written >= full_size)
         return false;
     // a device or a pipe never ends (or never starts) as a picture or a library, and must not be replaced by one
@@ -265,7 +265,7 @@ void cmd_add_frame()
 
 static void frame_range_prompt(char* prompt, int size)
 {
-    std::snprintf(prompt, size_t(size), "Frame 1 to %d", int(library.frame_count));
+    std::snprintf(prompt, static_cast<size_t>(size), "Frame 1 to %d", static_cast<int>(library.frame_count));
 }
 
 void cmd_copy_frame()
@@ -351,7 +351,7 @@ void format_field_number(char* text, int capacity, int value)
         value = largest;
     if (value < smallest)
         value = smallest;
-    std::snprintf(text, size_t(capacity) + 1, "%0*d", capacity, value);
+    std::snprintf(text, static_cast<size_t>(capacity) + 1, "%0*d", capacity, value);
 }
 
 int read_field_number(const char* text)
@@ -368,7 +368,7 @@ int read_field_number(const char* text)
         if (value > 1000000000L)
             break;
     }
-    return int(sign * value);
+    return static_cast<int>(sign * value);
 }
 
 enum : int {
@@ -443,7 +443,7 @@ int dialog_run(UiObject* tree, const DialogRect& rectangle)
     ui_redraw_object(tree, 0, 8, rectangle.x, rectangle.y, rectangle.w, rectangle.h);
     const int chosen = ui_form_run(tree, 0);
     if (chosen >= 0)
-        tree[chosen].flags &= uint8_t(~UIF_HIGHLIGHT);
+        tree[chosen].flags &= static_cast<uint8_t>(~UIF_HIGHLIGHT);
     return chosen;
 }
 

@@ -26,7 +26,7 @@ bool rotate_range(std::span<RgbTriple> palette, const CycleRange& range, int pal
 {
     if (!cycle_range_valid(range, palette_start))
         return false;
-    const size_t first = size_t(range.first_color - palette_start);
+    const size_t first = static_cast<size_t>(range.first_color - palette_start);
     const size_t last = first + range.length - 1;
     if (last >= palette.size())
         return false;
@@ -97,14 +97,14 @@ PaletteClick palette_click(const CycleRange& range, int cell, int buttons, int p
                 repaint[repaint_count++] = last;
             changed.length = 2;
         } else {
-            changed.length = uint8_t(length - (cell - first));
+            changed.length = static_cast<uint8_t>(length - (cell - first));
         }
-        changed.first_color = uint8_t(cell);
+        changed.first_color = static_cast<uint8_t>(cell);
     } else if (buttons == 2) {
         if (first != 0 && cell > first) {
             if (last <= 255)
                 repaint[repaint_count++] = last;
-            changed.length = uint8_t(cell - first + 1);
+            changed.length = static_cast<uint8_t>(cell - first + 1);
         }
     }
     // a range must name colours the library has; 0 is the dialog's "not set"
@@ -168,7 +168,7 @@ static void write_number(UiObject& object, int value)
 static void place_knob(CycleDialog& dialog, int period)
 {
     UiObject& knob = dialog.tree[CYCLE_OBJ_KNOB];
-    knob.x = int16_t(period);
+    knob.x = static_cast<int16_t>(period);
     std::snprintf(knob.spec.string, 4, "%d", period);
     dialog.shown_period = period;
 }
@@ -210,7 +210,7 @@ static void drag_knob(CycleDialog& dialog)
         if (working == range.period)
             continue;
         CycleRange changed = range;
-        changed.period = uint8_t(working);
+        changed.period = static_cast<uint8_t>(working);
         set_speed_or_direction(dialog.selected, changed);
         place_knob(dialog, working);
         ui_redraw_object(dialog.tree, CYCLE_OBJ_TRACK, 8);
@@ -286,7 +286,7 @@ void cmd_cycle_ranges()
     CycleDialog dialog{cycle_tree, {}, 0, 256};
     DialogRect& r = dialog.rectangle;
     ui_form_center(dialog.tree, &r.x, &r.y, &r.w, &r.h);
-    r.y = int16_t(r.y - CYCLE_DIALOG_RAISE);
+    r.y = static_cast<int16_t>(r.y - CYCLE_DIALOG_RAISE);
     dialog.tree[CYCLE_OBJ_ROOT].y = r.y;
     ui_form_dial(0, 0, 0, 0, 0, r.x, r.y, r.w, r.h);
     bool redraw = true;

@@ -39,12 +39,12 @@ static void interleave_planes(const uint8_t* plane0, const uint8_t* plane1, cons
 
 int frame_width(const FrameRecord& record)
 {
-    return 4 * int(record.quad_width);
+    return 4 * static_cast<int>(record.quad_width);
 }
 
 DecodeStatus decode_planar(std::span<const uint8_t> data, int width, int height, uint8_t* pixels)
 {
-    size_t count = size_t(width) * size_t(height);
+    size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     if (width % 4 == 0 && data.size() >= count) {
         // with whole plane rows, plane j of the frame is the j-th quarter of the data
         size_t quarter = count / 4;
@@ -85,7 +85,7 @@ static inline __m128i load_block(const uint8_t* from)
 static inline void fill_blocks(uint8_t* to, uint8_t value, size_t count)
 {
 #ifdef __SSE2__
-    const __m128i pattern = _mm_set1_epi8(char(value));
+    const __m128i pattern = _mm_set1_epi8(static_cast<char>(value));
     store_block(to, pattern);
     for (size_t i = BLOCK; i < count; i += BLOCK)
         store_block(to + i, pattern);
@@ -118,7 +118,7 @@ constexpr size_t ROW_SLACK = 128 + BLOCK;
 // from the end of the data need no check per token.
 static size_t row_reach(int width)
 {
-    return 2 * size_t(width) + 129 + BLOCK;
+    return 2 * static_cast<size_t>(width) + 129 + BLOCK;
 }
 
 // Tokens of one row into scratch with no bounds checks (the caller made sure
@@ -158,14 +158,14 @@ static bool rle_row_checked(std::span<const uint8_t> data, size_t& used, uint8_t
         int stored = count < width - position ? count : width - position;
         excess |= stored < count;
         if (control <= 127) {
-            if (size - used < size_t(count))
+            if (size - used < static_cast<size_t>(count))
                 return false;
-            std::memcpy(scratch + position, bytes + used, size_t(stored));
-            used += size_t(count);
+            std::memcpy(scratch + position, bytes + used, static_cast<size_t>(stored));
+            used += static_cast<size_t>(count);
         } else {
             if (used == size)
                 return false;
-            fill_blocks(scratch + position, bytes[used++], size_t(stored));
+            fill_blocks(scratch + position, bytes[used++], static_cast<size_t>(stored));
         }
         position += stored;
     }
@@ -177,7 +177,7 @@ static void row_from_plane_order(const uint8_t* scratch, int width, uint8_t* row
 {
     if (width % 4 == 0) {
         const int quad = width / 4;
-        interleave_planes(scratch, scratch + quad, scratch + 2 * quad, scratch + 3 * quad, size_t(quad), row);
+        interleave_planes(scratch, scratch + quad, scratch + 2 * quad, scratch + 3 * quad, static_cast<size_t>(quad), row);
         return;
     }
     int k = 0;
@@ -193,18 +193,18 @@ DecodeStatus decode_planar_rle(std::span<const uint8_t> data, int width, int hei
 {
     if (width <= 0 || height <= 0)
         return data.empty() ? DECODE_OK : DECODE_EXCESS;
-    if (row_scratch.size() < size_t(width) + ROW_SLACK)
-        row_scratch.resize(size_t(width) + ROW_SLACK);
+    if (row_scratch.size() < static_cast<size_t>(width) + ROW_SLACK)
+        row_scratch.resize(static_cast<size_t>(width) + ROW_SLACK);
     uint8_t* scratch = row_scratch.data();
     const size_t reach = row_reach(width);
     size_t used = 0;
     bool excess = false;
     for (int y = 0; y < height; ++y) {
         if (data.size() - used >= reach)
-            used = size_t(rle_row_unchecked(data.data() + used, scratch, width, excess) - data.data());
+            used = static_cast<size_t>(rle_row_unchecked(data.data() + used, scratch, width, excess) - data.data());
         else if (!rle_row_checked(data, used, scratch, width, excess))
             return DECODE_SHORT;
-        row_from_plane_order(scratch, width, pixels + size_t(y) * size_t(width));
+        row_from_plane_order(scratch, width, pixels + static_cast<size_t>(y) * static_cast<size_t>(width));
     }
     return excess || used != data.size() ? DECODE_EXCESS : DECODE_OK;
 }
@@ -234,7 +234,7 @@ static inline void copy_clearing_behind(uint8_t* to, const uint8_t* from, size_t
     for (; i + BLOCK < count; i += BLOCK)
         store_block(to + i, load_block(from + i));
     const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i kept = _mm_cmpgt_epi8(_mm_set1_epi8(char(count - i)), index);
+    const __m128i kept = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(count - i)), index);
     store_block(to + i, _mm_and_si128(load_block(from + i), kept));
 #else
     std::memcpy(to, from, count);
@@ -257,7 +257,7 @@ static const uint8_t* delta_row_unchecked(const uint8_t* in, uint8_t* to, size_t
         if (token >= 128) {
             to += 256 - token;
         } else {
-            size_t stored = std::min(token, size_t(end - to));
+            size_t stored = std::min(token, static_cast<size_t>(end - to));
             excess |= stored < token;      // past the row: consumed, not drawn
             copy_clearing_behind(to, in, stored);
             in += token;
@@ -272,7 +272,7 @@ DecodeStatus decode_delta(std::span<const uint8_t> data, int width, int height, 
 {
     if (width <= 0 || height <= 0)
         return data.empty() ? DECODE_OK : DECODE_EXCESS;
-    const size_t count = size_t(width) * size_t(height);
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     if (width % 4 != 0) {
         std::memset(pixels, 0, count);
         return DECODE_UNKNOWN_METHOD;      // plane rows of a delta frame are whole
@@ -284,7 +284,7 @@ DecodeStatus decode_delta(std::span<const uint8_t> data, int width, int height, 
         plane_scratch.resize(count + PLANE_SLACK);
     uint8_t* planes = plane_scratch.data();
     std::memset(planes, 0, count + PLANE_SLACK);
-    const size_t quad = size_t(width) / 4;
+    const size_t quad = static_cast<size_t>(width) / 4;
     const size_t reach = plane_row_reach(quad);
     const uint8_t* bytes = data.data();
     const size_t size = data.size();
@@ -295,7 +295,7 @@ DecodeStatus decode_delta(std::span<const uint8_t> data, int width, int height, 
         size_t x = 0;
         if (size - used >= reach) {
             bool ended = false;
-            used = size_t(delta_row_unchecked(bytes + used, planes + row_start, quad, ended, excess) - bytes);
+            used = static_cast<size_t>(delta_row_unchecked(bytes + used, planes + row_start, quad, ended, excess) - bytes);
             if (ended)
                 continue;
             x = quad;                      // the row is full; tokens up to its end are not drawn
@@ -342,13 +342,13 @@ DecodeStatus decode_frame(const FrameRecord& record, std::span<const uint8_t> da
     switch (record.method) {
     case METHOD_PLANAR:
     case METHOD_MAPPED:
-        pixels.assign(size_t(width) * size_t(height), 0);
+        pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
         return decode_planar(data, width, height, pixels.data());
     case METHOD_PLANAR_RLE:
-        pixels.assign(size_t(width) * size_t(height), 0);
+        pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
         return decode_planar_rle(data, width, height, pixels.data());
     case METHOD_DELTA:
-        pixels.assign(size_t(width) * size_t(height), 0);
+        pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
         return decode_delta(data, width, height, pixels.data());
     default:
         return DECODE_UNKNOWN_METHOD;

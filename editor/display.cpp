@@ -36,18 +36,18 @@ FramePlacement place_frame(PreviewState& state, const FrameRecord& shown, int in
         state.second_row = true;
     }
     FramePlacement placement{};
-    placement.top = std::max(FRAME_ORIGIN_Y - int(shown.y_disp), FRAME_AREA_TOP) + (state.second_row ? SECOND_ROW_OFFSET : 0);
-    placement.left = state.strip_x - int(shown.x_disp) + FRAME_ORIGIN_X;
+    placement.top = std::max(FRAME_ORIGIN_Y - static_cast<int>(shown.y_disp), FRAME_AREA_TOP) + (state.second_row ? SECOND_ROW_OFFSET : 0);
+    placement.left = state.strip_x - static_cast<int>(shown.x_disp) + FRAME_ORIGIN_X;
     if (has_picture(shown.method)) {
         placement.width = frame_width(shown);
-        placement.height = std::max(0, int(shown.height));
+        placement.height = std::max(0, static_cast<int>(shown.height));
     }
     if (independent && moves_strip(shown.method)) {
         if (index == frame_count - 1) {
             state.strip_x = -1;
             state.second_row = false;
         } else {
-            state.strip_x = int16_t(state.strip_x + placement.width);
+            state.strip_x = static_cast<int16_t>(state.strip_x + placement.width);
         }
     }
     return placement;
@@ -57,13 +57,13 @@ bool clip_to_screen(int left, int top, int width, int height, CopyRects& rects)
 {
     if (width <= 0 || height <= 0)
         return false;
-    const long right = long(left) + width - 1, bottom = long(top) + height - 1;
+    const long right = static_cast<long>(left) + width - 1, bottom = static_cast<long>(top) + height - 1;
     const int x1 = std::max(left, 0), y1 = std::max(top, 0);
-    const int x2 = int(std::min(right, long(SCREEN_WIDTH - 1))), y2 = int(std::min(bottom, long(SCREEN_HEIGHT - 1)));
+    const int x2 = static_cast<int>(std::min(right, static_cast<long>(SCREEN_WIDTH - 1))), y2 = static_cast<int>(std::min(bottom, static_cast<long>(SCREEN_HEIGHT - 1)));
     if (x2 < x1 || y2 < y1)
         return false;
-    rects.source = {int16_t(x1 - left), int16_t(y1 - top), int16_t(x2 - left), int16_t(y2 - top)};
-    rects.destination = {int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2)};
+    rects.source = {static_cast<int16_t>(x1 - left), static_cast<int16_t>(y1 - top), static_cast<int16_t>(x2 - left), static_cast<int16_t>(y2 - top)};
+    rects.destination = {static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2), static_cast<int16_t>(y2)};
     return true;
 }
 
@@ -71,7 +71,7 @@ CornerRect swatch_rect(int color)
 {
     const int x = GRID_CELL_WIDTH * (color % GRID_COLUMNS);
     const int y = GRID_TOP + GRID_CELL_HEIGHT * (color / GRID_COLUMNS);
-    return {int16_t(x), int16_t(y), int16_t(x + GRID_CELL_WIDTH - 1), int16_t(y + GRID_CELL_HEIGHT - 1)};
+    return {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + GRID_CELL_WIDTH - 1), static_cast<int16_t>(y + GRID_CELL_HEIGHT - 1)};
 }
 
 int palette_cell_at(int x, int y)
@@ -85,7 +85,7 @@ int palette_cell_at(int x, int y)
 
 PreviewPlan plan_preview_step(int frame_count, int loop_start, bool independent, int strip_x, int preview_frame)
 {
-    PreviewPlan plan{0, {0, 0}, int16_t(preview_frame)};
+    PreviewPlan plan{0, {0, 0}, static_cast<int16_t>(preview_frame)};
     if (frame_count <= 1 || strip_x < 0)
         return plan;
     // a loop start of 0 (never set) or past the end still names a frame
@@ -99,7 +99,7 @@ PreviewPlan plan_preview_step(int frame_count, int loop_start, bool independent,
     ++frame;
     if (frame >= frame_count)
         frame = loop_frame;
-    plan.next_frame = int16_t(frame);
+    plan.next_frame = static_cast<int16_t>(frame);
     return plan;
 }
 
@@ -123,9 +123,9 @@ void show_frame_counted(int index, bool keep_as_base, int frame_count)
     const FramePlacement placement = place_frame(preview_state, shown, index, frame_count,
                                                  frame_settings.independent_frames);
     CopyRects rects{};
-    if (!decoded.empty() && size_t(placement.width) * size_t(placement.height) == decoded.size() &&
+    if (!decoded.empty() && static_cast<size_t>(placement.width) * static_cast<size_t>(placement.height) == decoded.size() &&
         clip_to_screen(placement.left, placement.top, placement.width, placement.height, rects)) {
-        const RasterForm picture{decoded.data(), int16_t(placement.width), int16_t(placement.height)};
+        const RasterForm picture{decoded.data(), static_cast<int16_t>(placement.width), static_cast<int16_t>(placement.height)};
         const int mode = shown.method > METHOD_MAPPED ? COPY_TRANSPARENT : COPY_REPLACE;
         gx_copy_raster(current_surface, mode, rects, picture, screen_form);
     }
@@ -178,7 +178,7 @@ void draw_range_marks()
         const CycleRange& range = library.cycle_ranges[i];
         if (range.period == 0)
             continue;
-        const char letter = char('A' + i);
+        const char letter = static_cast<char>('A' + i);
         draw_mark(range.first_color, 4, letter);
         draw_mark(range.first_color + range.length - 1, 15, letter);
     }
@@ -189,7 +189,7 @@ void clear_work_area()
 {
     gx_mouse_control(MOUSE_HIDE, nullptr);
     gx_set_fill_color(current_surface, 0);
-    gx_fill_rect(current_surface, CornerRect{0, int16_t(FRAME_AREA_TOP), SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1});
+    gx_fill_rect(current_surface, CornerRect{0, static_cast<int16_t>(FRAME_AREA_TOP), SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1});
     gx_mouse_control(MOUSE_SHOW, nullptr);
 }
 

@@ -163,11 +163,11 @@ constexpr ObjectRow cycle_tree_rows[] = {
 // clang-format on
 
 constexpr TreeRows trees[] = {
-    {menu_tree_rows, int(std::size(menu_tree_rows))},          // TREE_MENU
-    {settings_tree_rows, int(std::size(settings_tree_rows))},  // TREE_FRAME_SETTINGS
-    {cycle_tree_rows, int(std::size(cycle_tree_rows))},        // TREE_CYCLE
+    {menu_tree_rows, static_cast<int>(std::size(menu_tree_rows))},          // TREE_MENU
+    {settings_tree_rows, static_cast<int>(std::size(settings_tree_rows))},  // TREE_FRAME_SETTINGS
+    {cycle_tree_rows, static_cast<int>(std::size(cycle_tree_rows))},        // TREE_CYCLE
 };
-constexpr int TREE_COUNT = int(std::size(trees));
+constexpr int TREE_COUNT = static_cast<int>(std::size(trees));
 static_assert(TREE_COUNT == EDITOR_TREE_COUNT);
 static_assert(std::size(menu_tree_rows) == 19 && std::size(settings_tree_rows) == 10 && std::size(cycle_tree_rows) == 21);
 

@@ -68,7 +68,7 @@ static void plane_order_into(const uint8_t* pixels, size_t count, uint8_t* out)
 
 void to_plane_order(std::span<const uint8_t> pixels, int width, int height, std::vector<uint8_t>& out)
 {
-    size_t count = size_t(width) * size_t(height);
+    size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     size_t start = out.size();
     out.resize(start + count);
     plane_order_into(pixels.data(), count, out.data() + start);
@@ -77,7 +77,7 @@ void to_plane_order(std::span<const uint8_t> pixels, int width, int height, std:
 // One row in plane order: columns 0, 4, 8, ..., then 1, 5, 9, ... and so on.
 static void row_in_plane_order(const uint8_t* row, int width, uint8_t* out)
 {
-    plane_order_into(row, size_t(width), out);
+    plane_order_into(row, static_cast<size_t>(width), out);
 }
 
 // [SECTION] METHOD_PLANAR and METHOD_PLANAR_RLE
@@ -153,7 +153,7 @@ struct BitFiller {
 
     explicit BitFiller(int count)
     {
-        size_t words = size_t(count) / 64 + 1;
+        size_t words = static_cast<size_t>(count) / 64 + 1;
         if (bit_scratch.size() < words)
             bit_scratch.resize(words);
         bits = BitRow{bit_scratch.data()};
@@ -184,7 +184,7 @@ static BitRow equal_pair_bits(const uint8_t* row, int width)
     for (; i + 16 <= count; i += 16) {
         __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
         __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + 1));
-        filler.add(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next))), 16);
+        filler.add(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next))), 16);
     }
 #endif
     for (; i < count; ++i)
@@ -256,9 +256,9 @@ static uint8_t* scratch_of(std::vector<uint8_t>& scratch, size_t size)
 static const uint8_t* rows_in_plane_order(std::vector<uint8_t>& scratch, const uint8_t* pixels, int width,
                                           int height)
 {
-    uint8_t* rows = scratch_of(scratch, size_t(width) * size_t(height) + COPY_SLACK);
+    uint8_t* rows = scratch_of(scratch, static_cast<size_t>(width) * static_cast<size_t>(height) + COPY_SLACK);
     for (int y = 0; y < height; ++y)
-        row_in_plane_order(pixels + size_t(y) * size_t(width), width, rows + size_t(y) * size_t(width));
+        row_in_plane_order(pixels + static_cast<size_t>(y) * static_cast<size_t>(width), width, rows + static_cast<size_t>(y) * static_cast<size_t>(width));
     return rows;
 }
 
@@ -277,7 +277,7 @@ static bool rle_row(const uint8_t* row, int width, long raw_size, uint8_t* token
     while (pos < width) {
         int n = run_after(equal_pairs, width, pos);
         if (n > 0) {
-            tokens[produced] = uint8_t(256 - n);
+            tokens[produced] = static_cast<uint8_t>(256 - n);
             tokens[produced + 1] = row[pos];
             produced += 2;
             pos += n + 1;
@@ -286,8 +286,8 @@ static bool rle_row(const uint8_t* row, int width, long raw_size, uint8_t* token
         n = literal_length(equal_pairs, width, pos, produced, raw_size);
         if (n < 0)
             return false;
-        tokens[produced] = uint8_t(n);
-        copy_with_slack(tokens + produced + 1, row + pos, size_t(n) + 1);
+        tokens[produced] = static_cast<uint8_t>(n);
+        copy_with_slack(tokens + produced + 1, row + pos, static_cast<size_t>(n) + 1);
         produced += n + 2;
         pos += n + 1;
     }
@@ -299,16 +299,16 @@ static bool rle_row(const uint8_t* row, int width, long raw_size, uint8_t* token
 // know it lost).
 static RleOutcome rle_tokens(const uint8_t* rows, int width, int height, long limit, long& produced)
 {
-    const long raw_size = long(width) * long(height);
+    const long raw_size = static_cast<long>(width) * static_cast<long>(height);
     produced = 0;
     if (width <= 0 || height <= 0)
         return RLE_GAVE_UP;
     // a pixel costs at most 2 token bytes (a literal of one)
-    uint8_t* tokens = scratch_of(token_scratch, 2 * size_t(raw_size) + 2 + COPY_SLACK);
+    uint8_t* tokens = scratch_of(token_scratch, 2 * static_cast<size_t>(raw_size) + 2 + COPY_SLACK);
     for (int y = 0; y < height; ++y) {
         if (produced > limit)
             return RLE_PAST_LIMIT;
-        if (!rle_row(rows + size_t(y) * size_t(width), width, raw_size, tokens, produced))
+        if (!rle_row(rows + static_cast<size_t>(y) * static_cast<size_t>(width), width, raw_size, tokens, produced))
             return RLE_GAVE_UP;
     }
     return produced < raw_size ? RLE_SMALLER : RLE_GAVE_UP;
@@ -334,7 +334,7 @@ static long rle_row_size_at_least(const uint8_t* row, int width)
         __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + from - 1));
         __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + from));
         __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + from + 1));
-        __m128i counted = _mm_cmpgt_epi8(lane, _mm_set1_epi8(char(first_lane - 1)));
+        __m128i counted = _mm_cmpgt_epi8(lane, _mm_set1_epi8(static_cast<char>(first_lane - 1)));
         __m128i start = _mm_andnot_si128(_mm_cmpeq_epi8(previous, here), counted);
         __m128i start_going_on = _mm_and_si128(start, _mm_cmpeq_epi8(here, next));
         counts = _mm_sub_epi8(_mm_sub_epi8(counts, start), start_going_on);  // each mask adds 1
@@ -360,7 +360,7 @@ static bool rle_surely_longer(const uint8_t* rows, int width, int height, long l
 {
     long bound = 0;
     for (int y = 0; y < height && bound <= limit; ++y)
-        bound += rle_row_size_at_least(rows + size_t(y) * size_t(width), width);
+        bound += rle_row_size_at_least(rows + static_cast<size_t>(y) * static_cast<size_t>(width), width);
     return bound > limit;
 }
 
@@ -392,7 +392,7 @@ static bool row_blank(const uint8_t* row, int width)
 
 void encode_mapped(CutFrame& frame, int palette_start, EncodedFrame& out)
 {
-    const size_t width = size_t(frame.width);
+    const size_t width = static_cast<size_t>(frame.width);
     int top = 0;
     while (top < frame.height && row_blank(frame.pixels.data() + top * width, frame.width))
         ++top;
@@ -403,27 +403,27 @@ void encode_mapped(CutFrame& frame, int palette_start, EncodedFrame& out)
     frame.height = bottom - top;
     if (top > 0)
         frame.pixels.erase(frame.pixels.begin(), frame.pixels.begin() + top * width);
-    frame.pixels.resize(size_t(frame.height) * width);
+    frame.pixels.resize(static_cast<size_t>(frame.height) * width);
 
     out.record.method = METHOD_MAPPED;
     out.data.clear();
     to_plane_order(frame.pixels, frame.width, frame.height, out.data);
     if (palette_start >= 255) {
-        std::fill(out.data.begin(), out.data.end(), uint8_t(255));
+        std::fill(out.data.begin(), out.data.end(), static_cast<uint8_t>(255));
     } else if (palette_start >= 0) {
-        const uint8_t highest_low = uint8_t(palette_start);
+        const uint8_t highest_low = static_cast<uint8_t>(palette_start);
         uint8_t* value = out.data.data();
         for (size_t i = 0, count = out.data.size(); i < count; ++i)
-            value[i] = value[i] <= highest_low ? uint8_t(255) : value[i];
+            value[i] = value[i] <= highest_low ? static_cast<uint8_t>(255) : value[i];
     }
 }
 
 void complete_record(EncodedFrame& out, const CutFrame& frame)
 {
-    out.record.height = int16_t(frame.height);
-    out.record.y_disp = int16_t(frame.disp_y);
-    out.record.x_disp = int16_t(frame.disp_x);
-    out.record.quad_width = uint8_t(frame.width / 4);
+    out.record.height = static_cast<int16_t>(frame.height);
+    out.record.y_disp = static_cast<int16_t>(frame.disp_y);
+    out.record.x_disp = static_cast<int16_t>(frame.disp_x);
+    out.record.quad_width = static_cast<uint8_t>(frame.width / 4);
 }
 
 // [SECTION] Trimming against the base picture
@@ -438,19 +438,19 @@ struct BaseOverlap {
 static BaseOverlap overlap_of(const FrameSettings& base, const CutFrame& frame, int r)
 {
     BaseOverlap overlap{nullptr, 0, 0};
-    long by = long(r) + base.base_y_disp - frame.disp_y;
-    long shift = long(base.base_x_disp) - frame.disp_x;  // base column = frame column + shift
+    long by = static_cast<long>(r) + base.base_y_disp - frame.disp_y;
+    long shift = static_cast<long>(base.base_x_disp) - frame.disp_x;  // base column = frame column + shift
     if (by < 0 || by >= base.base_height || base.base_width <= 0)
         return overlap;
-    if (base.base_pixels.size() < size_t(base.base_width) * size_t(base.base_height))
+    if (base.base_pixels.size() < static_cast<size_t>(base.base_width) * static_cast<size_t>(base.base_height))
         return overlap;
     long first = std::max(0L, -shift);
-    long end = std::min(long(frame.width), long(base.base_width) - shift);
+    long end = std::min(static_cast<long>(frame.width), static_cast<long>(base.base_width) - shift);
     if (end <= first)
         return overlap;
-    overlap.first = int(first);
-    overlap.end = int(end);
-    overlap.under = base.base_pixels.data() + size_t(by) * size_t(base.base_width) + size_t(first + shift);
+    overlap.first = static_cast<int>(first);
+    overlap.end = static_cast<int>(end);
+    overlap.under = base.base_pixels.data() + static_cast<size_t>(by) * static_cast<size_t>(base.base_width) + static_cast<size_t>(first + shift);
     return overlap;
 }
 
@@ -464,7 +464,7 @@ static bool all_zero(const uint8_t* bytes, int count)
 
 static const uint8_t* frame_row(const CutFrame& frame, int r)
 {
-    return frame.pixels.data() + size_t(r) * size_t(frame.width);
+    return frame.pixels.data() + static_cast<size_t>(r) * static_cast<size_t>(frame.width);
 }
 
 static bool row_equals_base(const FrameSettings& base, const CutFrame& frame, int r)
@@ -474,7 +474,7 @@ static bool row_equals_base(const FrameSettings& base, const CutFrame& frame, in
     if (overlap.end == 0)
         return all_zero(row, frame.width);
     return all_zero(row, overlap.first) &&
-           std::memcmp(row + overlap.first, overlap.under, size_t(overlap.end - overlap.first)) == 0 &&
+           std::memcmp(row + overlap.first, overlap.under, static_cast<size_t>(overlap.end - overlap.first)) == 0 &&
            all_zero(row + overlap.end, frame.width - overlap.end);
 }
 
@@ -483,10 +483,10 @@ static bool row_equals_base(const FrameSettings& base, const CutFrame& frame, in
 static void base_row_under(const FrameSettings& base, const CutFrame& frame, int r, uint8_t* out)
 {
     BaseOverlap overlap = overlap_of(base, frame, r);
-    std::memset(out, 0, size_t(overlap.first));
+    std::memset(out, 0, static_cast<size_t>(overlap.first));
     if (overlap.end > overlap.first)
-        std::memcpy(out + overlap.first, overlap.under, size_t(overlap.end - overlap.first));
-    std::memset(out + overlap.end, 0, size_t(frame.width - overlap.end));
+        std::memcpy(out + overlap.first, overlap.under, static_cast<size_t>(overlap.end - overlap.first));
+    std::memset(out + overlap.end, 0, static_cast<size_t>(frame.width - overlap.end));
 }
 
 // The base pixels under row r: straight from the base picture where the row
@@ -548,7 +548,7 @@ static int last_difference(const uint8_t* a, const uint8_t* b, int from, int to)
 static void widen_to_differences(const FrameSettings& base, const CutFrame& frame, int r, int& left, int& right)
 {
     const uint8_t* row = frame_row(frame, r);
-    const uint8_t* under = base_row_of(base, frame, r, scratch_of(padded_row_scratch, size_t(frame.width)));
+    const uint8_t* under = base_row_of(base, frame, r, scratch_of(padded_row_scratch, static_cast<size_t>(frame.width)));
     int first = first_difference(row, under, 0, left);
     if (first == frame.width)
         return;                            // the row equals the base
@@ -560,16 +560,16 @@ static void widen_to_differences(const FrameSettings& base, const CutFrame& fram
 static void repack_columns(CutFrame& frame, int first, int new_width)
 {
     for (int r = 0; r < frame.height; ++r)
-        std::memmove(frame.pixels.data() + size_t(r) * size_t(new_width),
-                     frame.pixels.data() + size_t(r) * size_t(frame.width) + size_t(first), size_t(new_width));
+        std::memmove(frame.pixels.data() + static_cast<size_t>(r) * static_cast<size_t>(new_width),
+                     frame.pixels.data() + static_cast<size_t>(r) * static_cast<size_t>(frame.width) + static_cast<size_t>(first), static_cast<size_t>(new_width));
     frame.width = new_width;
-    frame.pixels.resize(size_t(frame.height) * size_t(new_width));
+    frame.pixels.resize(static_cast<size_t>(frame.height) * static_cast<size_t>(new_width));
 }
 
 // Steps of trim_against_base up to the trimmed frame; false when nothing differs.
 static bool trim_frame(CutFrame& frame, const FrameSettings& base)
 {
-    const size_t width = size_t(frame.width);
+    const size_t width = static_cast<size_t>(frame.width);
 
     int top = 0;
     while (top < frame.height && row_equals_base(base, frame, top))
@@ -582,7 +582,7 @@ static bool trim_frame(CutFrame& frame, const FrameSettings& base)
 
     while (frame.height > 0 && row_equals_base(base, frame, frame.height - 1))
         --frame.height;
-    frame.pixels.resize(size_t(frame.height) * width);
+    frame.pixels.resize(static_cast<size_t>(frame.height) * width);
     if (frame.height == 0)
         return false;
 
@@ -607,9 +607,9 @@ bool trim_against_base(CutFrame& frame, const FrameSettings& base, std::vector<u
     base_window.clear();
     if (!trim_frame(frame, base))
         return false;
-    base_window.resize(size_t(frame.width) * size_t(frame.height));
+    base_window.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
     for (int r = 0; r < frame.height; ++r)
-        base_row_under(base, frame, r, base_window.data() + size_t(r) * size_t(frame.width));
+        base_row_under(base, frame, r, base_window.data() + static_cast<size_t>(r) * static_cast<size_t>(frame.width));
     return true;
 }
 
@@ -619,11 +619,11 @@ bool trim_against_base(CutFrame& frame, const FrameSettings& base, std::vector<u
 // window_rows_scratch.
 static const uint8_t* base_rows_in_plane_order(const FrameSettings& base, const CutFrame& frame)
 {
-    const size_t width = size_t(frame.width);
-    uint8_t* rows = scratch_of(window_rows_scratch, width * size_t(frame.height) + COPY_SLACK);
+    const size_t width = static_cast<size_t>(frame.width);
+    uint8_t* rows = scratch_of(window_rows_scratch, width * static_cast<size_t>(frame.height) + COPY_SLACK);
     uint8_t* padded = scratch_of(padded_row_scratch, width);
     for (int r = 0; r < frame.height; ++r)
-        row_in_plane_order(base_row_of(base, frame, r, padded), frame.width, rows + size_t(r) * width);
+        row_in_plane_order(base_row_of(base, frame, r, padded), frame.width, rows + static_cast<size_t>(r) * width);
     return rows;
 }
 
@@ -632,7 +632,7 @@ static uint8_t* put_skips(uint8_t* tokens, int length)
 {
     while (length > 0) {
         int skip = std::min(length, 128);
-        *tokens++ = uint8_t(256 - skip);
+        *tokens++ = static_cast<uint8_t>(256 - skip);
         length -= skip;
     }
     return tokens;
@@ -643,8 +643,8 @@ static uint8_t* put_literals(uint8_t* tokens, const uint8_t* pixels, int length)
 {
     while (length > 0) {
         int n = std::min(length, 127);
-        *tokens++ = uint8_t(n);
-        copy_with_slack(tokens, pixels, size_t(n));
+        *tokens++ = static_cast<uint8_t>(n);
+        copy_with_slack(tokens, pixels, static_cast<size_t>(n));
         tokens += n;
         pixels += n;
         length -= n;
@@ -668,7 +668,7 @@ static uint8_t* delta_plane_row(const uint8_t* pixels, const uint8_t* under, int
         uint64_t changes = word ^ ((word << 1) | carry);
         carry = word >> 63;
         if (count - k * 64 < 64)
-            changes &= (uint64_t(1) << (count - k * 64)) - 1;
+            changes &= (static_cast<uint64_t>(1) << (count - k * 64)) - 1;
         while (changes) {
             int at = k * 64 + __builtin_ctzll(changes);
             changes &= changes - 1;
@@ -688,14 +688,14 @@ static uint8_t* delta_plane_row(const uint8_t* pixels, const uint8_t* under, int
 static void delta_tokens(const uint8_t* rows, const uint8_t* window_rows, int width, int height,
                          std::vector<uint8_t>& tokens)
 {
-    const size_t count = size_t(width) * size_t(height);
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     const int quad = width / 4;
     // a plane row of q bytes takes at most 2q tokens and its end
-    uint8_t* start = scratch_of(token_scratch, 2 * count + 4 * size_t(height) + COPY_SLACK);
+    uint8_t* start = scratch_of(token_scratch, 2 * count + 4 * static_cast<size_t>(height) + COPY_SLACK);
     uint8_t* end = start;
     for (int plane = 0; plane < 4; ++plane)
         for (int y = 0; y < height; ++y) {
-            size_t at = size_t(y) * size_t(width) + size_t(plane) * size_t(quad);
+            size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(plane) * static_cast<size_t>(quad);
             end = delta_plane_row(rows + at, window_rows + at, quad, end);
         }
     tokens.assign(start, end);
@@ -706,7 +706,7 @@ void make_reference(EncodedFrame& out, int frame_number, int ref_y, int ref_x)
     out.record = FrameRecord{};
     out.record.method = METHOD_REFERENCE;
     out.data.clear();
-    write_reference(FrameReference{uint16_t(REFERENCE_BASE + frame_number), int16_t(ref_y), int16_t(ref_x)},
+    write_reference(FrameReference{static_cast<uint16_t>(REFERENCE_BASE + frame_number), static_cast<int16_t>(ref_y), static_cast<int16_t>(ref_x)},
                     out.data);
 }
 
@@ -740,8 +740,8 @@ void encode_delta(CutFrame& frame, const FrameSettings& base, const TileLibrary&
     const uint8_t* rows = rows_in_plane_order(rows_scratch, frame.pixels.data(), frame.width, frame.height);
     if (whole_plane_rows)
         delta_tokens(rows, base_rows_in_plane_order(base, frame), frame.width, frame.height, tokens);
-    const long raw_size = long(frame.width) * long(frame.height);
-    const long delta_size = whole_plane_rows ? long(tokens.size()) : LONG_MAX;
+    const long raw_size = static_cast<long>(frame.width) * static_cast<long>(frame.height);
+    const long delta_size = whole_plane_rows ? static_cast<long>(tokens.size()) : LONG_MAX;
     long produced = 0;
     // run-length coding need not run when it surely comes out longer
     RleOutcome outcome = RLE_PAST_LIMIT;
@@ -772,19 +772,19 @@ void encode_delta(CutFrame& frame, const FrameSettings& base, const TileLibrary&
 FrameReference read_reference(std::span<const uint8_t> data)
 {
     FrameReference reference{};
-    if (data.size() < size_t(REFERENCE_SIZE))
+    if (data.size() < static_cast<size_t>(REFERENCE_SIZE))
         return reference;
-    reference.ref_frame = uint16_t(data[0] | data[1] << 8);
-    reference.ref_y = int16_t(uint16_t(data[2] | data[3] << 8));
-    reference.ref_x = int16_t(uint16_t(data[4] | data[5] << 8));
+    reference.ref_frame = static_cast<uint16_t>(data[0] | data[1] << 8);
+    reference.ref_y = static_cast<int16_t>(static_cast<uint16_t>(data[2] | data[3] << 8));
+    reference.ref_x = static_cast<int16_t>(static_cast<uint16_t>(data[4] | data[5] << 8));
     return reference;
 }
 
 void write_reference(const FrameReference& reference, std::vector<uint8_t>& out)
 {
-    for (uint16_t word : {reference.ref_frame, uint16_t(reference.ref_y), uint16_t(reference.ref_x)}) {
-        out.push_back(uint8_t(word & 0xFF));
-        out.push_back(uint8_t(word >> 8));
+    for (uint16_t word : {reference.ref_frame, static_cast<uint16_t>(reference.ref_y), static_cast<uint16_t>(reference.ref_x)}) {
+        out.push_back(static_cast<uint8_t>(word & 0xFF));
+        out.push_back(static_cast<uint8_t>(word >> 8));
     }
 }
 
@@ -794,7 +794,7 @@ int resolve_reference(const TileLibrary& lib, int index)
         return -1;
     if (lib.frames[index].method != METHOD_REFERENCE)
         return index;
-    if (lib.frame_data[index].size() != size_t(REFERENCE_SIZE))
+    if (lib.frame_data[index].size() != static_cast<size_t>(REFERENCE_SIZE))
         return -1;
     int target = (read_reference(lib.frame_data[index]).ref_frame & 0xFF) - 1;
     if (target < 0 || target >= lib.frame_count)

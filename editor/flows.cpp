@@ -69,19 +69,19 @@ static CutFrame cut_from_picture(const CutWindow& window, const FrameValues& val
 // encoder left it, the method asked for.
 static void store_settings(const CutWindow& window, const CutFrame& frame, const FrameValues& values)
 {
-    frame_settings.cut_x = int16_t(window.x);
-    frame_settings.cut_y = int16_t(window.y);
-    frame_settings.cut_width = int16_t(frame.width);
-    frame_settings.cut_height = int16_t(frame.height);
-    frame_settings.disp_x = int16_t(frame.disp_x);
-    frame_settings.disp_y = int16_t(frame.disp_y);
-    frame_settings.method_choice = int16_t(values.method_choice);
+    frame_settings.cut_x = static_cast<int16_t>(window.x);
+    frame_settings.cut_y = static_cast<int16_t>(window.y);
+    frame_settings.cut_width = static_cast<int16_t>(frame.width);
+    frame_settings.cut_height = static_cast<int16_t>(frame.height);
+    frame_settings.disp_x = static_cast<int16_t>(frame.disp_x);
+    frame_settings.disp_y = static_cast<int16_t>(frame.disp_y);
+    frame_settings.method_choice = static_cast<int16_t>(values.method_choice);
 }
 
 static void store_frame(int slot, EncodedFrame& encoded)
 {
     library.frames[slot] = encoded.record;
-    library.frame_size[slot] = int32_t(encoded.data.size());
+    library.frame_size[slot] = static_cast<int32_t>(encoded.data.size());
     library.frame_data[slot] = std::move(encoded.data);
 }
 
@@ -153,19 +153,19 @@ CoreResult flow_new_finish(const FrameValues& values)
     library.frame_size.fill(0);
     library.frame_count = 0;
     library.info.content_flags = 1;
-    library.info.palette_start = uint16_t(values.palette_start);
-    library.info.color_count = uint16_t(color_count);
+    library.info.palette_start = static_cast<uint16_t>(values.palette_start);
+    library.info.color_count = static_cast<uint16_t>(color_count);
     library.info.range_count = 0;
     library.library_colors = pending.colors;
     for (int i = 0; i < color_count; ++i)
         library.working_palette[i] = library.library_colors[i];
 
-    frame_settings.palette_start = int16_t(values.palette_start);
+    frame_settings.palette_start = static_cast<int16_t>(values.palette_start);
     frame_settings.base_pixels = std::move(base_pixels);
-    frame_settings.base_width = int16_t(window.width);
-    frame_settings.base_height = int16_t(window.height);
-    frame_settings.base_x_disp = int16_t(values.disp_x);
-    frame_settings.base_y_disp = int16_t(values.disp_y);
+    frame_settings.base_width = static_cast<int16_t>(window.width);
+    frame_settings.base_height = static_cast<int16_t>(window.height);
+    frame_settings.base_x_disp = static_cast<int16_t>(values.disp_x);
+    frame_settings.base_y_disp = static_cast<int16_t>(values.disp_y);
     frame_settings.independent_frames = values.method_choice == METHOD_MAPPED;
     store_settings(window, frame, values);
 
@@ -234,7 +234,7 @@ CoreResult flow_add_finish(const FrameValues& values)
 
     store_settings(window, frame, values);
     store_frame(slot, encoded);
-    library.frame_count = int16_t(slot + 1);
+    library.frame_count = static_cast<int16_t>(slot + 1);
     return result_ok();
 }
 
@@ -279,7 +279,7 @@ CoreResult flow_loop_start(int frame_number)
 {
     if (frame_number < 1)
         return result_declined("loop start below 1");
-    library.loop_start = int16_t(std::min(frame_number, int(INT16_MAX)));
+    library.loop_start = static_cast<int16_t>(std::min(frame_number, static_cast<int>(INT16_MAX)));
     preview_state.preview_frame = 0;
     return result_ok();
 }

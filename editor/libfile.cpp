@@ -22,24 +22,24 @@ constexpr size_t RECORD_SIZE = 8;
 
 uint16_t read_u16le(const uint8_t* bytes)
 {
-    return uint16_t(bytes[0] | bytes[1] << 8);
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
 uint32_t read_u32le(const uint8_t* bytes)
 {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 | static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
 void write_u16le(std::vector<uint8_t>& out, uint16_t value)
 {
-    out.push_back(uint8_t(value & 0xFF));
-    out.push_back(uint8_t(value >> 8));
+    out.push_back(static_cast<uint8_t>(value & 0xFF));
+    out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
 void write_u32le(std::vector<uint8_t>& out, uint32_t value)
 {
     for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(uint8_t(value >> shift));
+        out.push_back(static_cast<uint8_t>(value >> shift));
 }
 
 static LibraryHeader parse_header(const uint8_t* bytes)
@@ -61,7 +61,7 @@ static LibraryInfo parse_info(const uint8_t* bytes)
 
 static FrameRecord parse_record(const uint8_t* bytes)
 {
-    return FrameRecord{int16_t(read_u16le(bytes)), int16_t(read_u16le(bytes + 2)), int16_t(read_u16le(bytes + 4)),
+    return FrameRecord{static_cast<int16_t>(read_u16le(bytes)), static_cast<int16_t>(read_u16le(bytes + 2)), static_cast<int16_t>(read_u16le(bytes + 4)),
                        bytes[6], bytes[7]};
 }
 
@@ -112,7 +112,7 @@ static bool map_file(std::span<const uint8_t> bytes, FileMap& map, std::vector<L
         add_fault(faults, true, "more than 100 frames");
         return false;
     }
-    size_t table_end = HEADER_SIZE + 4 * size_t(entry_count);
+    size_t table_end = HEADER_SIZE + 4 * static_cast<size_t>(entry_count);
     if (bytes.size() < table_end + INFO_SIZE) {
         add_fault(faults, true, "file shorter than its table");
         return false;
@@ -120,7 +120,7 @@ static bool map_file(std::span<const uint8_t> bytes, FileMap& map, std::vector<L
     if (map.header.info_offset != table_end)
         add_fault(faults, false, "info_offset is not " + std::to_string(table_end));
     for (int i = 0; i < entry_count; ++i)
-        map.offsets.push_back(read_u32le(bytes.data() + HEADER_SIZE + 4 * size_t(i)));
+        map.offsets.push_back(read_u32le(bytes.data() + HEADER_SIZE + 4 * static_cast<size_t>(i)));
 
     map.info = parse_info(bytes.data() + table_end);
     bool sound = true;
@@ -142,9 +142,9 @@ static bool map_file(std::span<const uint8_t> bytes, FileMap& map, std::vector<L
         add_fault(faults, false, std::to_string(map.info.palette_start + map.info.color_count - MAX_COLORS) +
                                      " colours past hardware colour 255");
     map.colors_at = table_end + INFO_SIZE;
-    map.ranges_at = map.colors_at + 3 * size_t(map.info.color_count);
+    map.ranges_at = map.colors_at + 3 * static_cast<size_t>(map.info.color_count);
     map.ranges_stored = map.info.content_flags == 3 ? map.info.range_count : 0;
-    size_t frames_from = map.ranges_at + 4 * size_t(map.ranges_stored);
+    size_t frames_from = map.ranges_at + 4 * static_cast<size_t>(map.ranges_stored);
     if (bytes.size() < frames_from) {
         add_fault(faults, true, "file shorter than its colours");
         return false;
@@ -173,10 +173,10 @@ static bool map_file(std::span<const uint8_t> bytes, FileMap& map, std::vector<L
 static void check_ranges(std::span<const uint8_t> bytes, const FileMap& map, std::vector<LibraryFault>& faults)
 {
     for (int i = 0; i < map.ranges_stored; ++i) {
-        const uint8_t* at = bytes.data() + map.ranges_at + 4 * size_t(i);
+        const uint8_t* at = bytes.data() + map.ranges_at + 4 * static_cast<size_t>(i);
         CycleRange range{at[0], at[1], at[2], at[3]};
         if (range.period != 0 && !cycle_range_valid(range, map.info.palette_start))
-            add_fault(faults, false, std::string("range ") + char('A' + i) + ": colours outside the palette");
+            add_fault(faults, false, std::string("range ") + static_cast<char>('A' + i) + ": colours outside the palette");
     }
 }
 
@@ -188,7 +188,7 @@ static void check_frames(std::span<const uint8_t> bytes, const FileMap& map, std
         FrameRecord record = parse_record(at);
         std::span<const uint8_t> data(at + RECORD_SIZE, map.offsets[i + 1] - map.offsets[i] - RECORD_SIZE);
         if (record.method == METHOD_REFERENCE) {
-            if (data.size() != size_t(REFERENCE_SIZE)) {
+            if (data.size() != static_cast<size_t>(REFERENCE_SIZE)) {
                 add_fault(faults, true, frame_text(i, "reference not 6 bytes"));
                 continue;
             }
@@ -255,7 +255,7 @@ CoreResult parse_library(std::span<const uint8_t> bytes, const char* name, TileL
 
     staged.header = map.header;
     staged.info = map.info;
-    staged.frame_count = int16_t(map.frame_count);
+    staged.frame_count = static_cast<int16_t>(map.frame_count);
     staged.frames.fill(FrameRecord{});
     staged.frame_size.fill(0);
     for (auto& data : staged.frame_data)
@@ -265,15 +265,15 @@ CoreResult parse_library(std::span<const uint8_t> bytes, const char* name, TileL
         size_t size = map.offsets[i + 1] - map.offsets[i] - RECORD_SIZE;
         staged.frames[i] = parse_record(at);
         staged.frame_data[i].assign(at + RECORD_SIZE, at + RECORD_SIZE + size);
-        staged.frame_size[i] = int32_t(size);
+        staged.frame_size[i] = static_cast<int32_t>(size);
     }
     for (int i = 0; i < map.info.color_count; ++i) {
-        const uint8_t* at = bytes.data() + map.colors_at + 3 * size_t(i);
+        const uint8_t* at = bytes.data() + map.colors_at + 3 * static_cast<size_t>(i);
         staged.library_colors[i] = RgbTriple{at[0], at[1], at[2]};
     }
     staged.cycle_ranges.fill(CycleRange{});
     for (int i = 0; i < map.ranges_stored; ++i) {
-        const uint8_t* at = bytes.data() + map.ranges_at + 4 * size_t(i);
+        const uint8_t* at = bytes.data() + map.ranges_at + 4 * static_cast<size_t>(i);
         staged.cycle_ranges[i] = CycleRange{at[0], at[1], at[2], at[3]};
     }
     staged.loop_start = 1;
@@ -293,7 +293,7 @@ void commit_library(TileLibrary& staged)
 
     const int palette_start = library.info.palette_start;
     const int color_count = library.info.color_count;
-    frame_settings.palette_start = int16_t(palette_start);
+    frame_settings.palette_start = static_cast<int16_t>(palette_start);
     library.working_palette[255 - palette_start].green = 124;
     for (int i = 0; i < color_count; ++i) {
         library.library_colors[i] = staged.library_colors[i];
@@ -305,7 +305,7 @@ void commit_library(TileLibrary& staged)
     decode_library_frame(library, 0, frame_settings.base_pixels, shown);
     frame_settings.base_x_disp = shown.x_disp;
     frame_settings.base_y_disp = shown.y_disp;
-    frame_settings.base_width = int16_t(frame_width(shown));
+    frame_settings.base_width = static_cast<int16_t>(frame_width(shown));
     frame_settings.base_height = shown.height;
     frame_settings.independent_frames = library.frame_count > 0 && library.frames[0].method > 20;
     preview_state.preview_frame = 1;
@@ -370,19 +370,19 @@ void serialize_library(const TileLibrary& lib, std::vector<uint8_t>& bytes, Save
     const int frame_count = lib.frame_count < 0 ? 0 : (lib.frame_count > MAX_FRAMES ? MAX_FRAMES : lib.frame_count);
     const int color_count = lib.info.color_count > MAX_COLORS ? MAX_COLORS : lib.info.color_count;
     layout.header = lib.header;
-    layout.header.entry_count = uint16_t(frame_count + 1);
-    layout.header.info_offset = uint32_t(HEADER_SIZE + 4 * layout.header.entry_count);
+    layout.header.entry_count = static_cast<uint16_t>(frame_count + 1);
+    layout.header.info_offset = static_cast<uint32_t>(HEADER_SIZE + 4 * layout.header.entry_count);
 
     int range_count = 0;
     pack_ranges(lib.cycle_ranges, layout.cycle_ranges, range_count);
     layout.info = lib.info;
     layout.info.content_flags = range_count > 0 ? 3 : 1;
-    layout.info.range_count = uint8_t(range_count);
+    layout.info.range_count = static_cast<uint8_t>(range_count);
 
-    std::vector<uint32_t> offsets(size_t(frame_count) + 1);
-    offsets[0] = layout.header.info_offset + uint32_t(INFO_SIZE + 3 * color_count + 4 * range_count);
+    std::vector<uint32_t> offsets(static_cast<size_t>(frame_count) + 1);
+    offsets[0] = layout.header.info_offset + static_cast<uint32_t>(INFO_SIZE + 3 * color_count + 4 * range_count);
     for (int i = 0; i < frame_count; ++i)
-        offsets[i + 1] = offsets[i] + uint32_t(lib.frame_data[i].size() + RECORD_SIZE);
+        offsets[i + 1] = offsets[i] + static_cast<uint32_t>(lib.frame_data[i].size() + RECORD_SIZE);
     layout.header.file_size = offsets[frame_count];
     layout.info.frame_kind = frame_count == 1 ? 8 : 24;
 
@@ -412,9 +412,9 @@ void serialize_library(const TileLibrary& lib, std::vector<uint8_t>& bytes, Save
     }
     for (int i = 0; i < frame_count; ++i) {
         const FrameRecord& record = lib.frames[i];
-        write_u16le(bytes, uint16_t(record.height));
-        write_u16le(bytes, uint16_t(record.y_disp));
-        write_u16le(bytes, uint16_t(record.x_disp));
+        write_u16le(bytes, static_cast<uint16_t>(record.height));
+        write_u16le(bytes, static_cast<uint16_t>(record.y_disp));
+        write_u16le(bytes, static_cast<uint16_t>(record.x_disp));
         bytes.push_back(record.quad_width);
         bytes.push_back(record.method);
         bytes.insert(bytes.end(), lib.frame_data[i].begin(), lib.frame_data[i].end());
@@ -447,7 +447,7 @@ static bool write_all(int descriptor, const std::vector<uint8_t>& bytes)
         ssize_t wrote = ::write(descriptor, bytes.data() + done, bytes.size() - done);
         if (wrote <= 0)
             return false;
-        done += size_t(wrote);
+        done += static_cast<size_t>(wrote);
     }
     return true;
 }
@@ -481,9 +481,9 @@ static std::string save_target(const char* path)
             break;
         char link[PATH_MAX];
         ssize_t length = ::readlink(target.c_str(), link, sizeof link);
-        if (length <= 0 || size_t(length) >= sizeof link)
+        if (length <= 0 || static_cast<size_t>(length) >= sizeof link)
             break;
-        std::string next(link, size_t(length));
+        std::string next(link, static_cast<size_t>(length));
         size_t slash = target.rfind('/');
         if (next[0] != '/' && slash != std::string::npos)
             next = target.substr(0, slash + 1) + next;

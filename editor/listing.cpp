@@ -15,8 +15,8 @@ std::string listing_line(const TileLibrary& lib, int index)
         int target = read_reference(lib.frame_data[index]).ref_frame & 0xFF;
         std::snprintf(line, sizeof line, "%d uses %d     ", index + 1, target);
     } else {
-        std::snprintf(line, sizeof line, "%d w%2d h%3d x%2d y%2d m%d", index + 1, int(record.quad_width),
-                      int(record.height), int(record.x_disp), int(record.y_disp), int(record.method));
+        std::snprintf(line, sizeof line, "%d w%2d h%3d x%2d y%2d m%d", index + 1, static_cast<int>(record.quad_width),
+                      static_cast<int>(record.height), static_cast<int>(record.x_disp), static_cast<int>(record.y_disp), static_cast<int>(record.method));
     }
     return line;
 }

@@ -105,14 +105,14 @@ static CoreResult load_png(std::span<const uint8_t> bytes, Picture& picture)
         png_destroy_read_struct(&png, &info, nullptr);
         return result_alert(RESULT_NOT_PALETTE, "Not a palette|picture");
     }
-    if (!size_allowed(long(header.width), long(header.height))) {
+    if (!size_allowed(static_cast<long>(header.width), static_cast<long>(header.height))) {
         png_destroy_read_struct(&png, &info, nullptr);
         return too_large();
     }
 
     Picture decoded{};
-    decoded.width = int16_t(header.width);
-    decoded.height = int16_t(header.height);
+    decoded.width = static_cast<int16_t>(header.width);
+    decoded.height = static_cast<int16_t>(header.height);
     decoded.is_png = true;
     decoded.has_palette = true;
     png_colorp palette = nullptr;
@@ -121,10 +121,10 @@ static CoreResult load_png(std::span<const uint8_t> bytes, Picture& picture)
         for (int i = 0; i < palette_length && i < MAX_COLORS; ++i)
             decoded.colors[i] = RgbTriple{palette[i].red, palette[i].green, palette[i].blue};
 
-    decoded.pixels.assign(size_t(header.width) * size_t(header.height), 0);
+    decoded.pixels.assign(static_cast<size_t>(header.width) * static_cast<size_t>(header.height), 0);
     std::vector<png_bytep> rows(header.height);
     for (png_uint_32 y = 0; y < header.height; ++y)
-        rows[y] = decoded.pixels.data() + size_t(y) * header.width;
+        rows[y] = decoded.pixels.data() + static_cast<size_t>(y) * header.width;
     bool read = png_read_pixels(png, info, rows.data());
     png_destroy_read_struct(&png, &info, nullptr);
     if (!read)
@@ -177,16 +177,16 @@ static CoreResult load_pcx(std::span<const uint8_t> bytes, Picture& picture)
         return too_large();
 
     Picture decoded{};
-    decoded.width = int16_t(width);
-    decoded.height = int16_t(height);
+    decoded.width = static_cast<int16_t>(width);
+    decoded.height = static_cast<int16_t>(height);
     decoded.is_png = false;
-    decoded.pixels.resize(size_t(width) * size_t(height));
+    decoded.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
     std::vector<uint8_t> row(static_cast<size_t>(bytes_per_line));
     size_t position = PCX_HEADER_SIZE;
     for (long y = 0; y < height; ++y) {
         if (!pcx_decode_row(bytes, position, row.data(), bytes_per_line))
             return result_alert(RESULT_PCX_TRUNCATED, "PCX picture|ends too early");
-        std::memcpy(decoded.pixels.data() + size_t(y) * size_t(width), row.data(), size_t(width));
+        std::memcpy(decoded.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width), row.data(), static_cast<size_t>(width));
     }
     if (bytes.size() >= PCX_HEADER_SIZE + PCX_PALETTE_SIZE) {
         const uint8_t* palette = bytes.data() + bytes.size() - PCX_PALETTE_SIZE;
@@ -243,17 +243,17 @@ void read_picture_window(const Picture& picture, int x, int y, int width, int he
 {
     width = width > 0 ? width : 0;
     height = height > 0 ? height : 0;
-    dest.assign(size_t(width) * size_t(height), 0);
+    dest.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     for (int r = 0; r < height; ++r) {
-        long py = long(y) + r;
+        long py = static_cast<long>(y) + r;
         if (py < 0 || py >= picture.height)
             continue;
         for (int c = 0; c < width; ++c) {
-            long px = long(x) + c;
+            long px = static_cast<long>(x) + c;
             if (px < 0 || px >= picture.width)
                 continue;
-            uint8_t value = picture.pixels[size_t(py) * size_t(picture.width) + size_t(px)];
-            dest[size_t(r) * size_t(width) + size_t(c)] = uint8_t((value + palette_start) & 0xFF);
+            uint8_t value = picture.pixels[static_cast<size_t>(py) * static_cast<size_t>(picture.width) + static_cast<size_t>(px)];
+            dest[static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c)] = static_cast<uint8_t>((value + palette_start) & 0xFF);
         }
     }
 }

@@ -29,13 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!result.ok())
         return 0;
     if (picture.width < 1 || picture.height < 1 ||
-        picture.pixels.size() != size_t(picture.width) * size_t(picture.height))
+        picture.pixels.size() != static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height))
         std::abort();
     int width = std::min(picture.width & ~3, 320);
     int height = std::min<int>(picture.height, 200);
     std::vector<uint8_t> window;
     read_picture_window(picture, 0, 0, width, height, 16, window);
-    if (window.size() != size_t(width) * size_t(height))
+    if (window.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
         std::abort();
     if (width > 0)
         round_trip(window, width, height);

@@ -45,15 +45,15 @@ inline void glyph_art_error() {}
 template <std::size_t Size>
 consteval void put_u16(std::array<uint8_t, Size>& bytes, std::size_t offset, unsigned value)
 {
-    bytes[offset] = uint8_t(value & 0xFF);
-    bytes[offset + 1] = uint8_t((value >> 8) & 0xFF);
+    bytes[offset] = static_cast<uint8_t>(value & 0xFF);
+    bytes[offset + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
 }
 
 template <std::size_t Size>
 consteval void put_u32(std::array<uint8_t, Size>& bytes, std::size_t offset, unsigned long value)
 {
-    put_u16(bytes, offset, unsigned(value & 0xFFFF));
-    put_u16(bytes, offset + 2, unsigned((value >> 16) & 0xFFFF));
+    put_u16(bytes, offset, static_cast<unsigned>(value & 0xFFFF));
+    put_u16(bytes, offset + 2, static_cast<unsigned>((value >> 16) & 0xFFFF));
 }
 
 } // namespace builtin_font_detail
@@ -72,7 +72,7 @@ build_builtin_font(const BuiltinFontMetrics& metrics, const BuiltinGlyphArt& gly
     for (int k = 0; metrics.name[k] != 0; ++k) {
         if (k >= 31)
             glyph_art_error();
-        bytes[4 + k] = uint8_t(metrics.name[k]);
+        bytes[4 + k] = static_cast<uint8_t>(metrics.name[k]);
     }
     put_u16(bytes, 36, 0);                  // first_code
     put_u16(bytes, 38, BUILTIN_GLYPH_COUNT - 1);
@@ -98,7 +98,7 @@ build_builtin_font(const BuiltinFontMetrics& metrics, const BuiltinGlyphArt& gly
     put_u32(bytes, 84, 0);                  // chain
 
     for (int code = 0; code <= BUILTIN_GLYPH_COUNT; ++code)
-        put_u16(bytes, BUILTIN_HEADER_BYTES + 2 * code, unsigned(code * CellWidth));
+        put_u16(bytes, BUILTIN_HEADER_BYTES + 2 * code, static_cast<unsigned>(code * CellWidth));
 
     for (int code = 0; code < BUILTIN_GLYPH_COUNT; ++code) {
         const char* art = glyphs[code];
@@ -109,7 +109,7 @@ build_builtin_font(const BuiltinFontMetrics& metrics, const BuiltinGlyphArt& gly
                 char pixel = art[row * CellWidth + column];
                 if (pixel == 'X') {
                     int bit = code * CellWidth + column;
-                    bytes[strike_offset + std::size_t(row) * pitch + bit / 8] |= uint8_t(0x80 >> (bit % 8));
+                    bytes[strike_offset + std::size_t(row) * pitch + bit / 8] |= static_cast<uint8_t>(0x80 >> (bit % 8));
                 } else if (pixel != '.') {
                     glyph_art_error();      // also catches a glyph that is too short
                 }

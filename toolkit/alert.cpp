@@ -28,7 +28,7 @@ char input_title[INPUT_TITLE_CHARS + 1];
 char input_template[UI_DISPLAY_CHARS];
 char default_input_title[] = "Input";
 
-int length_of(const char* s) { return int(std::strlen(s)); }
+int length_of(const char* s) { return static_cast<int>(std::strlen(s)); }
 
 // Copies one '|'-separated group of the alert string, starting at *at, into
 // buffers of the given count and size; the characters beyond the limits are
@@ -74,8 +74,8 @@ void layout_buttons(UiObject* tree, int last_line, int last_button, int default_
             continue;
         }
         button.spec.string = alert_buttons[k];
-        button.w = uint16_t(CHAR_PIXELS * length_of(alert_buttons[k]) + 4);
-        button.y = int16_t(12 * last_line + 40);
+        button.w = static_cast<uint16_t>(CHAR_PIXELS * length_of(alert_buttons[k]) + 4);
+        button.y = static_cast<int16_t>(12 * last_line + 40);
         *total += button.w + 2;
     }
     if (default_button >= 1 && default_button <= last_button + 1) tree[ALERT_OBJ_BUTTON0 + default_button - 1].flags |= UIF_DEFAULT;
@@ -85,14 +85,14 @@ void place_buttons(UiObject* tree, int last_button, int total) {
     const int width = tree[0].w;
     UiObject* buttons = tree + ALERT_OBJ_BUTTON0;
     if (last_button == 0) {
-        buttons[0].x = int16_t((width - total) >> 1);
+        buttons[0].x = static_cast<int16_t>((width - total) >> 1);
     } else if (last_button == 1) {
         buttons[0].x = 6;
-        buttons[1].x = int16_t(width - (buttons[1].w + 6));
+        buttons[1].x = static_cast<int16_t>(width - (buttons[1].w + 6));
     } else {
         buttons[0].x = 6;
-        buttons[1].x = int16_t((width - buttons[1].w) >> 1);
-        buttons[2].x = int16_t(width - (buttons[2].w + 6));
+        buttons[1].x = static_cast<int16_t>((width - buttons[1].w) >> 1);
+        buttons[2].x = static_cast<int16_t>(width - (buttons[2].w + 6));
     }
 }
 
@@ -106,7 +106,7 @@ int template_limit() {
 // positions '_', cut to fit; returns the number of positions kept.
 int build_template(const char* prompt, int positions) {
     const int limit = template_limit();
-    int prompt_length = int(std::strcspn(prompt, "_"));
+    int prompt_length = static_cast<int>(std::strcspn(prompt, "_"));
     prompt_length = std::min(prompt_length, limit - 3);
     positions = std::clamp(positions, 0, limit - prompt_length - 2);
     int at = 0;
@@ -133,17 +133,17 @@ int run_input_box(int positions, const char* prompt, char* buffer, const char* t
     TextField& field = *tree[INPUT_OBJ_FIELD].spec.field;
     field.text = buffer;
     field.template_text = input_template;
-    field.valid = uint16_t(valid);
+    field.valid = static_cast<uint16_t>(valid);
 
     const int title_chars = length_of(shown_title);
     const int template_chars = length_of(input_template);
     const int width = CHAR_PIXELS * std::max(title_chars, template_chars) + 24;
-    tree[0].w = uint16_t(width);
-    tree[INPUT_OBJ_FIELD].w = uint16_t(CHAR_PIXELS * template_chars);
-    tree[INPUT_OBJ_FIELD].x = int16_t((width - tree[INPUT_OBJ_FIELD].w) / 2);
-    tree[INPUT_OBJ_TITLE].w = uint16_t(CHAR_PIXELS * title_chars);
-    tree[INPUT_OBJ_TITLE].x = int16_t((width - tree[INPUT_OBJ_TITLE].w) / 2);
-    tree[INPUT_OBJ_BUTTON].x = int16_t(width / 2 - 32);
+    tree[0].w = static_cast<uint16_t>(width);
+    tree[INPUT_OBJ_FIELD].w = static_cast<uint16_t>(CHAR_PIXELS * template_chars);
+    tree[INPUT_OBJ_FIELD].x = static_cast<int16_t>((width - tree[INPUT_OBJ_FIELD].w) / 2);
+    tree[INPUT_OBJ_TITLE].w = static_cast<uint16_t>(CHAR_PIXELS * title_chars);
+    tree[INPUT_OBJ_TITLE].x = static_cast<int16_t>((width - tree[INPUT_OBJ_TITLE].w) / 2);
+    tree[INPUT_OBJ_BUTTON].x = static_cast<int16_t>(width / 2 - 32);
     return ui_run_dialog(tree);
 }
 
@@ -169,12 +169,12 @@ int ui_alert(int default_button, const char* s) {
     layout_buttons(tree, last_line, last_button, default_button, &total);
     int width = std::max(total, CHAR_PIXELS * length_of(tree[ALERT_OBJ_TITLE].spec.string) + 2);
     for (int k = 0; k <= last_line; ++k) {
-        tree[ALERT_OBJ_LINE0 + k].w = uint16_t(CHAR_PIXELS * length_of(alert_lines[k]));
-        width = std::max(width, int(tree[ALERT_OBJ_LINE0 + k].w));
+        tree[ALERT_OBJ_LINE0 + k].w = static_cast<uint16_t>(CHAR_PIXELS * length_of(alert_lines[k]));
+        width = std::max(width, static_cast<int>(tree[ALERT_OBJ_LINE0 + k].w));
     }
-    tree[0].w = uint16_t(std::max(width + 16, 56));
-    tree[0].h = uint16_t(12 * last_line + 56);
-    tree[ALERT_OBJ_TITLE].x = int16_t((tree[0].w - 50) >> 1);
+    tree[0].w = static_cast<uint16_t>(std::max(width + 16, 56));
+    tree[0].h = static_cast<uint16_t>(12 * last_line + 56);
+    tree[ALERT_OBJ_TITLE].x = static_cast<int16_t>((tree[0].w - 50) >> 1);
     place_buttons(tree, last_button, total);
 
     int16_t x, y, w, h;
@@ -206,10 +206,10 @@ int ui_input_box(int n, const char* prompt, char* buffer, const char* title) {
 
 int ui_input_number(int n, const char* prompt, int value, const char* title) {
     n = std::max(n, 0);
-    std::vector<char> buffer(size_t(n) + 2, 0);
+    std::vector<char> buffer(static_cast<size_t>(n) + 2, 0);
     std::snprintf(buffer.data(), buffer.size(), "%d", value);
     run_input_box(n + 1, prompt, buffer.data(), title, '9');
     errno = 0;
     const long number = std::strtol(buffer.data(), nullptr, 10);
-    return int(std::clamp<long>(number, INT_MIN, INT_MAX));
+    return static_cast<int>(std::clamp<long>(number, INT_MIN, INT_MAX));
 }

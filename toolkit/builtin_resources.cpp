@@ -165,19 +165,19 @@ constexpr ParentRow input_tree[] = {
 template <size_t N>
 constexpr std::array<ObjectRow, N> linked(const ParentRow (&rows)[N]) {
     std::array<ObjectRow, N> objects{};
-    for (int i = 0; i < int(N); ++i) {
+    for (int i = 0; i < static_cast<int>(N); ++i) {
         const ParentRow& row = rows[i];
         int16_t first = -1, last = -1, next = -1;
-        for (int j = 0; j < int(N); ++j) {
+        for (int j = 0; j < static_cast<int>(N); ++j) {
             if (rows[j].parent != i) continue;
-            if (first < 0) first = int16_t(j);
-            last = int16_t(j);
+            if (first < 0) first = static_cast<int16_t>(j);
+            last = static_cast<int16_t>(j);
         }
         if (row.parent >= 0) {
-            next = int16_t(row.parent);
-            for (int j = i + 1; j < int(N); ++j)
+            next = static_cast<int16_t>(row.parent);
+            for (int j = i + 1; j < static_cast<int>(N); ++j)
                 if (rows[j].parent == row.parent) {
-                    next = int16_t(j);
+                    next = static_cast<int16_t>(j);
                     break;
                 }
         }
@@ -192,9 +192,9 @@ constexpr auto alert_objects = linked(alert_tree);
 constexpr auto input_objects = linked(input_tree);
 
 constexpr TreeRows trees[] = {
-    {selector_objects.data(), int(selector_objects.size())},  // TOOLKIT_TREE_FSEL
-    {alert_objects.data(), int(alert_objects.size())},        // TOOLKIT_TREE_ALERT
-    {input_objects.data(), int(input_objects.size())},        // TOOLKIT_TREE_INPUT
+    {selector_objects.data(), static_cast<int>(selector_objects.size())},  // TOOLKIT_TREE_FSEL
+    {alert_objects.data(), static_cast<int>(alert_objects.size())},        // TOOLKIT_TREE_ALERT
+    {input_objects.data(), static_cast<int>(input_objects.size())},        // TOOLKIT_TREE_INPUT
 };
 
 constexpr Tables tables{strings, fields, trees};

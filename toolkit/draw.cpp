@@ -30,9 +30,9 @@ CellMetrics screen_metrics() {
 // Halves rounding down, also for a text wider than its box.
 int half_down(int value) { return value >> 1; }
 
-int text_length(const char* s) { return int(std::strlen(s)); }
+int text_length(const char* s) { return static_cast<int>(std::strlen(s)); }
 
-CornerRect rect(int x1, int y1, int x2, int y2) { return {int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2)}; }
+CornerRect rect(int x1, int y1, int x2, int y2) { return {static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2), static_cast<int16_t>(y2)}; }
 
 
 void set_object_colors(const UiObject& object) {
@@ -198,10 +198,10 @@ int ui_redraw_object(UiObject* tree, int index, int depth, int x, int y, int w, 
     const bool pointer_was_shown = mouse_shown;
     gx_mouse_off();
 
-    if (x != 0) tree[0].x = int16_t(x);
-    if (y != 0) tree[0].y = int16_t(y);
-    if (w != 0) tree[0].w = uint16_t(w);
-    if (h != 0) tree[0].h = uint16_t(h);
+    if (x != 0) tree[0].x = static_cast<int16_t>(x);
+    if (y != 0) tree[0].y = static_cast<int16_t>(y);
+    if (w != 0) tree[0].w = static_cast<uint16_t>(w);
+    if (h != 0) tree[0].h = static_cast<uint16_t>(h);
     int16_t ox = 0;
     int16_t oy = 0;
     if (ui_object_offset(tree, index, &ox, &oy)) ui_draw_tree(tree, index, depth, ox, oy);
@@ -265,7 +265,7 @@ int ui_cell_width(const UiObject& object) {
 
 int ui_edit_text_left(const UiObject& object) {
     if (!(object.flags & UIF_FRAMED) || object.spec.field == nullptr || object.spec.field->template_text == nullptr) return 0;
-    return half_down(int(object.w) - text_length(object.spec.field->template_text) * ui_cell_width(object));
+    return half_down(static_cast<int>(object.w) - text_length(object.spec.field->template_text) * ui_cell_width(object));
 }
 
 int ui_edit_index_at(const UiObject& object, int column) {

@@ -136,14 +136,14 @@ void place_cursor(FormState& form) {
     const int clicked = form.current;
     const int column = ui_edit_column(form.tree, clicked, poll_x);
     if (clicked == form.field) {
-        const int length = int(std::strlen(form.text));
+        const int length = static_cast<int>(std::strlen(form.text));
         if (column != edit_cursor) ui_draw_edit_cursor(0);
-        edit_cursor = int16_t(column >= 0 && column < length ? column : length);
+        edit_cursor = static_cast<int16_t>(column >= 0 && column < length ? column : length);
     } else {
         leave_field(form);
         begin_field(form, clicked);
         if (form.field == 0) return;
-        if (column >= 0 && column < int(std::strlen(form.text))) edit_cursor = int16_t(column);
+        if (column >= 0 && column < static_cast<int>(std::strlen(form.text))) edit_cursor = static_cast<int16_t>(column);
     }
     ui_redraw_object(form.tree, form.field, 1);
 }
@@ -161,17 +161,17 @@ char* ui_edit_begin(UiObject* object, int* capacity) {
     const int positions = object->type == OT_EDIT_FIELD ? ui_template_positions(field.template_text)
                                                         : (field.length > 0 ? field.length - 1 : 0);
     if (capacity) *capacity = positions;
-    edit_cursor = int16_t(std::strlen(field.text));
+    edit_cursor = static_cast<int16_t>(std::strlen(field.text));
     return field.text;
 }
 
 int ui_edit_key(char* text, int capacity, int valid, int16_t* cursor, int key) {
-    const int length = int(std::strlen(text));
+    const int length = static_cast<int>(std::strlen(text));
     int c = *cursor < 0 ? 0 : (*cursor > length ? length : *cursor);
     int taken = 1;
     if (key == KC_BACKSPACE || key == KC_DELETE) {
         if (c > 0) {
-            std::memmove(text + c - 1, text + c, size_t(length - c + 1));
+            std::memmove(text + c - 1, text + c, static_cast<size_t>(length - c + 1));
             --c;
         }
     } else if (key == KC_LEFT) {
@@ -186,20 +186,20 @@ int ui_edit_key(char* text, int capacity, int valid, int16_t* cursor, int key) {
     } else if (!accepts(valid, key, c)) {
         taken = 0;
     } else if (c >= capacity) {
-        if (c > 0) text[c - 1] = char(key);
+        if (c > 0) text[c - 1] = static_cast<char>(key);
     } else if (c == length) {
-        text[c] = char(key);
+        text[c] = static_cast<char>(key);
         text[c + 1] = 0;
         ++c;
     } else {
         // Inserting never makes the text longer than it is once it is full.
         const int kept = length >= capacity ? length - 1 : length;
-        std::memmove(text + c + 1, text + c, size_t(kept - c));
+        std::memmove(text + c + 1, text + c, static_cast<size_t>(kept - c));
         text[kept + 1] = 0;
-        text[c] = char(key);
+        text[c] = static_cast<char>(key);
         ++c;
     }
-    *cursor = int16_t(c);
+    *cursor = static_cast<int16_t>(c);
     return taken;
 }
 
@@ -214,7 +214,7 @@ int ui_edit_column(const UiObject* tree, int index, int px) {
     if (object.spec.field && object.spec.field->template_text) {
         const char* t = object.spec.field->template_text;
         const char* underscore = std::strchr(t, '_');
-        prompt = underscore ? int(underscore - t) : int(std::strlen(t));
+        prompt = underscore ? static_cast<int>(underscore - t) : static_cast<int>(std::strlen(t));
     }
     const int boundary = (px - left + cell / 2) / cell;
     if (boundary < prompt) return boundary - prompt + ui_edit_shift(object);
@@ -280,13 +280,13 @@ int ui_form_dial(int mode, int, int, int, int, int x, int y, int w, int h) {
             ++refused_saves;
         } else {
             SavedScreen& entry = save_stack[++save_top];
-            entry.w = int16_t(w);
-            entry.h = int16_t(h);
+            entry.w = static_cast<int16_t>(w);
+            entry.h = static_cast<int16_t>(h);
             const bool fits = w > 0 && h > 0 && w <= INT16_MAX && h <= INT16_MAX;  // a RasterForm's extent is 16-bit
-            entry.pixels = fits ? static_cast<uint8_t*>(std::malloc(size_t(w) * size_t(h))) : nullptr;
+            entry.pixels = fits ? static_cast<uint8_t*>(std::malloc(static_cast<size_t>(w) * static_cast<size_t>(h))) : nullptr;
             if (entry.pixels) {
-                const CopyRects rects = {{int16_t(x), int16_t(y), int16_t(x + w - 1), int16_t(y + h - 1)},
-                                         {0, 0, int16_t(w - 1), int16_t(h - 1)}};
+                const CopyRects rects = {{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + w - 1), static_cast<int16_t>(y + h - 1)},
+                                         {0, 0, static_cast<int16_t>(w - 1), static_cast<int16_t>(h - 1)}};
                 gx_copy_raster(0, COPY_REPLACE, rects, screen_form, RasterForm{entry.pixels, entry.w, entry.h});
             }
         }
@@ -295,8 +295,8 @@ int ui_form_dial(int mode, int, int, int, int, int x, int y, int w, int h) {
     } else if (save_top >= 0) {
         SavedScreen& entry = save_stack[save_top--];
         if (entry.pixels) {
-            const CopyRects rects = {{0, 0, int16_t(entry.w - 1), int16_t(entry.h - 1)},
-                                     {int16_t(x), int16_t(y), int16_t(x + w - 1), int16_t(y + h - 1)}};
+            const CopyRects rects = {{0, 0, static_cast<int16_t>(entry.w - 1), static_cast<int16_t>(entry.h - 1)},
+                                     {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + w - 1), static_cast<int16_t>(y + h - 1)}};
             gx_copy_raster(0, COPY_REPLACE, rects, RasterForm{entry.pixels, entry.w, entry.h}, screen_form);
             std::free(entry.pixels);
         }
@@ -311,12 +311,12 @@ int ui_form_save_depth() { return save_top + 1 + refused_saves; }
 int ui_form_center(UiObject* tree, int16_t* x, int16_t* y, int16_t* w, int16_t* h) {
     const int width = tree[0].w;
     const int height = tree[0].h;
-    tree[0].x = int16_t((surfaces[0].width - width) >> 1);
-    tree[0].y = int16_t((surfaces[0].height - height) >> 1);
+    tree[0].x = static_cast<int16_t>((surfaces[0].width - width) >> 1);
+    tree[0].y = static_cast<int16_t>((surfaces[0].height - height) >> 1);
     *x = tree[0].x;
     *y = tree[0].y;
-    *w = int16_t(width);
-    *h = int16_t(height);
+    *w = static_cast<int16_t>(width);
+    *h = static_cast<int16_t>(height);
     return 1;
 }
 

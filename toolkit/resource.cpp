@@ -30,9 +30,9 @@ struct InstalledBlock {
 // A list never moves its elements: tree references outlive later installs.
 std::list<InstalledBlock> installed_blocks;
 
-uint16_t read_u16le(const uint8_t* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
+uint16_t read_u16le(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
 
-uint32_t read_u32le(const uint8_t* bytes) { return uint32_t(read_u16le(bytes)) | uint32_t(read_u16le(bytes + 2)) << 16; }
+uint32_t read_u32le(const uint8_t* bytes) { return static_cast<uint32_t>(read_u16le(bytes)) | static_cast<uint32_t>(read_u16le(bytes + 2)) << 16; }
 
 ResourceHeader read_header(const uint8_t* bytes) {
     ResourceHeader header;
@@ -61,7 +61,7 @@ int field_at(const ResourceHeader& header, uint32_t offset) {
     if (offset < header.fields_offset) return -1;
     const uint32_t relative = offset - header.fields_offset;
     if (relative % RSRC_FIELD_BYTES != 0 || relative / RSRC_FIELD_BYTES >= header.field_count) return -1;
-    return int(relative / RSRC_FIELD_BYTES);
+    return static_cast<int>(relative / RSRC_FIELD_BYTES);
 }
 
 // Index of the object record at a stored offset, -1 when it is not one.
@@ -69,13 +69,13 @@ int object_at(const ResourceHeader& header, uint32_t offset) {
     if (offset < header.objects_offset) return -1;
     const uint32_t relative = offset - header.objects_offset;
     if (relative % RSRC_OBJECT_BYTES != 0 || relative / RSRC_OBJECT_BYTES >= header.object_count) return -1;
-    return int(relative / RSRC_OBJECT_BYTES);
+    return static_cast<int>(relative / RSRC_OBJECT_BYTES);
 }
 
 bool parts_fit(const ResourceHeader& header) {
-    const uint32_t fields_end = uint32_t(header.fields_offset) + uint32_t(header.field_count) * RSRC_FIELD_BYTES;
-    const uint32_t objects_end = uint32_t(header.objects_offset) + uint32_t(header.object_count) * RSRC_OBJECT_BYTES;
-    const uint32_t trees_end = uint32_t(header.trees_offset) + uint32_t(header.tree_count) * RSRC_TREE_ENTRY_BYTES;
+    const uint32_t fields_end = static_cast<uint32_t>(header.fields_offset) + static_cast<uint32_t>(header.field_count) * RSRC_FIELD_BYTES;
+    const uint32_t objects_end = static_cast<uint32_t>(header.objects_offset) + static_cast<uint32_t>(header.object_count) * RSRC_OBJECT_BYTES;
+    const uint32_t trees_end = static_cast<uint32_t>(header.trees_offset) + static_cast<uint32_t>(header.tree_count) * RSRC_TREE_ENTRY_BYTES;
     return fields_end <= header.objects_offset && objects_end <= header.trees_offset && trees_end <= header.size;
 }
 
@@ -108,22 +108,22 @@ bool tree_fits(const ResourceHeader& header, const uint8_t* body, int root) {
         ++length;
         if (flags & UIF_LAST) break;
     }
-    auto link = [&](int index, int which) { return int16_t(read_u16le(stored_object(header, body, root + index) + 2 * which)); };
+    auto link = [&](int index, int which) { return static_cast<int16_t>(read_u16le(stored_object(header, body, root + index) + 2 * which)); };
     for (int i = 0; i < length; ++i) {
         for (int which = 0; which < 3; ++which) {
             const int value = link(i, which);
             if (value < -1 || value >= length) return false;
         }
     }
-    std::vector<bool> visited(size_t(length), false);
+    std::vector<bool> visited(static_cast<size_t>(length), false);
     std::vector<int> pending = {0};
     visited[0] = true;
     while (!pending.empty()) {
         const int parent = pending.back();
         pending.pop_back();
         for (int child = link(parent, 1); child >= 0 && child != parent; child = link(child, 0)) {
-            if (visited[size_t(child)]) return false;
-            visited[size_t(child)] = true;
+            if (visited[static_cast<size_t>(child)]) return false;
+            visited[static_cast<size_t>(child)] = true;
             pending.push_back(child);
         }
     }
@@ -195,7 +195,7 @@ int ui_toolkit_install() {
 }
 
 int ui_rsrc_check(std::span<const uint8_t> image) {
-    if (image.size() < size_t(RSRC_HEADER_BYTES)) return 0;
+    if (image.size() < static_cast<size_t>(RSRC_HEADER_BYTES)) return 0;
     const ResourceHeader header = read_header(image.data());
     if (image.size() - RSRC_HEADER_BYTES < header.size) return 0;
     return body_fits(header, image.data() + RSRC_HEADER_BYTES) ? 1 : 0;
@@ -221,9 +221,9 @@ int ui_rsrc_fixup() {
     for (int i = 0; i < header.object_count; ++i) {
         const uint8_t* record = stored_object(header, base, i);
         UiObject& object = rsrc_current.objects[i];
-        object.next = int16_t(read_u16le(record + 0));
-        object.first_child = int16_t(read_u16le(record + 2));
-        object.last_child = int16_t(read_u16le(record + 4));
+        object.next = static_cast<int16_t>(read_u16le(record + 0));
+        object.first_child = static_cast<int16_t>(read_u16le(record + 2));
+        object.last_child = static_cast<int16_t>(read_u16le(record + 4));
         object.type = record[6];
         object.flags = record[7];
         object.colors = record[8];
@@ -239,8 +239,8 @@ int ui_rsrc_fixup() {
         } else {
             object.spec.string = reinterpret_cast<char*>(base + spec);
         }
-        object.x = int16_t(read_u16le(record + 16));
-        object.y = int16_t(read_u16le(record + 18));
+        object.x = static_cast<int16_t>(read_u16le(record + 16));
+        object.y = static_cast<int16_t>(read_u16le(record + 18));
         object.w = read_u16le(record + 20);
         object.h = read_u16le(record + 22);
     }
@@ -317,13 +317,13 @@ int ui_tree_length(const UiObject* tree) {
 bool ui_is_edit_field(const UiObject& object) { return object.type == OT_EDIT_FIELD || object.type == OT_EDIT_FIELD_TAIL; }
 
 void ui_inline_chars(const UiObject& object, char text[5]) {
-    for (int k = 0; k < 4; ++k) text[k] = char(object.spec.value >> (8 * k));
+    for (int k = 0; k < 4; ++k) text[k] = static_cast<char>(object.spec.value >> (8 * k));
     text[4] = 0;
 }
 
 void ui_set_inline_chars(UiObject& object, const char* text) {
     uint32_t value = 0;
-    for (int k = 0; k < 3 && text[k] != 0; ++k) value |= uint32_t(uint8_t(text[k])) << (8 * k);
+    for (int k = 0; k < 3 && text[k] != 0; ++k) value |= static_cast<uint32_t>(static_cast<uint8_t>(text[k])) << (8 * k);
     object.spec.value = value;
 }
 
@@ -331,8 +331,8 @@ static bool find_offset(const UiObject* tree, int at, int target, int px, int py
     px += tree[at].x;
     py += tree[at].y;
     if (at == target) {
-        *x = int16_t(px);
-        *y = int16_t(py);
+        *x = static_cast<int16_t>(px);
+        *y = static_cast<int16_t>(py);
         return true;
     }
     for (int child = ui_child_first(tree, at); child >= 0; child = ui_child_next(tree, at, child)) {
@@ -348,7 +348,7 @@ int ui_object_offset(const UiObject* tree, int index, int16_t* x, int16_t* y) {
 int ui_find_from(const UiObject* tree, int* index, int px, int py) {
     const UiObject& object = tree[*index];
     const int edge = object.frame_mode == 255 ? 1 : 0;
-    if (px < -edge || py < -edge || px >= int16_t(object.w) + edge || py >= int16_t(object.h) + edge ||
+    if (px < -edge || py < -edge || px >= static_cast<int16_t>(object.w) + edge || py >= static_cast<int16_t>(object.h) + edge ||
         (object.flags & (UIF_GREYED | UIF_HIDDEN))) {
         *index = -1;
         return -1;

@@ -73,8 +73,8 @@ constexpr int string_offset(const Tables& tables, int id) {
     return offset;
 }
 
-constexpr int fields_offset(const Tables& tables) { return string_offset(tables, int(tables.strings.size())); }
-constexpr int objects_offset(const Tables& tables) { return fields_offset(tables) + int(tables.fields.size()) * RSRC_FIELD_BYTES; }
+constexpr int fields_offset(const Tables& tables) { return string_offset(tables, static_cast<int>(tables.strings.size())); }
+constexpr int objects_offset(const Tables& tables) { return fields_offset(tables) + static_cast<int>(tables.fields.size()) * RSRC_FIELD_BYTES; }
 
 constexpr int object_count(const Tables& tables) {
     int total = 0;
@@ -83,7 +83,7 @@ constexpr int object_count(const Tables& tables) {
 }
 
 constexpr int trees_offset(const Tables& tables) { return objects_offset(tables) + object_count(tables) * RSRC_OBJECT_BYTES; }
-constexpr int body_size(const Tables& tables) { return trees_offset(tables) + int(tables.trees.size()) * RSRC_TREE_ENTRY_BYTES; }
+constexpr int body_size(const Tables& tables) { return trees_offset(tables) + static_cast<int>(tables.trees.size()) * RSRC_TREE_ENTRY_BYTES; }
 
 constexpr bool strings_fit(const Tables& tables) {
     for (const StringRow& row : tables.strings)
@@ -103,11 +103,11 @@ constexpr bool links_fit(const Tables& tables) {
     return true;
 }
 
-constexpr void put_u8(std::span<uint8_t> image, int at, uint32_t value) { image[at] = uint8_t(value); }
+constexpr void put_u8(std::span<uint8_t> image, int at, uint32_t value) { image[at] = static_cast<uint8_t>(value); }
 
 constexpr void put_u16(std::span<uint8_t> image, int at, uint32_t value) {
-    image[at] = uint8_t(value);
-    image[at + 1] = uint8_t(value >> 8);
+    image[at] = static_cast<uint8_t>(value);
+    image[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
 constexpr void put_u32(std::span<uint8_t> image, int at, uint32_t value) {
@@ -117,8 +117,8 @@ constexpr void put_u32(std::span<uint8_t> image, int at, uint32_t value) {
 
 constexpr uint32_t stored_spec(const Tables& tables, const SpecRow& spec) {
     switch (spec.kind) {
-    case SpecKind::string: return uint32_t(string_offset(tables, spec.id));
-    case SpecKind::field: return uint32_t(fields_offset(tables) + spec.id * RSRC_FIELD_BYTES);
+    case SpecKind::string: return static_cast<uint32_t>(string_offset(tables, spec.id));
+    case SpecKind::field: return static_cast<uint32_t>(fields_offset(tables) + spec.id * RSRC_FIELD_BYTES);
     case SpecKind::chars: return spec.value;
     case SpecKind::none: break;
     }
@@ -130,41 +130,41 @@ template <size_t SIZE>
 constexpr std::array<uint8_t, SIZE> build(const Tables& tables) {
     std::array<uint8_t, SIZE> image{};
     const int body = RSRC_HEADER_BYTES;
-    put_u16(image, 0, uint32_t(body_size(tables)));
-    put_u16(image, 2, uint32_t(fields_offset(tables)));
-    put_u16(image, 4, uint32_t(objects_offset(tables)));
-    put_u16(image, 6, uint32_t(trees_offset(tables)));
-    put_u16(image, 8, uint32_t(tables.fields.size()));
-    put_u16(image, 10, uint32_t(object_count(tables)));
-    put_u16(image, 12, uint32_t(tables.trees.size()));
+    put_u16(image, 0, static_cast<uint32_t>(body_size(tables)));
+    put_u16(image, 2, static_cast<uint32_t>(fields_offset(tables)));
+    put_u16(image, 4, static_cast<uint32_t>(objects_offset(tables)));
+    put_u16(image, 6, static_cast<uint32_t>(trees_offset(tables)));
+    put_u16(image, 8, static_cast<uint32_t>(tables.fields.size()));
+    put_u16(image, 10, static_cast<uint32_t>(object_count(tables)));
+    put_u16(image, 12, static_cast<uint32_t>(tables.trees.size()));
 
-    for (int id = 0; id < int(tables.strings.size()); ++id) {
+    for (int id = 0; id < static_cast<int>(tables.strings.size()); ++id) {
         const StringRow& row = tables.strings[id];
         const int at = body + string_offset(tables, id);
         const int length = string_length(row.text);
-        for (int k = 0; k < length && k < row.bytes - 1; ++k) put_u8(image, at + k, uint8_t(row.text[k]));
+        for (int k = 0; k < length && k < row.bytes - 1; ++k) put_u8(image, at + k, static_cast<uint8_t>(row.text[k]));
     }
 
-    for (int id = 0; id < int(tables.fields.size()); ++id) {
+    for (int id = 0; id < static_cast<int>(tables.fields.size()); ++id) {
         const FieldRow& row = tables.fields[id];
         const int at = body + fields_offset(tables) + id * RSRC_FIELD_BYTES;
-        put_u32(image, at + 0, uint32_t(string_offset(tables, row.text)));
-        put_u32(image, at + 4, uint32_t(string_offset(tables, row.template_text)));
+        put_u32(image, at + 0, static_cast<uint32_t>(string_offset(tables, row.text)));
+        put_u32(image, at + 4, static_cast<uint32_t>(string_offset(tables, row.template_text)));
         put_u16(image, at + 8, row.valid);
         put_u16(image, at + 10, row.length);
     }
 
     int object = 0;
-    for (int t = 0; t < int(tables.trees.size()); ++t) {
+    for (int t = 0; t < static_cast<int>(tables.trees.size()); ++t) {
         const TreeRows& tree = tables.trees[t];
         put_u32(image, body + trees_offset(tables) + t * RSRC_TREE_ENTRY_BYTES,
-                uint32_t(objects_offset(tables) + object * RSRC_OBJECT_BYTES));
+                static_cast<uint32_t>(objects_offset(tables) + object * RSRC_OBJECT_BYTES));
         for (int i = 0; i < tree.count; ++i, ++object) {
             const ObjectRow& row = tree.rows[i];
             const int at = body + objects_offset(tables) + object * RSRC_OBJECT_BYTES;
-            put_u16(image, at + 0, uint16_t(row.next));
-            put_u16(image, at + 2, uint16_t(row.first_child));
-            put_u16(image, at + 4, uint16_t(row.last_child));
+            put_u16(image, at + 0, static_cast<uint16_t>(row.next));
+            put_u16(image, at + 2, static_cast<uint16_t>(row.first_child));
+            put_u16(image, at + 4, static_cast<uint16_t>(row.last_child));
             put_u8(image, at + 6, row.type);
             put_u8(image, at + 7, row.flags);
             put_u8(image, at + 8, row.colors);
@@ -172,8 +172,8 @@ constexpr std::array<uint8_t, SIZE> build(const Tables& tables) {
             put_u8(image, at + 10, row.frame_mode);
             put_u8(image, at + 11, row.fill);
             put_u32(image, at + 12, stored_spec(tables, row.spec));
-            put_u16(image, at + 16, uint16_t(row.x));
-            put_u16(image, at + 18, uint16_t(row.y));
+            put_u16(image, at + 16, static_cast<uint16_t>(row.x));
+            put_u16(image, at + 18, static_cast<uint16_t>(row.y));
             put_u16(image, at + 20, row.w);
             put_u16(image, at + 22, row.h);
         }

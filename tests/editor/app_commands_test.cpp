@@ -20,8 +20,8 @@ namespace {
 // A planar frame of width x height, every pixel value (plane order is then the same bytes).
 void put_planar_frame(int slot, int width, int height, uint8_t value, int x_disp = 0, int y_disp = 0)
 {
-    library.frames[slot] = FrameRecord{int16_t(height), int16_t(y_disp), int16_t(x_disp), uint8_t(width / 4), METHOD_PLANAR};
-    library.frame_data[slot].assign(size_t(width * height), value);
+    library.frames[slot] = FrameRecord{static_cast<int16_t>(height), static_cast<int16_t>(y_disp), static_cast<int16_t>(x_disp), static_cast<uint8_t>(width / 4), METHOD_PLANAR};
+    library.frame_data[slot].assign(static_cast<size_t>(width * height), value);
     library.frame_size[slot] = width * height;
 }
 
@@ -166,7 +166,7 @@ TEST_F(AppCommands, TimerEventsRunWhileWaitingAndPauseInDialogs)
     library.info.palette_start = 240;
     library.info.color_count = 16;
     for (int k = 0; k < 16; ++k)
-        library.working_palette[k] = library.library_colors[k] = RgbTriple{uint8_t(8 * k), 0, 0};
+        library.working_palette[k] = library.library_colors[k] = RgbTriple{static_cast<uint8_t>(8 * k), 0, 0};
     library.cycle_ranges[0] = CycleRange{0, 1, 240, 7};
     begin_script(join({idle(500, 400, 1500), key(500, 400, 'q')}));
     EXPECT_EQ(wait_command(), 'q');
@@ -196,7 +196,7 @@ TEST_F(AppCommands, TimerEventsRunWhileWaitingAndPauseInDialogs)
 TEST_F(AppCommands, CopyAppendsAReferenceToTheTypedFrame)
 {
     for (int i = 0; i < 3; ++i)
-        put_planar_frame(i, 8, 4, uint8_t(5 + i));
+        put_planar_frame(i, 8, 4, static_cast<uint8_t>(5 + i));
     library.frame_count = 3;
     frame_settings.base_x_disp = 3;
     frame_settings.base_y_disp = 2;
@@ -214,12 +214,12 @@ TEST_F(AppCommands, CopyWithZeroOrOutOfRangeAddsNothing)
     // an empty library still asks, and can add nothing
     const std::pair<int, int> cases[] = {{1, '0'}, {1, '5'}, {1, '2'}, {0, '1'}, {0, '0'}};
     for (const auto& [frames, typed] : cases) {
-        library.frame_count = int16_t(frames);
+        library.frame_count = static_cast<int16_t>(frames);
         begin_script(join({key(320, 240, typed), key(320, 240, KC_ENTER)}));
         cmd_copy_frame();
         EXPECT_GE(script_position(), 3u) << "the input box took the answer";
         EXPECT_FALSE(script_exhausted());
-        EXPECT_EQ(library.frame_count, frames) << char(typed);
+        EXPECT_EQ(library.frame_count, frames) << static_cast<char>(typed);
         EXPECT_NE(library.frames[frames].method, METHOD_REFERENCE);
         EXPECT_EQ(ui_form_save_depth(), 0);
     }
@@ -322,7 +322,7 @@ void build_library()
     library.info.palette_start = 200;
     library.info.color_count = 10;
     for (int k = 0; k < 10; ++k)
-        library.library_colors[k] = library.working_palette[k] = RgbTriple{uint8_t(20 * k), uint8_t(8 + k), 40};
+        library.library_colors[k] = library.working_palette[k] = RgbTriple{static_cast<uint8_t>(20 * k), static_cast<uint8_t>(8 + k), 40};
     put_planar_frame(0, 8, 4, 205, 2, 1);
     put_planar_frame(1, 8, 4, 206);
     library.frame_count = 2;

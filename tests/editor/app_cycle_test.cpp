@@ -10,7 +10,7 @@
 
 namespace {
 
-RgbTriple grey(int k) { return RgbTriple{uint8_t(k), uint8_t(k), uint8_t(k)}; }
+RgbTriple grey(int k) { return RgbTriple{static_cast<uint8_t>(k), static_cast<uint8_t>(k), static_cast<uint8_t>(k)}; }
 
 // A palette whose entry k holds grey k, so each entry tells where it came from.
 std::array<RgbTriple, 256> numbered()
@@ -263,15 +263,15 @@ TEST_F(AppCycle, TheEditorsOwnColoursCycleOnlyAsLibraryColours)
     };
     for (const Case& c : cases) {
         library.info.palette_start = 0;
-        library.info.color_count = uint16_t(c.color_count);
+        library.info.color_count = static_cast<uint16_t>(c.color_count);
         for (int k = 0; k < 16; ++k)
             library.working_palette[k] = library.library_colors[k] = grey(4 * k);
         std::array<PaletteEntry, 16> before;
         std::copy(palette, palette + 16, before.begin());
-        library.cycle_ranges[1] = CycleRange{0, 1, uint8_t(c.first_color), 3};  // as a file can bring it
+        library.cycle_ranges[1] = CycleRange{0, 1, static_cast<uint8_t>(c.first_color), 3};  // as a file can bring it
         timer_events = 1;
         cycle_tick();
-        const PaletteEntry now = palette[c.first_color], was = before[size_t(c.first_color)];
+        const PaletteEntry now = palette[c.first_color], was = before[static_cast<size_t>(c.first_color)];
         EXPECT_EQ(now.red != was.red || now.green != was.green || now.blue != was.blue, c.moves)
             << c.first_color << " with " << c.color_count << " colours";
         for (int k = 0; k < 16; ++k)

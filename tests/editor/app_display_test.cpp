@@ -9,7 +9,7 @@ namespace {
 
 FrameRecord record(int width, int height, int x_disp, int y_disp, uint8_t method)
 {
-    return FrameRecord{int16_t(height), int16_t(y_disp), int16_t(x_disp), uint8_t(width / 4), method};
+    return FrameRecord{static_cast<int16_t>(height), static_cast<int16_t>(y_disp), static_cast<int16_t>(x_disp), static_cast<uint8_t>(width / 4), method};
 }
 
 TEST(Placement, HotSpotFromTheOrigin)
@@ -58,8 +58,8 @@ TEST(Placement, OnlyStoredPicturesMoveTheStrip)
     for (const Case& c : cases) {
         PreviewState state{};
         const FramePlacement p = place_frame(state, record(16, 4, 0, 0, c.method), 0, 3, c.independent);
-        EXPECT_EQ(state.strip_x, c.strip_after) << int(c.method);
-        EXPECT_EQ(p.width, c.method == METHOD_REFERENCE ? 0 : 16) << int(c.method);
+        EXPECT_EQ(state.strip_x, c.strip_after) << static_cast<int>(c.method);
+        EXPECT_EQ(p.width, c.method == METHOD_REFERENCE ? 0 : 16) << static_cast<int>(c.method);
     }
 }
 
@@ -149,7 +149,7 @@ using AppDisplay = AppTest;
 void put_frame(int slot, FrameRecord frame, std::vector<uint8_t> data)
 {
     library.frames[slot] = frame;
-    library.frame_size[slot] = int32_t(data.size());
+    library.frame_size[slot] = static_cast<int32_t>(data.size());
     library.frame_data[slot] = std::move(data);
 }
 
@@ -200,7 +200,7 @@ TEST_F(AppDisplay, ReferenceShowsItsTargetAndKeepAsBase)
 TEST_F(AppDisplay, FramesOffTheScreenAreClipped)
 {
     // a wide frame reaching past the right edge and a listing line far below the screen
-    std::vector<uint8_t> data(size_t(1020 * 2), 40);
+    std::vector<uint8_t> data(static_cast<size_t>(1020 * 2), 40);
     for (int i = 0; i < 99; ++i)
         put_frame(i, record(4, 1, 0, 0, METHOD_PLANAR), {1, 1, 1, 1});
     put_frame(99, record(1020, 2, -600, -450, METHOD_PLANAR), data);
@@ -262,7 +262,7 @@ TEST_F(AppDisplay, RangeEndsOffTheGridAreNotDrawn)
         const std::vector<uint8_t> screen = read_screen();
         EXPECT_GT(mark_pixels(screen, c.first_cell, 4), 5) << c.first_cell;
         const CornerRect stray = swatch_rect(c.stray_cell);
-        const uint8_t untouched = c.stray_cell >= 240 ? uint8_t(c.stray_cell) : 0;
+        const uint8_t untouched = c.stray_cell >= 240 ? static_cast<uint8_t>(c.stray_cell) : 0;
         for (int y = stray.y1; y <= stray.y2; ++y)
             for (int x = stray.x1; x <= stray.x2; ++x)
                 ASSERT_EQ(screen_pixel(screen, x, y), untouched) << c.stray_cell << " at " << x << "," << y;

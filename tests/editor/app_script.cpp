@@ -29,24 +29,24 @@ int scripted_poll()
     poll_key = 0;
     if (step.key >= 0) {
         events |= EV_KEY;
-        poll_key = uint16_t(step.key);
+        poll_key = static_cast<uint16_t>(step.key);
     }
     if (step.x != poll_x || step.y != poll_y) {
         events |= EV_MOVED;
-        poll_x = int16_t(step.x);
-        poll_y = int16_t(step.y);
+        poll_x = static_cast<int16_t>(step.x);
+        poll_y = static_cast<int16_t>(step.y);
     }
     const int changed = (step.buttons ^ poll_buttons) & 3;
     if (changed & 1)
         events |= (step.buttons & 1) ? EV_LEFT_DOWN : EV_LEFT_UP;
     if (changed & 2)
         events |= (step.buttons & 2) ? EV_RIGHT_DOWN : EV_RIGHT_UP;
-    poll_buttons = uint16_t(step.buttons & 3);
+    poll_buttons = static_cast<uint16_t>(step.buttons & 3);
     if (script.idle_polls > IDLE_POLL_LIMIT) {
         script.exhausted = true;
         events |= EV_QUIT;
     }
-    poll_events = uint16_t(events);
+    poll_events = static_cast<uint16_t>(events);
     script.time += step.advance;
     poll_time = script.time;
     return poll_time;
@@ -56,7 +56,7 @@ int scripted_poll()
 
 std::vector<ScriptStep> idle(int x, int y, int milliseconds)
 {
-    return std::vector<ScriptStep>(size_t(milliseconds), ScriptStep{x, y, 0});
+    return std::vector<ScriptStep>(static_cast<size_t>(milliseconds), ScriptStep{x, y, 0});
 }
 
 std::vector<ScriptStep> press(int x, int y, int buttons)
@@ -104,9 +104,9 @@ bool script_exhausted()
 
 std::vector<uint8_t> read_screen()
 {
-    std::vector<uint8_t> pixels(size_t(screen_form.width) * screen_form.height);
+    std::vector<uint8_t> pixels(static_cast<size_t>(screen_form.width) * screen_form.height);
     RasterForm memory{pixels.data(), screen_form.width, screen_form.height};
-    const CornerRect all{0, 0, int16_t(screen_form.width - 1), int16_t(screen_form.height - 1)};
+    const CornerRect all{0, 0, static_cast<int16_t>(screen_form.width - 1), static_cast<int16_t>(screen_form.height - 1)};
     gx_copy_raster(0, COPY_REPLACE, CopyRects{all, all}, screen_form, memory);
     return pixels;
 }

@@ -40,7 +40,7 @@ size_t script_position();                   // steps taken so far
 
 // The screen read back into memory, 640 x 480 bytes.
 std::vector<uint8_t> read_screen();
-inline uint8_t screen_pixel(const std::vector<uint8_t>& screen, int x, int y) { return screen[size_t(y) * 640 + x]; }
+inline uint8_t screen_pixel(const std::vector<uint8_t>& screen, int x, int y) { return screen[static_cast<size_t>(y) * 640 + x]; }
 
 // Colour-1 pixels of a range mark in the palette cell of `color`: the 8 x 8 box
 // at x_from (4 for a first cell's letter, 15 for a last cell's) on the mark's rows.

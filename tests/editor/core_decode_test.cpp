@@ -16,7 +16,7 @@ static const Shape shapes[] = {{4, 1}, {4, 7}, {8, 2}, {12, 5}, {64, 3}, {128, 2
 // Frames with long runs, short runs and noise, so every token kind occurs.
 static Bytes generated_frame(std::mt19937& random, const Shape& shape, int style)
 {
-    size_t count = size_t(shape.width) * size_t(shape.height);
+    size_t count = static_cast<size_t>(shape.width) * static_cast<size_t>(shape.height);
     if (style == 0)
         return random_pixels(random, count, 256);
     Bytes pixels(count);
@@ -24,8 +24,8 @@ static Bytes generated_frame(std::mt19937& random, const Shape& shape, int style
     std::uniform_int_distribution<int> value(0, 255);
     size_t i = 0;
     while (i < count) {
-        size_t run = size_t(length(random));
-        uint8_t v = uint8_t(value(random));
+        size_t run = static_cast<size_t>(length(random));
+        uint8_t v = static_cast<uint8_t>(value(random));
         for (size_t k = 0; k < run && i < count; ++k)
             pixels[i++] = v;
     }
@@ -35,8 +35,8 @@ static Bytes generated_frame(std::mt19937& random, const Shape& shape, int style
 static FrameRecord record_of(const EncodedFrame& out, const Shape& shape)
 {
     FrameRecord record = out.record;
-    record.quad_width = uint8_t(shape.width / 4);
-    record.height = int16_t(shape.height);
+    record.quad_width = static_cast<uint8_t>(shape.width / 4);
+    record.height = static_cast<int16_t>(shape.height);
     return record;
 }
 
@@ -86,8 +86,8 @@ TEST(CoreDecode, DeltaRoundTripOverTheBase)
     std::uniform_int_distribution<int> coin(0, 9);
     for (const Shape& shape : shapes) {
         FrameSettings base{};
-        base.base_width = int16_t(shape.width);
-        base.base_height = int16_t(shape.height);
+        base.base_width = static_cast<int16_t>(shape.width);
+        base.base_height = static_cast<int16_t>(shape.height);
         base.base_x_disp = 8;
         base.base_y_disp = 3;
         base.base_pixels = generated_frame(random, shape, 1);
@@ -95,7 +95,7 @@ TEST(CoreDecode, DeltaRoundTripOverTheBase)
         Bytes frame = base.base_pixels;
         for (auto& p : frame)
             if (coin(random) == 0)
-                p = uint8_t(coin(random) * 20);
+                p = static_cast<uint8_t>(coin(random) * 20);
         CutFrame cut{frame, shape.width, shape.height, 8, 3};
         // what run-length coding stores for the trimmed frame
         CutFrame trimmed = cut;
@@ -122,10 +122,10 @@ TEST(CoreDecode, DeltaRoundTripOverTheBase)
         int width = frame_width(out.record);
         for (int r = 0; r < out.record.height; ++r)
             for (int c = 0; c < width; ++c) {
-                uint8_t p = decoded[size_t(r * width + c)];
+                uint8_t p = decoded[static_cast<size_t>(r * width + c)];
                 bool transparent = out.record.method == METHOD_DELTA && p == 0;
                 if (!transparent)
-                    shown[size_t(r + top) * size_t(shape.width) + size_t(c + left)] = p;
+                    shown[static_cast<size_t>(r + top) * static_cast<size_t>(shape.width) + static_cast<size_t>(c + left)] = p;
             }
         for (size_t i = 0; i < frame.size(); ++i) {
             if (frame[i] != 0 || out.record.method != METHOD_DELTA) {
@@ -160,7 +160,7 @@ TEST(CoreDecode, DataThatDoesNotFitItsRecord)
         {"empty frame", METHOD_PLANAR, 0, 0, {}, DECODE_OK},
     };
     for (const FitCase& test : cases) {
-        FrameRecord record{int16_t(test.height), 0, 0, uint8_t(test.quad_width), test.method};
+        FrameRecord record{static_cast<int16_t>(test.height), 0, 0, static_cast<uint8_t>(test.quad_width), test.method};
         Bytes decoded;
         EXPECT_EQ(decode_frame(record, test.data, decoded), test.status) << test.name;
     }
@@ -195,7 +195,7 @@ TEST(CoreDecode, TokensPastTheirRowWithMoreRowsBehind)
         int later_rows = test.method == METHOD_DELTA ? 4 * height - 2 : height - 2;
         for (int r = 0; r < later_rows; ++r)
             data.insert(data.end(), test.later_row.begin(), test.later_row.end());
-        FrameRecord record{int16_t(height), 0, 0, 2, test.method};
+        FrameRecord record{static_cast<int16_t>(height), 0, 0, 2, test.method};
         Bytes decoded;
         ASSERT_EQ(decode_frame(record, data, decoded), DECODE_EXCESS) << test.name;
         EXPECT_EQ(Bytes(decoded.begin(), decoded.begin() + 16), test.first_pixels) << test.name;

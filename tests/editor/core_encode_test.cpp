@@ -17,7 +17,7 @@ TEST(CoreEncode, PlaneOrder)
     EXPECT_EQ(planes_of({1, 2, 3, 4}, 4, 1), (Bytes{1, 2, 3, 4}));
     Bytes frame(16);
     for (int i = 0; i < 16; ++i)
-        frame[i] = uint8_t(i);
+        frame[i] = static_cast<uint8_t>(i);
     EXPECT_EQ(planes_of(frame, 8, 2), (Bytes{0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15}));
 
     EncodedFrame out{};
@@ -44,15 +44,15 @@ TEST(CoreEncode, RunLengthTokensPerRow)
     };
     for (const RleCase& test : cases) {
         // a second row of one run keeps the whole frame smaller than raw
-        int width = int(test.planes.size());
+        int width = static_cast<int>(test.planes.size());
         Bytes frame = row_from_plane_order(test.planes);
-        Bytes filler(size_t(width), 99);
+        Bytes filler(static_cast<size_t>(width), 99);
         frame.insert(frame.end(), filler.begin(), filler.end());
         EncodedFrame out{};
         encode_planar_rle(frame, width, 2, out);
         ASSERT_EQ(out.record.method, METHOD_PLANAR_RLE) << test.name;
         Bytes expected = test.tokens;
-        expected.insert(expected.end(), {uint8_t(257 - width), 99});
+        expected.insert(expected.end(), {static_cast<uint8_t>(257 - width), 99});
         EXPECT_EQ(out.data, expected) << test.name;
     }
 }
@@ -70,7 +70,7 @@ TEST(CoreEncode, RunLengthLongRows)
     };
     for (const LongCase& test : cases) {
         EncodedFrame out{};
-        encode_planar_rle(Bytes(size_t(test.width), 5), test.width, 1, out);
+        encode_planar_rle(Bytes(static_cast<size_t>(test.width), 5), test.width, 1, out);
         EXPECT_EQ(out.record.method, METHOD_PLANAR_RLE);
         EXPECT_EQ(out.data, test.tokens) << test.width;
     }
@@ -82,7 +82,7 @@ TEST(CoreEncode, RunLengthLiteralLimits)
     // inside the row at 127 bytes; the second runs to the row's end (73 bytes)
     Bytes planes(200);
     for (int i = 0; i < 200; ++i)
-        planes[i] = uint8_t(i % 2 ? 1 : 2 + i % 50);
+        planes[i] = static_cast<uint8_t>(i % 2 ? 1 : 2 + i % 50);
     Bytes frame = row_from_plane_order(planes);
     Bytes runs(200 * 3, 42);
     frame.insert(frame.end(), runs.begin(), runs.end());
@@ -156,13 +156,13 @@ struct TrimSetup {
     FrameSettings base{};
     TrimSetup(int width, int height, int disp_x, int disp_y)
     {
-        base.base_width = int16_t(width);
-        base.base_height = int16_t(height);
-        base.base_x_disp = int16_t(disp_x);
-        base.base_y_disp = int16_t(disp_y);
-        base.base_pixels.resize(size_t(width) * size_t(height));
+        base.base_width = static_cast<int16_t>(width);
+        base.base_height = static_cast<int16_t>(height);
+        base.base_x_disp = static_cast<int16_t>(disp_x);
+        base.base_y_disp = static_cast<int16_t>(disp_y);
+        base.base_pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
         for (size_t i = 0; i < base.base_pixels.size(); ++i)
-            base.base_pixels[i] = uint8_t(1 + i % 200);
+            base.base_pixels[i] = static_cast<uint8_t>(1 + i % 200);
     }
     CutFrame same_frame() const
     {
@@ -188,24 +188,24 @@ TEST(CoreEncode, TrimInWholeRowsAndColumnsOfFour)
         CutFrame frame = setup.same_frame();
         for (int r = test.first_row; r <= test.last_row; ++r)
             for (int c = test.first_column; c <= test.last_column; ++c)
-                frame.pixels[size_t(r) * 24 + size_t(c)] = 250;
+                frame.pixels[static_cast<size_t>(r) * 24 + static_cast<size_t>(c)] = 250;
         Bytes window;
         ASSERT_TRUE(trim_against_base(frame, setup.base, window)) << test.name;
         EXPECT_EQ(frame.width, test.width) << test.name;
         EXPECT_EQ(frame.height, test.height) << test.name;
         EXPECT_EQ(frame.disp_x, test.disp_x) << test.name;
         EXPECT_EQ(frame.disp_y, test.disp_y) << test.name;
-        ASSERT_EQ(frame.pixels.size(), size_t(test.width * test.height));
+        ASSERT_EQ(frame.pixels.size(), static_cast<size_t>(test.width * test.height));
         ASSERT_EQ(window.size(), frame.pixels.size());
         // the trimmed frame still lies over the same base pixels
         int column0 = setup.base.base_x_disp - frame.disp_x, row0 = setup.base.base_y_disp - frame.disp_y;
         for (int r = 0; r < frame.height; ++r)
             for (int c = 0; c < frame.width; ++c) {
-                uint8_t base = setup.base.base_pixels[size_t(r + row0) * 24 + size_t(c + column0)];
-                EXPECT_EQ(window[size_t(r * frame.width + c)], base);
+                uint8_t base = setup.base.base_pixels[static_cast<size_t>(r + row0) * 24 + static_cast<size_t>(c + column0)];
+                EXPECT_EQ(window[static_cast<size_t>(r * frame.width + c)], base);
                 bool changed = c + column0 >= test.first_column && c + column0 <= test.last_column &&
                                r + row0 >= test.first_row && r + row0 <= test.last_row;
-                EXPECT_EQ(frame.pixels[size_t(r * frame.width + c)], changed ? 250 : base);
+                EXPECT_EQ(frame.pixels[static_cast<size_t>(r * frame.width + c)], changed ? 250 : base);
             }
     }
 }
@@ -217,7 +217,7 @@ TEST(CoreEncode, TrimCountsBaseOutsideThePictureAsZero)
     CutFrame frame{Bytes(8 * 4, 0), 8, 4, -4, -2};
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 4; ++c)
-            frame.pixels[size_t(r * 8 + c)] = setup.base.base_pixels[size_t((r + 2) * 8 + c + 4)];
+            frame.pixels[static_cast<size_t>(r * 8 + c)] = setup.base.base_pixels[static_cast<size_t>((r + 2) * 8 + c + 4)];
     frame.pixels[3 * 8 + 6] = 9;           // outside the base: differs from 0
     Bytes window;
     ASSERT_TRUE(trim_against_base(frame, setup.base, window));
@@ -259,7 +259,7 @@ TEST(CoreEncode, DeltaTokens)
     for (const DeltaCase& test : cases) {
         CutFrame frame = setup.same_frame();
         for (auto [c, r] : test.changed)
-            frame.pixels[size_t(r * 16 + c)] = 250;
+            frame.pixels[static_cast<size_t>(r * 16 + c)] = 250;
         Bytes window;
         CutFrame trimmed = frame;
         ASSERT_TRUE(trim_against_base(trimmed, setup.base, window));
@@ -300,8 +300,8 @@ TEST(CoreEncode, DeltaChosenOnlyWhenStrictlyShorter)
     };
     for (const ChoiceCase& test : cases) {
         FrameSettings base{};
-        base.base_width = int16_t(test.width);
-        base.base_height = int16_t(test.height);
+        base.base_width = static_cast<int16_t>(test.width);
+        base.base_height = static_cast<int16_t>(test.height);
         base.base_pixels = test.base;
         CutFrame frame{test.frame, test.width, test.height, 0, 0};
         EncodedFrame out{};
@@ -318,15 +318,15 @@ TEST(CoreEncode, DeltaSkipsAreAtMost128)
     // a 1020-wide frame differing only at both ends of plane 0 of its row
     const int width = MAX_FRAME_WIDTH;
     FrameSettings base{};
-    base.base_width = int16_t(width);
+    base.base_width = static_cast<int16_t>(width);
     base.base_height = 1;
-    base.base_pixels.resize(size_t(width));
+    base.base_pixels.resize(static_cast<size_t>(width));
     for (int x = 0; x < width; ++x)
-        base.base_pixels[size_t(x)] = uint8_t(1 + x % 97 + (x % 3) * 50);
+        base.base_pixels[static_cast<size_t>(x)] = static_cast<uint8_t>(1 + x % 97 + (x % 3) * 50);
     CutFrame frame{base.base_pixels, width, 1, 0, 0};
     frame.pixels[0] = 0xEE;
-    frame.pixels[size_t(width - 4)] = 0xEE;
-    frame.pixels[size_t(width - 1)] = 0xEE;
+    frame.pixels[static_cast<size_t>(width - 4)] = 0xEE;
+    frame.pixels[static_cast<size_t>(width - 1)] = 0xEE;
     frame.pixels[1] = 0xEE;
     const Bytes original = frame.pixels;
     EncodedFrame out{};
@@ -339,7 +339,7 @@ TEST(CoreEncode, DeltaSkipsAreAtMost128)
     Bytes decoded;
     ASSERT_EQ(decode_frame(out.record, out.data, decoded), DECODE_OK);
     for (int x = 0; x < width; ++x)
-        EXPECT_EQ(decoded[size_t(x)], original[size_t(x)] != base.base_pixels[size_t(x)] ? 0xEE : 0) << x;
+        EXPECT_EQ(decoded[static_cast<size_t>(x)], original[static_cast<size_t>(x)] != base.base_pixels[static_cast<size_t>(x)] ? 0xEE : 0) << x;
 }
 
 class CoreDuplicates : public ::testing::Test {
@@ -360,12 +360,12 @@ TEST_F(CoreDuplicates, AnEarlierFrameWithTheSameBytesBecomesAReference)
     // library: frame 1 base, frame 2 differs with 200, frame 3 with 201
     library.frame_count = 3;
     for (int i = 1; i < 3; ++i) {
-        CutFrame frame = changed_frame(uint8_t(199 + i));
+        CutFrame frame = changed_frame(static_cast<uint8_t>(199 + i));
         EncodedFrame out{};
         encode_delta(frame, setup.base, library, i, out);
         library.frames[i] = out.record;
         library.frame_data[i] = out.data;
-        library.frame_size[i] = int32_t(out.data.size());
+        library.frame_size[i] = static_cast<int32_t>(out.data.size());
     }
     library.frames[0] = library.frames[2];
     library.frame_data[0] = library.frame_data[2];  // the base is never matched
@@ -401,7 +401,7 @@ TEST(CoreEncode, ReferencesRoundTrip)
 // word-at-a-time encoder against on many random frames.
 static bool plain_run_length(const Bytes& frame, int width, int height, Bytes& tokens)
 {
-    const long raw_size = long(width) * height;
+    const long raw_size = static_cast<long>(width) * height;
     long out = 0;
     tokens.clear();
     for (int y = 0; y < height; ++y) {
@@ -414,7 +414,7 @@ static bool plain_run_length(const Bytes& frame, int width, int height, Bytes& t
             while (pos + n + 1 < width && b[pos + n + 1] == b[pos] && n + 1 <= 127)
                 ++n;
             if (n > 0) {
-                tokens.insert(tokens.end(), {uint8_t(256 - n), b[pos]});
+                tokens.insert(tokens.end(), {static_cast<uint8_t>(256 - n), b[pos]});
                 out += 2;
                 pos += n + 1;
                 continue;
@@ -435,7 +435,7 @@ static bool plain_run_length(const Bytes& frame, int width, int height, Bytes& t
                 }
                 break;
             }
-            tokens.push_back(uint8_t(n));
+            tokens.push_back(static_cast<uint8_t>(n));
             tokens.insert(tokens.end(), b + pos, b + pos + n + 1);
             out += n + 2;
             pos += n + 1;
@@ -453,12 +453,12 @@ TEST(CoreEncode, RunLengthMatchesThePlainSteps)
         int height = 1 + round % 5;
         // few colours and long stretches make pairs, runs and long literals
         int colours = 2 + round % 4 * 60;
-        Bytes frame = random_pixels(random, size_t(width * height), colours);
+        Bytes frame = random_pixels(random, static_cast<size_t>(width * height), colours);
         std::uniform_int_distribution<int> stretch(0, width * height - 1);
         for (int k = 0; k < 3; ++k) {
             int at = stretch(random), length = 1 + stretch(random) % 300;
             for (int i = at; i < std::min(at + length, width * height); ++i)
-                frame[size_t(i)] = uint8_t(round);
+                frame[static_cast<size_t>(i)] = static_cast<uint8_t>(round);
         }
         Bytes expected;
         bool smaller = plain_run_length(frame, width, height, expected);
@@ -482,7 +482,7 @@ static Bytes plain_delta_tokens(const CutFrame& frame, const Bytes& window)
             frame_planes[i] = 0;
     const int quad = frame.width / 4;
     Bytes tokens;
-    for (size_t start = 0; start < frame_planes.size(); start += size_t(quad)) {
+    for (size_t start = 0; start < frame_planes.size(); start += static_cast<size_t>(quad)) {
         const uint8_t* row = frame_planes.data() + start;
         int col = 0;
         for (;;) {
@@ -496,14 +496,14 @@ static Bytes plain_delta_tokens(const CutFrame& frame, const Bytes& window)
             if (z > 0) {
                 for (; z > 128; z -= 128, col += 128)
                     tokens.push_back(128);
-                tokens.push_back(uint8_t(256 - z));
+                tokens.push_back(static_cast<uint8_t>(256 - z));
                 col += z;
                 continue;
             }
             int n = 0;
             while (col + n < quad && n < 127 && row[col + n] != 0)
                 ++n;
-            tokens.push_back(uint8_t(n));
+            tokens.push_back(static_cast<uint8_t>(n));
             tokens.insert(tokens.end(), row + col, row + col + n);
             col += n;
             if (col == quad) {
@@ -524,14 +524,14 @@ TEST(CoreEncode, DeltaMatchesThePlainSteps)
         const int widths[] = {8, 16, 64, 132, 520, 1020};
         int width = widths[round % 6], height = 1 + round % 7;
         FrameSettings base{};
-        base.base_width = int16_t(width);
-        base.base_height = int16_t(height);
-        base.base_pixels = random_pixels(random, size_t(width * height), 1 + round % 3);
+        base.base_width = static_cast<int16_t>(width);
+        base.base_height = static_cast<int16_t>(height);
+        base.base_pixels = random_pixels(random, static_cast<size_t>(width * height), 1 + round % 3);
         Bytes frame = base.base_pixels;
         int density = 1 + round % 40;
         for (auto& p : frame)
             if (coin(random) < density)
-                p = uint8_t(coin(random) * 2);
+                p = static_cast<uint8_t>(coin(random) * 2);
         // every third frame hangs over the base's left and top edges
         int hang = round % 3 == 2 ? 1 : 0;
         CutFrame cut{frame, width, height, 4 * hang, hang};

@@ -20,9 +20,9 @@ protected:
         Bytes file = make_pcx(width, height, pixels);
         size_t palette = file.size() - 768;
         if (magenta >= 0) {
-            file[palette + 3 * size_t(magenta)] = 255;
-            file[palette + 3 * size_t(magenta) + 1] = 0;
-            file[palette + 3 * size_t(magenta) + 2] = 255;
+            file[palette + 3 * static_cast<size_t>(magenta)] = 255;
+            file[palette + 3 * static_cast<size_t>(magenta) + 1] = 0;
+            file[palette + 3 * static_cast<size_t>(magenta) + 2] = 255;
         }
         std::string path = scratch.file(name);
         write_file(path, file);
@@ -32,9 +32,9 @@ protected:
     // Pixels 1..15 in a pattern, so the base is neither blank nor one run.
     static Bytes pattern(int width, int height, int seed = 0)
     {
-        Bytes pixels(size_t(width * height));
+        Bytes pixels(static_cast<size_t>(width * height));
         for (size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = uint8_t(1 + (i * 7 + i / size_t(width) * 3 + size_t(seed)) % 15);
+            pixels[i] = static_cast<uint8_t>(1 + (i * 7 + i / static_cast<size_t>(width) * 3 + static_cast<size_t>(seed)) % 15);
         return pixels;
     }
 
@@ -116,7 +116,7 @@ TEST_F(CoreFlows, NewOffersTheRestOfThePictureAndStoresFrame1)
     Bytes source = pattern(40, 12);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 36; ++c)
-            ASSERT_EQ(frame_settings.base_pixels[size_t(r * 36 + c)], source[size_t((r + 2) * 40 + c + 4)] + 240);
+            ASSERT_EQ(frame_settings.base_pixels[static_cast<size_t>(r * 36 + c)], source[static_cast<size_t>((r + 2) * 40 + c + 4)] + 240);
     Bytes decoded;
     ASSERT_EQ(decode_frame(record, library.frame_data[0], decoded), DECODE_OK);
     EXPECT_EQ(decoded, frame_settings.base_pixels);
@@ -135,7 +135,7 @@ TEST_F(CoreFlows, NewEncodesByMethodChoice)
                             MethodCase{18, METHOD_PLANAR_RLE, false}, MethodCase{23, METHOD_PLANAR_RLE, false}}) {
         Bytes pixels(16 * 8, 0);
         for (int i = 3 * 16; i < 6 * 16; ++i)
-            pixels[size_t(i)] = 9;           // rows 3-5 one colour, the rest 0
+            pixels[static_cast<size_t>(i)] = 9;           // rows 3-5 one colour, the rest 0
         FrameValues values{};
         ASSERT_TRUE(flow_new_open(picture("m.pcx", 16, 8, pixels).c_str(), values).ok());
         values.palette_start = 0;
@@ -204,7 +204,7 @@ TEST_F(CoreFlows, HotSpotsThatTrimmingCouldPushPastSixteenBitsAreRefused)
     // which lowers its hot spot by as much
     Bytes changed = pattern(32, 16);
     for (int c = 28; c < 32; ++c)
-        changed[size_t(15 * 32 + c)] ^= 0x10;
+        changed[static_cast<size_t>(15 * 32 + c)] ^= 0x10;
     struct HotSpotCase {
         const char* name;
         bool add;                          // Add over a base at the same hot spot, else New (mapped)

@@ -30,16 +30,16 @@ protected:
     static void build(int frames, int colors)
     {
         clear_library();
-        library.info = LibraryInfo{1, uint16_t(256 - colors), uint16_t(colors), 0, 0};
+        library.info = LibraryInfo{1, static_cast<uint16_t>(256 - colors), static_cast<uint16_t>(colors), 0, 0};
         for (int i = 0; i < colors; ++i)
-            library.library_colors[i] = RgbTriple{uint8_t(i), uint8_t(i * 2), uint8_t(255 - i)};
-        library.frame_count = int16_t(frames);
+            library.library_colors[i] = RgbTriple{static_cast<uint8_t>(i), static_cast<uint8_t>(i * 2), static_cast<uint8_t>(255 - i)};
+        library.frame_count = static_cast<int16_t>(frames);
         for (int i = 0; i < frames; ++i) {
             EncodedFrame out{};
             if (i == 0) {
                 Bytes pixels(8);
                 for (int k = 0; k < 8; ++k)
-                    pixels[k] = uint8_t(256 - colors + k);
+                    pixels[k] = static_cast<uint8_t>(256 - colors + k);
                 encode_planar(pixels, 4, 2, out);
                 out.record.height = 2;
                 out.record.quad_width = 1;
@@ -49,7 +49,7 @@ protected:
                 make_reference(out, 1, 0, 0);
             }
             library.frames[i] = out.record;
-            library.frame_size[i] = int32_t(out.data.size());
+            library.frame_size[i] = static_cast<int32_t>(out.data.size());
             library.frame_data[i] = out.data;
         }
     }
@@ -395,7 +395,7 @@ TEST_F(CoreLibraryFile, SaveWritesIntoPipesAndDevicesInsteadOfReplacingThem)
     Bytes received(expected.size() + 16);
     ssize_t got = read(reader, received.data(), received.size());
     close(reader);
-    received.resize(got > 0 ? size_t(got) : 0);
+    received.resize(got > 0 ? static_cast<size_t>(got) : 0);
     EXPECT_EQ(received, expected);
 
     // a character device like the null device, where one can be made

@@ -25,10 +25,10 @@ TEST_F(CorePicture, PngOfEveryPaletteDepthInterlacedOrNot)
             for (int width : {1, 7, 33}) {
                 int height = 9;
                 int colours = 1 << depth;
-                Bytes pixels = random_pixels(random, size_t(width * height), colours);
+                Bytes pixels = random_pixels(random, static_cast<size_t>(width * height), colours);
                 int palette_length = colours > 3 ? colours - 3 : colours;
                 for (auto& p : pixels)
-                    p = uint8_t(p % palette_length);
+                    p = static_cast<uint8_t>(p % palette_length);
                 Picture picture{};
                 CoreResult result = load_picture_bytes(make_png(width, height, depth, interlaced, pixels,
                                                                 palette_length), picture);
@@ -79,7 +79,7 @@ TEST_F(CorePicture, OutsideSamplesImport)
             hash = (hash * 31 + v) % 1000000007;
         EXPECT_EQ(hash, sample.index_hash) << sample.file;
         for (const SamplePixel& pixel : sample.pixels) {
-            int index = picture.pixels[size_t(pixel.y) * size_t(sample.width) + size_t(pixel.x)];
+            int index = picture.pixels[static_cast<size_t>(pixel.y) * static_cast<size_t>(sample.width) + static_cast<size_t>(pixel.x)];
             EXPECT_EQ(index, pixel.index) << sample.file << " " << pixel.x << "," << pixel.y;
             const RgbTriple& rgb = picture.colors[index];
             EXPECT_EQ(rgb.red, pixel.rgb.red) << sample.file;
@@ -171,9 +171,9 @@ TEST_F(CorePicture, PcxOddWidthsOffsetsAndRuns)
         for (int width : {1, 5, 7, 16, 97})
             for (int pad : {0, 1, 3}) {
                 int height = 6;
-                Bytes pixels(size_t(width * height));
+                Bytes pixels(static_cast<size_t>(width * height));
                 for (size_t i = 0; i < pixels.size(); ++i)
-                    pixels[i] = uint8_t(i / 5 % 2 ? 200 + i % 3 : i * 7);  // runs and values >= 192
+                    pixels[i] = static_cast<uint8_t>(i / 5 % 2 ? 200 + i % 3 : i * 7);  // runs and values >= 192
                 Picture picture{};
                 ASSERT_TRUE(
                     load_picture_bytes(make_pcx(width, height, pixels, 3, 11, planes, width + pad), picture).ok())
@@ -209,7 +209,7 @@ TEST_F(CorePicture, WindowsAddThePaletteStartModulo256)
 {
     Bytes pixels(8 * 6);
     for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = uint8_t(240 + i % 16);
+        pixels[i] = static_cast<uint8_t>(240 + i % 16);
     for (bool png : {true, false}) {
         std::string path = png ? put("w.png", make_png(8, 6, 8, true, pixels, 256)) : put("w.pcx", make_pcx(8, 6, pixels));
         int16_t width, height;
@@ -228,7 +228,7 @@ TEST_F(CorePicture, WindowsAddThePaletteStartModulo256)
         Bytes expected;
         for (int r = 3; r < 5; ++r)
             for (int c = 2; c < 6; ++c)
-                expected.push_back(uint8_t((pixels[size_t(r * 8 + c)] + 16) % 256));
+                expected.push_back(static_cast<uint8_t>((pixels[static_cast<size_t>(r * 8 + c)] + 16) % 256));
         EXPECT_EQ(window, expected);
         EXPECT_EQ(window[0], (240 + 26 % 16 + 16) % 256);
         EXPECT_EQ((png ? read_pcx_window(window) : read_png_window(window)).code, RESULT_NO_PICTURE);

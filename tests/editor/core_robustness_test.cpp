@@ -19,13 +19,13 @@ static Bytes mutated(std::mt19937& random, const Bytes& good)
         break;
     case 1:
         for (int i = 0; i < 3; ++i)
-            bytes[at(random)] = uint8_t(value(random));
+            bytes[at(random)] = static_cast<uint8_t>(value(random));
         break;
     case 2:
-        bytes[at(random)] ^= uint8_t(1 << (value(random) % 8));
+        bytes[at(random)] ^= static_cast<uint8_t>(1 << (value(random) % 8));
         break;
     default:
-        bytes.insert(bytes.begin() + std::ptrdiff_t(at(random)), uint8_t(value(random)));
+        bytes.insert(bytes.begin() + std::ptrdiff_t(at(random)), static_cast<uint8_t>(value(random)));
         break;
     }
     return bytes;
@@ -45,7 +45,7 @@ static Bytes sample_library()
     const uint8_t methods[] = {METHOD_PLANAR, METHOD_PLANAR_RLE, METHOD_MAPPED, METHOD_DELTA, METHOD_REFERENCE};
     for (int i = 0; i < 5; ++i) {
         CutFrame frame{base.base_pixels, 16, 6, 0, 0};
-        frame.pixels[size_t(7 * i)] = 99;
+        frame.pixels[static_cast<size_t>(7 * i)] = 99;
         EncodedFrame out{};
         if (methods[i] == METHOD_DELTA) {
             encode_delta(frame, base, library, i, out);
@@ -62,7 +62,7 @@ static Bytes sample_library()
         }
         library.frames[i] = out.record;
         library.frame_data[i] = out.data;
-        library.frame_size[i] = int32_t(out.data.size());
+        library.frame_size[i] = static_cast<int32_t>(out.data.size());
     }
     library.frame_count = 5;
     Bytes bytes;
@@ -119,7 +119,7 @@ TEST(CoreRobustness, MutatedPictures)
             Picture loaded{};
             CoreResult result = load_picture_bytes(bytes, loaded);
             if (result.ok()) {
-                ASSERT_EQ(loaded.pixels.size(), size_t(loaded.width) * size_t(loaded.height));
+                ASSERT_EQ(loaded.pixels.size(), static_cast<size_t>(loaded.width) * static_cast<size_t>(loaded.height));
             } else {
                 ASSERT_FALSE(result.alert.empty());
                 ASSERT_TRUE(loaded.pixels.empty());

@@ -65,7 +65,7 @@ inline Bytes read_file(const std::string& path)
         return bytes;
     int c;
     while ((c = std::fgetc(file)) != EOF)
-        bytes.push_back(uint8_t(c));
+        bytes.push_back(static_cast<uint8_t>(c));
     std::fclose(file);
     return bytes;
 }
@@ -73,7 +73,7 @@ inline Bytes read_file(const std::string& path)
 // Pixel row whose plane order is the given sequence (width = its length).
 inline Bytes row_from_plane_order(const Bytes& planes)
 {
-    int width = int(planes.size());
+    int width = static_cast<int>(planes.size());
     Bytes row(planes.size());
     int k = 0;
     for (int plane = 0; plane < 4; ++plane)
@@ -87,7 +87,7 @@ inline Bytes random_pixels(std::mt19937& random, size_t count, int colours)
     Bytes pixels(count);
     std::uniform_int_distribution<int> value(0, colours - 1);
     for (auto& p : pixels)
-        p = uint8_t(value(random));
+        p = static_cast<uint8_t>(value(random));
     return pixels;
 }
 
@@ -105,12 +105,12 @@ inline Bytes make_png(int width, int height, int bit_depth, bool interlaced, con
             target->insert(target->end(), data, data + length);
         },
         nullptr);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bit_depth, color_type,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bit_depth, color_type,
                  interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    std::vector<png_color> palette(size_t(palette_length > 0 ? palette_length : 1));
+    std::vector<png_color> palette(static_cast<size_t>(palette_length > 0 ? palette_length : 1));
     for (int i = 0; i < palette_length; ++i)
-        palette[i] = png_color{uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)};
+        palette[i] = png_color{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)};
     if (color_type == PNG_COLOR_TYPE_PALETTE)
         png_set_PLTE(png, info, palette.data(), palette_length);
     png_write_info(png, info);
@@ -118,11 +118,11 @@ inline Bytes make_png(int width, int height, int bit_depth, bool interlaced, con
         png_set_packing(png);
     int channels = color_type == PNG_COLOR_TYPE_RGB ? 3 : 1;
     std::vector<png_bytep> rows(static_cast<size_t>(height));
-    Bytes expanded(size_t(width) * size_t(height) * size_t(channels));
+    Bytes expanded(static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(channels));
     for (size_t i = 0; i < expanded.size(); ++i)
-        expanded[i] = pixels[i / size_t(channels)];
+        expanded[i] = pixels[i / static_cast<size_t>(channels)];
     for (int y = 0; y < height; ++y)
-        rows[y] = expanded.data() + size_t(y) * size_t(width) * size_t(channels);
+        rows[y] = expanded.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * static_cast<size_t>(channels);
     png_write_image(png, rows.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
@@ -138,7 +138,7 @@ inline void pcx_encode_row(const uint8_t* row, int length, Bytes& out)
         while (x + run < length && run < 63 && row[x + run] == row[x])
             ++run;
         if (run > 1 || row[x] >= 192) {
-            out.push_back(uint8_t(0xC0 | run));
+            out.push_back(static_cast<uint8_t>(0xC0 | run));
             out.push_back(row[x]);
         } else {
             out.push_back(row[x]);
@@ -159,27 +159,27 @@ inline Bytes make_pcx(int width, int height, const Bytes& pixels, int xmin = 0, 
     out[2] = 1;
     out[3] = 8;
     auto put16 = [&](int at, int value) {
-        out[at] = uint8_t(value & 0xFF);
-        out[at + 1] = uint8_t(value >> 8);
+        out[at] = static_cast<uint8_t>(value & 0xFF);
+        out[at + 1] = static_cast<uint8_t>(value >> 8);
     };
     put16(4, xmin);
     put16(6, ymin);
     put16(8, xmin + width - 1);
     put16(10, ymin + height - 1);
-    out[65] = uint8_t(planes);
+    out[65] = static_cast<uint8_t>(planes);
     put16(66, bytes_per_line);
     Bytes row(static_cast<size_t>(bytes_per_line));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < bytes_per_line; ++x)
-            row[x] = x < width ? pixels[size_t(y) * size_t(width) + size_t(x)] : 0;
+            row[x] = x < width ? pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] : 0;
         pcx_encode_row(row.data(), bytes_per_line, out);
     }
     if (with_palette) {
         out.push_back(0x0C);
         for (int i = 0; i < 256; ++i) {
-            out.push_back(uint8_t(i));
-            out.push_back(uint8_t(i / 2));
-            out.push_back(uint8_t(255 - i));
+            out.push_back(static_cast<uint8_t>(i));
+            out.push_back(static_cast<uint8_t>(i / 2));
+            out.push_back(static_cast<uint8_t>(255 - i));
         }
     }
     return out;

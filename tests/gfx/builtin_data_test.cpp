@@ -17,7 +17,7 @@ namespace {
 
 unsigned read_u16(std::span<const uint8_t> bytes, std::size_t offset)
 {
-    return bytes[offset] | (unsigned(bytes[offset + 1]) << 8);
+    return bytes[offset] | (static_cast<unsigned>(bytes[offset + 1]) << 8);
 }
 
 unsigned long read_u32(std::span<const uint8_t> bytes, std::size_t offset)
@@ -65,8 +65,8 @@ Glyph read_glyph(std::span<const uint8_t> font, int code)
     unsigned start = read_u16(font, offsets + 2 * (code - first));
     unsigned end = read_u16(font, offsets + 2 * (code - first + 1));
     Glyph glyph;
-    glyph.width = int(end - start);
-    glyph.rows = int(read_u16(font, 82));
+    glyph.width = static_cast<int>(end - start);
+    glyph.rows = static_cast<int>(read_u16(font, 82));
     for (int y = 0; y < glyph.rows; ++y)
         for (unsigned bit = start; bit < end; ++bit)
             glyph.ink.push_back(font[strike + y * pitch + bit / 8] & (0x80 >> (bit % 8)));
@@ -153,23 +153,23 @@ TEST_P(BuiltinFont, LettersSitOnTheBaseline)
     const FontExpectation& want = GetParam();
     std::span<const uint8_t> font = gx_builtin_font(want.index);
     ASSERT_FALSE(font.empty());
-    const int baseline = int(want.baseline);
-    const int ascent_row = baseline - int(want.ascent_line);
+    const int baseline = static_cast<int>(want.baseline);
+    const int ascent_row = baseline - static_cast<int>(want.ascent_line);
     const std::string descending = "gjpqy";
     for (int code = 'A'; code <= 'z'; ++code) {
         if (!std::isalpha(code))
             continue;
         Glyph glyph = read_glyph(font, code);
         for (int y = 0; y < ascent_row; ++y)
-            EXPECT_FALSE(glyph.row_has_ink(y)) << char(code) << " above the ascent line, row " << y;
+            EXPECT_FALSE(glyph.row_has_ink(y)) << static_cast<char>(code) << " above the ascent line, row " << y;
         bool below = false;
         for (int y = baseline + 1; y < glyph.rows; ++y)
             below = below || glyph.row_has_ink(y);
-        if (descending.find(char(code)) != std::string::npos) {
-            EXPECT_TRUE(below) << char(code) << " has no descender";
+        if (descending.find(static_cast<char>(code)) != std::string::npos) {
+            EXPECT_TRUE(below) << static_cast<char>(code) << " has no descender";
         } else {
-            EXPECT_TRUE(glyph.row_has_ink(baseline)) << char(code) << " does not reach the baseline";
-            EXPECT_FALSE(below) << char(code) << " reaches below the baseline";
+            EXPECT_TRUE(glyph.row_has_ink(baseline)) << static_cast<char>(code) << " does not reach the baseline";
+            EXPECT_FALSE(below) << static_cast<char>(code) << " reaches below the baseline";
         }
     }
 }
@@ -200,7 +200,7 @@ std::array<uint16_t, 16> grown(const uint16_t* rows)
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
                     if (bit(rows, x + dx, y + dy))
-                        out[y] |= uint16_t(0x8000 >> x);
+                        out[y] |= static_cast<uint16_t>(0x8000 >> x);
     return out;
 }
 
@@ -217,7 +217,7 @@ std::array<uint16_t, 16> outside(const uint16_t* mask)
         todo.pop_back();
         if (x < 0 || x > 15 || y < 0 || y > 15 || bit(mask, x, y) || bit(reach.data(), x, y))
             continue;
-        reach[y] |= uint16_t(0x8000 >> x);
+        reach[y] |= static_cast<uint16_t>(0x8000 >> x);
         todo.insert(todo.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
     }
     return reach;

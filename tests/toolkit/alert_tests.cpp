@@ -156,7 +156,7 @@ TEST_F(AlertTest, LongStringsAreCutToTheLimits) {
     const std::string line(40, 'L');
     const std::string s = "[0][" + line + "|2|3|4|5|6|7][Button-long-name|b|c|d]";
     EXPECT_EQ(alert(1, s.c_str(), press_return()), 1);
-    EXPECT_EQ(std::strlen(at(ALERT_OBJ_LINE0).spec.string), size_t(ALERT_LINE_CHARS));
+    EXPECT_EQ(std::strlen(at(ALERT_OBJ_LINE0).spec.string), static_cast<size_t>(ALERT_LINE_CHARS));
     EXPECT_STREQ(at(ALERT_OBJ_LINE0 + 4).spec.string, "5");
     EXPECT_EQ(at(0).h, 12 * 4 + 56);
     EXPECT_STREQ(at(ALERT_OBJ_BUTTON0).spec.string, "Button-lon");
@@ -251,7 +251,7 @@ TEST_F(InputTest, LongTitlesAndUnderscorePromptsAreCut) {
     const std::string title(50, 'T');
     begin_script({key(KC_ENTER)}, 320, 240);
     ui_input_box(3, "a_b", buffer, title.c_str());
-    EXPECT_EQ(std::strlen(in(INPUT_OBJ_TITLE).spec.string), size_t(INPUT_TITLE_CHARS));
+    EXPECT_EQ(std::strlen(in(INPUT_OBJ_TITLE).spec.string), static_cast<size_t>(INPUT_TITLE_CHARS));
     EXPECT_STREQ(in(INPUT_OBJ_FIELD).spec.field->template_text, "a: ___");
 
     std::vector<char> big(200, 0);

@@ -25,7 +25,7 @@ protected:
     }
 
     uint8_t pixel(const std::vector<uint8_t>& screen, int x, int y) const {
-        return screen[size_t(y) * size_t(screen_form.width) + size_t(x)];
+        return screen[static_cast<size_t>(y) * static_cast<size_t>(screen_form.width) + static_cast<size_t>(x)];
     }
 
     // Pixels of a rectangle, row after row.
@@ -49,7 +49,7 @@ protected:
         gx_set_text_color(0, text_color);
         gx_set_fill_color(0, fill_color);
         gx_set_text_effects(0, effects);
-        const int width = int(std::strlen(text)) * 8;
+        const int width = static_cast<int>(std::strlen(text)) * 8;
         ui_draw_label(0, 400, width, 8, 0, text);
         const std::vector<uint8_t> screen = read_screen();
         return block(screen, 0, 400, width, 8);
@@ -68,10 +68,10 @@ UiObject object(uint8_t type, uint8_t flags, uint8_t colors, uint8_t fill, uint8
     o.colors = colors;
     o.fill = fill;
     o.frame_mode = frame_mode;
-    o.x = int16_t(x);
-    o.y = int16_t(y);
-    o.w = uint16_t(w);
-    o.h = uint16_t(h);
+    o.x = static_cast<int16_t>(x);
+    o.y = static_cast<int16_t>(y);
+    o.w = static_cast<uint16_t>(w);
+    o.h = static_cast<uint16_t>(h);
     return o;
 }
 
@@ -243,11 +243,11 @@ TEST_F(DrawTest, FramedLabelIsCentredAndCheckMarkCoversTheFirstCharacter) {
 }
 
 TEST_F(DrawTest, InlineCharsAreAlwaysCentred) {
-    for (uint8_t flags : {uint8_t(0), uint8_t(UIF_FRAMED)}) {
+    for (uint8_t flags : {static_cast<uint8_t>(0), static_cast<uint8_t>(UIF_FRAMED)}) {
         UiObject tree[1] = {object(OT_INLINE_CHARS, flags, 0x11, 0, 1, 300, 100, 24, 16)};
         ui_set_inline_chars(tree[0], "A");
         ui_redraw_object(tree, 0, 1);
-        EXPECT_EQ(block(read_screen(), 308, 104, 8, 8), reference_text("A", 0, 1, 0)) << int(flags);
+        EXPECT_EQ(block(read_screen(), 308, 104, 8, 8), reference_text("A", 0, 1, 0)) << static_cast<int>(flags);
     }
 }
 
@@ -345,11 +345,11 @@ TEST_F(DrawTest, EditFieldLinesUpATypedSeparatorWithTheTemplatesOwn) {
         UiObject tree[1] = {object(OT_EDIT_FIELD, 0, 0x12, 3, 0, 100, 300, 96, 8)};
         tree[0].spec.field = &field;
         ui_redraw_object(tree, 0, 1);
-        const int width = int(std::strlen(c.shown)) * 8;
+        const int width = static_cast<int>(std::strlen(c.shown)) * 8;
         EXPECT_EQ(block(read_screen(), 100, 300, width, 8), reference_text(c.shown, 0, 2, 3));
 
         tree[0].flags |= UIF_HIGHLIGHT;
-        edit_cursor = int16_t(c.cursor);
+        edit_cursor = static_cast<int16_t>(c.cursor);
         ui_redraw_object(tree, 0, 1);
         EXPECT_EQ(cursor_line.x1, 100 + c.cursor_column * 8 - 1);
         EXPECT_EQ(ui_edit_column(tree, 0, 100 + c.cursor_column * 8), c.cursor) << "a click there puts the cursor back";
@@ -370,7 +370,7 @@ TEST_F(DrawTest, FramedEditFieldIsCentredOnePixelLower) {
 
 TEST_F(DrawTest, TailFieldShowsTheEndOfALongText) {
     char text[41];
-    for (int k = 0; k < 40; ++k) text[k] = char('A' + k % 26);
+    for (int k = 0; k < 40; ++k) text[k] = static_cast<char>('A' + k % 26);
     text[40] = 0;
     const std::string underscores(38, '_');
     TextField field{text, underscores.c_str(), 'X', 41};

@@ -59,7 +59,7 @@ TEST(FormKeys, KeyTableAndValidation) {
     for (const KeyCase& c : key_cases) {
         char text[16] = {};
         std::strcpy(text, c.text);
-        int16_t cursor = int16_t(c.cursor);
+        int16_t cursor = static_cast<int16_t>(c.cursor);
         ui_edit_key(text, c.capacity, c.valid, &cursor, c.key);
         EXPECT_STREQ(text, c.result) << c.what;
         EXPECT_EQ(cursor, c.result_cursor) << c.what;
@@ -109,10 +109,10 @@ UiObject make(uint8_t type, uint8_t flags, int x, int y, int w, int h) {
     o.flags = flags;
     o.colors = 0x11;
     o.fill = 0;
-    o.x = int16_t(x);
-    o.y = int16_t(y);
-    o.w = uint16_t(w);
-    o.h = uint16_t(h);
+    o.x = static_cast<int16_t>(x);
+    o.y = static_cast<int16_t>(y);
+    o.w = static_cast<uint16_t>(w);
+    o.h = static_cast<uint16_t>(h);
     o.first_child = o.last_child = -1;
     return o;
 }
@@ -147,7 +147,7 @@ void build_dialog(Dialog& d, bool with_default = true) {
     o[0].first_child = 1;
     o[0].last_child = 7;
     o[0].next = -1;
-    for (int i = 1; i < 7; ++i) o[i].next = int16_t(i + 1);
+    for (int i = 1; i < 7; ++i) o[i].next = static_cast<int16_t>(i + 1);
     o[7].next = 0;
 }
 
@@ -302,10 +302,10 @@ TEST_F(FormTest, CenterPlacesTheRootAndReportsItsRectangle) {
 void fill_screen(int x1, int y1, int x2, int y2, int color) {
     gx_set_clip(0, 0, nullptr);
     gx_set_fill_color(0, color);
-    gx_fill_rect(0, CornerRect{int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2)});
+    gx_fill_rect(0, CornerRect{static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2), static_cast<int16_t>(y2)});
 }
 
-uint8_t screen_pixel(const std::vector<uint8_t>& screen, int x, int y) { return screen[size_t(y) * 640 + size_t(x)]; }
+uint8_t screen_pixel(const std::vector<uint8_t>& screen, int x, int y) { return screen[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)]; }
 
 TEST_F(FormTest, SaveAndRestoreIncludeTheOutsideFrame) {
     ASSERT_EQ(ui_form_save_depth(), 0);

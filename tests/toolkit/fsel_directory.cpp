@@ -418,8 +418,8 @@ TEST_F(FselTest, DriveButtonsStandForPlacesAndTheLongestPrefixIsSelected) {
     EXPECT_TRUE(fsel_drives_tested);
     const bool expected_greyed[11] = {true, true, false, false, false, true, true, true, true, true, true};
     for (int d = 0; d < 11; ++d) {
-        EXPECT_EQ(greyed(FSEL_OBJ_DRIVE0 + d), expected_greyed[d]) << char('A' + d);
-        EXPECT_EQ(fsel_drive_exists(d), expected_greyed[d] ? 0 : 1) << char('A' + d);
+        EXPECT_EQ(greyed(FSEL_OBJ_DRIVE0 + d), expected_greyed[d]) << static_cast<char>('A' + d);
+        EXPECT_EQ(fsel_drive_exists(d), expected_greyed[d] ? 0 : 1) << static_cast<char>('A' + d);
         EXPECT_EQ(ui_fsel_tree[FSEL_OBJ_DRIVE0 + d].flags & UIF_HIGHLIGHT, 0);
     }
     struct Case {

@@ -25,8 +25,8 @@ struct StoredImage {
     std::vector<uint8_t> bytes;
 
     void put16(size_t at, uint32_t value) {
-        bytes[at] = uint8_t(value);
-        bytes[at + 1] = uint8_t(value >> 8);
+        bytes[at] = static_cast<uint8_t>(value);
+        bytes[at + 1] = static_cast<uint8_t>(value >> 8);
     }
     void put32(size_t at, uint32_t value) {
         put16(at, value & 0xFFFF);
@@ -46,13 +46,13 @@ constexpr int OBJECT_COUNT = 4;
 constexpr int TREES = OBJECTS + OBJECT_COUNT * RSRC_OBJECT_BYTES;
 constexpr int SIZE = TREES + RSRC_TREE_ENTRY_BYTES;
 
-size_t object_at(int index) { return OBJECTS + size_t(index) * RSRC_OBJECT_BYTES; }
+size_t object_at(int index) { return OBJECTS + static_cast<size_t>(index) * RSRC_OBJECT_BYTES; }
 
 StoredImage small_image() {
     StoredImage image;
     image.bytes.assign(RSRC_HEADER_BYTES + SIZE, 0);
     const uint16_t header[7] = {SIZE, FIELDS, OBJECTS, TREES, 1, OBJECT_COUNT, 1};
-    for (int k = 0; k < 7; ++k) image.put16(size_t(2 * k), header[k]);
+    for (int k = 0; k < 7; ++k) image.put16(static_cast<size_t>(2 * k), header[k]);
     std::memcpy(&image.bytes[RSRC_HEADER_BYTES + TEXT_HELLO], "Hello", 6);
     std::memcpy(&image.bytes[RSRC_HEADER_BYTES + TEXT_TEMPLATE], "Name: ____", 11);
     std::memcpy(&image.bytes[RSRC_HEADER_BYTES + TEXT_BUFFER], "ab", 3);
@@ -69,17 +69,17 @@ StoredImage small_image() {
     };
     for (int i = 0; i < OBJECT_COUNT; ++i) {
         const size_t at = object_at(i);
-        image.body16(at, uint16_t(rows[i].next));
-        image.body16(at + 2, uint16_t(rows[i].first));
-        image.body16(at + 4, uint16_t(rows[i].last));
+        image.body16(at, static_cast<uint16_t>(rows[i].next));
+        image.body16(at + 2, static_cast<uint16_t>(rows[i].first));
+        image.body16(at + 4, static_cast<uint16_t>(rows[i].last));
         image.bytes[RSRC_HEADER_BYTES + at + 6] = rows[i].type;
         image.bytes[RSRC_HEADER_BYTES + at + 7] = rows[i].flags;
         image.bytes[RSRC_HEADER_BYTES + at + 8] = 0x11;
         image.body32(at + 12, rows[i].spec);
-        image.body16(at + 16, uint16_t(rows[i].x));
-        image.body16(at + 18, uint16_t(rows[i].y));
-        image.body16(at + 20, uint16_t(rows[i].w));
-        image.body16(at + 22, uint16_t(rows[i].h));
+        image.body16(at + 16, static_cast<uint16_t>(rows[i].x));
+        image.body16(at + 18, static_cast<uint16_t>(rows[i].y));
+        image.body16(at + 20, static_cast<uint16_t>(rows[i].w));
+        image.body16(at + 22, static_cast<uint16_t>(rows[i].h));
     }
     image.body32(TREES, OBJECTS);
     return image;
@@ -101,8 +101,8 @@ std::string write_temp_file(const std::vector<uint8_t>& bytes) {
 
 TEST(ResourceBuiltinImage, HeaderDescribesPartsWithoutGaps) {
     const std::span<const uint8_t> image = ui_toolkit_image();
-    ASSERT_EQ(image.size(), size_t(RSRC_HEADER_BYTES + 0x846));
-    auto word = [&](int at) { return image[size_t(at)] | image[size_t(at) + 1] << 8; };
+    ASSERT_EQ(image.size(), static_cast<size_t>(RSRC_HEADER_BYTES + 0x846));
+    auto word = [&](int at) { return image[static_cast<size_t>(at)] | image[static_cast<size_t>(at) + 1] << 8; };
     EXPECT_EQ(word(0), 0x846);
     EXPECT_EQ(word(2), 0x2be);
     EXPECT_EQ(word(4), 0x2e2);
@@ -171,7 +171,7 @@ TEST(ResourceFixup, RelocatesStringsAndFieldsButNotInlineChars) {
     EXPECT_EQ(tree[0].spec.value, 0x12345678u);  // a box keeps its stored value
     EXPECT_EQ(tree[1].spec.string, reinterpret_cast<char*>(rsrc_current.base + TEXT_HELLO));
     EXPECT_STREQ(tree[1].spec.string, "Hello");
-    EXPECT_EQ(tree[2].spec.value, uint32_t('O' | 'K' << 8));
+    EXPECT_EQ(tree[2].spec.value, static_cast<uint32_t>('O' | 'K' << 8));
     EXPECT_EQ(tree[2].spec.string, nullptr);
     EXPECT_EQ(tree[3].spec.field, &rsrc_current.fields[0]);
     EXPECT_STREQ(tree[3].spec.field->text, "ab");
@@ -308,16 +308,16 @@ TEST(ResourceLoad, LinkingTheToolkitConnectsTheLayersHooks) {
 
 UiObject box(int next, int first, int last, int x, int y, int w, int h, uint8_t flags = 0, uint8_t frame_mode = 0) {
     UiObject o{};
-    o.next = int16_t(next);
-    o.first_child = int16_t(first);
-    o.last_child = int16_t(last);
+    o.next = static_cast<int16_t>(next);
+    o.first_child = static_cast<int16_t>(first);
+    o.last_child = static_cast<int16_t>(last);
     o.type = OT_BOX;
     o.flags = flags;
     o.frame_mode = frame_mode;
-    o.x = int16_t(x);
-    o.y = int16_t(y);
-    o.w = uint16_t(w);
-    o.h = uint16_t(h);
+    o.x = static_cast<int16_t>(x);
+    o.y = static_cast<int16_t>(y);
+    o.w = static_cast<uint16_t>(w);
+    o.h = static_cast<uint16_t>(h);
     return o;
 }
 

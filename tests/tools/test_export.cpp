@@ -170,7 +170,7 @@ static bool read_png(const std::string& path, ReadPng& result)
     int alpha_count = 0;
     if (png_get_tRNS(png, info, &alpha, &alpha_count, nullptr))
         result.alpha.assign(alpha, alpha + alpha_count);
-    result.pixels.resize(size_t(result.width) * result.height);
+    result.pixels.resize(static_cast<size_t>(result.width) * result.height);
     for (png_uint_32 row = 0; row < result.height; row++)
         png_read_row(png, result.pixels.data() + row * result.width, nullptr);
     png_read_end(png, nullptr);
