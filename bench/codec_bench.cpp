@@ -63,20 +63,21 @@ static std::vector<uint8_t> make_added_frame(const std::vector<uint8_t>& base, i
             bx = WIDTH / 8 - 1, by = HEIGHT / 8 - 1;
         for (int y = by * 8; y < by * 8 + 8; ++y)
             for (int x = bx * 8; x < bx * 8 + 8; ++x)
-                pixels[static_cast<size_t>(y) * WIDTH + x] = static_cast<uint8_t>(PALETTE_START + 100 + (x + y + variant) % 50);
+                pixels[static_cast<size_t>(y) * WIDTH + x] =
+                    static_cast<uint8_t>(PALETTE_START + 100 + (x + y + variant) % 50);
     }
     return pixels;
 }
 
 struct Fixture {
-    std::vector<uint8_t> frame;            // the base frame, row-major
-    std::vector<uint8_t> added;            // an added frame over it
-    FrameSettings base;                    // base picture for encode_delta
+    std::vector<uint8_t> frame;               // the base frame, row-major
+    std::vector<uint8_t> added;               // an added frame over it
+    FrameSettings base;                       // base picture for encode_delta
     EncodedFrame planar, rle, mapped, delta;  // one of each method
-    TileLibrary* earlier;                  // 99 earlier frames for the duplicate search
-    BITMAP* bitmap;                        // the frame as an Allegro memory bitmap
-    BITMAP* target;                        // where draw_rle_sprite draws
-    RLE_SPRITE* sprite;                    // the frame as an Allegro RLE sprite
+    TileLibrary* earlier;                     // 99 earlier frames for the duplicate search
+    BITMAP* bitmap;                           // the frame as an Allegro memory bitmap
+    BITMAP* target;                           // where draw_rle_sprite draws
+    RLE_SPRITE* sprite;                       // the frame as an Allegro RLE sprite
 };
 
 static Fixture fixture;
@@ -217,13 +218,25 @@ static void decode_loop(benchmark::State& state, DecodeStatus (*decode)(std::spa
     }
 }
 
-static void decode_planar_320x200(benchmark::State& state) { decode_loop(state, decode_planar, fixture.planar); }
+static void decode_planar_320x200(benchmark::State& state)
+{
+    decode_loop(state, decode_planar, fixture.planar);
+}
 BENCHMARK(decode_planar_320x200);
-static void decode_mapped_320x200(benchmark::State& state) { decode_loop(state, decode_planar, fixture.mapped); }
+static void decode_mapped_320x200(benchmark::State& state)
+{
+    decode_loop(state, decode_planar, fixture.mapped);
+}
 BENCHMARK(decode_mapped_320x200);
-static void decode_planar_rle_320x200(benchmark::State& state) { decode_loop(state, decode_planar_rle, fixture.rle); }
+static void decode_planar_rle_320x200(benchmark::State& state)
+{
+    decode_loop(state, decode_planar_rle, fixture.rle);
+}
 BENCHMARK(decode_planar_rle_320x200);
-static void decode_delta_320x200(benchmark::State& state) { decode_loop(state, decode_delta, fixture.delta); }
+static void decode_delta_320x200(benchmark::State& state)
+{
+    decode_loop(state, decode_delta, fixture.delta);
+}
 BENCHMARK(decode_delta_320x200);
 
 // The display's whole step for a delta frame: size, clear, decode.
@@ -287,7 +300,8 @@ static void fill_library()
     clear_library();
     library.info = LibraryInfo{1, PALETTE_START, 240, 0, 0};
     for (int k = 0; k < 240; ++k)
-        library.library_colors[k] = RgbTriple{static_cast<uint8_t>(k), static_cast<uint8_t>(255 - k), static_cast<uint8_t>(k / 2)};
+        library.library_colors[k] =
+            RgbTriple{static_cast<uint8_t>(k), static_cast<uint8_t>(255 - k), static_cast<uint8_t>(k / 2)};
     library.frames[0] = fixture.rle.record;
     library.frame_data[0] = fixture.rle.data;
     library.frame_size[0] = static_cast<int32_t>(fixture.rle.data.size());
@@ -373,9 +387,9 @@ static void print_ratios(const std::map<std::string, double>& times)
     if (copy <= 0 || encode <= 0 || draw <= 0)
         return;
     std::printf("\n%-28s %12s %10s %14s %15s\n", "ours (320x200)", "ns", "x memcpy", "x get_rle_spr", "x draw_rle_spr");
-    const char* ours[] = {"encode_planar_320x200", "encode_planar_rle_320x200", "encode_mapped_320x200",
-                          "encode_delta_320x200", "decode_planar_320x200", "decode_mapped_320x200",
-                          "decode_planar_rle_320x200", "decode_delta_320x200", "decode_frame_delta_320x200",
+    const char* ours[] = {"encode_planar_320x200",          "encode_planar_rle_320x200", "encode_mapped_320x200",
+                          "encode_delta_320x200",           "decode_planar_320x200",     "decode_mapped_320x200",
+                          "decode_planar_rle_320x200",      "decode_delta_320x200",      "decode_frame_delta_320x200",
                           "walk_planar_rle_tokens_320x200", "walk_delta_tokens_320x200"};
     for (const char* name : ours) {
         double time = time_of(name);

@@ -27,20 +27,15 @@ constexpr int FULL_PATH_BYTES = FSEL_PATH_BYTES + FSEL_NAME_BYTES;
 // [SECTION] Command codes
 
 struct CommandEntry {
-    int code;                               // the command letter
-    void (*run)();                          // the command
-    bool needs_frames;                      // ignored while the library has no frames
+    int code;           // the command letter
+    void (*run)();      // the command
+    bool needs_frames;  // ignored while the library has no frames
 };
 
 constexpr CommandEntry command_table[] = {
-    {CMD_NEW, cmd_new_library, false},
-    {CMD_REUSE, cmd_reuse_library, false},
-    {CMD_ADD, cmd_add_frame, true},
-    {CMD_COPY, cmd_copy_frame, false},
-    {CMD_CUT, cmd_remove_frame, true},
-    {CMD_SAVE, cmd_save_library, false},
-    {CMD_LOOP, cmd_loop_start, false},
-    {CMD_CYCLE, cmd_cycle_ranges, false},
+    {CMD_NEW, cmd_new_library, false}, {CMD_REUSE, cmd_reuse_library, false}, {CMD_ADD, cmd_add_frame, true},
+    {CMD_COPY, cmd_copy_frame, false}, {CMD_CUT, cmd_remove_frame, true},     {CMD_SAVE, cmd_save_library, false},
+    {CMD_LOOP, cmd_loop_start, false}, {CMD_CYCLE, cmd_cycle_ranges, false},
 };
 
 static const CommandEntry* find_command(int code)
@@ -130,9 +125,9 @@ int wait_command()
     for (;;) {
         MenuMessage message{};
         int16_t pointer_x = 0, pointer_y = 0, buttons = 0, shift = 0, key = 0, transitions = 0;
-        const int result = ui_wait_event(WAIT_KEY | WAIT_BUTTON | WAIT_MESSAGE | WAIT_TIMER, 1, 3, 3,
-                                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, &message, 10, 0,
-                                         &pointer_x, &pointer_y, &buttons, &shift, &key, &transitions);
+        const int result =
+            ui_wait_event(WAIT_KEY | WAIT_BUTTON | WAIT_MESSAGE | WAIT_TIMER, 1, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                          &message, 10, 0, &pointer_x, &pointer_y, &buttons, &shift, &key, &transitions);
         if (result & WAIT_TIMER)
             timer_event();
         const WaitOutcome outcome = interpret_wait(result, key, message, menu_tree);
@@ -168,8 +163,9 @@ bool pick_file(char* directory, const char* mask, const char* title, char* full,
     if (ok == 0 || ui_wait_quit_seen())
         return false;
     // a name typed as a whole path stands on its own
-    const int written = file_name[0] == '/' ? std::snprintf(full, static_cast<size_t>(full_size), "%s", file_name)
-                                            : std::snprintf(full, static_cast<size_t>(full_size), "%s%s", directory, file_name);
+    const int written = file_name[0] == '/'
+                            ? std::snprintf(full, static_cast<size_t>(full_size), "%s", file_name)
+                            : std::snprintf(full, static_cast<size_t>(full_size), "%s%s", directory, file_name);
     if (written <= 0 || written >= full_size)
         return false;
     // a device or a pipe never ends (or never starts) as a picture or a library, and must not be replaced by one
@@ -189,8 +185,14 @@ bool report_result(const CoreResult& result)
     return false;
 }
 
-static void hide_pointer() { gx_mouse_control(MOUSE_HIDE, nullptr); }
-static void show_pointer() { gx_mouse_control(MOUSE_SHOW, nullptr); }
+static void hide_pointer()
+{
+    gx_mouse_control(MOUSE_HIDE, nullptr);
+}
+static void show_pointer()
+{
+    gx_mouse_control(MOUSE_SHOW, nullptr);
+}
 
 // The library's colours in the hardware, and frame 1, the swatches and the marks on a wiped work area.
 static void show_library(bool keep_as_base)

@@ -13,25 +13,25 @@
 // [SECTION] Command codes
 
 enum : int {
-    CMD_NONE = 0,                           // no command (ignored)
-    CMD_NEW = 'n',                          // cmd_new_library
-    CMD_REUSE = 'r',                        // cmd_reuse_library
-    CMD_ADD = 'a',                          // cmd_add_frame, only with frames
-    CMD_COPY = 'c',                         // cmd_copy_frame
-    CMD_CUT = 'x',                          // cmd_remove_frame, only with frames
-    CMD_SAVE = 's',                         // cmd_save_library
-    CMD_LOOP = 'l',                         // cmd_loop_start
-    CMD_CYCLE = 'y',                        // cmd_cycle_ranges
-    CMD_EXIT = 'e',                         // leave the command loop
-    CMD_QUIT = 'q',                         // leave the command loop (keyboard only)
+    CMD_NONE = 0,     // no command (ignored)
+    CMD_NEW = 'n',    // cmd_new_library
+    CMD_REUSE = 'r',  // cmd_reuse_library
+    CMD_ADD = 'a',    // cmd_add_frame, only with frames
+    CMD_COPY = 'c',   // cmd_copy_frame
+    CMD_CUT = 'x',    // cmd_remove_frame, only with frames
+    CMD_SAVE = 's',   // cmd_save_library
+    CMD_LOOP = 'l',   // cmd_loop_start
+    CMD_CYCLE = 'y',  // cmd_cycle_ranges
+    CMD_EXIT = 'e',   // leave the command loop
+    CMD_QUIT = 'q',   // leave the command loop (keyboard only)
 };
 
 // What a command does with a code: run it, ignore it (unknown code, or a
 // condition that does not hold), or end the loop.
 enum CommandAction {
-    COMMAND_IGNORE,                         // wait for the next code
-    COMMAND_RUN,                            // run the command of the code
-    COMMAND_LEAVE,                          // 'e' or 'q': leave the command loop
+    COMMAND_IGNORE,  // wait for the next code
+    COMMAND_RUN,     // run the command of the code
+    COMMAND_LEAVE,   // 'e' or 'q': leave the command loop
 };
 
 // The action for code with frame_count frames in the library.
@@ -51,12 +51,12 @@ int command_from_item(const UiObject* tree, int item);
 // What one wait of the loop yields.
 struct WaitOutcome {
     enum Kind {
-        NOTHING,                            // go on waiting
-        COMMAND,                            // return code
-        ABOUT,                              // show the about alert, go on waiting
+        NOTHING,  // go on waiting
+        COMMAND,  // return code
+        ABOUT,    // show the about alert, go on waiting
     } kind;
-    int code;                               // COMMAND: the command code
-    int title;                              // COMMAND from the menu and ABOUT: the title to put back to normal, else 0
+    int code;   // COMMAND: the command code
+    int title;  // COMMAND from the menu and ABOUT: the title to put back to normal, else 0
 };
 
 // Interprets the result flags, key and message of one ui_wait_event: the key
@@ -66,7 +66,7 @@ WaitOutcome interpret_wait(int result, int key, const MenuMessage& message, cons
 
 // [SECTION] The loop and the timer work
 
-extern int16_t timer_events;                // timer events received since start; wraps 32767 -> -32768
+extern int16_t timer_events;  // timer events received since start; wraps 32767 -> -32768
 
 // timer_events after one more event (wrapping).
 int16_t next_timer_events(int16_t events);
@@ -86,17 +86,17 @@ void command_loop();
 
 // [SECTION] The frame commands
 
-extern char file_path[FSEL_PATH_BYTES];     // selector directory of New, Add and Reuse; then directory + name
-extern char save_path[FSEL_PATH_BYTES];     // selector directory of Save
-extern char file_name[FSEL_NAME_BYTES];     // selector name buffer, preset with the mask
+extern char file_path[FSEL_PATH_BYTES];  // selector directory of New, Add and Reuse; then directory + name
+extern char save_path[FSEL_PATH_BYTES];  // selector directory of Save
+extern char file_name[FSEL_NAME_BYTES];  // selector name buffer, preset with the mask
 
-void cmd_new_library();                     // "N New Tlb": base picture, settings dialog, frame 1
-void cmd_add_frame();                       // "A Add Frame": a further frame from a picture
-void cmd_copy_frame();                      // "C Copy Frame ": a reference to an earlier frame
-void cmd_remove_frame();                    // "X Cut Frame ": drops the last frame
-void cmd_loop_start();                      // "L Loop Start": the preview's loop frame
-void cmd_reuse_library();                   // "R Reuse Tlb": loads a library file
-void cmd_save_library();                    // "S Save Tlb ": writes the library to a file
+void cmd_new_library();    // "N New Tlb": base picture, settings dialog, frame 1
+void cmd_add_frame();      // "A Add Frame": a further frame from a picture
+void cmd_copy_frame();     // "C Copy Frame ": a reference to an earlier frame
+void cmd_remove_frame();   // "X Cut Frame ": drops the last frame
+void cmd_loop_start();     // "L Loop Start": the preview's loop frame
+void cmd_reuse_library();  // "R Reuse Tlb": loads a library file
+void cmd_save_library();   // "S Save Tlb ": writes the library to a file
 
 // Runs the file selector on directory (in/out) with file_name preset to mask and
 // the title; on Select writes directory + name into full (FSEL_PATH_BYTES +
@@ -130,8 +130,8 @@ FrameValues frame_settings_dialog(bool adding, const FrameValues& offered);
 
 // A dialog's place on the screen as ui_form_center reports it.
 struct DialogRect {
-    int16_t x, y;                           // top-left corner of the root
-    int16_t w, h;                           // the root's size
+    int16_t x, y;  // top-left corner of the root
+    int16_t w, h;  // the root's size
 };
 
 // ui_form_center on tree, then saves the screen under it; returns its rectangle.

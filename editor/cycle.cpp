@@ -58,7 +58,8 @@ void cycle_tick()
         if (!range_steps(range, timer_events) || covers_editor_color(range) ||
             !rotate_range(library.working_palette, range, palette_start))
             continue;
-        gx_set_colors(range.first_color, range.length, library.working_palette.data() + (range.first_color - palette_start));
+        gx_set_colors(range.first_color, range.length,
+                      library.working_palette.data() + (range.first_color - palette_start));
         changed = true;
     }
     // one upload for all the ranges that stepped together
@@ -154,10 +155,10 @@ static void set_speed_or_direction(int index, const CycleRange& range)
 }
 
 struct CycleDialog {
-    UiObject* tree;                         // cycle_tree
-    DialogRect rectangle;                   // where it is drawn
-    int selected;                           // range being edited, 0..11
-    int shown_period;                       // period the knob shows; 256 before the first drawing
+    UiObject* tree;        // cycle_tree
+    DialogRect rectangle;  // where it is drawn
+    int selected;          // range being edited, 0..11
+    int shown_period;      // period the knob shows; 256 before the first drawing
 };
 
 static void write_number(UiObject& object, int value)
@@ -224,8 +225,8 @@ static void click_palette(const CycleDialog& dialog)
     const int cell = palette_cell_at(x, y);
     if (cell < 0)
         return;
-    const PaletteClick click = palette_click(library.cycle_ranges[dialog.selected], cell, buttons,
-                                             library.info.palette_start);
+    const PaletteClick click =
+        palette_click(library.cycle_ranges[dialog.selected], cell, buttons, library.info.palette_start);
     if (!click.accepted || covers_editor_color(click.range)) {
         wait_release();
         return;

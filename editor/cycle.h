@@ -10,16 +10,16 @@
 // Object indexes of TREE_CYCLE.
 enum : int {
     CYCLE_OBJ_ROOT = 0,
-    CYCLE_OBJ_TRACK = 1,                    // the speed track
-    CYCLE_OBJ_KNOB = 2,                     // the knob inside it, at x = period
+    CYCLE_OBJ_TRACK = 1,  // the speed track
+    CYCLE_OBJ_KNOB = 2,   // the knob inside it, at x = period
     CYCLE_OBJ_DONE = 3,
-    CYCLE_OBJ_DIRECTION = 4,                // "Forwards" / "Backwards"
-    CYCLE_OBJ_START = 5,                    // "Start: ___"
-    CYCLE_OBJ_RANGE = 6,                    // "Range: ___"
-    CYCLE_OBJ_LETTER_A = 7,                 // letters A..L are 7..18
-    CYCLE_OBJ_SLOWEST = 19,                 // period 255
-    CYCLE_OBJ_OFF = 20,                     // period 0
-    CYCLE_DIALOG_RAISE = 64,                // the dialog sits this much above the centre
+    CYCLE_OBJ_DIRECTION = 4,  // "Forwards" / "Backwards"
+    CYCLE_OBJ_START = 5,      // "Start: ___"
+    CYCLE_OBJ_RANGE = 6,      // "Range: ___"
+    CYCLE_OBJ_LETTER_A = 7,   // letters A..L are 7..18
+    CYCLE_OBJ_SLOWEST = 19,   // period 255
+    CYCLE_OBJ_OFF = 20,       // period 0
+    CYCLE_DIALOG_RAISE = 64,  // the dialog sits this much above the centre
 };
 
 // [SECTION] Rotation (pure)
@@ -46,9 +46,9 @@ void reset_cycle_colors();
 
 // What a click on the palette grid does to a range.
 struct PaletteClick {
-    bool accepted;                          // false: the click changes nothing
-    CycleRange range;                       // the range after the click
-    int repaint[2];                         // cells whose old marks go (repainted before the marks are drawn)
+    bool accepted;     // false: the click changes nothing
+    CycleRange range;  // the range after the click
+    int repaint[2];    // cells whose old marks go (repainted before the marks are drawn)
     int repaint_count;
 };
 

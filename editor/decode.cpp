@@ -139,7 +139,7 @@ static const uint8_t* rle_row_unchecked(const uint8_t* in, uint8_t* scratch, int
             to += 257 - control;
         }
     }
-    excess |= to > end;                    // past the row: consumed, not drawn
+    excess |= to > end;  // past the row: consumed, not drawn
     return in;
 }
 
@@ -177,7 +177,8 @@ static void row_from_plane_order(const uint8_t* scratch, int width, uint8_t* row
 {
     if (width % 4 == 0) {
         const int quad = width / 4;
-        interleave_planes(scratch, scratch + quad, scratch + 2 * quad, scratch + 3 * quad, static_cast<size_t>(quad), row);
+        interleave_planes(scratch, scratch + quad, scratch + 2 * quad, scratch + 3 * quad, static_cast<size_t>(quad),
+                          row);
         return;
     }
     int k = 0;
@@ -258,7 +259,7 @@ static const uint8_t* delta_row_unchecked(const uint8_t* in, uint8_t* to, size_t
             to += 256 - token;
         } else {
             size_t stored = std::min(token, static_cast<size_t>(end - to));
-            excess |= stored < token;      // past the row: consumed, not drawn
+            excess |= stored < token;  // past the row: consumed, not drawn
             copy_clearing_behind(to, in, stored);
             in += token;
             to += stored;
@@ -275,7 +276,7 @@ DecodeStatus decode_delta(std::span<const uint8_t> data, int width, int height, 
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     if (width % 4 != 0) {
         std::memset(pixels, 0, count);
-        return DECODE_UNKNOWN_METHOD;      // plane rows of a delta frame are whole
+        return DECODE_UNKNOWN_METHOD;  // plane rows of a delta frame are whole
     }
     // Plane rows follow each other in the data as they do in plane order, so
     // the tokens fill one plane-order buffer front to back; it is then
@@ -295,10 +296,11 @@ DecodeStatus decode_delta(std::span<const uint8_t> data, int width, int height, 
         size_t x = 0;
         if (size - used >= reach) {
             bool ended = false;
-            used = static_cast<size_t>(delta_row_unchecked(bytes + used, planes + row_start, quad, ended, excess) - bytes);
+            used =
+                static_cast<size_t>(delta_row_unchecked(bytes + used, planes + row_start, quad, ended, excess) - bytes);
             if (ended)
                 continue;
-            x = quad;                      // the row is full; tokens up to its end are not drawn
+            x = quad;  // the row is full; tokens up to its end are not drawn
         }
         // checked token by token: near the data's end, or the rest of a full row
         for (;;) {
@@ -350,8 +352,7 @@ DecodeStatus decode_frame(const FrameRecord& record, std::span<const uint8_t> da
     case METHOD_DELTA:
         pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
         return decode_delta(data, width, height, pixels.data());
-    default:
-        return DECODE_UNKNOWN_METHOD;
+    default: return DECODE_UNKNOWN_METHOD;
     }
 }
 

@@ -36,7 +36,8 @@ FramePlacement place_frame(PreviewState& state, const FrameRecord& shown, int in
         state.second_row = true;
     }
     FramePlacement placement{};
-    placement.top = std::max(FRAME_ORIGIN_Y - static_cast<int>(shown.y_disp), FRAME_AREA_TOP) + (state.second_row ? SECOND_ROW_OFFSET : 0);
+    placement.top = std::max(FRAME_ORIGIN_Y - static_cast<int>(shown.y_disp), FRAME_AREA_TOP) +
+                    (state.second_row ? SECOND_ROW_OFFSET : 0);
     placement.left = state.strip_x - static_cast<int>(shown.x_disp) + FRAME_ORIGIN_X;
     if (has_picture(shown.method)) {
         placement.width = frame_width(shown);
@@ -59,11 +60,14 @@ bool clip_to_screen(int left, int top, int width, int height, CopyRects& rects)
         return false;
     const long right = static_cast<long>(left) + width - 1, bottom = static_cast<long>(top) + height - 1;
     const int x1 = std::max(left, 0), y1 = std::max(top, 0);
-    const int x2 = static_cast<int>(std::min(right, static_cast<long>(SCREEN_WIDTH - 1))), y2 = static_cast<int>(std::min(bottom, static_cast<long>(SCREEN_HEIGHT - 1)));
+    const int x2 = static_cast<int>(std::min(right, static_cast<long>(SCREEN_WIDTH - 1))),
+              y2 = static_cast<int>(std::min(bottom, static_cast<long>(SCREEN_HEIGHT - 1)));
     if (x2 < x1 || y2 < y1)
         return false;
-    rects.source = {static_cast<int16_t>(x1 - left), static_cast<int16_t>(y1 - top), static_cast<int16_t>(x2 - left), static_cast<int16_t>(y2 - top)};
-    rects.destination = {static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2), static_cast<int16_t>(y2)};
+    rects.source = {static_cast<int16_t>(x1 - left), static_cast<int16_t>(y1 - top), static_cast<int16_t>(x2 - left),
+                    static_cast<int16_t>(y2 - top)};
+    rects.destination = {static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
+                         static_cast<int16_t>(y2)};
     return true;
 }
 
@@ -71,7 +75,8 @@ CornerRect swatch_rect(int color)
 {
     const int x = GRID_CELL_WIDTH * (color % GRID_COLUMNS);
     const int y = GRID_TOP + GRID_CELL_HEIGHT * (color / GRID_COLUMNS);
-    return {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + GRID_CELL_WIDTH - 1), static_cast<int16_t>(y + GRID_CELL_HEIGHT - 1)};
+    return {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + GRID_CELL_WIDTH - 1),
+            static_cast<int16_t>(y + GRID_CELL_HEIGHT - 1)};
 }
 
 int palette_cell_at(int x, int y)
@@ -120,12 +125,14 @@ void show_frame_counted(int index, bool keep_as_base, int frame_count)
 
     FrameRecord shown{};
     decode_library_frame(library, index, decoded, shown);
-    const FramePlacement placement = place_frame(preview_state, shown, index, frame_count,
-                                                 frame_settings.independent_frames);
+    const FramePlacement placement =
+        place_frame(preview_state, shown, index, frame_count, frame_settings.independent_frames);
     CopyRects rects{};
-    if (!decoded.empty() && static_cast<size_t>(placement.width) * static_cast<size_t>(placement.height) == decoded.size() &&
+    if (!decoded.empty() &&
+        static_cast<size_t>(placement.width) * static_cast<size_t>(placement.height) == decoded.size() &&
         clip_to_screen(placement.left, placement.top, placement.width, placement.height, rects)) {
-        const RasterForm picture{decoded.data(), static_cast<int16_t>(placement.width), static_cast<int16_t>(placement.height)};
+        const RasterForm picture{decoded.data(), static_cast<int16_t>(placement.width),
+                                 static_cast<int16_t>(placement.height)};
         const int mode = shown.method > METHOD_MAPPED ? COPY_TRANSPARENT : COPY_REPLACE;
         gx_copy_raster(current_surface, mode, rects, picture, screen_form);
     }
@@ -135,8 +142,9 @@ void show_frame_counted(int index, bool keep_as_base, int frame_count)
 
 void preview_step()
 {
-    const PreviewPlan plan = plan_preview_step(library.frame_count, library.loop_start, frame_settings.independent_frames,
-                                               preview_state.strip_x, preview_state.preview_frame);
+    const PreviewPlan plan =
+        plan_preview_step(library.frame_count, library.loop_start, frame_settings.independent_frames,
+                          preview_state.strip_x, preview_state.preview_frame);
     if (plan.count == 0)
         return;
     for (int i = 0; i < plan.count; ++i)
@@ -189,7 +197,8 @@ void clear_work_area()
 {
     gx_mouse_control(MOUSE_HIDE, nullptr);
     gx_set_fill_color(current_surface, 0);
-    gx_fill_rect(current_surface, CornerRect{0, static_cast<int16_t>(FRAME_AREA_TOP), SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1});
+    gx_fill_rect(current_surface,
+                 CornerRect{0, static_cast<int16_t>(FRAME_AREA_TOP), SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1});
     gx_mouse_control(MOUSE_SHOW, nullptr);
 }
 

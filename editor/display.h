@@ -9,19 +9,19 @@
 
 // [SECTION] Screen layout
 
-constexpr int FRAME_ORIGIN_X = 24;          // hot-spot origin of the frame area
+constexpr int FRAME_ORIGIN_X = 24;  // hot-spot origin of the frame area
 constexpr int FRAME_ORIGIN_Y = 28;
-constexpr int FRAME_AREA_TOP = 12;          // first row below the menu bar
-constexpr int SECOND_ROW_OFFSET = 88;       // the strip's second row lies this much lower
-constexpr int STRIP_WRAP_X = 432;           // a strip position beyond this starts the second row
-constexpr int LISTING_X = 432;              // listing lines at (432, 20 + 8 k)
+constexpr int FRAME_AREA_TOP = 12;     // first row below the menu bar
+constexpr int SECOND_ROW_OFFSET = 88;  // the strip's second row lies this much lower
+constexpr int STRIP_WRAP_X = 432;      // a strip position beyond this starts the second row
+constexpr int LISTING_X = 432;         // listing lines at (432, 20 + 8 k)
 constexpr int LISTING_Y = 20;
 constexpr int LISTING_LINE_HEIGHT = 8;
-constexpr int GRID_TOP = 224;               // palette grid: 16 x 16 cells of 27 x 16 pixels
+constexpr int GRID_TOP = 224;  // palette grid: 16 x 16 cells of 27 x 16 pixels
 constexpr int GRID_CELL_WIDTH = 27;
 constexpr int GRID_CELL_HEIGHT = 16;
 constexpr int GRID_COLUMNS = 16;
-constexpr int GRID_RIGHT = 432;             // first column right of the grid
+constexpr int GRID_RIGHT = 432;  // first column right of the grid
 constexpr int SCREEN_WIDTH = 640;
 constexpr int SCREEN_HEIGHT = 480;
 
@@ -29,8 +29,8 @@ constexpr int SCREEN_HEIGHT = 480;
 
 // Where show_frame puts a frame and how it moves the strip.
 struct FramePlacement {
-    int left, top;                          // screen position of the frame's top-left pixel
-    int width, height;                      // the decoded picture's size (0 for nothing to draw)
+    int left, top;      // screen position of the frame's top-left pixel
+    int width, height;  // the decoded picture's size (0 for nothing to draw)
 };
 
 // Placement step and strip rule of show_frame for the record of the picture
@@ -55,9 +55,9 @@ int palette_cell_at(int x, int y);
 
 // The frames one preview step shows, in order, and where it leaves preview_frame.
 struct PreviewPlan {
-    int count;                              // 0, 1 or 2 frames to show
-    int frames[2];                          // indexes, drawn in this order
-    int16_t next_frame;                     // preview_frame after the step
+    int count;           // 0, 1 or 2 frames to show
+    int frames[2];       // indexes, drawn in this order
+    int16_t next_frame;  // preview_frame after the step
 };
 
 // The step for the library's state: nothing unless more than one frame and

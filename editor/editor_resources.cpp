@@ -12,6 +12,7 @@
 #include "toolkit/resource_image.h"
 
 namespace {
+// clang-format off
 
 using namespace rsrc_image;
 
@@ -34,7 +35,6 @@ enum StringId : int {
     STRING_COUNT
 };
 
-// clang-format off
 constexpr StringRow strings[STRING_COUNT] = {
     {" \x0e\x0f", 4},                   // S_EMBLEM: codes 14 and 15 join into one emblem
     {" Edit", 6},                       // S_EDIT
@@ -65,7 +65,6 @@ constexpr StringRow strings[STRING_COUNT] = {
     {"___", 4},   {"Range: ___", 11},   // S_RANGE
     {"", 1},                            // S_PAD: keeps the records on an even offset
 };
-// clang-format on
 
 // ---------------------------------------------------------------------------
 // TextField records.
@@ -98,7 +97,6 @@ constexpr uint16_t SCREEN_WIDE = 0xFD00;  // the menu bar replaces it by the scr
 constexpr uint8_t EXIT_FRAMED = UIF_EXIT | UIF_FRAMED;
 constexpr uint8_t DEFAULT_EXIT_FRAMED = UIF_DEFAULT | UIF_EXIT | UIF_FRAMED;
 
-// clang-format off
 constexpr ObjectRow menu_tree_rows[] = {
 //   next first last type               flags       colors font fmode fill  x    y   w            h    text
     {-1,  1,   5,  OT_CLEAR_BOX,        0,          0x00,  0,   0,   0,    0,   0, SCREEN_WIDE, 200, none()},          //  0 root
@@ -169,7 +167,8 @@ constexpr TreeRows trees[] = {
 };
 constexpr int TREE_COUNT = static_cast<int>(std::size(trees));
 static_assert(TREE_COUNT == EDITOR_TREE_COUNT);
-static_assert(std::size(menu_tree_rows) == 19 && std::size(settings_tree_rows) == 10 && std::size(cycle_tree_rows) == 21);
+static_assert(std::size(menu_tree_rows) == 19 && std::size(settings_tree_rows) == 10 &&
+              std::size(cycle_tree_rows) == 21);
 
 constexpr Tables tables{strings, fields, trees};
 static_assert(strings_fit(tables), "every initial string fits its buffer");
@@ -184,6 +183,12 @@ constexpr auto editor_image = build<RSRC_HEADER_BYTES + body_size(tables)>(table
 
 }  // namespace
 
-std::span<const uint8_t> editor_resource_image() { return editor_image; }
+std::span<const uint8_t> editor_resource_image()
+{
+    return editor_image;
+}
 
-int editor_direction_text_offset(int direction) { return string_offset(tables, direction != 0 ? S_BACKWARDS : S_FORWARDS); }
+int editor_direction_text_offset(int direction)
+{
+    return string_offset(tables, direction != 0 ? S_BACKWARDS : S_FORWARDS);
+}

@@ -111,7 +111,7 @@ static inline void copy_with_slack(uint8_t* to, const uint8_t* from, size_t coun
 // differing ones, is found with one count of trailing zeros per 64 bytes
 // instead of a test per byte.
 struct BitRow {
-    uint64_t* words;                       // bit i of words[i / 64] is byte i's bit; scratch, not owned
+    uint64_t* words;  // bit i of words[i / 64] is byte i's bit; scratch, not owned
 };
 
 static inline bool bit_at(BitRow bits, int i)
@@ -148,8 +148,8 @@ static std::vector<uint64_t> bit_scratch;
 // current word in a register and storing each word once.
 struct BitFiller {
     BitRow bits;
-    int filled = 0;                        // bits so far
-    uint64_t word = 0;                     // the word being filled
+    int filled = 0;     // bits so far
+    uint64_t word = 0;  // the word being filled
 
     explicit BitFiller(int count)
     {
@@ -158,7 +158,7 @@ struct BitFiller {
             bit_scratch.resize(words);
         bits = BitRow{bit_scratch.data()};
     }
-    void add(uint64_t value, int count)    // count is 16 or 1, and 16s come first
+    void add(uint64_t value, int count)  // count is 16 or 1, and 16s come first
     {
         word |= value << (filled & 63);
         filled += count;
@@ -253,19 +253,19 @@ static uint8_t* scratch_of(std::vector<uint8_t>& scratch, size_t size)
 
 // The frame with each row in plane order, in a scratch: the rows run-length
 // coding walks, and (one row's planes apart) the plane rows of delta coding.
-static const uint8_t* rows_in_plane_order(std::vector<uint8_t>& scratch, const uint8_t* pixels, int width,
-                                          int height)
+static const uint8_t* rows_in_plane_order(std::vector<uint8_t>& scratch, const uint8_t* pixels, int width, int height)
 {
     uint8_t* rows = scratch_of(scratch, static_cast<size_t>(width) * static_cast<size_t>(height) + COPY_SLACK);
     for (int y = 0; y < height; ++y)
-        row_in_plane_order(pixels + static_cast<size_t>(y) * static_cast<size_t>(width), width, rows + static_cast<size_t>(y) * static_cast<size_t>(width));
+        row_in_plane_order(pixels + static_cast<size_t>(y) * static_cast<size_t>(width), width,
+                           rows + static_cast<size_t>(y) * static_cast<size_t>(width));
     return rows;
 }
 
 enum RleOutcome {
-    RLE_SMALLER,                           // tokens shorter than the raw frame
-    RLE_GAVE_UP,                           // the frame is stored raw
-    RLE_PAST_LIMIT,                        // tokens grew past the limit; stopped there
+    RLE_SMALLER,     // tokens shorter than the raw frame
+    RLE_GAVE_UP,     // the frame is stored raw
+    RLE_PAST_LIMIT,  // tokens grew past the limit; stopped there
 };
 
 // Tokens of one row (in plane order) at tokens + produced; false when run-length
@@ -431,7 +431,7 @@ void complete_record(EncodedFrame& out, const CutFrame& frame)
 // The part of frame row r that lies over the base picture: frame columns
 // first .. end-1 lie over base pixels from `under` on; the rest over nothing (0).
 struct BaseOverlap {
-    const uint8_t* under;                  // base pixel under frame column first
+    const uint8_t* under;  // base pixel under frame column first
     int first, end;
 };
 
@@ -450,7 +450,8 @@ static BaseOverlap overlap_of(const FrameSettings& base, const CutFrame& frame, 
         return overlap;
     overlap.first = static_cast<int>(first);
     overlap.end = static_cast<int>(end);
-    overlap.under = base.base_pixels.data() + static_cast<size_t>(by) * static_cast<size_t>(base.base_width) + static_cast<size_t>(first + shift);
+    overlap.under = base.base_pixels.data() + static_cast<size_t>(by) * static_cast<size_t>(base.base_width) +
+                    static_cast<size_t>(first + shift);
     return overlap;
 }
 
@@ -528,7 +529,7 @@ static int first_difference(const uint8_t* a, const uint8_t* b, int from, int to
 // a and b are rows: bytes from index 0 up are readable.
 static int last_difference(const uint8_t* a, const uint8_t* b, int from, int to)
 {
-    int i = to;                            // [from, i) is left to search
+    int i = to;  // [from, i) is left to search
 #ifdef __SSE2__
     for (; i - 16 >= from; i -= 16)
         if (unsigned differ = differing_mask(a + i - 16, b + i - 16))
@@ -548,10 +549,11 @@ static int last_difference(const uint8_t* a, const uint8_t* b, int from, int to)
 static void widen_to_differences(const FrameSettings& base, const CutFrame& frame, int r, int& left, int& right)
 {
     const uint8_t* row = frame_row(frame, r);
-    const uint8_t* under = base_row_of(base, frame, r, scratch_of(padded_row_scratch, static_cast<size_t>(frame.width)));
+    const uint8_t* under =
+        base_row_of(base, frame, r, scratch_of(padded_row_scratch, static_cast<size_t>(frame.width)));
     int first = first_difference(row, under, 0, left);
     if (first == frame.width)
-        return;                            // the row equals the base
+        return;  // the row equals the base
     left = std::min(left, first);
     right = std::max(right, last_difference(row, under, right + 1, frame.width));
 }
@@ -561,7 +563,9 @@ static void repack_columns(CutFrame& frame, int first, int new_width)
 {
     for (int r = 0; r < frame.height; ++r)
         std::memmove(frame.pixels.data() + static_cast<size_t>(r) * static_cast<size_t>(new_width),
-                     frame.pixels.data() + static_cast<size_t>(r) * static_cast<size_t>(frame.width) + static_cast<size_t>(first), static_cast<size_t>(new_width));
+                     frame.pixels.data() + static_cast<size_t>(r) * static_cast<size_t>(frame.width) +
+                         static_cast<size_t>(first),
+                     static_cast<size_t>(new_width));
     frame.width = new_width;
     frame.pixels.resize(static_cast<size_t>(frame.height) * static_cast<size_t>(new_width));
 }
@@ -662,7 +666,7 @@ static uint8_t* delta_plane_row(const uint8_t* pixels, const uint8_t* under, int
     BitRow stored = difference_bits(pixels, under, count);
     int col = 0;
     bool in_literal = false;
-    uint64_t carry = 0;                    // the last bit of the word before
+    uint64_t carry = 0;  // the last bit of the word before
     for (int k = 0; k * 64 < count; ++k) {
         uint64_t word = stored.words[k];
         uint64_t changes = word ^ ((word << 1) | carry);
@@ -695,7 +699,8 @@ static void delta_tokens(const uint8_t* rows, const uint8_t* window_rows, int wi
     uint8_t* end = start;
     for (int plane = 0; plane < 4; ++plane)
         for (int y = 0; y < height; ++y) {
-            size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(plane) * static_cast<size_t>(quad);
+            size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) +
+                        static_cast<size_t>(plane) * static_cast<size_t>(quad);
             end = delta_plane_row(rows + at, window_rows + at, quad, end);
         }
     tokens.assign(start, end);
@@ -706,7 +711,8 @@ void make_reference(EncodedFrame& out, int frame_number, int ref_y, int ref_x)
     out.record = FrameRecord{};
     out.record.method = METHOD_REFERENCE;
     out.data.clear();
-    write_reference(FrameReference{static_cast<uint16_t>(REFERENCE_BASE + frame_number), static_cast<int16_t>(ref_y), static_cast<int16_t>(ref_x)},
+    write_reference(FrameReference{static_cast<uint16_t>(REFERENCE_BASE + frame_number), static_cast<int16_t>(ref_y),
+                                   static_cast<int16_t>(ref_x)},
                     out.data);
 }
 
@@ -782,7 +788,8 @@ FrameReference read_reference(std::span<const uint8_t> data)
 
 void write_reference(const FrameReference& reference, std::vector<uint8_t>& out)
 {
-    for (uint16_t word : {reference.ref_frame, static_cast<uint16_t>(reference.ref_y), static_cast<uint16_t>(reference.ref_x)}) {
+    for (uint16_t word :
+         {reference.ref_frame, static_cast<uint16_t>(reference.ref_y), static_cast<uint16_t>(reference.ref_x)}) {
         out.push_back(static_cast<uint8_t>(word & 0xFF));
         out.push_back(static_cast<uint8_t>(word >> 8));
     }

@@ -9,16 +9,16 @@
 
 // A frame being encoded: cut_width x cut_height pixels, row after row.
 struct CutFrame {
-    std::vector<uint8_t> pixels;           // width x height bytes, owned; trimming repacks them
-    int width;                             // cut_width (a multiple of 4, at most 1020)
-    int height;                            // cut_height
-    int disp_x, disp_y;                    // hot spot; trimming keeps the frame in place
+    std::vector<uint8_t> pixels;  // width x height bytes, owned; trimming repacks them
+    int width;                    // cut_width (a multiple of 4, at most 1020)
+    int height;                   // cut_height
+    int disp_x, disp_y;           // hot spot; trimming keeps the frame in place
 };
 
 // What an encoder produces for one library slot.
 struct EncodedFrame {
-    FrameRecord record;                    // the slot's record
-    std::vector<uint8_t> data;             // the slot's bytes, owned until committed to the library
+    FrameRecord record;         // the slot's record
+    std::vector<uint8_t> data;  // the slot's bytes, owned until committed to the library
 };
 
 // [SECTION] Encoders
@@ -69,13 +69,13 @@ int resolve_reference(const TileLibrary& lib, int index);
 // for METHOD_DELTA)
 
 enum DecodeStatus {
-    DECODE_OK = 0,                         // data filled the frame exactly
-    DECODE_SHORT,                          // data ended before the frame was filled (rest left 0)
-    DECODE_EXCESS,                         // frame filled; bytes left over or a token ran past its row
-    DECODE_UNKNOWN_METHOD,                 // no layout for this method (nothing decoded)
+    DECODE_OK = 0,          // data filled the frame exactly
+    DECODE_SHORT,           // data ended before the frame was filled (rest left 0)
+    DECODE_EXCESS,          // frame filled; bytes left over or a token ran past its row
+    DECODE_UNKNOWN_METHOD,  // no layout for this method (nothing decoded)
 };
 
-int frame_width(const FrameRecord& record);   // 4 x quad_width (quad_width unsigned: up to 1020)
+int frame_width(const FrameRecord& record);  // 4 x quad_width (quad_width unsigned: up to 1020)
 
 // Methods 16 and 21: the whole frame in plane order.
 DecodeStatus decode_planar(std::span<const uint8_t> data, int width, int height, uint8_t* pixels);

@@ -13,16 +13,16 @@ enum PictureUse { PICTURE_NONE, PICTURE_FOR_NEW, PICTURE_FOR_ADD };
 
 // What the first half of New or Add left for the second half.
 struct PendingPicture {
-    PictureUse use;                        // which flow opened the current picture
+    PictureUse use;                            // which flow opened the current picture
     std::array<RgbTriple, MAX_COLORS> colors;  // New: the picture's palette
-    int color_count;                       // New: the library's colour count
+    int color_count;                           // New: the library's colour count
 };
 static PendingPicture pending;
 
 // [SECTION] Checking the dialog's values
 
 struct CutWindow {
-    int x, y, width, height;               // inside the picture, width a multiple of 4
+    int x, y, width, height;  // inside the picture, width a multiple of 4
 };
 
 static bool fits_int16(int value)
@@ -56,8 +56,7 @@ static CoreResult check_window(const FrameValues& values, CutWindow& window)
 static CutFrame cut_from_picture(const CutWindow& window, const FrameValues& values, int palette_start)
 {
     CutFrame frame{};
-    read_picture_window(current_picture, window.x, window.y, window.width, window.height, palette_start,
-                        frame.pixels);
+    read_picture_window(current_picture, window.x, window.y, window.width, window.height, palette_start, frame.pixels);
     frame.width = window.width;
     frame.height = window.height;
     frame.disp_x = values.disp_x;

@@ -16,11 +16,11 @@
 // The frame settings dialog's fields, as typed (wider than the fields so that
 // tlbtool's values are checked, not wrapped).
 struct FrameValues {
-    int cut_x, cut_y;                      // "X cut", "Y cut"
-    int cut_width, cut_height;             // "Width", "Height"
-    int disp_x, disp_y;                    // "X disp", "Y disp"
-    int palette_start;                     // "Palette Start" (read only when adding)
-    int method_choice;                     // "Method"
+    int cut_x, cut_y;           // "X cut", "Y cut"
+    int cut_width, cut_height;  // "Width", "Height"
+    int disp_x, disp_y;         // "X disp", "Y disp"
+    int palette_start;          // "Palette Start" (read only when adding)
+    int method_choice;          // "Method"
 };
 
 // New, first half: opens the picture at path (palette into a scratch table)

@@ -27,7 +27,8 @@ uint16_t read_u16le(const uint8_t* bytes)
 
 uint32_t read_u32le(const uint8_t* bytes)
 {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 | static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
 void write_u16le(std::vector<uint8_t>& out, uint16_t value)
@@ -61,8 +62,8 @@ static LibraryInfo parse_info(const uint8_t* bytes)
 
 static FrameRecord parse_record(const uint8_t* bytes)
 {
-    return FrameRecord{static_cast<int16_t>(read_u16le(bytes)), static_cast<int16_t>(read_u16le(bytes + 2)), static_cast<int16_t>(read_u16le(bytes + 4)),
-                       bytes[6], bytes[7]};
+    return FrameRecord{static_cast<int16_t>(read_u16le(bytes)), static_cast<int16_t>(read_u16le(bytes + 2)),
+                       static_cast<int16_t>(read_u16le(bytes + 4)), bytes[6], bytes[7]};
 }
 
 static bool has_tile_tag(std::span<const uint8_t> bytes)
@@ -77,10 +78,10 @@ struct FileMap {
     LibraryHeader header;
     LibraryInfo info;
     int frame_count;
-    size_t colors_at;                      // first colour byte
-    size_t ranges_at;                      // first range byte
-    int ranges_stored;                     // ranges present in the file
-    std::vector<uint32_t> offsets;         // the offset table
+    size_t colors_at;               // first colour byte
+    size_t ranges_at;               // first range byte
+    int ranges_stored;              // ranges present in the file
+    std::vector<uint32_t> offsets;  // the offset table
 };
 
 static void add_fault(std::vector<LibraryFault>& faults, bool fatal, std::string text)
@@ -139,8 +140,9 @@ static bool map_file(std::span<const uint8_t> bytes, FileMap& map, std::vector<L
     if (!sound)
         return false;
     if (map.info.palette_start + map.info.color_count > MAX_COLORS)
-        add_fault(faults, false, std::to_string(map.info.palette_start + map.info.color_count - MAX_COLORS) +
-                                     " colours past hardware colour 255");
+        add_fault(faults, false,
+                  std::to_string(map.info.palette_start + map.info.color_count - MAX_COLORS) +
+                      " colours past hardware colour 255");
     map.colors_at = table_end + INFO_SIZE;
     map.ranges_at = map.colors_at + 3 * static_cast<size_t>(map.info.color_count);
     map.ranges_stored = map.info.content_flags == 3 ? map.info.range_count : 0;
@@ -176,7 +178,8 @@ static void check_ranges(std::span<const uint8_t> bytes, const FileMap& map, std
         const uint8_t* at = bytes.data() + map.ranges_at + 4 * static_cast<size_t>(i);
         CycleRange range{at[0], at[1], at[2], at[3]};
         if (range.period != 0 && !cycle_range_valid(range, map.info.palette_start))
-            add_fault(faults, false, std::string("range ") + static_cast<char>('A' + i) + ": colours outside the palette");
+            add_fault(faults, false,
+                      std::string("range ") + static_cast<char>('A' + i) + ": colours outside the palette");
     }
 }
 
@@ -207,14 +210,9 @@ static void check_frames(std::span<const uint8_t> bytes, const FileMap& map, std
             continue;
         }
         switch (decode_frame(record, data, pixels)) {
-        case DECODE_OK:
-            break;
-        case DECODE_SHORT:
-            add_fault(faults, true, frame_text(i, "data too short"));
-            break;
-        case DECODE_EXCESS:
-            add_fault(faults, false, frame_text(i, "data longer than frame"));
-            break;
+        case DECODE_OK: break;
+        case DECODE_SHORT: add_fault(faults, true, frame_text(i, "data too short")); break;
+        case DECODE_EXCESS: add_fault(faults, false, frame_text(i, "data longer than frame")); break;
         case DECODE_UNKNOWN_METHOD:
             add_fault(faults, true, frame_text(i, ("unknown method " + std::to_string(record.method)).c_str()));
             break;
@@ -336,7 +334,7 @@ CoreResult read_library(std::FILE* file, const char* name)
     std::vector<uint8_t> bytes;
     if (!read_file_bytes(file, bytes))
         return result_alert(RESULT_OPEN_FAILED, "Can't read|" + alert_file_name(name));
-    static TileLibrary staged;             // large; kept between reads
+    static TileLibrary staged;  // large; kept between reads
     CoreResult result = parse_library(bytes, name, staged);
     if (result.ok())
         commit_library(staged);
@@ -546,8 +544,8 @@ static CoreResult replace_file(const char* path, const std::string& name, const 
     int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0)
         return result_alert(RESULT_CREATE_FAILED, "Can't create|" + name);
-    bool written = write_all(descriptor, bytes) && ::fchmod(descriptor, mode_for(target)) == 0 &&
-                   ::fsync(descriptor) == 0;
+    bool written =
+        write_all(descriptor, bytes) && ::fchmod(descriptor, mode_for(target)) == 0 && ::fsync(descriptor) == 0;
     written = ::close(descriptor) == 0 && written;
     if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());

@@ -15,8 +15,8 @@
 
 // One fault of a library file. Fatal faults make Reuse refuse the file.
 struct LibraryFault {
-    bool fatal;                            // true: breaks the data model, the file is refused
-    std::string text;                      // short plain description, e.g. "frame 3: data too short"
+    bool fatal;        // true: breaks the data model, the file is refused
+    std::string text;  // short plain description, e.g. "frame 3: data too short"
 };
 
 // Lists every fault of the library file in bytes (none for a sound file).
@@ -40,8 +40,8 @@ CoreResult read_library(std::FILE* file, const char* name);
 
 // What saving completes: header, info and the packed range table.
 struct SavedLayout {
-    LibraryHeader header;                  // entry_count, file_size, info_offset filled in
-    LibraryInfo info;                      // content_flags, range_count, frame_kind filled in
+    LibraryHeader header;                                   // entry_count, file_size, info_offset filled in
+    LibraryInfo info;                                       // content_flags, range_count, frame_kind filled in
     std::array<CycleRange, MAX_CYCLE_RANGES> cycle_ranges;  // active ranges packed to the front
 };
 
@@ -77,7 +77,7 @@ bool names_device(const char* path, bool* block = nullptr);
 // While alive, holds back interrupt, terminate, hang-up and quit, so that a
 // temporary file is renamed or removed before they take effect.
 struct HeldSignals {
-    sigset_t previous;                     // the mask to restore
+    sigset_t previous;  // the mask to restore
     HeldSignals();
     ~HeldSignals();
     HeldSignals(const HeldSignals&) = delete;

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "gfx/palette.h"                   // RgbTriple only; the core draws nothing
+#include "gfx/palette.h"  // RgbTriple only; the core draws nothing
 
 // [SECTION] Limits and method numbers
 
-constexpr int MAX_FRAMES = 100;            // slots in the library
-constexpr int MAX_CYCLE_RANGES = 12;       // ranges A to L
-constexpr int MAX_COLORS = 256;            // colours a library can hold
-constexpr int MAX_FRAME_WIDTH = 1020;      // 255 x 4: quad_width is one byte
-constexpr int REFERENCE_SIZE = 6;          // data bytes of a METHOD_REFERENCE frame
-constexpr int REFERENCE_BASE = 256;        // ref_frame = 256 + 1-based frame number
+constexpr int MAX_FRAMES = 100;        // slots in the library
+constexpr int MAX_CYCLE_RANGES = 12;   // ranges A to L
+constexpr int MAX_COLORS = 256;        // colours a library can hold
+constexpr int MAX_FRAME_WIDTH = 1020;  // 255 x 4: quad_width is one byte
+constexpr int REFERENCE_SIZE = 6;      // data bytes of a METHOD_REFERENCE frame
+constexpr int REFERENCE_BASE = 256;    // ref_frame = 256 + 1-based frame number
 
 constexpr uint8_t METHOD_PLANAR = 16;      // plane order, raw
 constexpr uint8_t METHOD_PLANAR_RLE = 18;  // per row, run and literal tokens
@@ -26,88 +26,88 @@ constexpr uint8_t METHOD_REFERENCE = 25;   // a FrameReference to an earlier fra
 // [SECTION] Records (the same fields in memory and in the file)
 
 struct FrameRecord {
-    int16_t height;                        // number of rows
-    int16_t y_disp;                        // hot spot row: top row drawn at origin y - y_disp
-    int16_t x_disp;                        // hot spot column: left column drawn at origin x - x_disp
-    uint8_t quad_width;                    // width in pixels / 4
-    uint8_t method;                        // METHOD_*
+    int16_t height;      // number of rows
+    int16_t y_disp;      // hot spot row: top row drawn at origin y - y_disp
+    int16_t x_disp;      // hot spot column: left column drawn at origin x - x_disp
+    uint8_t quad_width;  // width in pixels / 4
+    uint8_t method;      // METHOD_*
 };
 static_assert(sizeof(FrameRecord) == 8);
 
 struct FrameReference {
-    uint16_t ref_frame;                    // 256 + 1-based number of the frame shown instead
-    int16_t ref_y;                         // base_y_disp (Copy) or 0 (encoder)
-    int16_t ref_x;                         // base_x_disp (Copy) or 0 (encoder)
+    uint16_t ref_frame;  // 256 + 1-based number of the frame shown instead
+    int16_t ref_y;       // base_y_disp (Copy) or 0 (encoder)
+    int16_t ref_x;       // base_x_disp (Copy) or 0 (encoder)
 };
 static_assert(sizeof(FrameReference) == 6);
 
 struct LibraryHeader {
-    uint8_t file_tag[4];                   // "HLIB" (not examined when read; carried through)
-    uint32_t file_size;                    // total file length
-    uint16_t entry_count;                  // frame_count + 1
-    uint16_t reserved;                     // carried from the last library read
-    uint8_t library_tag[4];                // "TILE"
-    uint32_t info_offset;                  // 20 + 4 x entry_count
+    uint8_t file_tag[4];     // "HLIB" (not examined when read; carried through)
+    uint32_t file_size;      // total file length
+    uint16_t entry_count;    // frame_count + 1
+    uint16_t reserved;       // carried from the last library read
+    uint8_t library_tag[4];  // "TILE"
+    uint32_t info_offset;    // 20 + 4 x entry_count
 };
 static_assert(sizeof(LibraryHeader) == 20);
 
 struct LibraryInfo {
-    uint16_t content_flags;                // 1: colours follow; 3: colours and ranges follow
-    uint16_t palette_start;                // first hardware colour of the library's colours
-    uint16_t color_count;                  // colours stored
-    uint8_t range_count;                   // cycle ranges stored
-    uint8_t frame_kind;                    // 8 when saved with one frame, else 24
+    uint16_t content_flags;  // 1: colours follow; 3: colours and ranges follow
+    uint16_t palette_start;  // first hardware colour of the library's colours
+    uint16_t color_count;    // colours stored
+    uint8_t range_count;     // cycle ranges stored
+    uint8_t frame_kind;      // 8 when saved with one frame, else 24
 };
 static_assert(sizeof(LibraryInfo) == 8);
 
 struct CycleRange {
-    uint8_t direction;                     // 0 forwards, other values backwards
-    uint8_t period;                        // 0 off; steps on timer events that are multiples of it
-    uint8_t first_color;                   // hardware colour of the first entry; 0 = not set
-    uint8_t length;                        // number of colours
+    uint8_t direction;    // 0 forwards, other values backwards
+    uint8_t period;       // 0 off; steps on timer events that are multiples of it
+    uint8_t first_color;  // hardware colour of the first entry; 0 = not set
+    uint8_t length;       // number of colours
 };
 static_assert(sizeof(CycleRange) == 4);
 
 // [SECTION] The library and the editor-wide settings
 
 struct TileLibrary {
-    int16_t frame_count;                                    // 0..MAX_FRAMES
-    std::array<FrameRecord, MAX_FRAMES> frames;             // record of frame i at index i
+    int16_t frame_count;                                      // 0..MAX_FRAMES
+    std::array<FrameRecord, MAX_FRAMES> frames;               // record of frame i at index i
     std::array<std::vector<uint8_t>, MAX_FRAMES> frame_data;  // encoded bytes, owned by the library
-    std::array<int32_t, MAX_FRAMES> frame_size;             // always frame_data[i].size()
-    LibraryHeader header;                                   // template the writer completes
-    LibraryInfo info;                                       // flags, palette start, counts
-    std::array<RgbTriple, MAX_COLORS> library_colors;       // the picture's colours, 8-bit
-    std::array<RgbTriple, MAX_COLORS> working_palette;      // entry k = hardware colour palette_start + k
-    std::array<CycleRange, MAX_CYCLE_RANGES> cycle_ranges;  // period 0 = empty slot
-    int16_t loop_start;                                     // 1-based preview loop frame; not in the file
+    std::array<int32_t, MAX_FRAMES> frame_size;               // always frame_data[i].size()
+    LibraryHeader header;                                     // template the writer completes
+    LibraryInfo info;                                         // flags, palette start, counts
+    std::array<RgbTriple, MAX_COLORS> library_colors;         // the picture's colours, 8-bit
+    std::array<RgbTriple, MAX_COLORS> working_palette;        // entry k = hardware colour palette_start + k
+    std::array<CycleRange, MAX_CYCLE_RANGES> cycle_ranges;    // period 0 = empty slot
+    int16_t loop_start;                                       // 1-based preview loop frame; not in the file
 };
 
 // Frame settings and the base picture (values persist between commands).
 struct FrameSettings {
-    int16_t cut_x, cut_y;                  // top-left pixel of the cut window
-    int16_t cut_width, cut_height;         // size of the cut window (width a multiple of 4)
-    int16_t disp_x, disp_y;                // hot spot of the frame being cut
-    int16_t palette_start;                 // added to every imported pixel
-    int16_t method_choice;                 // requested method; New presets 18, Add 23
-    int16_t picture_width, picture_height; // size of the picture last opened
-    std::string picture_mask;              // "*.png" or "*.pcx": the kind opened last
-    std::vector<uint8_t> base_pixels;      // base picture, base_width x base_height, owned here
-    int16_t base_width, base_height;       // size of the base picture
-    int16_t base_x_disp, base_y_disp;      // hot spot of the base picture
-    bool independent_frames;               // frames are a strip of self-contained pictures
+    int16_t cut_x, cut_y;                   // top-left pixel of the cut window
+    int16_t cut_width, cut_height;          // size of the cut window (width a multiple of 4)
+    int16_t disp_x, disp_y;                 // hot spot of the frame being cut
+    int16_t palette_start;                  // added to every imported pixel
+    int16_t method_choice;                  // requested method; New presets 18, Add 23
+    int16_t picture_width, picture_height;  // size of the picture last opened
+    std::string picture_mask;               // "*.png" or "*.pcx": the kind opened last
+    std::vector<uint8_t> base_pixels;       // base picture, base_width x base_height, owned here
+    int16_t base_width, base_height;        // size of the base picture
+    int16_t base_x_disp, base_y_disp;       // hot spot of the base picture
+    bool independent_frames;                // frames are a strip of self-contained pictures
 };
 
 // Preview state of the display, reset by clear_library (drawn by the editor).
 struct PreviewState {
-    int16_t strip_x;                       // next strip position; -1 once a strip is complete
-    bool second_row;                       // frames placed 88 pixels lower
-    int16_t preview_frame;                 // index the next preview step shows
+    int16_t strip_x;        // next strip position; -1 once a strip is complete
+    bool second_row;        // frames placed 88 pixels lower
+    int16_t preview_frame;  // index the next preview step shows
 };
 
-extern TileLibrary library;                // the one library
-extern FrameSettings frame_settings;       // the frame settings and base picture
-extern PreviewState preview_state;         // preview position
+extern TileLibrary library;           // the one library
+extern FrameSettings frame_settings;  // the frame settings and base picture
+extern PreviewState preview_state;    // preview position
 
 // Puts library, settings and preview back to the start-up state (empty
 // library, header holding only its two tags, loop_start 0, mask "*.png").
@@ -129,39 +129,42 @@ bool cycle_range_valid(const CycleRange& range, int palette_start);
 
 enum ResultCode {
     RESULT_OK = 0,
-    RESULT_DECLINED,                       // nothing done, no alert (Copy 0, Loop start < 1)
-    RESULT_OPEN_FAILED,                    // file cannot be opened
-    RESULT_CREATE_FAILED,                  // file cannot be created
-    RESULT_WRITE_FAILED,                   // writing or replacing the file failed
-    RESULT_UNSUPPORTED_FORMAT,             // neither PNG nor PCX
-    RESULT_PNG_ERROR,                      // libpng reported an error
-    RESULT_NOT_PALETTE,                    // PNG that is not a palette picture
-    RESULT_PCX_PLANES,                     // PCX with more than one colour plane
-    RESULT_PCX_DAMAGED,                    // PCX header with impossible sizes
-    RESULT_PCX_TRUNCATED,                  // PCX ends inside its pixels or palette
-    RESULT_PICTURE_TOO_LARGE,              // picture beyond 32767 pixels a side or 64 Mi pixels
-    RESULT_NOT_A_TILE,                     // bytes 12-15 are not "TILE"
-    RESULT_BAD_LIBRARY,                    // breaks the data model; detail says how
-    RESULT_LIBRARY_FULL,                   // 100 frames already
-    RESULT_NO_FRAMES,                      // Add or Cut on an empty library
-    RESULT_FRAME_TOO_WIDE,                 // cut width over 1020 pixels
-    RESULT_WINDOW_OUTSIDE,                 // cut window starts outside the picture or is empty
-    RESULT_BAD_PALETTE_START,              // palette_start + colours beyond 256
-    RESULT_BAD_RANGE,                      // cycle range outside palette_start..255 or bad slot/period
-    RESULT_NO_PICTURE,                     // a window read with no picture open
-    RESULT_BAD_VALUE,                      // a hot spot or method beyond signed 16 bits
+    RESULT_DECLINED,            // nothing done, no alert (Copy 0, Loop start < 1)
+    RESULT_OPEN_FAILED,         // file cannot be opened
+    RESULT_CREATE_FAILED,       // file cannot be created
+    RESULT_WRITE_FAILED,        // writing or replacing the file failed
+    RESULT_UNSUPPORTED_FORMAT,  // neither PNG nor PCX
+    RESULT_PNG_ERROR,           // libpng reported an error
+    RESULT_NOT_PALETTE,         // PNG that is not a palette picture
+    RESULT_PCX_PLANES,          // PCX with more than one colour plane
+    RESULT_PCX_DAMAGED,         // PCX header with impossible sizes
+    RESULT_PCX_TRUNCATED,       // PCX ends inside its pixels or palette
+    RESULT_PICTURE_TOO_LARGE,   // picture beyond 32767 pixels a side or 64 Mi pixels
+    RESULT_NOT_A_TILE,          // bytes 12-15 are not "TILE"
+    RESULT_BAD_LIBRARY,         // breaks the data model; detail says how
+    RESULT_LIBRARY_FULL,        // 100 frames already
+    RESULT_NO_FRAMES,           // Add or Cut on an empty library
+    RESULT_FRAME_TOO_WIDE,      // cut width over 1020 pixels
+    RESULT_WINDOW_OUTSIDE,      // cut window starts outside the picture or is empty
+    RESULT_BAD_PALETTE_START,   // palette_start + colours beyond 256
+    RESULT_BAD_RANGE,           // cycle range outside palette_start..255 or bad slot/period
+    RESULT_NO_PICTURE,          // a window read with no picture open
+    RESULT_BAD_VALUE,           // a hot spot or method beyond signed 16 bits
 };
 
 struct CoreResult {
-    ResultCode code;                       // RESULT_OK on success
-    std::string alert;                     // full alert string "[0][line|line][OK]"; empty for OK and RESULT_DECLINED
-    std::string reason;                    // one plain line for tlbtool, made from the alert's lines
-    bool ok() const { return code == RESULT_OK; }
+    ResultCode code;     // RESULT_OK on success
+    std::string alert;   // full alert string "[0][line|line][OK]"; empty for OK and RESULT_DECLINED
+    std::string reason;  // one plain line for tlbtool, made from the alert's lines
+    bool ok() const
+    {
+        return code == RESULT_OK;
+    }
 };
 
-CoreResult result_ok();                                         // RESULT_OK, no texts
+CoreResult result_ok();  // RESULT_OK, no texts
 // Builds a refusal: alert "[0][" + text + "][OK]", reason = text with '|' read as
 // a space, plus " (" detail ")" when detail is not empty.
 CoreResult result_alert(ResultCode code, const std::string& text, const std::string& detail = "");
-CoreResult result_declined(const std::string& reason);          // RESULT_DECLINED: no alert, reason only
-std::string alert_file_name(const char* path);                  // the path's last part, cut to 32 characters
+CoreResult result_declined(const std::string& reason);  // RESULT_DECLINED: no alert, reason only
+std::string alert_file_name(const char* path);          // the path's last part, cut to 32 characters

@@ -16,7 +16,8 @@ std::string listing_line(const TileLibrary& lib, int index)
         std::snprintf(line, sizeof line, "%d uses %d     ", index + 1, target);
     } else {
         std::snprintf(line, sizeof line, "%d w%2d h%3d x%2d y%2d m%d", index + 1, static_cast<int>(record.quad_width),
-                      static_cast<int>(record.height), static_cast<int>(record.x_disp), static_cast<int>(record.y_disp), static_cast<int>(record.method));
+                      static_cast<int>(record.height), static_cast<int>(record.x_disp), static_cast<int>(record.y_disp),
+                      static_cast<int>(record.method));
     }
     return line;
 }

@@ -31,10 +31,10 @@ static bool size_allowed(long width, long height)
 // [SECTION] PNG
 
 struct PngSource {
-    const uint8_t* bytes;                  // the whole file
+    const uint8_t* bytes;  // the whole file
     size_t size;
     size_t position;
-    char message[96];                      // libpng's last error
+    char message[96];  // libpng's last error
 };
 
 static void png_read_memory(png_structp png, png_bytep out, size_t length)
@@ -75,7 +75,7 @@ static bool png_read_pixels(png_structp png, png_infop info, png_bytep* rows)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    png_set_packing(png);                  // 1, 2 and 4 bits: one index a byte
+    png_set_packing(png);  // 1, 2 and 4 bits: one index a byte
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     png_read_image(png, rows);
@@ -186,7 +186,8 @@ static CoreResult load_pcx(std::span<const uint8_t> bytes, Picture& picture)
     for (long y = 0; y < height; ++y) {
         if (!pcx_decode_row(bytes, position, row.data(), bytes_per_line))
             return result_alert(RESULT_PCX_TRUNCATED, "PCX picture|ends too early");
-        std::memcpy(decoded.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width), row.data(), static_cast<size_t>(width));
+        std::memcpy(decoded.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width), row.data(),
+                    static_cast<size_t>(width));
     }
     if (bytes.size() >= PCX_HEADER_SIZE + PCX_PALETTE_SIZE) {
         const uint8_t* palette = bytes.data() + bytes.size() - PCX_PALETTE_SIZE;
@@ -252,8 +253,10 @@ void read_picture_window(const Picture& picture, int x, int y, int width, int he
             long px = static_cast<long>(x) + c;
             if (px < 0 || px >= picture.width)
                 continue;
-            uint8_t value = picture.pixels[static_cast<size_t>(py) * static_cast<size_t>(picture.width) + static_cast<size_t>(px)];
-            dest[static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c)] = static_cast<uint8_t>((value + palette_start) & 0xFF);
+            uint8_t value =
+                picture.pixels[static_cast<size_t>(py) * static_cast<size_t>(picture.width) + static_cast<size_t>(px)];
+            dest[static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c)] =
+                static_cast<uint8_t>((value + palette_start) & 0xFF);
         }
     }
 }

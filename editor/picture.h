@@ -14,11 +14,11 @@ constexpr int64_t MAX_PICTURE_PIXELS = 1 << 26;  // refuse what would not fit in
 
 // A decoded picture: one palette index per pixel.
 struct Picture {
-    std::vector<uint8_t> pixels;           // width x height indexes, row after row; owned
-    int16_t width, height;                 // picture size
-    bool is_png;                           // true for PNG, false for PCX
-    bool open;                             // a picture is held
-    bool has_palette;                      // colors came from the file (PNG always; PCX when long enough)
+    std::vector<uint8_t> pixels;               // width x height indexes, row after row; owned
+    int16_t width, height;                     // picture size
+    bool is_png;                               // true for PNG, false for PCX
+    bool open;                                 // a picture is held
+    bool has_palette;                          // colors came from the file (PNG always; PCX when long enough)
     std::array<RgbTriple, MAX_COLORS> colors;  // its palette; entries it does not define are 0
 };
 

@@ -10,7 +10,7 @@
 #include "editor/library.h"
 #include "tools/tlbtool.h"
 
-static TileLibrary staged;                 // large; kept between inputs
+static TileLibrary staged;  // large; kept between inputs
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const LibraryFault& fault : faults)
         fatal |= fault.fatal;
     if (result.ok() == fatal)
-        std::abort();                      // the fault list and the reader disagree
+        std::abort();  // the fault list and the reader disagree
     if (!result.ok())
         return 0;
     commit_library(staged);
@@ -42,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SavedLayout layout{};
     serialize_library(library, saved, layout);
     if (!parse_library(saved, "saved.tlb", staged).ok())
-        std::abort();                      // what we save, we must read
+        std::abort();  // what we save, we must read
     serialize_library(staged, saved_again, layout);
     if (saved != saved_again)
-        std::abort();                      // saving what was read back changes it
+        std::abort();  // saving what was read back changes it
     return 0;
 }

@@ -9,7 +9,7 @@
 #include "editor/encode.h"
 #include "editor/picture.h"
 
-static Picture picture;                    // kept between inputs
+static Picture picture;  // kept between inputs
 
 static void round_trip(const std::vector<uint8_t>& window, int width, int height)
 {

@@ -11,9 +11,9 @@ std::span<const uint8_t> gx_builtin_font(int index);
 
 // One 16x16 pointer shape; bit 15 of a row word is its leftmost pixel.
 struct PointerShapeData {
-    int16_t hot_x, hot_y;                   // hot spot, 0 to 15
-    uint16_t mask[16];                      // pixels drawn at all
-    uint16_t image[16];                     // pixels drawn in the foreground colour (the rest of the mask in the background colour)
+    int16_t hot_x, hot_y;  // hot spot, 0 to 15
+    uint16_t mask[16];     // pixels drawn at all
+    uint16_t image[16];    // pixels drawn in the foreground colour (the rest of the mask in the background colour)
 };
 
 // Built-in pointer shape 0 to 7 (arrow, text cursor, busy bee, pointing hand,
@@ -22,7 +22,7 @@ struct PointerShapeData {
 const PointerShapeData& gx_builtin_pointer(int shape);
 
 struct DefaultColour {
-    uint8_t red, green, blue;               // 8 bits a component
+    uint8_t red, green, blue;  // 8 bits a component
 };
 
 // The sixteen default colours (white, black, red, ... light magenta); static data.

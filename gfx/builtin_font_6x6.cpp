@@ -5,6 +5,7 @@
 
 namespace {
 
+// clang-format off
 constexpr BuiltinGlyphArt glyph_art = {
     // 0x00 blank
     "......"
@@ -1799,6 +1800,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "...X.."
     ".XX...",
 };
+// clang-format on
 
 constexpr BuiltinFontMetrics metrics = {
     .name = "6x6 system font",
@@ -1820,7 +1822,7 @@ constexpr BuiltinFontMetrics metrics = {
 constexpr auto font_6x6 = build_builtin_font<6, 6>(metrics, glyph_art);
 static_assert(font_6x6.size() == builtin_font_size(6, 6));
 
-} // namespace
+}  // namespace
 
 std::span<const uint8_t> builtin_font_6x6()
 {

@@ -5,6 +5,7 @@
 
 namespace {
 
+// clang-format off
 constexpr BuiltinGlyphArt glyph_art = {
     // 0x00 blank
     "........"
@@ -4359,6 +4360,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "....XX.."
     "XXXXX...",
 };
+// clang-format on
 
 constexpr BuiltinFontMetrics metrics = {
     .name = "8x16 system font",
@@ -4380,7 +4382,7 @@ constexpr BuiltinFontMetrics metrics = {
 constexpr auto font_8x16 = build_builtin_font<8, 16>(metrics, glyph_art);
 static_assert(font_8x16.size() == builtin_font_size(8, 16));
 
-} // namespace
+}  // namespace
 
 std::span<const uint8_t> builtin_font_8x16()
 {

@@ -5,6 +5,7 @@
 
 namespace {
 
+// clang-format off
 constexpr BuiltinGlyphArt glyph_art = {
     // 0x00 blank
     "........"
@@ -2311,6 +2312,7 @@ constexpr BuiltinGlyphArt glyph_art = {
     "....XX.."
     "XXXXX...",
 };
+// clang-format on
 
 constexpr BuiltinFontMetrics metrics = {
     .name = "8x8 system font",
@@ -2332,7 +2334,7 @@ constexpr BuiltinFontMetrics metrics = {
 constexpr auto font_8x8 = build_builtin_font<8, 8>(metrics, glyph_art);
 static_assert(font_8x8.size() == builtin_font_size(8, 8));
 
-} // namespace
+}  // namespace
 
 std::span<const uint8_t> builtin_font_8x8()
 {

@@ -7,20 +7,20 @@
 #include <span>
 
 struct BuiltinFontMetrics {
-    const char* name;                       // zero-terminated, under 32 bytes
-    uint16_t point_size;                    // nominal size
-    uint16_t baseline;                      // rows from the cell's top to the baseline
-    uint16_t ascent_line;                   // rows from the ascent line to the baseline
-    uint16_t half_line;                     // rows from the half line to the baseline
-    uint16_t descent_line;                  // rows from the baseline to the descent line
-    uint16_t bottom_line;                   // rows from the baseline to the cell's bottom
-    uint16_t left_overhang;                 // left slant offset
-    uint16_t right_overhang;                // right slant offset
-    uint16_t bold_extra;                    // extra width of bold glyphs
-    uint16_t underline_rows;                // underline thickness
-    uint16_t light_mask;                    // light text pattern
-    uint16_t italic_mask;                   // slanted text pattern
-    uint16_t flags;                         // bit 0 default face, bit 3 fixed pitch
+    const char* name;         // zero-terminated, under 32 bytes
+    uint16_t point_size;      // nominal size
+    uint16_t baseline;        // rows from the cell's top to the baseline
+    uint16_t ascent_line;     // rows from the ascent line to the baseline
+    uint16_t half_line;       // rows from the half line to the baseline
+    uint16_t descent_line;    // rows from the baseline to the descent line
+    uint16_t bottom_line;     // rows from the baseline to the cell's bottom
+    uint16_t left_overhang;   // left slant offset
+    uint16_t right_overhang;  // right slant offset
+    uint16_t bold_extra;      // extra width of bold glyphs
+    uint16_t underline_rows;  // underline thickness
+    uint16_t light_mask;      // light text pattern
+    uint16_t italic_mask;     // slanted text pattern
+    uint16_t flags;           // bit 0 default face, bit 3 fixed pitch
 };
 
 constexpr int BUILTIN_GLYPH_COUNT = 256;
@@ -56,7 +56,7 @@ consteval void put_u32(std::array<uint8_t, Size>& bytes, std::size_t offset, uns
     put_u16(bytes, offset + 2, static_cast<unsigned>((value >> 16) & 0xFFFF));
 }
 
-} // namespace builtin_font_detail
+}  // namespace builtin_font_detail
 
 template <int CellWidth, int CellRows>
 consteval std::array<uint8_t, builtin_font_size(CellWidth, CellRows)>
@@ -67,21 +67,21 @@ build_builtin_font(const BuiltinFontMetrics& metrics, const BuiltinGlyphArt& gly
     constexpr std::size_t strike_offset = BUILTIN_HEADER_BYTES + BUILTIN_OFFSET_TABLE_BYTES;
     std::array<uint8_t, builtin_font_size(CellWidth, CellRows)> bytes{};
 
-    put_u16(bytes, 0, 1);                   // face_id
+    put_u16(bytes, 0, 1);  // face_id
     put_u16(bytes, 2, metrics.point_size);
     for (int k = 0; metrics.name[k] != 0; ++k) {
         if (k >= 31)
             glyph_art_error();
         bytes[4 + k] = static_cast<uint8_t>(metrics.name[k]);
     }
-    put_u16(bytes, 36, 0);                  // first_code
+    put_u16(bytes, 36, 0);  // first_code
     put_u16(bytes, 38, BUILTIN_GLYPH_COUNT - 1);
     put_u16(bytes, 40, metrics.baseline);
     put_u16(bytes, 42, metrics.ascent_line);
     put_u16(bytes, 44, metrics.half_line);
     put_u16(bytes, 46, metrics.descent_line);
     put_u16(bytes, 48, metrics.bottom_line);
-    put_u16(bytes, 50, CellWidth);          // widest_glyph: every glyph fills its cell
+    put_u16(bytes, 50, CellWidth);  // widest_glyph: every glyph fills its cell
     put_u16(bytes, 52, CellWidth);
     put_u16(bytes, 54, metrics.left_overhang);
     put_u16(bytes, 56, metrics.right_overhang);
@@ -90,12 +90,12 @@ build_builtin_font(const BuiltinFontMetrics& metrics, const BuiltinGlyphArt& gly
     put_u16(bytes, 62, metrics.light_mask);
     put_u16(bytes, 64, metrics.italic_mask);
     put_u16(bytes, 66, metrics.flags);
-    put_u32(bytes, 68, BUILTIN_HEADER_BYTES); // spacing_table_ref
-    put_u32(bytes, 72, BUILTIN_HEADER_BYTES); // offset_table_ref
+    put_u32(bytes, 68, BUILTIN_HEADER_BYTES);  // spacing_table_ref
+    put_u32(bytes, 72, BUILTIN_HEADER_BYTES);  // offset_table_ref
     put_u32(bytes, 76, strike_offset);
     put_u16(bytes, 80, pitch);
     put_u16(bytes, 82, CellRows);
-    put_u32(bytes, 84, 0);                  // chain
+    put_u32(bytes, 84, 0);  // chain
 
     for (int code = 0; code <= BUILTIN_GLYPH_COUNT; ++code)
         put_u16(bytes, BUILTIN_HEADER_BYTES + 2 * code, static_cast<unsigned>(code * CellWidth));
@@ -109,14 +109,15 @@ build_builtin_font(const BuiltinFontMetrics& metrics, const BuiltinGlyphArt& gly
                 char pixel = art[row * CellWidth + column];
                 if (pixel == 'X') {
                     int bit = code * CellWidth + column;
-                    bytes[strike_offset + std::size_t(row) * pitch + bit / 8] |= static_cast<uint8_t>(0x80 >> (bit % 8));
+                    bytes[strike_offset + std::size_t(row) * pitch + bit / 8] |=
+                        static_cast<uint8_t>(0x80 >> (bit % 8));
                 } else if (pixel != '.') {
-                    glyph_art_error();      // also catches a glyph that is too short
+                    glyph_art_error();  // also catches a glyph that is too short
                 }
             }
         }
         if (art[CellWidth * CellRows] != 0)
-            glyph_art_error();              // a glyph that is too long
+            glyph_art_error();  // a glyph that is too long
     }
     return bytes;
 }

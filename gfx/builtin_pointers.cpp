@@ -9,10 +9,11 @@
 namespace {
 
 struct PointerArt {
-    int16_t hot_x, hot_y;                   // hot spot
-    const char* rows[16];                   // 16 characters each
+    int16_t hot_x, hot_y;  // hot spot
+    const char* rows[16];  // 16 characters each
 };
 
+// clang-format off
 constexpr PointerArt pointer_art[8] = {
     // arrow pointing up and left, hot spot (0, 0)
     {0, 0, {
@@ -168,6 +169,7 @@ constexpr PointerArt pointer_art[8] = {
     }},
 };
 
+// clang-format on
 // Not constexpr: reaching it while the table is built fails the build.
 void pointer_art_error() {}
 
@@ -179,7 +181,10 @@ consteval PointerShapeData pointer_from_art(const PointerArt& art)
         for (int column = 0; column < 16; ++column) {
             uint16_t bit = static_cast<uint16_t>(0x8000u >> column);
             switch (text[column]) {
-            case '#': shape.image[row] |= bit; shape.mask[row] |= bit; break;
+            case '#':
+                shape.image[row] |= bit;
+                shape.mask[row] |= bit;
+                break;
             case 'o': shape.mask[row] |= bit; break;
             case '.': break;
             default: pointer_art_error();
@@ -201,7 +206,7 @@ consteval std::array<PointerShapeData, 8> build_pointers()
 
 constexpr std::array<PointerShapeData, 8> builtin_pointers = build_pointers();
 
-} // namespace
+}  // namespace
 
 const PointerShapeData& gx_builtin_pointer(int shape)
 {

@@ -12,11 +12,11 @@
 #include "gfx/palette.h"
 
 static_assert(SCAN_A == KEY_A && SCAN_0_PAD == KEY_0_PAD && SCAN_F1 == KEY_F1 && SCAN_F12 == KEY_F12 &&
-              SCAN_ESC == KEY_ESC && SCAN_BACKSPACE == KEY_BACKSPACE && SCAN_TAB == KEY_TAB &&
-              SCAN_ENTER == KEY_ENTER && SCAN_SPACE == KEY_SPACE && SCAN_INSERT == KEY_INSERT &&
-              SCAN_DEL == KEY_DEL && SCAN_HOME == KEY_HOME && SCAN_END == KEY_END && SCAN_PGUP == KEY_PGUP &&
-              SCAN_PGDN == KEY_PGDN && SCAN_LEFT == KEY_LEFT && SCAN_RIGHT == KEY_RIGHT && SCAN_UP == KEY_UP &&
-              SCAN_DOWN == KEY_DOWN && SCAN_ENTER_PAD == KEY_ENTER_PAD,
+                  SCAN_ESC == KEY_ESC && SCAN_BACKSPACE == KEY_BACKSPACE && SCAN_TAB == KEY_TAB &&
+                  SCAN_ENTER == KEY_ENTER && SCAN_SPACE == KEY_SPACE && SCAN_INSERT == KEY_INSERT &&
+                  SCAN_DEL == KEY_DEL && SCAN_HOME == KEY_HOME && SCAN_END == KEY_END && SCAN_PGUP == KEY_PGUP &&
+                  SCAN_PGDN == KEY_PGDN && SCAN_LEFT == KEY_LEFT && SCAN_RIGHT == KEY_RIGHT && SCAN_UP == KEY_UP &&
+                  SCAN_DOWN == KEY_DOWN && SCAN_ENTER_PAD == KEY_ENTER_PAD,
               "scan codes match the library's");
 
 const TickCount tick_count;
@@ -38,9 +38,9 @@ constexpr uint16_t EVENTS_BEFORE_FIRST_POLL = 0x54;
 static BITMAP* cursor_bitmap = nullptr;
 static uint8_t cursor_pixels[16 * 16];
 static int cursor_hot_x, cursor_hot_y;
-static bool devices_ready = false;          // keyboard and mouse installed
+static bool devices_ready = false;  // keyboard and mouse installed
 
-static std::atomic<int> close_requested{0}; // set from the library's own thread
+static std::atomic<int> close_requested{0};  // set from the library's own thread
 static bool close_reported = false;
 
 // ---------------------------------------------------------------------------
@@ -104,8 +104,8 @@ int gx_translate_key(int readkey_value)
     case SCAN_DOWN: return KC_DOWN;
     case SCAN_DEL: return KC_DELETE;
     case SCAN_BACKSPACE: return KC_BACKSPACE;
-    case SCAN_SPACE: return KC_SPACE;       // also with Ctrl or Alt held
-    case SCAN_ENTER: return KC_ENTER;       // also with Ctrl or Alt held
+    case SCAN_SPACE: return KC_SPACE;  // also with Ctrl or Alt held
+    case SCAN_ENTER: return KC_ENTER;  // also with Ctrl or Alt held
     default: return character;
     }
 }
@@ -138,10 +138,14 @@ int gx_apply_poll(int shift, bool key_read, int key_value, int mouse_x, int mous
 static int read_shift_keys()
 {
     int shift = 0;
-    if (key[KEY_RSHIFT]) shift |= SHIFT_RIGHT;
-    if (key[KEY_LSHIFT]) shift |= SHIFT_LEFT;
-    if (key[KEY_LCONTROL] || key[KEY_RCONTROL]) shift |= SHIFT_CTRL;
-    if (key[KEY_ALT]) shift |= SHIFT_ALT;
+    if (key[KEY_RSHIFT])
+        shift |= SHIFT_RIGHT;
+    if (key[KEY_LSHIFT])
+        shift |= SHIFT_LEFT;
+    if (key[KEY_LCONTROL] || key[KEY_RCONTROL])
+        shift |= SHIFT_CTRL;
+    if (key[KEY_ALT])
+        shift |= SHIFT_ALT;
     return shift;
 }
 
@@ -270,8 +274,7 @@ int gx_mouse_control(int number, const MouseForm* form)
         if (mouse_hide_count > 0)
             --mouse_hide_count;
         return 1;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -298,8 +301,10 @@ const uint8_t* gx_cursor_pixels()
 
 void gx_cursor_hot_spot(int* x, int* y)
 {
-    if (x) *x = cursor_hot_x;
-    if (y) *y = cursor_hot_y;
+    if (x)
+        *x = cursor_hot_x;
+    if (y)
+        *y = cursor_hot_y;
 }
 
 // ---------------------------------------------------------------------------

@@ -10,8 +10,8 @@ int32_t colors_used = DEFAULT_COLOR_COUNT;
 int32_t colors_base = DEFAULT_COLOR_COUNT;
 RgbTriple default_colors[DEFAULT_COLOR_COUNT];
 
-constexpr int CLOSE_ENOUGH = 3;             // squared 6-bit distance that counts as the same colour
-constexpr int FAR_AWAY = 63 * 63 * 63;      // larger than any real distance
+constexpr int CLOSE_ENOUGH = 3;         // squared 6-bit distance that counts as the same colour
+constexpr int FAR_AWAY = 63 * 63 * 63;  // larger than any real distance
 
 static PaletteEntry six_bit(const RgbTriple& rgb)
 {

@@ -30,8 +30,8 @@ static void fill_wide(int slot, WideRect rect)
         return;
     }
     for (int y = rect.y1; y <= rect.y2; ++y)
-        std::memset(surface.pixels + static_cast<size_t>(y) * surface.width + rect.x1,
-                    surface.fill_color, static_cast<size_t>(rect.x2 - rect.x1 + 1));
+        std::memset(surface.pixels + static_cast<size_t>(y) * surface.width + rect.x1, surface.fill_color,
+                    static_cast<size_t>(rect.x2 - rect.x1 + 1));
 }
 
 void gx_fill_rect(int slot, const CornerRect& rect)
@@ -45,8 +45,8 @@ void gx_fill_rect(int slot, const CornerRect& rect)
 static void memory_line(const Surface& surface, int x1, int y1, int x2, int y2)
 {
     WideRect clip = gx_effective_clip(surface);
-    if ((x1 > clip.x2 && x2 > clip.x2) || (x1 < clip.x1 && x2 < clip.x1) ||
-        (y1 > clip.y2 && y2 > clip.y2) || (y1 < clip.y1 && y2 < clip.y1))
+    if ((x1 > clip.x2 && x2 > clip.x2) || (x1 < clip.x1 && x2 < clip.x1) || (y1 > clip.y2 && y2 > clip.y2) ||
+        (y1 < clip.y1 && y2 < clip.y1))
         return;
     uint8_t color = static_cast<uint8_t>(surface.line_color);
     auto row = [&](int y) { return surface.pixels + static_cast<size_t>(y) * surface.width; };
@@ -186,8 +186,8 @@ static void copy_rows_to_memory(const uint8_t* const* source_rows, int source_x,
     }
 }
 
-static void copy_memory_to_memory(const WideForm& source, int sx, int sy, const WideForm& destination,
-                                  int dx, int dy, int width, int height, bool transparent)
+static void copy_memory_to_memory(const WideForm& source, int sx, int sy, const WideForm& destination, int dx, int dy,
+                                  int width, int height, bool transparent)
 {
     for (int row = 0; row < height; ++row) {
         const uint8_t* from = source.pixels + static_cast<size_t>(sy + row) * source.width + sx;
@@ -196,8 +196,8 @@ static void copy_memory_to_memory(const WideForm& source, int sx, int sy, const 
 }
 
 // Copies through a temporary bitmap of exactly the copied size.
-static void copy_with_screen(const WideForm& source, int sx, int sy, const WideForm& destination,
-                             int dx, int dy, int width, int height, bool transparent)
+static void copy_with_screen(const WideForm& source, int sx, int sy, const WideForm& destination, int dx, int dy,
+                             int width, int height, bool transparent)
 {
     if (gx_mouse_ready)
         scare_mouse();
@@ -232,8 +232,8 @@ static void copy_with_screen(const WideForm& source, int sx, int sy, const WideF
     destroy_bitmap(bitmap);
 }
 
-void gx_copy_wide(int slot, int mode, WideRect source_rect, WideRect destination_rect,
-                  const WideForm& source, const WideForm& destination, bool clip_memory_destination)
+void gx_copy_wide(int slot, int mode, WideRect source_rect, WideRect destination_rect, const WideForm& source,
+                  const WideForm& destination, bool clip_memory_destination)
 {
     Surface* surface = gx_surface(slot);
     if (!surface)
@@ -245,10 +245,22 @@ void gx_copy_wide(int slot, int mode, WideRect source_rect, WideRect destination
     WideRect& d = destination_rect;
 
     // Negative starts move both rectangles together.
-    if (s.x1 < 0) { d.x1 -= s.x1; s.x1 = 0; }
-    if (s.y1 < 0) { d.y1 -= s.y1; s.y1 = 0; }
-    if (d.x1 < 0) { s.x1 -= d.x1; d.x1 = 0; }
-    if (d.y1 < 0) { s.y1 -= d.y1; d.y1 = 0; }
+    if (s.x1 < 0) {
+        d.x1 -= s.x1;
+        s.x1 = 0;
+    }
+    if (s.y1 < 0) {
+        d.y1 -= s.y1;
+        s.y1 = 0;
+    }
+    if (d.x1 < 0) {
+        s.x1 -= d.x1;
+        d.x1 = 0;
+    }
+    if (d.y1 < 0) {
+        s.y1 -= d.y1;
+        d.y1 = 0;
+    }
 
     WideRect clip = {surface->clip_x1, surface->clip_y1, surface->clip_x2, surface->clip_y2};
     if (!source.pixels) {
@@ -290,8 +302,7 @@ void gx_copy_wide(int slot, int mode, WideRect source_rect, WideRect destination
     copy_with_screen(source, s.x1, s.y1, destination, d.x1, d.y1, width, height, transparent);
 }
 
-void gx_copy_raster(int slot, int mode, const CopyRects& rects,
-                    const RasterForm& source, const RasterForm& destination)
+void gx_copy_raster(int slot, int mode, const CopyRects& rects, const RasterForm& source, const RasterForm& destination)
 {
     const CornerRect& s = rects.source;
     const CornerRect& d = rects.destination;

@@ -26,7 +26,7 @@ bool gx_mouse_ready = false;
 
 static bool allegro_installed = false;
 static bool timer_installed = false;
-static bool offscreen = false;              // the screen is a memory bitmap of our own
+static bool offscreen = false;  // the screen is a memory bitmap of our own
 
 // ---------------------------------------------------------------------------
 // Slots
@@ -51,10 +51,14 @@ bool gx_drawable(int slot)
 WideRect gx_effective_clip(const Surface& surface)
 {
     WideRect clip = {surface.clip_x1, surface.clip_y1, surface.clip_x2, surface.clip_y2};
-    if (clip.x1 < 0) clip.x1 = 0;
-    if (clip.y1 < 0) clip.y1 = 0;
-    if (clip.x2 > surface.width - 1) clip.x2 = surface.width - 1;
-    if (clip.y2 > surface.height - 1) clip.y2 = surface.height - 1;
+    if (clip.x1 < 0)
+        clip.x1 = 0;
+    if (clip.y1 < 0)
+        clip.y1 = 0;
+    if (clip.x2 > surface.width - 1)
+        clip.x2 = surface.width - 1;
+    if (clip.y2 > surface.height - 1)
+        clip.y2 = surface.height - 1;
     return clip;
 }
 
@@ -175,14 +179,14 @@ static void set_screen_mode(int mode)
         screen_slot.width = sizes[mode][0];
         screen_slot.height = sizes[mode][1];
     } else if (screen_slot.width <= 0 || screen_slot.height <= 0) {
-        screen_slot.width = 640;            // no previous size to keep
+        screen_slot.width = 640;  // no previous size to keep
         screen_slot.height = 480;
     }
     open_screen(screen_slot.width, screen_slot.height);
 
     std::free(shadow_slot.pixels);
-    shadow_slot.pixels = static_cast<uint8_t*>(
-        std::calloc(static_cast<size_t>(screen_slot.width) * screen_slot.height, 1));
+    shadow_slot.pixels =
+        static_cast<uint8_t*>(std::calloc(static_cast<size_t>(screen_slot.width) * screen_slot.height, 1));
     if (!shadow_slot.pixels)
         fail_start("no memory for the shadow screen");
     screen_form = {nullptr, screen_slot.width, screen_slot.height};
@@ -278,7 +282,7 @@ int gx_start(int mode)
     if (install_timer() != 0)
         fail_start("cannot start the timer");
     timer_installed = true;
-    disable_hardware_cursor();              // the pointer is drawn into the screen like everything else
+    disable_hardware_cursor();  // the pointer is drawn into the screen like everything else
     start_common(mode);
     return 1;
 }
@@ -333,10 +337,22 @@ static int set_byte_attribute(int slot, uint16_t Surface::*field, int value)
     return surface->*field;
 }
 
-int gx_set_text_color(int slot, int color) { return set_byte_attribute(slot, &Surface::text_color, color); }
-int gx_set_text_effects(int slot, int bits) { return set_byte_attribute(slot, &Surface::text_effects, bits); }
-int gx_set_line_color(int slot, int color) { return set_byte_attribute(slot, &Surface::line_color, color); }
-int gx_set_fill_color(int slot, int color) { return set_byte_attribute(slot, &Surface::fill_color, color); }
+int gx_set_text_color(int slot, int color)
+{
+    return set_byte_attribute(slot, &Surface::text_color, color);
+}
+int gx_set_text_effects(int slot, int bits)
+{
+    return set_byte_attribute(slot, &Surface::text_effects, bits);
+}
+int gx_set_line_color(int slot, int color)
+{
+    return set_byte_attribute(slot, &Surface::line_color, color);
+}
+int gx_set_fill_color(int slot, int color)
+{
+    return set_byte_attribute(slot, &Surface::fill_color, color);
+}
 
 int gx_set_font(int slot, int font_number)
 {

@@ -3,74 +3,86 @@
 #pragma once
 #include <cstdint>
 
-constexpr int SURFACE_COUNT = 16;           // slots 0 (screen), 1 (shadow screen), 2..15 off-screen
+constexpr int SURFACE_COUNT = 16;  // slots 0 (screen), 1 (shadow screen), 2..15 off-screen
 
 struct Surface {
-    uint8_t* pixels;                        // width x height bytes, row after row; null for slot 0 and for a free slot 2..15
-    int16_t width;                          // pixels per row
-    int16_t height;                         // rows
-    int16_t clip_x1, clip_y1;               // clip rectangle, inclusive corners
+    uint8_t* pixels;           // width x height bytes, row after row; null for slot 0 and for a free slot 2..15
+    int16_t width;             // pixels per row
+    int16_t height;            // rows
+    int16_t clip_x1, clip_y1;  // clip rectangle, inclusive corners
     int16_t clip_x2, clip_y2;
-    int16_t mode;                           // slot 0: screen mode last set (0, 1, 2); an opened off-screen surface: -1
-    int16_t font;                           // font number used by gx_text
-    uint16_t text_color;                    // colour index of text pixels
-    uint16_t text_effects;                  // FX_* bits
-    uint16_t line_color;                    // colour of lines and outlines
-    uint16_t fill_color;                    // colour of filled rectangles, text background, clearing
+    int16_t mode;           // slot 0: screen mode last set (0, 1, 2); an opened off-screen surface: -1
+    int16_t font;           // font number used by gx_text
+    uint16_t text_color;    // colour index of text pixels
+    uint16_t text_effects;  // FX_* bits
+    uint16_t line_color;    // colour of lines and outlines
+    uint16_t fill_color;    // colour of filled rectangles, text background, clearing
 };
 
 struct RasterForm {
-    uint8_t* pixels;                        // null means the screen; otherwise not owned by the form
-    int16_t width;                          // pixels per row, also the row pitch in bytes
-    int16_t height;                         // rows
+    uint8_t* pixels;  // null means the screen; otherwise not owned by the form
+    int16_t width;    // pixels per row, also the row pitch in bytes
+    int16_t height;   // rows
 };
 
 struct CornerRect {
-    int16_t x1, y1;                         // first corner, inclusive
-    int16_t x2, y2;                         // second corner, inclusive
+    int16_t x1, y1;  // first corner, inclusive
+    int16_t x2, y2;  // second corner, inclusive
 };
 
 struct CopyRects {
-    CornerRect source;                      // rectangle in the source form
-    CornerRect destination;                 // rectangle in the destination form
+    CornerRect source;       // rectangle in the source form
+    CornerRect destination;  // rectangle in the destination form
 };
 
 enum {
-    SCREEN_MODE_320 = 0,                    // 320 x 200
-    SCREEN_MODE_640 = 1,                    // 640 x 480
-    SCREEN_MODE_800 = 2,                    // 800 x 600
+    SCREEN_MODE_320 = 0,  // 320 x 200
+    SCREEN_MODE_640 = 1,  // 640 x 480
+    SCREEN_MODE_800 = 2,  // 800 x 600
 };
 
 enum {
-    SHADOW_END = 0,                         // gx_set_mode operation: copy the shadow screen to the screen, draw on slot 0 again
-    SHADOW_BEGIN = 1,                       // gx_set_mode operation: copy the screen to the shadow screen, draw on slot 1
-    SET_SCREEN_MODE = -1,                   // gx_set_mode operation: set the screen mode (any value but 0 and 1 does)
+    SHADOW_END = 0,        // gx_set_mode operation: copy the shadow screen to the screen, draw on slot 0 again
+    SHADOW_BEGIN = 1,      // gx_set_mode operation: copy the screen to the shadow screen, draw on slot 1
+    SET_SCREEN_MODE = -1,  // gx_set_mode operation: set the screen mode (any value but 0 and 1 does)
 };
 
-extern Surface surfaces[SURFACE_COUNT];     // the surface table, owned by the layer; all zero before start-up
-extern int32_t current_surface;             // slot the toolkit and editor draw on: 0, or 1 while redirected to the shadow screen
-extern RasterForm screen_form;              // the screen: pixels null, the screen's size
-extern RasterForm shadow_form;              // slot 1's buffer with the screen's size
+extern Surface surfaces[SURFACE_COUNT];  // the surface table, owned by the layer; all zero before start-up
+extern int32_t current_surface;  // slot the toolkit and editor draw on: 0, or 1 while redirected to the shadow screen
+extern RasterForm screen_form;   // the screen: pixels null, the screen's size
+extern RasterForm shadow_form;   // slot 1's buffer with the screen's size
 
 // Upward calls, set by the toolkit; null means the step is skipped.
-extern int (*gx_hook_install_resources)();  // called by gx_start to install the toolkit's resource image and fetch its trees
-extern int (*gx_hook_alert)(int default_button, const char* alert_string);  // called by gx_copy_raster for its one alert
+extern int (
+    *gx_hook_install_resources)();  // called by gx_start to install the toolkit's resource image and fetch its trees
+extern int (*gx_hook_alert)(int default_button,
+                            const char* alert_string);  // called by gx_copy_raster for its one alert
 
-int gx_start(int mode);                     // brings up Allegro, input, tick, screen mode, pointer, toolkit resources and fonts; returns 1; prints one line on stderr and exits non-zero when no screen can be had
-[[noreturn]] void gx_stop();                // destroys the cursor bitmap, leaves Allegro, exits with status 0
-int gx_start_offscreen(int mode);           // like gx_start but without a display or input devices: the screen is an off-screen bitmap (tests, batch programs); returns 1, or -1 when the layer cannot be set up
-void gx_set_mode(int operation, int mode);  // operation 0/1: end/begin shadow redirection; any other: set the screen mode
-int gx_get_mode();                          // slot 0's mode
-uint8_t* gx_shadow_pixels();                // slot 1's buffer, owned by the layer
-int gx_set_timer(void (*procedure)(), int period_ms);  // installs procedure every period_ms milliseconds; returns install_int's result (0 done), -1 without a timer or for a bad period
+int gx_start(int mode);  // brings up Allegro, input, tick, screen mode, pointer, toolkit resources and fonts; returns
+                         // 1; prints one line on stderr and exits non-zero when no screen can be had
+[[noreturn]] void gx_stop();       // destroys the cursor bitmap, leaves Allegro, exits with status 0
+int gx_start_offscreen(int mode);  // like gx_start but without a display or input devices: the screen is an off-screen
+                                   // bitmap (tests, batch programs); returns 1, or -1 when the layer cannot be set up
+void gx_set_mode(int operation,
+                 int mode);   // operation 0/1: end/begin shadow redirection; any other: set the screen mode
+int gx_get_mode();            // slot 0's mode
+uint8_t* gx_shadow_pixels();  // slot 1's buffer, owned by the layer
+int gx_set_timer(void (*procedure)(),
+                 int period_ms);  // installs procedure every period_ms milliseconds; returns install_int's result (0
+                                  // done), -1 without a timer or for a bad period
 
-void gx_set_clip(int slot, int flag, const CornerRect* rect);  // flag non-zero: clip becomes *rect unchanged; 0 (or rect null): whole surface, rect not read
-int gx_set_text_color(int slot, int color);  // stores color & 0xFF; returns the stored value
-int gx_set_text_effects(int slot, int bits); // stores bits & 0xFF; returns the stored value
-int gx_set_line_color(int slot, int color);  // stores color & 0xFF; returns the stored value
-int gx_set_fill_color(int slot, int color);  // stores color & 0xFF; returns the stored value
-int gx_set_font(int slot, int font_number);  // stores the number, or 0 when it is not a registered font; returns the stored number
+void gx_set_clip(int slot, int flag, const CornerRect* rect);  // flag non-zero: clip becomes *rect unchanged; 0 (or
+                                                               // rect null): whole surface, rect not read
+int gx_set_text_color(int slot, int color);                    // stores color & 0xFF; returns the stored value
+int gx_set_text_effects(int slot, int bits);                   // stores bits & 0xFF; returns the stored value
+int gx_set_line_color(int slot, int color);                    // stores color & 0xFF; returns the stored value
+int gx_set_fill_color(int slot, int color);                    // stores color & 0xFF; returns the stored value
+int gx_set_font(
+    int slot, int font_number);  // stores the number, or 0 when it is not a registered font; returns the stored number
 
-int gx_open_surface(int* slot, int width, int height);  // takes the lowest free slot 2..15 with a new width x height buffer (owned by the layer), writes it to *slot; returns *slot's old value, or -1 (slot untouched) when no slot is free or the allocation fails
-void gx_close_surface(int slot);            // slots 2..15: frees the buffer and the slot; 0 and 1 are ignored
-void gx_clear_surface(int slot);            // every pixel becomes fill_color (slot 0 with the pointer hidden)
+int gx_open_surface(int* slot, int width,
+                    int height);  // takes the lowest free slot 2..15 with a new width x height buffer (owned by the
+                                  // layer), writes it to *slot; returns *slot's old value, or -1 (slot untouched) when
+                                  // no slot is free or the allocation fails
+void gx_close_surface(int slot);  // slots 2..15: frees the buffer and the slot; 0 and 1 are ignored
+void gx_clear_surface(int slot);  // every pixel becomes fill_color (slot 0 with the pointer hidden)

@@ -12,7 +12,7 @@
 BitmapFont* font_table[FONT_TABLE_SIZE];
 int16_t font_count = 0;
 
-constexpr int MAX_STRIKE_ROWS = 256;        // taller cells than this are not a font we draw
+constexpr int MAX_STRIKE_ROWS = 256;  // taller cells than this are not a font we draw
 constexpr long MAX_FONT_FILE = 1L << 22;
 
 // ---------------------------------------------------------------------------
@@ -46,10 +46,10 @@ static bool read_header(const StoredReader& in, BitmapFont& font)
     font.point_size = in.word(2);
     std::memcpy(font.name, in.bytes.data() + 4, sizeof font.name);
     font.name[sizeof font.name - 1] = 0;
-    uint16_t* metrics[] = {&font.first_code, &font.last_code, &font.baseline, &font.ascent_line,
-                           &font.half_line, &font.descent_line, &font.bottom_line, &font.widest_glyph,
-                           &font.cell_width, &font.left_overhang, &font.right_overhang, &font.bold_extra,
-                           &font.underline_rows, &font.light_mask, &font.italic_mask, &font.flags};
+    uint16_t* metrics[] = {&font.first_code,     &font.last_code,     &font.baseline,       &font.ascent_line,
+                           &font.half_line,      &font.descent_line,  &font.bottom_line,    &font.widest_glyph,
+                           &font.cell_width,     &font.left_overhang, &font.right_overhang, &font.bold_extra,
+                           &font.underline_rows, &font.light_mask,    &font.italic_mask,    &font.flags};
     for (size_t k = 0; k < std::size(metrics); ++k)
         *metrics[k] = in.word(36 + 2 * k);
     font.spacing_table_ref = in.long_word(68);
@@ -157,10 +157,13 @@ void gx_fonts_start()
 // One string's cell box, filled with the background, then inked glyph by glyph.
 struct TextBox {
     uint8_t* pixels;
-    int width;                              // W: columns up to the clip rectangle's last one
-    int rows;                               // the font's cell height
+    int width;  // W: columns up to the clip rectangle's last one
+    int rows;   // the font's cell height
     uint8_t ink;
-    void set(int row, int column) { pixels[static_cast<size_t>(row) * width + column] = ink; }
+    void set(int row, int column)
+    {
+        pixels[static_cast<size_t>(row) * width + column] = ink;
+    }
 };
 
 static bool strike_bit(const BitmapFont& font, int row, int column)
@@ -171,12 +174,12 @@ static bool strike_bit(const BitmapFont& font, int row, int column)
 
 // Draws one glyph at pen; returns the counter reached in its last row drawn,
 // the pen's advance.
-static int draw_glyph(TextBox& box, const BitmapFont& font, int effects, int start, int glyph_width,
-                      int pen_column, int columns_left, int skip)
+static int draw_glyph(TextBox& box, const BitmapFont& font, int effects, int start, int glyph_width, int pen_column,
+                      int columns_left, int skip)
 {
     const int rows = font.strike_rows;
     const int last_row = (effects & FX_UNDERLINE) ? rows - 2 : rows - 1;
-    int reached = glyph_width;              // when no glyph row is left to draw
+    int reached = glyph_width;  // when no glyph row is left to draw
     for (int r = skip; r <= last_row; ++r) {
         int j = (effects & FX_ITALIC) ? (rows - r) / 2 : 0;
         bool previous = false;
@@ -251,6 +254,6 @@ void gx_text(int slot, int x, int y, const char* string)
 
     WideForm source = {buffer.data(), box_width, rows};
     WideForm destination = {surface.pixels, surface.width, surface.height};
-    gx_copy_wide(slot, COPY_REPLACE, {0, 0, pen - x - 1, rows - skip - 1},
-                 {x, top, pen - 1, top + rows - skip - 1}, source, destination, surface.pixels != nullptr);
+    gx_copy_wide(slot, COPY_REPLACE, {0, 0, pen - x - 1, rows - skip - 1}, {x, top, pen - 1, top + rows - skip - 1},
+                 source, destination, surface.pixels != nullptr);
 }

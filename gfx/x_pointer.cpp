@@ -20,8 +20,7 @@ void gx_settle_x_pointer(int x, int y)
     XLOCK();
     if (_xwin.display && _xwin.window) {
         _xwin.mouse_warped = 0;
-        XWarpPointer(_xwin.display, _xwin.window, _xwin.window, 0, 0, _xwin.window_width, _xwin.window_height,
-                     x, y);
+        XWarpPointer(_xwin.display, _xwin.window, _xwin.window, 0, 0, _xwin.window_width, _xwin.window_height, x, y);
         XSync(_xwin.display, False);
     }
     XUNLOCK();

@@ -28,12 +28,16 @@ char input_title[INPUT_TITLE_CHARS + 1];
 char input_template[UI_DISPLAY_CHARS];
 char default_input_title[] = "Input";
 
-int length_of(const char* s) { return static_cast<int>(std::strlen(s)); }
+int length_of(const char* s)
+{
+    return static_cast<int>(std::strlen(s));
+}
 
 // Copies one '|'-separated group of the alert string, starting at *at, into
 // buffers of the given count and size; the characters beyond the limits are
 // dropped. Leaves *at on the closing ']' (or the end). Returns the last index.
-int split_group(const char* s, size_t* at, char* buffers, int count, int size) {
+int split_group(const char* s, size_t* at, char* buffers, int count, int size)
+{
     int index = 0;
     int used = 0;
     buffers[0] = 0;
@@ -57,14 +61,18 @@ int split_group(const char* s, size_t* at, char* buffers, int count, int size) {
     return index;
 }
 
-char* title_word(const char* s) {
+char* title_word(const char* s)
+{
     const char icon = std::strlen(s) > 1 ? s[1] : 0;
-    if (icon == '1') return title_what;
-    if (icon == '2') return title_hmm;
+    if (icon == '1')
+        return title_what;
+    if (icon == '2')
+        return title_hmm;
     return title_stop;
 }
 
-void layout_buttons(UiObject* tree, int last_line, int last_button, int default_button, int* total) {
+void layout_buttons(UiObject* tree, int last_line, int last_button, int default_button, int* total)
+{
     *total = 2;
     for (int k = 0; k < ALERT_MAX_BUTTONS; ++k) {
         UiObject& button = tree[ALERT_OBJ_BUTTON0 + k];
@@ -78,10 +86,12 @@ void layout_buttons(UiObject* tree, int last_line, int last_button, int default_
         button.y = static_cast<int16_t>(12 * last_line + 40);
         *total += button.w + 2;
     }
-    if (default_button >= 1 && default_button <= last_button + 1) tree[ALERT_OBJ_BUTTON0 + default_button - 1].flags |= UIF_DEFAULT;
+    if (default_button >= 1 && default_button <= last_button + 1)
+        tree[ALERT_OBJ_BUTTON0 + default_button - 1].flags |= UIF_DEFAULT;
 }
 
-void place_buttons(UiObject* tree, int last_button, int total) {
+void place_buttons(UiObject* tree, int last_button, int total)
+{
     const int width = tree[0].w;
     UiObject* buttons = tree + ALERT_OBJ_BUTTON0;
     if (last_button == 0) {
@@ -97,30 +107,36 @@ void place_buttons(UiObject* tree, int last_button, int total) {
 }
 
 // Longest template that keeps the input box and its frame on the screen.
-int template_limit() {
+int template_limit()
+{
     const int limit = (surfaces[0].width - 26) / CHAR_PIXELS;
     return std::clamp(limit, 4, UI_DISPLAY_CHARS - 1);
 }
 
 // The prompt up to any '_' (which would read as a position), then ": " and
 // positions '_', cut to fit; returns the number of positions kept.
-int build_template(const char* prompt, int positions) {
+int build_template(const char* prompt, int positions)
+{
     const int limit = template_limit();
     int prompt_length = static_cast<int>(std::strcspn(prompt, "_"));
     prompt_length = std::min(prompt_length, limit - 3);
     positions = std::clamp(positions, 0, limit - prompt_length - 2);
     int at = 0;
-    for (int k = 0; k < prompt_length; ++k) input_template[at++] = prompt[k];
+    for (int k = 0; k < prompt_length; ++k)
+        input_template[at++] = prompt[k];
     input_template[at++] = ':';
     input_template[at++] = ' ';
-    for (int k = 0; k < positions; ++k) input_template[at++] = '_';
+    for (int k = 0; k < positions; ++k)
+        input_template[at++] = '_';
     input_template[at] = 0;
     return positions;
 }
 
-int run_input_box(int positions, const char* prompt, char* buffer, const char* title, int valid) {
+int run_input_box(int positions, const char* prompt, char* buffer, const char* title, int valid)
+{
     UiObject* tree = ui_input_tree;
-    if (tree == nullptr || tree[INPUT_OBJ_FIELD].spec.field == nullptr) return INPUT_OBJ_BUTTON;
+    if (tree == nullptr || tree[INPUT_OBJ_FIELD].spec.field == nullptr)
+        return INPUT_OBJ_BUTTON;
 
     char* shown_title = default_input_title;
     if (title != nullptr && title[0] != 0) {
@@ -149,20 +165,25 @@ int run_input_box(int positions, const char* prompt, char* buffer, const char* t
 
 }  // namespace
 
-int ui_alert(int default_button, const char* s) {
+int ui_alert(int default_button, const char* s)
+{
     UiObject* tree = ui_alert_tree;
-    if (tree == nullptr || s == nullptr) return 1;
+    if (tree == nullptr || s == nullptr)
+        return 1;
 
-    for (int k = 1; k < ALERT_MAX_LINES; ++k) tree[ALERT_OBJ_LINE0 + k].flags |= UIF_HIDDEN;
+    for (int k = 1; k < ALERT_MAX_LINES; ++k)
+        tree[ALERT_OBJ_LINE0 + k].flags |= UIF_HIDDEN;
     tree[ALERT_OBJ_TITLE].spec.string = title_word(s);
 
     size_t at = std::min<size_t>(4, std::strlen(s));
     const int last_line = split_group(s, &at, alert_lines[0], ALERT_MAX_LINES, ALERT_LINE_CHARS + 1);
     for (int k = 0; k < ALERT_MAX_LINES; ++k) {
         tree[ALERT_OBJ_LINE0 + k].spec.string = alert_lines[k];
-        if (k <= last_line) tree[ALERT_OBJ_LINE0 + k].flags &= ~UIF_HIDDEN;
+        if (k <= last_line)
+            tree[ALERT_OBJ_LINE0 + k].flags &= ~UIF_HIDDEN;
     }
-    for (int skip = 0; skip < 2 && s[at] != 0; ++skip) ++at;  // "]["
+    for (int skip = 0; skip < 2 && s[at] != 0; ++skip)
+        ++at;  // "]["
     const int last_button = split_group(s, &at, alert_buttons[0], ALERT_MAX_BUTTONS, ALERT_BUTTON_CHARS + 1);
 
     int total = 0;
@@ -187,24 +208,28 @@ int ui_alert(int default_button, const char* s) {
     return chosen - (ALERT_OBJ_BUTTON0 - 1);
 }
 
-int ui_alert_text(const char* text) {
+int ui_alert_text(const char* text)
+{
     const std::string alert = std::string("[0][") + (text ? text : "") + "][OK]";
     ui_alert(1, alert.c_str());
     return 1;
 }
 
-int ui_alert_error(int number) {
+int ui_alert_error(int number)
+{
     char alert[40];
     std::snprintf(alert, sizeof alert, "[0][Error %d][OK]", number);
     ui_alert(1, alert);
     return 1;
 }
 
-int ui_input_box(int n, const char* prompt, char* buffer, const char* title) {
+int ui_input_box(int n, const char* prompt, char* buffer, const char* title)
+{
     return run_input_box(n, prompt, buffer, title, 'X');
 }
 
-int ui_input_number(int n, const char* prompt, int value, const char* title) {
+int ui_input_number(int n, const char* prompt, int value, const char* title)
+{
     n = std::max(n, 0);
     std::vector<char> buffer(static_cast<size_t>(n) + 2, 0);
     std::snprintf(buffer.data(), buffer.size(), "%d", value);

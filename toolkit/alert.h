@@ -3,11 +3,11 @@
 
 #include "toolkit/resource.h"
 
-constexpr int ALERT_MAX_LINES = 5;         // text lines of an alert
-constexpr int ALERT_LINE_CHARS = 32;       // characters a line holds
-constexpr int ALERT_MAX_BUTTONS = 3;       // buttons of an alert
-constexpr int ALERT_BUTTON_CHARS = 10;     // characters a button holds
-constexpr int INPUT_TITLE_CHARS = 39;      // characters the input box's title holds
+constexpr int ALERT_MAX_LINES = 5;      // text lines of an alert
+constexpr int ALERT_LINE_CHARS = 32;    // characters a line holds
+constexpr int ALERT_MAX_BUTTONS = 3;    // buttons of an alert
+constexpr int ALERT_BUTTON_CHARS = 10;  // characters a button holds
+constexpr int INPUT_TITLE_CHARS = 39;   // characters the input box's title holds
 
 // Shows the alert string "[icon][line|line][button|button]" and returns the
 // number of the button chosen, 1 to 3. default_button: 0 none, else 1..3 (a

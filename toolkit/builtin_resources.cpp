@@ -11,6 +11,7 @@
 #include "toolkit/resource_image.h"
 
 namespace {
+// clang-format off
 
 using namespace rsrc_image;
 
@@ -90,7 +91,6 @@ struct ParentRow {
 constexpr uint8_t EXIT_FRAMED = UIF_EXIT | UIF_FRAMED;
 constexpr uint8_t DEFAULT_EXIT_FRAMED = UIF_DEFAULT | UIF_EXIT | UIF_FRAMED;
 
-// clang-format off
 constexpr ParentRow selector_tree[] = {
 //   parent type                flags                          colors font fmode fill   x    y    w    h   spec
     {-1, OT_BOX,             UIF_FRAMED,                       0x10, 0, 1, 0,     2,  30, 318, 198, none()},              //  0 root
@@ -163,14 +163,17 @@ constexpr ParentRow input_tree[] = {
 
 // next, first_child and last_child of each row: children in index order.
 template <size_t N>
-constexpr std::array<ObjectRow, N> linked(const ParentRow (&rows)[N]) {
+constexpr std::array<ObjectRow, N> linked(const ParentRow (&rows)[N])
+{
     std::array<ObjectRow, N> objects{};
     for (int i = 0; i < static_cast<int>(N); ++i) {
         const ParentRow& row = rows[i];
         int16_t first = -1, last = -1, next = -1;
         for (int j = 0; j < static_cast<int>(N); ++j) {
-            if (rows[j].parent != i) continue;
-            if (first < 0) first = static_cast<int16_t>(j);
+            if (rows[j].parent != i)
+                continue;
+            if (first < 0)
+                first = static_cast<int16_t>(j);
             last = static_cast<int16_t>(j);
         }
         if (row.parent >= 0) {
@@ -181,8 +184,8 @@ constexpr std::array<ObjectRow, N> linked(const ParentRow (&rows)[N]) {
                     break;
                 }
         }
-        objects[i] = {next, first, last, row.type, row.flags, row.colors, row.font, row.frame_mode, row.fill,
-                      row.x, row.y, row.w, row.h, row.spec};
+        objects[i] = {next,           first,    last,  row.type, row.flags, row.colors, row.font,
+                      row.frame_mode, row.fill, row.x, row.y,    row.w,     row.h,      row.spec};
     }
     return objects;
 }
@@ -210,4 +213,7 @@ constexpr auto toolkit_image = build<RSRC_HEADER_BYTES + body_size(tables)>(tabl
 
 }  // namespace
 
-std::span<const uint8_t> ui_toolkit_image() { return toolkit_image; }
+std::span<const uint8_t> ui_toolkit_image()
+{
+    return toolkit_image;
+}

@@ -21,33 +21,48 @@ struct CellMetrics {
     int baseline;  // rows from the cell's top to the baseline
 };
 
-CellMetrics screen_metrics() {
+CellMetrics screen_metrics()
+{
     const BitmapFont* font = gx_font(surfaces[SCREEN].font);
-    if (font == nullptr) return {8, 8, 6};
+    if (font == nullptr)
+        return {8, 8, 6};
     return {font->cell_width, font->strike_rows, font->baseline};
 }
 
 // Halves rounding down, also for a text wider than its box.
-int half_down(int value) { return value >> 1; }
+int half_down(int value)
+{
+    return value >> 1;
+}
 
-int text_length(const char* s) { return static_cast<int>(std::strlen(s)); }
+int text_length(const char* s)
+{
+    return static_cast<int>(std::strlen(s));
+}
 
-CornerRect rect(int x1, int y1, int x2, int y2) { return {static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2), static_cast<int16_t>(y2)}; }
+CornerRect rect(int x1, int y1, int x2, int y2)
+{
+    return {static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2), static_cast<int16_t>(y2)};
+}
 
-
-void set_object_colors(const UiObject& object) {
+void set_object_colors(const UiObject& object)
+{
     const bool invert = (object.flags & UIF_HIGHLIGHT) && !ui_is_edit_field(object);
     const int flip = invert ? 1 : 0;
     gx_set_text_color(SCREEN, (object.colors & 15) ^ flip);
     gx_set_fill_color(SCREEN, object.fill ^ flip);
 }
 
-void draw_frames(const UiObject& object, int x, int y, int w, int h) {
-    if (!(object.flags & UIF_FRAMED)) return;
+void draw_frames(const UiObject& object, int x, int y, int w, int h)
+{
+    if (!(object.flags & UIF_FRAMED))
+        return;
     gx_set_line_color(SCREEN, object.colors >> 4);
     const bool is_default = object.flags & UIF_DEFAULT;
-    if (object.frame_mode != 1 || is_default) gx_frame_rect(SCREEN, rect(x - 1, y - 1, x + w, y + h));
-    if (object.frame_mode == 1 || is_default) gx_frame_rect(SCREEN, rect(x, y, x + w - 1, y + h - 1));
+    if (object.frame_mode != 1 || is_default)
+        gx_frame_rect(SCREEN, rect(x - 1, y - 1, x + w, y + h));
+    if (object.frame_mode == 1 || is_default)
+        gx_frame_rect(SCREEN, rect(x, y, x + w - 1, y + h - 1));
 }
 
 // The text an edit field shows: the prompt, then the shown text in the '_'
@@ -62,21 +77,25 @@ struct EditLayout {
     int stop;                       // template position where filling ended
 };
 
-void lay_out_edit(const char* template_text, const char* shown, EditLayout& layout) {
+void lay_out_edit(const char* template_text, const char* shown, EditLayout& layout)
+{
     int t = 0;
     int d = 0;
     int s = 0;
     const int limit = UI_DISPLAY_CHARS - 1;
     char* display = layout.display;
-    while (template_text[t] != 0 && template_text[t] != '_' && d < limit) display[d++] = template_text[t++];
+    while (template_text[t] != 0 && template_text[t] != '_' && d < limit)
+        display[d++] = template_text[t++];
     while (template_text[t] != 0 && shown[s] != 0 && d < limit) {
         if (template_text[t] != '_') {
-            if (shown[s] == template_text[t]) layout.columns[s++] = d;
+            if (shown[s] == template_text[t])
+                layout.columns[s++] = d;
             display[d++] = template_text[t++];
             continue;
         }
         int run_end = t;
-        while (template_text[run_end] == '_') ++run_end;
+        while (template_text[run_end] == '_')
+            ++run_end;
         if (template_text[run_end] != 0 && shown[s] == template_text[run_end]) {
             while (t < run_end && d < limit) {
                 display[d++] = ' ';
@@ -95,18 +114,22 @@ void lay_out_edit(const char* template_text, const char* shown, EditLayout& layo
 }
 
 // Display column of the boundary before shown character i (i may pass the end).
-int layout_column(const EditLayout& layout, int i) {
+int layout_column(const EditLayout& layout, int i)
+{
     return i < layout.laid ? layout.columns[i] : layout.end + (i - layout.laid);
 }
 
-void draw_edit_field(const UiObject& object, int x, int y, int w, int h) {
+void draw_edit_field(const UiObject& object, int x, int y, int w, int h)
+{
     const TextField* field = object.spec.field;
-    if (field == nullptr || field->text == nullptr || field->template_text == nullptr) return;
+    if (field == nullptr || field->text == nullptr || field->template_text == nullptr)
+        return;
     const CellMetrics cell = screen_metrics();
     const char* template_text = field->template_text;
     const int shift = ui_edit_shift(object);
     x += ui_edit_text_left(object);
-    if (object.flags & UIF_FRAMED) y += 1 + half_down(h - cell.rows);
+    if (object.flags & UIF_FRAMED)
+        y += 1 + half_down(h - cell.rows);
 
     EditLayout layout;
     lay_out_edit(template_text, field->text + shift, layout);
@@ -117,14 +140,16 @@ void draw_edit_field(const UiObject& object, int x, int y, int w, int h) {
 
     if (object.flags & UIF_HIGHLIGHT) {
         int column = edit_cursor - shift;
-        if (column < 0) column = 0;
+        if (column < 0)
+            column = 0;
         const int cx = x + layout_column(layout, column) * cell.width - 1;
         cursor_line = rect(cx, y, cx, y + h - 1);
         ui_draw_edit_cursor(1);
     }
 }
 
-void draw_content(const UiObject& object, int x, int y, int w, int h) {
+void draw_content(const UiObject& object, int x, int y, int w, int h)
+{
     switch (object.type) {
     case OT_INLINE_CHARS: {
         char text[5];
@@ -134,7 +159,8 @@ void draw_content(const UiObject& object, int x, int y, int w, int h) {
     }
     case OT_LABEL:
     case OT_MENU_TITLE:
-        if (object.spec.string) ui_draw_label(x, y, w, h, object.flags, object.spec.string);
+        if (object.spec.string)
+            ui_draw_label(x, y, w, h, object.flags, object.spec.string);
         break;
     case OT_FORMATTED_TEXT:
         if (object.spec.field) {
@@ -143,27 +169,27 @@ void draw_content(const UiObject& object, int x, int y, int w, int h) {
         }
         break;
     case OT_EDIT_FIELD:
-    case OT_EDIT_FIELD_TAIL:
-        draw_edit_field(object, x, y, w, h);
-        break;
-    default:
-        break;
+    case OT_EDIT_FIELD_TAIL: draw_edit_field(object, x, y, w, h); break;
+    default: break;
     }
 }
 
 }  // namespace
 
-void ui_draw_label(int x, int y, int w, int h, int flags, const char* s) {
+void ui_draw_label(int x, int y, int w, int h, int flags, const char* s)
+{
     const CellMetrics cell = screen_metrics();
     if (flags & UIF_FRAMED) {
         x += half_down(w - text_length(s) * cell.width);
         y += half_down(h - cell.rows);
     }
     gx_text(SCREEN, x, y + cell.baseline, s);
-    if (flags & UIF_CHECK_MARK) gx_text(SCREEN, x, y + cell.baseline, "\x08");
+    if (flags & UIF_CHECK_MARK)
+        gx_text(SCREEN, x, y + cell.baseline, "\x08");
 }
 
-void ui_draw_edit_cursor(int on) {
+void ui_draw_edit_cursor(int on)
+{
     Surface& screen = surfaces[SCREEN];
     const int saved = screen.line_color;
     gx_set_line_color(SCREEN, on ? screen.text_color : screen.fill_color);
@@ -171,9 +197,11 @@ void ui_draw_edit_cursor(int on) {
     gx_set_line_color(SCREEN, saved);
 }
 
-void ui_draw_tree(const UiObject* tree, int index, int depth, int x, int y) {
+void ui_draw_tree(const UiObject* tree, int index, int depth, int x, int y)
+{
     const UiObject& object = tree[index];
-    if (depth <= 0 || (object.flags & UIF_HIDDEN)) return;
+    if (depth <= 0 || (object.flags & UIF_HIDDEN))
+        return;
     const int w = object.w;
     const int h = object.h;
 
@@ -184,7 +212,8 @@ void ui_draw_tree(const UiObject* tree, int index, int depth, int x, int y) {
     const bool outside = ((object.flags & UIF_FRAMED) && object.frame_mode != 1) || (object.flags & UIF_DEFAULT);
     const CornerRect area = outside ? rect(x - 1, y - 1, x + w, y + h) : rect(x, y, x + w - 1, y + h - 1);
     gx_set_clip(SCREEN, 1, &area);
-    if (object.type != OT_CLEAR_BOX) gx_fill_rect(SCREEN, area);
+    if (object.type != OT_CLEAR_BOX)
+        gx_fill_rect(SCREEN, area);
     draw_frames(object, x, y, w, h);
     draw_content(object, x, y, w, h);
 
@@ -193,20 +222,27 @@ void ui_draw_tree(const UiObject* tree, int index, int depth, int x, int y) {
     }
 }
 
-int ui_redraw_object(UiObject* tree, int index, int depth, int x, int y, int w, int h) {
+int ui_redraw_object(UiObject* tree, int index, int depth, int x, int y, int w, int h)
+{
     const Surface saved = surfaces[SCREEN];
     const bool pointer_was_shown = mouse_shown;
     gx_mouse_off();
 
-    if (x != 0) tree[0].x = static_cast<int16_t>(x);
-    if (y != 0) tree[0].y = static_cast<int16_t>(y);
-    if (w != 0) tree[0].w = static_cast<uint16_t>(w);
-    if (h != 0) tree[0].h = static_cast<uint16_t>(h);
+    if (x != 0)
+        tree[0].x = static_cast<int16_t>(x);
+    if (y != 0)
+        tree[0].y = static_cast<int16_t>(y);
+    if (w != 0)
+        tree[0].w = static_cast<uint16_t>(w);
+    if (h != 0)
+        tree[0].h = static_cast<uint16_t>(h);
     int16_t ox = 0;
     int16_t oy = 0;
-    if (ui_object_offset(tree, index, &ox, &oy)) ui_draw_tree(tree, index, depth, ox, oy);
+    if (ui_object_offset(tree, index, &ox, &oy))
+        ui_draw_tree(tree, index, depth, ox, oy);
 
-    if (pointer_was_shown) gx_mouse_on();
+    if (pointer_was_shown)
+        gx_mouse_on();
     gx_set_text_color(SCREEN, saved.text_color);
     gx_set_text_effects(SCREEN, saved.text_effects);
     gx_set_line_color(SCREEN, saved.line_color);
@@ -217,24 +253,30 @@ int ui_redraw_object(UiObject* tree, int index, int depth, int x, int y, int w, 
     return 1;
 }
 
-char* ui_format_display(const TextField& field, char* display, int size) {
-    if (size <= 0) return display;
+char* ui_format_display(const TextField& field, char* display, int size)
+{
+    if (size <= 0)
+        return display;
     int length = 0;
-    for (const char* t = field.template_text; t && *t && length < size - 1; ++t) display[length++] = *t;
+    for (const char* t = field.template_text; t && *t && length < size - 1; ++t)
+        display[length++] = *t;
     display[length] = 0;
 
     const char* s = field.text ? field.text : "";
     char* d = std::strchr(display, '_');
     while (d != nullptr && *d != 0 && *s != 0) {
         if (*d != '_') {
-            if (*s == *d) ++s;  // the text holds the template's separator too
+            if (*s == *d)
+                ++s;  // the text holds the template's separator too
             ++d;
             continue;
         }
         char* run_end = d;
-        while (*run_end == '_') ++run_end;
+        while (*run_end == '_')
+            ++run_end;
         if (*run_end != 0 && *s == *run_end) {
-            while (d < run_end) *d++ = ' ';  // separator typed early: the rest of the run stays blank
+            while (d < run_end)
+                *d++ = ' ';  // separator typed early: the rest of the run stays blank
             continue;
         }
         *d++ = *s++;
@@ -242,33 +284,44 @@ char* ui_format_display(const TextField& field, char* display, int size) {
     return display;
 }
 
-int ui_edit_shift(const UiObject& object) {
-    if (object.type != OT_EDIT_FIELD_TAIL || object.spec.field == nullptr) return 0;
+int ui_edit_shift(const UiObject& object)
+{
+    if (object.type != OT_EDIT_FIELD_TAIL || object.spec.field == nullptr)
+        return 0;
     const TextField& field = *object.spec.field;
-    if (field.text == nullptr || field.template_text == nullptr) return 0;
+    if (field.text == nullptr || field.template_text == nullptr)
+        return 0;
     const int length = text_length(field.text);
     const int positions = ui_template_positions(field.template_text);
-    if (length < positions) return 0;
+    if (length < positions)
+        return 0;
     return positions > 0 ? length - positions + 1 : length;
 }
 
-int ui_template_positions(const char* template_text) {
+int ui_template_positions(const char* template_text)
+{
     int count = 0;
-    for (const char* c = template_text; c && *c; ++c) count += *c == '_';
+    for (const char* c = template_text; c && *c; ++c)
+        count += *c == '_';
     return count;
 }
 
-int ui_cell_width(const UiObject& object) {
+int ui_cell_width(const UiObject& object)
+{
     const BitmapFont* font = gx_font(object.font);
     return font ? font->cell_width : 8;
 }
 
-int ui_edit_text_left(const UiObject& object) {
-    if (!(object.flags & UIF_FRAMED) || object.spec.field == nullptr || object.spec.field->template_text == nullptr) return 0;
-    return half_down(static_cast<int>(object.w) - text_length(object.spec.field->template_text) * ui_cell_width(object));
+int ui_edit_text_left(const UiObject& object)
+{
+    if (!(object.flags & UIF_FRAMED) || object.spec.field == nullptr || object.spec.field->template_text == nullptr)
+        return 0;
+    return half_down(static_cast<int>(object.w) -
+                     text_length(object.spec.field->template_text) * ui_cell_width(object));
 }
 
-int ui_edit_index_at(const UiObject& object, int column) {
+int ui_edit_index_at(const UiObject& object, int column)
+{
     if (!ui_is_edit_field(object) || object.spec.field == nullptr || object.spec.field->text == nullptr ||
         object.spec.field->template_text == nullptr)
         return column;
@@ -276,7 +329,8 @@ int ui_edit_index_at(const UiObject& object, int column) {
     EditLayout layout;
     lay_out_edit(object.spec.field->template_text, object.spec.field->text + shift, layout);
     for (int i = 0; i < layout.laid; ++i) {
-        if (layout.columns[i] >= column) return shift + i;
+        if (layout.columns[i] >= column)
+            return shift + i;
     }
     return shift + layout.laid + (column > layout.end ? column - layout.end : 0);
 }

@@ -24,89 +24,108 @@ struct SavedScreen {
 };
 
 SavedScreen save_stack[UI_SAVE_DEPTH];
-int save_top = -1;        // index of the top entry, -1 when empty
-int refused_saves = 0;    // saves beyond the stack's depth, undone by restores that do nothing
+int save_top = -1;      // index of the top entry, -1 when empty
+int refused_saves = 0;  // saves beyond the stack's depth, undone by restores that do nothing
 
 // ---------------------------------------------------------------------------
 // [SECTION] Form loop helpers
 // ---------------------------------------------------------------------------
 
 // The waits' poll, so that input scripted for them reaches forms too.
-UiPollFunction form_poll_function() {
+UiPollFunction form_poll_function()
+{
     const UiPollFunction poll = ui_set_poll_function(nullptr);
     ui_set_poll_function(poll);
     return poll ? poll : gx_poll_input;
 }
 
-int first_edit_field(const UiObject* tree, int length) {
+int first_edit_field(const UiObject* tree, int length)
+{
     for (int i = 0; i < length; ++i) {
-        if (ui_is_edit_field(tree[i])) return i;
+        if (ui_is_edit_field(tree[i]))
+            return i;
     }
     return 0;
 }
 
-int first_default(const UiObject* tree, int length) {
+int first_default(const UiObject* tree, int length)
+{
     for (int i = 0; i < length; ++i) {
-        if (tree[i].flags & UIF_DEFAULT) return i;
+        if (tree[i].flags & UIF_DEFAULT)
+            return i;
     }
     return -1;
 }
 
 // What a form answers when the window is closed under it: the default object,
 // else its first visible exit object, else the root.
-int closing_choice(const UiObject* tree, int length, int default_object) {
-    if (default_object >= 0) return default_object;
+int closing_choice(const UiObject* tree, int length, int default_object)
+{
+    if (default_object >= 0)
+        return default_object;
     for (int i = 0; i < length; ++i) {
-        if ((tree[i].flags & UIF_EXIT) && !(tree[i].flags & UIF_HIDDEN)) return i;
+        if ((tree[i].flags & UIF_EXIT) && !(tree[i].flags & UIF_HIDDEN))
+            return i;
     }
     return 0;
 }
 
 // The next edit field after field for Tab, wrapping to index 1; field itself
 // when there is no other.
-int next_edit_field(const UiObject* tree, int length, int field) {
+int next_edit_field(const UiObject* tree, int length, int field)
+{
     int i = field;
     for (int steps = 0; steps < length; ++steps) {
         i = (tree[i].flags & UIF_LAST) || i + 1 >= length ? 1 : i + 1;
-        if (i == field) break;
-        if (ui_is_edit_field(tree[i]) && !(tree[i].flags & UIF_HIDDEN)) return i;
+        if (i == field)
+            break;
+        if (ui_is_edit_field(tree[i]) && !(tree[i].flags & UIF_HIDDEN))
+            return i;
     }
     return field;
 }
 
-bool accepts(int valid, int key, int cursor) {
-    if (valid == '9') return std::isdigit(key) || (key == '-' && cursor == 0);
-    if (valid == 'A') return std::isxdigit(key);
+bool accepts(int valid, int key, int cursor)
+{
+    if (valid == '9')
+        return std::isdigit(key) || (key == '-' && cursor == 0);
+    if (valid == 'A')
+        return std::isxdigit(key);
     return true;
 }
 
 struct FormState {
     UiObject* tree;
-    int length;              // records of the tree
-    int field;               // active field, 0 if none
-    char* text;              // its text buffer
-    int capacity;            // its capacity
-    int current;             // object last found under the pointer
-    bool text_shape;         // the pointer shows the text cursor
+    int length;       // records of the tree
+    int field;        // active field, 0 if none
+    char* text;       // its text buffer
+    int capacity;     // its capacity
+    int current;      // object last found under the pointer
+    bool text_shape;  // the pointer shows the text cursor
 };
 
-void begin_field(FormState& form, int field) {
+void begin_field(FormState& form, int field)
+{
     form.text = ui_edit_begin(&form.tree[field], &form.capacity);
     form.field = form.text ? field : 0;
 }
 
 // The old field loses its highlight and cursor and is drawn plain.
-void leave_field(FormState& form) {
-    if (form.field == 0) return;
+void leave_field(FormState& form)
+{
+    if (form.field == 0)
+        return;
     form.tree[form.field].flags &= ~UIF_HIGHLIGHT;
     ui_draw_edit_cursor(0);
     ui_redraw_object(form.tree, form.field, 1);
 }
 
-void track_pointer(FormState& form) {
+void track_pointer(FormState& form)
+{
     int found = 0;
     ui_find_from(form.tree, &found, poll_x - form.tree[0].x, poll_y - form.tree[0].y);
-    if (found < 0) return;
+    if (found < 0)
+        return;
     form.current = found;
     const bool over_field = ui_is_edit_field(form.tree[found]);
     if (!form.text_shape && over_field) {
@@ -118,7 +137,8 @@ void track_pointer(FormState& form) {
     }
 }
 
-void apply_key(FormState& form, int key) {
+void apply_key(FormState& form, int key)
+{
     ui_draw_edit_cursor(0);
     if (key == KC_TAB) {
         const int next = next_edit_field(form.tree, form.length, form.field);
@@ -129,21 +149,26 @@ void apply_key(FormState& form, int key) {
     } else {
         ui_edit_key(form.text, form.capacity, form.tree[form.field].spec.field->valid, &edit_cursor, key);
     }
-    if (form.field) ui_redraw_object(form.tree, form.field, 1);
+    if (form.field)
+        ui_redraw_object(form.tree, form.field, 1);
 }
 
-void place_cursor(FormState& form) {
+void place_cursor(FormState& form)
+{
     const int clicked = form.current;
     const int column = ui_edit_column(form.tree, clicked, poll_x);
     if (clicked == form.field) {
         const int length = static_cast<int>(std::strlen(form.text));
-        if (column != edit_cursor) ui_draw_edit_cursor(0);
+        if (column != edit_cursor)
+            ui_draw_edit_cursor(0);
         edit_cursor = static_cast<int16_t>(column >= 0 && column < length ? column : length);
     } else {
         leave_field(form);
         begin_field(form, clicked);
-        if (form.field == 0) return;
-        if (column >= 0 && column < static_cast<int>(std::strlen(form.text))) edit_cursor = static_cast<int16_t>(column);
+        if (form.field == 0)
+            return;
+        if (column >= 0 && column < static_cast<int>(std::strlen(form.text)))
+            edit_cursor = static_cast<int16_t>(column);
     }
     ui_redraw_object(form.tree, form.field, 1);
 }
@@ -154,18 +179,22 @@ void place_cursor(FormState& form) {
 // [SECTION] Text fields
 // ---------------------------------------------------------------------------
 
-char* ui_edit_begin(UiObject* object, int* capacity) {
-    if (!ui_is_edit_field(*object) || object->spec.field == nullptr || object->spec.field->text == nullptr) return nullptr;
+char* ui_edit_begin(UiObject* object, int* capacity)
+{
+    if (!ui_is_edit_field(*object) || object->spec.field == nullptr || object->spec.field->text == nullptr)
+        return nullptr;
     const TextField& field = *object->spec.field;
     object->flags |= UIF_HIGHLIGHT;
     const int positions = object->type == OT_EDIT_FIELD ? ui_template_positions(field.template_text)
                                                         : (field.length > 0 ? field.length - 1 : 0);
-    if (capacity) *capacity = positions;
+    if (capacity)
+        *capacity = positions;
     edit_cursor = static_cast<int16_t>(std::strlen(field.text));
     return field.text;
 }
 
-int ui_edit_key(char* text, int capacity, int valid, int16_t* cursor, int key) {
+int ui_edit_key(char* text, int capacity, int valid, int16_t* cursor, int key)
+{
     const int length = static_cast<int>(std::strlen(text));
     int c = *cursor < 0 ? 0 : (*cursor > length ? length : *cursor);
     int taken = 1;
@@ -175,9 +204,11 @@ int ui_edit_key(char* text, int capacity, int valid, int16_t* cursor, int key) {
             --c;
         }
     } else if (key == KC_LEFT) {
-        if (c > 0) --c;
+        if (c > 0)
+            --c;
     } else if (key == KC_RIGHT) {
-        if (c < length) ++c;
+        if (c < length)
+            ++c;
     } else if (key == KC_ESCAPE) {
         text[0] = 0;
         c = 0;
@@ -186,7 +217,8 @@ int ui_edit_key(char* text, int capacity, int valid, int16_t* cursor, int key) {
     } else if (!accepts(valid, key, c)) {
         taken = 0;
     } else if (c >= capacity) {
-        if (c > 0) text[c - 1] = static_cast<char>(key);
+        if (c > 0)
+            text[c - 1] = static_cast<char>(key);
     } else if (c == length) {
         text[c] = static_cast<char>(key);
         text[c + 1] = 0;
@@ -203,7 +235,8 @@ int ui_edit_key(char* text, int capacity, int valid, int16_t* cursor, int key) {
     return taken;
 }
 
-int ui_edit_column(const UiObject* tree, int index, int px) {
+int ui_edit_column(const UiObject* tree, int index, int px)
+{
     int16_t ox = 0;
     int16_t oy = 0;
     ui_object_offset(tree, index, &ox, &oy);
@@ -217,7 +250,8 @@ int ui_edit_column(const UiObject* tree, int index, int px) {
         prompt = underscore ? static_cast<int>(underscore - t) : static_cast<int>(std::strlen(t));
     }
     const int boundary = (px - left + cell / 2) / cell;
-    if (boundary < prompt) return boundary - prompt + ui_edit_shift(object);
+    if (boundary < prompt)
+        return boundary - prompt + ui_edit_shift(object);
     return ui_edit_index_at(object, boundary);
 }
 
@@ -225,7 +259,8 @@ int ui_edit_column(const UiObject* tree, int index, int px) {
 // [SECTION] The form loop
 // ---------------------------------------------------------------------------
 
-int ui_form_run(UiObject* tree, int start) {
+int ui_form_run(UiObject* tree, int start)
+{
     const int saved_shape = current_mouse_shape;
     const UiPollFunction poll = form_poll_function();
     FormState form = {tree, ui_tree_length(tree), 0, nullptr, 0, 0, false};
@@ -234,7 +269,8 @@ int ui_form_run(UiObject* tree, int start) {
     const int field = start != 0 ? start : first_edit_field(tree, form.length);
     if (field > 0 && field < form.length) {
         begin_field(form, field);
-        if (form.field) ui_redraw_object(tree, form.field, 1);
+        if (form.field)
+            ui_redraw_object(tree, form.field, 1);
     }
     const int default_object = first_default(tree, form.length);
     track_pointer(form);
@@ -252,14 +288,18 @@ int ui_form_run(UiObject* tree, int start) {
                 apply_key(form, poll_key);
             }
         }
-        if (poll_events & EV_MOVED) track_pointer(form);
+        if (poll_events & EV_MOVED)
+            track_pointer(form);
         if (poll_events & (EV_LEFT_DOWN | EV_RIGHT_DOWN)) {
-            if (tree[form.current].flags & UIF_EXIT) result = form.current;
-            if (ui_is_edit_field(tree[form.current])) place_cursor(form);
+            if (tree[form.current].flags & UIF_EXIT)
+                result = form.current;
+            if (ui_is_edit_field(tree[form.current]))
+                place_cursor(form);
         }
     }
 
-    if (form.field) tree[form.field].flags &= ~UIF_HIGHLIGHT;
+    if (form.field)
+        tree[form.field].flags &= ~UIF_HIGHLIGHT;
     tree[result].flags |= UIF_HIGHLIGHT;
     gx_mouse_control(saved_shape, nullptr);
     return result;
@@ -269,11 +309,14 @@ int ui_form_run(UiObject* tree, int start) {
 // [SECTION] Centring, saving and restoring, the chained run
 // ---------------------------------------------------------------------------
 
-int ui_form_dial(int mode, int, int, int, int, int x, int y, int w, int h) {
+int ui_form_dial(int mode, int, int, int, int, int x, int y, int w, int h)
+{
     w += 2;
     h += 2;
-    if (x != 0) --x;
-    if (y != 0) --y;
+    if (x != 0)
+        --x;
+    if (y != 0)
+        --y;
     gx_mouse_off();
     if (mode <= 1) {
         if (save_top + 1 >= UI_SAVE_DEPTH) {
@@ -283,9 +326,11 @@ int ui_form_dial(int mode, int, int, int, int, int x, int y, int w, int h) {
             entry.w = static_cast<int16_t>(w);
             entry.h = static_cast<int16_t>(h);
             const bool fits = w > 0 && h > 0 && w <= INT16_MAX && h <= INT16_MAX;  // a RasterForm's extent is 16-bit
-            entry.pixels = fits ? static_cast<uint8_t*>(std::malloc(static_cast<size_t>(w) * static_cast<size_t>(h))) : nullptr;
+            entry.pixels =
+                fits ? static_cast<uint8_t*>(std::malloc(static_cast<size_t>(w) * static_cast<size_t>(h))) : nullptr;
             if (entry.pixels) {
-                const CopyRects rects = {{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + w - 1), static_cast<int16_t>(y + h - 1)},
+                const CopyRects rects = {{static_cast<int16_t>(x), static_cast<int16_t>(y),
+                                          static_cast<int16_t>(x + w - 1), static_cast<int16_t>(y + h - 1)},
                                          {0, 0, static_cast<int16_t>(w - 1), static_cast<int16_t>(h - 1)}};
                 gx_copy_raster(0, COPY_REPLACE, rects, screen_form, RasterForm{entry.pixels, entry.w, entry.h});
             }
@@ -296,7 +341,8 @@ int ui_form_dial(int mode, int, int, int, int, int x, int y, int w, int h) {
         SavedScreen& entry = save_stack[save_top--];
         if (entry.pixels) {
             const CopyRects rects = {{0, 0, static_cast<int16_t>(entry.w - 1), static_cast<int16_t>(entry.h - 1)},
-                                     {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + w - 1), static_cast<int16_t>(y + h - 1)}};
+                                     {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + w - 1),
+                                      static_cast<int16_t>(y + h - 1)}};
             gx_copy_raster(0, COPY_REPLACE, rects, RasterForm{entry.pixels, entry.w, entry.h}, screen_form);
             std::free(entry.pixels);
         }
@@ -306,9 +352,13 @@ int ui_form_dial(int mode, int, int, int, int, int x, int y, int w, int h) {
     return 1;
 }
 
-int ui_form_save_depth() { return save_top + 1 + refused_saves; }
+int ui_form_save_depth()
+{
+    return save_top + 1 + refused_saves;
+}
 
-int ui_form_center(UiObject* tree, int16_t* x, int16_t* y, int16_t* w, int16_t* h) {
+int ui_form_center(UiObject* tree, int16_t* x, int16_t* y, int16_t* w, int16_t* h)
+{
     const int width = tree[0].w;
     const int height = tree[0].h;
     tree[0].x = static_cast<int16_t>((surfaces[0].width - width) >> 1);
@@ -320,7 +370,8 @@ int ui_form_center(UiObject* tree, int16_t* x, int16_t* y, int16_t* w, int16_t* 
     return 1;
 }
 
-int ui_run_dialog(UiObject* tree) {
+int ui_run_dialog(UiObject* tree)
+{
     int16_t x, y, w, h;
     ui_form_center(tree, &x, &y, &w, &h);
     ui_form_dial(0, 0, 0, 0, 0, x, y, w, h);

@@ -30,14 +30,15 @@ enum : int {
 };
 
 extern std::array<FselEntry, FSEL_MAX_ENTRIES> fsel_entries;  // subdirectories first, then files
-extern int16_t fsel_total;                                     // entries read, 0..640
-extern int16_t fsel_dir_count;                                 // directories at the front
-extern std::array<int16_t, FSEL_MAX_ENTRIES> fsel_listed;      // indexes of the listed entries: directories, then matching files
-extern int16_t fsel_listed_count;                              // entries in fsel_listed
-extern int16_t fsel_top;                                       // listed index shown in row 0, a multiple of 16
-extern char* fsel_path;                                        // the path buffer in use (FSEL_PATH_BYTES), the caller's during a call
-extern char* fsel_name;                                        // the name buffer in use (FSEL_NAME_BYTES), the caller's during a call
-extern bool fsel_drives_tested;                                // the place buttons were set up (once per run)
+extern int16_t fsel_total;                                    // entries read, 0..640
+extern int16_t fsel_dir_count;                                // directories at the front
+extern std::array<int16_t, FSEL_MAX_ENTRIES>
+    fsel_listed;                   // indexes of the listed entries: directories, then matching files
+extern int16_t fsel_listed_count;  // entries in fsel_listed
+extern int16_t fsel_top;           // listed index shown in row 0, a multiple of 16
+extern char* fsel_path;            // the path buffer in use (FSEL_PATH_BYTES), the caller's during a call
+extern char* fsel_name;            // the name buffer in use (FSEL_NAME_BYTES), the caller's during a call
+extern bool fsel_drives_tested;    // the place buttons were set up (once per run)
 
 // Runs the selector. path (FSEL_PATH_BYTES, in/out): directory to start in,
 // empty for the current one; returns the directory last listed. name

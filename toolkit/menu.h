@@ -28,12 +28,14 @@ struct MenuTracking {
     int16_t open_item;   // highlighted item, 0 if none
 };
 
-extern UiObject* installed_menu;      // the installed menu tree, null if none; owned by its installer
-extern int16_t menu_first_box;        // first drop-down box (first child of the root's last child)
-extern RasterForm menu_bar_form;      // screen rows 0..10 from before the bar was drawn; pixels owned by the menu module, null if none
-extern CopyRects menu_bar_rects;      // (0, 0, screen width - 1, 10) for source and destination
-extern RasterForm menu_drop_form;     // screen under the open drop-down (screen width x root h); owned by the menu module, null if none
-extern CopyRects menu_drop_rects;     // the open box's rectangle widened by one pixel, source and destination
+extern UiObject* installed_menu;  // the installed menu tree, null if none; owned by its installer
+extern int16_t menu_first_box;    // first drop-down box (first child of the root's last child)
+extern RasterForm
+    menu_bar_form;  // screen rows 0..10 from before the bar was drawn; pixels owned by the menu module, null if none
+extern CopyRects menu_bar_rects;  // (0, 0, screen width - 1, 10) for source and destination
+extern RasterForm
+    menu_drop_form;  // screen under the open drop-down (screen width x root h); owned by the menu module, null if none
+extern CopyRects menu_drop_rects;  // the open box's rectangle widened by one pixel, source and destination
 
 // show non-zero: installs tree as the menu bar (saving rows 0..10 under it) and
 // draws it; show 0: removes the bar, restoring the rows, if tree is the

@@ -40,8 +40,8 @@ struct TextField {
 
 // What an object shows. Exactly one member is meaningful, chosen by the type.
 struct UiSpec {
-    uint32_t value = 0;          // types 0..27: the stored value (OT_INLINE_CHARS: its little-endian bytes are the text)
-    char* string = nullptr;      // OT_LABEL, OT_MENU_TITLE and unknown types above 27
+    uint32_t value = 0;      // types 0..27: the stored value (OT_INLINE_CHARS: its little-endian bytes are the text)
+    char* string = nullptr;  // OT_LABEL, OT_MENU_TITLE and unknown types above 27
     TextField* field = nullptr;  // OT_FORMATTED_TEXT, OT_EDIT_FIELD, OT_EDIT_FIELD_TAIL
 };
 
@@ -120,31 +120,31 @@ enum : int {
 // Object indexes of the file selector tree.
 enum : int {
     FSEL_OBJ_ROOT = 0,
-    FSEL_OBJ_TITLE = 1,       // label "Select a file"
-    FSEL_OBJ_PATH = 2,        // tail edit field, 38 positions, length 256
-    FSEL_OBJ_PARENT = 3,      // inline chars: code 1 (up arrow)
-    FSEL_OBJ_NAME = 4,        // tail edit field, 24 positions, length 128
-    FSEL_OBJ_LIST = 5,        // clear box holding rows 6..21
-    FSEL_OBJ_ROW0 = 6,        // first of 16 list rows (18-character buffers)
+    FSEL_OBJ_TITLE = 1,   // label "Select a file"
+    FSEL_OBJ_PATH = 2,    // tail edit field, 38 positions, length 256
+    FSEL_OBJ_PARENT = 3,  // inline chars: code 1 (up arrow)
+    FSEL_OBJ_NAME = 4,    // tail edit field, 24 positions, length 128
+    FSEL_OBJ_LIST = 5,    // clear box holding rows 6..21
+    FSEL_OBJ_ROW0 = 6,    // first of 16 list rows (18-character buffers)
     FSEL_ROW_COUNT = 16,
     FSEL_OBJ_OK = 22,         // "Select", default
     FSEL_OBJ_CANCEL = 23,     // "Cancel"
     FSEL_OBJ_ALL_FILES = 24,  // "*"
     FSEL_OBJ_EXT0 = 25,       // first of 5 extension buttons (3-character buffers)
     FSEL_EXT_COUNT = 5,
-    FSEL_OBJ_DRIVE0 = 30,     // first of 11 drive buttons, "A".."K"
+    FSEL_OBJ_DRIVE0 = 30,  // first of 11 drive buttons, "A".."K"
     FSEL_DRIVE_COUNT = 11,
-    FSEL_OBJ_BACK = 41,       // scroll back, code 4
-    FSEL_OBJ_ON = 42,         // scroll on, code 3
+    FSEL_OBJ_BACK = 41,  // scroll back, code 4
+    FSEL_OBJ_ON = 42,    // scroll on, code 3
 };
 
 // Object indexes of the alert tree.
 enum : int {
     ALERT_OBJ_ROOT = 0,
-    ALERT_OBJ_TITLE = 1,     // title word
-    ALERT_OBJ_LINE0 = 2,     // first of 5 text lines
+    ALERT_OBJ_TITLE = 1,  // title word
+    ALERT_OBJ_LINE0 = 2,  // first of 5 text lines
     ALERT_LINE_COUNT = 5,
-    ALERT_OBJ_BUTTON0 = 7,   // first of 3 buttons
+    ALERT_OBJ_BUTTON0 = 7,  // first of 3 buttons
     ALERT_BUTTON_COUNT = 3,
 };
 

@@ -18,10 +18,10 @@ struct StringRow {
 };
 
 struct FieldRow {
-    int text;               // string id of the text buffer
-    int template_text;      // string id of the template
-    uint16_t valid;         // validation character
-    uint16_t length;        // stored length word
+    int text;           // string id of the text buffer
+    int template_text;  // string id of the template
+    uint16_t valid;     // validation character
+    uint16_t length;    // stored length word
 };
 
 enum class SpecKind { none, string, field, chars };
@@ -32,10 +32,22 @@ struct SpecRow {
     uint32_t value;  // chars: the stored bytes
 };
 
-constexpr SpecRow none() { return {SpecKind::none, 0, 0}; }
-constexpr SpecRow str(int id) { return {SpecKind::string, id, 0}; }
-constexpr SpecRow field(int id) { return {SpecKind::field, id, 0}; }
-constexpr SpecRow chars(uint8_t character) { return {SpecKind::chars, 0, character}; }
+constexpr SpecRow none()
+{
+    return {SpecKind::none, 0, 0};
+}
+constexpr SpecRow str(int id)
+{
+    return {SpecKind::string, id, 0};
+}
+constexpr SpecRow field(int id)
+{
+    return {SpecKind::field, id, 0};
+}
+constexpr SpecRow chars(uint8_t character)
+{
+    return {SpecKind::chars, 0, character};
+}
 
 struct ObjectRow {
     int16_t next, first_child, last_child;  // links within the tree, -1 for none
@@ -61,61 +73,90 @@ struct Tables {
     std::span<const TreeRows> trees;
 };
 
-constexpr int string_length(const char* text) {
+constexpr int string_length(const char* text)
+{
     int length = 0;
-    while (text[length] != 0) ++length;
+    while (text[length] != 0)
+        ++length;
     return length;
 }
 
-constexpr int string_offset(const Tables& tables, int id) {
+constexpr int string_offset(const Tables& tables, int id)
+{
     int offset = 0;
-    for (int i = 0; i < id; ++i) offset += tables.strings[i].bytes;
+    for (int i = 0; i < id; ++i)
+        offset += tables.strings[i].bytes;
     return offset;
 }
 
-constexpr int fields_offset(const Tables& tables) { return string_offset(tables, static_cast<int>(tables.strings.size())); }
-constexpr int objects_offset(const Tables& tables) { return fields_offset(tables) + static_cast<int>(tables.fields.size()) * RSRC_FIELD_BYTES; }
+constexpr int fields_offset(const Tables& tables)
+{
+    return string_offset(tables, static_cast<int>(tables.strings.size()));
+}
+constexpr int objects_offset(const Tables& tables)
+{
+    return fields_offset(tables) + static_cast<int>(tables.fields.size()) * RSRC_FIELD_BYTES;
+}
 
-constexpr int object_count(const Tables& tables) {
+constexpr int object_count(const Tables& tables)
+{
     int total = 0;
-    for (const TreeRows& tree : tables.trees) total += tree.count;
+    for (const TreeRows& tree : tables.trees)
+        total += tree.count;
     return total;
 }
 
-constexpr int trees_offset(const Tables& tables) { return objects_offset(tables) + object_count(tables) * RSRC_OBJECT_BYTES; }
-constexpr int body_size(const Tables& tables) { return trees_offset(tables) + static_cast<int>(tables.trees.size()) * RSRC_TREE_ENTRY_BYTES; }
+constexpr int trees_offset(const Tables& tables)
+{
+    return objects_offset(tables) + object_count(tables) * RSRC_OBJECT_BYTES;
+}
+constexpr int body_size(const Tables& tables)
+{
+    return trees_offset(tables) + static_cast<int>(tables.trees.size()) * RSRC_TREE_ENTRY_BYTES;
+}
 
-constexpr bool strings_fit(const Tables& tables) {
+constexpr bool strings_fit(const Tables& tables)
+{
     for (const StringRow& row : tables.strings)
-        if (string_length(row.text) >= row.bytes) return false;
+        if (string_length(row.text) >= row.bytes)
+            return false;
     return true;
 }
 
 // Links stay inside their tree, and each tree's last record is its only UIF_LAST.
-constexpr bool links_fit(const Tables& tables) {
+constexpr bool links_fit(const Tables& tables)
+{
     for (const TreeRows& tree : tables.trees) {
         for (int i = 0; i < tree.count; ++i) {
             const ObjectRow& row = tree.rows[i];
-            if (row.next >= tree.count || row.first_child >= tree.count || row.last_child >= tree.count) return false;
-            if (((row.flags & UIF_LAST) != 0) != (i == tree.count - 1)) return false;
+            if (row.next >= tree.count || row.first_child >= tree.count || row.last_child >= tree.count)
+                return false;
+            if (((row.flags & UIF_LAST) != 0) != (i == tree.count - 1))
+                return false;
         }
     }
     return true;
 }
 
-constexpr void put_u8(std::span<uint8_t> image, int at, uint32_t value) { image[at] = static_cast<uint8_t>(value); }
+constexpr void put_u8(std::span<uint8_t> image, int at, uint32_t value)
+{
+    image[at] = static_cast<uint8_t>(value);
+}
 
-constexpr void put_u16(std::span<uint8_t> image, int at, uint32_t value) {
+constexpr void put_u16(std::span<uint8_t> image, int at, uint32_t value)
+{
     image[at] = static_cast<uint8_t>(value);
     image[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-constexpr void put_u32(std::span<uint8_t> image, int at, uint32_t value) {
+constexpr void put_u32(std::span<uint8_t> image, int at, uint32_t value)
+{
     put_u16(image, at, value & 0xFFFF);
     put_u16(image, at + 2, value >> 16);
 }
 
-constexpr uint32_t stored_spec(const Tables& tables, const SpecRow& spec) {
+constexpr uint32_t stored_spec(const Tables& tables, const SpecRow& spec)
+{
     switch (spec.kind) {
     case SpecKind::string: return static_cast<uint32_t>(string_offset(tables, spec.id));
     case SpecKind::field: return static_cast<uint32_t>(fields_offset(tables) + spec.id * RSRC_FIELD_BYTES);
@@ -127,7 +168,8 @@ constexpr uint32_t stored_spec(const Tables& tables, const SpecRow& spec) {
 
 // SIZE is RSRC_HEADER_BYTES + body_size(tables): the caller names it so the image is a plain array.
 template <size_t SIZE>
-constexpr std::array<uint8_t, SIZE> build(const Tables& tables) {
+constexpr std::array<uint8_t, SIZE> build(const Tables& tables)
+{
     std::array<uint8_t, SIZE> image{};
     const int body = RSRC_HEADER_BYTES;
     put_u16(image, 0, static_cast<uint32_t>(body_size(tables)));
@@ -142,7 +184,8 @@ constexpr std::array<uint8_t, SIZE> build(const Tables& tables) {
         const StringRow& row = tables.strings[id];
         const int at = body + string_offset(tables, id);
         const int length = string_length(row.text);
-        for (int k = 0; k < length && k < row.bytes - 1; ++k) put_u8(image, at + k, static_cast<uint8_t>(row.text[k]));
+        for (int k = 0; k < length && k < row.bytes - 1; ++k)
+            put_u8(image, at + k, static_cast<uint8_t>(row.text[k]));
     }
 
     for (int id = 0; id < static_cast<int>(tables.fields.size()); ++id) {

@@ -2,10 +2,10 @@
 // event waiting and the file selector.
 #pragma once
 
-#include "toolkit/resource.h"
+#include "toolkit/alert.h"
 #include "toolkit/draw.h"
 #include "toolkit/form.h"
-#include "toolkit/alert.h"
+#include "toolkit/resource.h"
 #if __has_include("toolkit/menu.h")
 #include "toolkit/menu.h"
 #endif

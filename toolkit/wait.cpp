@@ -10,49 +10,61 @@ UiPollFunction poll_function = gx_poll_input;
 
 constexpr int BUTTON_EVENTS = EV_LEFT_DOWN | EV_LEFT_UP | EV_RIGHT_DOWN | EV_RIGHT_UP;
 
-void write_output(int16_t* out, int value) {
-    if (out) *out = static_cast<int16_t>(value);
+void write_output(int16_t* out, int value)
+{
+    if (out)
+        *out = static_cast<int16_t>(value);
 }
 
 // The wait's length in ticks, low + high * 65536, added to a time without overflow.
-int64_t deadline_after(int32_t time, int low, int high) {
+int64_t deadline_after(int32_t time, int low, int high)
+{
     return static_cast<int64_t>(time) + low + static_cast<int64_t>(high) * 65536;
 }
 
 }  // namespace
 
-UiPollFunction ui_set_poll_function(UiPollFunction poll) {
+UiPollFunction ui_set_poll_function(UiPollFunction poll)
+{
     UiPollFunction previous = poll_function;
     poll_function = poll ? poll : gx_poll_input;
     return previous;
 }
 
-int ui_wait_poll() {
+int ui_wait_poll()
+{
     poll_function();
     return poll_time;
 }
 
-int ui_wait_quit_seen() { return (poll_events & EV_QUIT) || gx_quit_requested() ? 1 : 0; }
+int ui_wait_quit_seen()
+{
+    return (poll_events & EV_QUIT) || gx_quit_requested() ? 1 : 0;
+}
 
-int ui_wait_count_mask(int button_mask, int button_state, bool moved, bool key) {
+int ui_wait_count_mask(int button_mask, int button_state, bool moved, bool key)
+{
     int mask = moved ? EV_MOVED : 0;
-    if (button_mask & 1) mask |= (button_state & 1) ? EV_LEFT_DOWN : EV_LEFT_UP;
-    if (button_mask & 2) mask |= (button_state & 2) ? EV_RIGHT_DOWN : EV_RIGHT_UP;
-    if (key) mask |= EV_KEY;
+    if (button_mask & 1)
+        mask |= (button_state & 1) ? EV_LEFT_DOWN : EV_LEFT_UP;
+    if (button_mask & 2)
+        mask |= (button_state & 2) ? EV_RIGHT_DOWN : EV_RIGHT_UP;
+    if (key)
+        mask |= EV_KEY;
     return mask;
 }
 
-bool ui_wait_rect_holds(int mode, int x, int y, int w, int h, int px, int py) {
+bool ui_wait_rect_holds(int mode, int x, int y, int w, int h, int px, int py)
+{
     bool inside = px >= x && px < x + w && py >= y && py < y + h;
     return mode == 0 ? inside : !inside;
 }
 
-int ui_wait_event(int flags, int clicks, int button_mask, int button_state,
-                  int rect1_mode, int rect1_x, int rect1_y, int rect1_w, int rect1_h,
-                  int rect2_mode, int rect2_x, int rect2_y, int rect2_w, int rect2_h,
-                  MenuMessage* message, int timer_low, int timer_high,
-                  int16_t* pointer_x, int16_t* pointer_y, int16_t* buttons,
-                  int16_t* shift, int16_t* key, int16_t* transitions) {
+int ui_wait_event(int flags, int clicks, int button_mask, int button_state, int rect1_mode, int rect1_x, int rect1_y,
+                  int rect1_w, int rect1_h, int rect2_mode, int rect2_x, int rect2_y, int rect2_w, int rect2_h,
+                  MenuMessage* message, int timer_low, int timer_high, int16_t* pointer_x, int16_t* pointer_y,
+                  int16_t* buttons, int16_t* shift, int16_t* key, int16_t* transitions)
+{
     const int counting = ui_wait_count_mask(button_mask, button_state, true, (flags & WAIT_KEY) != 0);
     int requested = flags;
     const bool timer_at_entry = (flags & WAIT_TIMER) != 0;
@@ -74,9 +86,11 @@ int ui_wait_event(int flags, int clicks, int button_mask, int button_state,
             break;
         }
         if ((events & EV_MOVED) && installed_menu) {
-            if (ui_menu_track_step(&tracking, poll_x, poll_y)) requested &= ~WAIT_TIMER;
+            if (ui_menu_track_step(&tracking, poll_x, poll_y))
+                requested &= ~WAIT_TIMER;
         }
-        if ((requested & WAIT_TIMER) && poll_time >= deadline) result |= WAIT_TIMER;
+        if ((requested & WAIT_TIMER) && poll_time >= deadline)
+            result |= WAIT_TIMER;
         if ((requested & WAIT_RECT1) &&
             ui_wait_rect_holds(rect1_mode, rect1_x, rect1_y, rect1_w, rect1_h, poll_x, poll_y))
             result |= WAIT_RECT1;
@@ -84,7 +98,8 @@ int ui_wait_event(int flags, int clicks, int button_mask, int button_state,
             ui_wait_rect_holds(rect2_mode, rect2_x, rect2_y, rect2_w, rect2_h, poll_x, poll_y))
             result |= WAIT_RECT2;
         const int counted = events & counting;
-        if (counted & EV_KEY) result |= WAIT_KEY;
+        if (counted & EV_KEY)
+            result |= WAIT_KEY;
         if ((requested & WAIT_MESSAGE) && (counted & EV_LEFT_DOWN) && tracking.open_item != 0) {
             if (message) {
                 message->code = MENU_CHOSEN;
@@ -101,13 +116,15 @@ int ui_wait_event(int flags, int clicks, int button_mask, int button_state,
                 write_output(transitions, count);
             }
         }
-        if (timer_at_entry && tracking.open_title == 0) requested |= WAIT_TIMER;
+        if (timer_at_entry && tracking.open_title == 0)
+            requested |= WAIT_TIMER;
     }
     ui_menu_end_wait(&tracking);
     return result;
 }
 
-int ui_mouse_state(int, int16_t* buttons, int16_t* x, int16_t* y) {
+int ui_mouse_state(int, int16_t* buttons, int16_t* x, int16_t* y)
+{
     ui_wait_poll();
     write_output(buttons, poll_buttons & 3);
     write_output(x, poll_x);
@@ -115,14 +132,17 @@ int ui_mouse_state(int, int16_t* buttons, int16_t* x, int16_t* y) {
     return 1;
 }
 
-int ui_wait_button(int count, int button_mask, int button_state,
-                   int16_t* x, int16_t* y, int16_t* buttons, int16_t* shift) {
+int ui_wait_button(int count, int button_mask, int button_state, int16_t* x, int16_t* y, int16_t* buttons,
+                   int16_t* shift)
+{
     const int counting = ui_wait_count_mask(button_mask, button_state, false, false);
     int seen = 0;
     while (seen < count) {
         ui_wait_poll();
-        if (poll_events & counting) ++seen;
-        if (ui_wait_quit_seen()) break;
+        if (poll_events & counting)
+            ++seen;
+        if (ui_wait_quit_seen())
+            break;
     }
     write_output(x, poll_x);
     write_output(y, poll_y);
@@ -131,34 +151,41 @@ int ui_wait_button(int count, int button_mask, int button_state,
     return seen;
 }
 
-int ui_key_shift(int, int16_t* shift) {
+int ui_key_shift(int, int16_t* shift)
+{
     ui_wait_poll();
     write_output(shift, poll_shift);
     return 1;
 }
 
-int ui_key_code(int, int16_t* key) {
+int ui_key_code(int, int16_t* key)
+{
     ui_wait_poll();
     write_output(key, poll_key);
     return 1;
 }
 
-int ui_wait_key() {
+int ui_wait_key()
+{
     for (;;) {
         ui_wait_poll();
-        if (ui_wait_quit_seen()) return WAIT_QUIT_KEY;
-        if (poll_events & EV_KEY) return poll_key;
+        if (ui_wait_quit_seen())
+            return WAIT_QUIT_KEY;
+        if (poll_events & EV_KEY)
+            return poll_key;
     }
 }
 
-int ui_wait_ticks(int low, int high) {
+int ui_wait_ticks(int low, int high)
+{
     const int64_t deadline = deadline_after(ui_wait_poll(), low, high);
-    while (poll_time < deadline && !ui_wait_quit_seen()) ui_wait_poll();
+    while (poll_time < deadline && !ui_wait_quit_seen())
+        ui_wait_poll();
     return 1;
 }
 
-int ui_wait_rect(int mode, int x, int y, int w, int h,
-                 int16_t* out_x, int16_t* out_y, int16_t* buttons, int16_t* shift) {
+int ui_wait_rect(int mode, int x, int y, int w, int h, int16_t* out_x, int16_t* out_y, int16_t* buttons, int16_t* shift)
+{
     do {
         ui_wait_poll();
     } while (!ui_wait_rect_holds(mode, x, y, w, h, poll_x, poll_y) && !ui_wait_quit_seen());

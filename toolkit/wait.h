@@ -40,12 +40,10 @@ int ui_wait_quit_seen();
 // WAIT_MESSAGE. Once the window has been closed it returns at once with
 // WAIT_QUIT | WAIT_KEY and key = WAIT_QUIT_KEY. A drop-down still open when
 // it returns is closed first (its background restored).
-int ui_wait_event(int flags, int clicks, int button_mask, int button_state,
-                  int rect1_mode, int rect1_x, int rect1_y, int rect1_w, int rect1_h,
-                  int rect2_mode, int rect2_x, int rect2_y, int rect2_w, int rect2_h,
-                  MenuMessage* message, int timer_low, int timer_high,
-                  int16_t* pointer_x, int16_t* pointer_y, int16_t* buttons,
-                  int16_t* shift, int16_t* key, int16_t* transitions);
+int ui_wait_event(int flags, int clicks, int button_mask, int button_state, int rect1_mode, int rect1_x, int rect1_y,
+                  int rect1_w, int rect1_h, int rect2_mode, int rect2_x, int rect2_y, int rect2_w, int rect2_h,
+                  MenuMessage* message, int timer_low, int timer_high, int16_t* pointer_x, int16_t* pointer_y,
+                  int16_t* buttons, int16_t* shift, int16_t* key, int16_t* transitions);
 
 // One poll; writes poll_buttons & 3, poll_x, poll_y. Returns 1.
 int ui_mouse_state(int ignored, int16_t* buttons, int16_t* x, int16_t* y);
@@ -53,8 +51,8 @@ int ui_mouse_state(int ignored, int16_t* buttons, int16_t* x, int16_t* y);
 // Polls until count polls had a transition of the mask's buttons (state bit 1:
 // presses, 0: releases); writes pointer, buttons and shift. Returns count, or
 // the transitions seen so far when the window is closed.
-int ui_wait_button(int count, int button_mask, int button_state,
-                   int16_t* x, int16_t* y, int16_t* buttons, int16_t* shift);
+int ui_wait_button(int count, int button_mask, int button_state, int16_t* x, int16_t* y, int16_t* buttons,
+                   int16_t* shift);
 
 // One poll; writes poll_shift. Returns 1.
 int ui_key_shift(int ignored, int16_t* shift);
@@ -72,8 +70,8 @@ int ui_wait_ticks(int low, int high);
 
 // Polls until the pointer is inside (mode 0) or outside (other mode) the
 // rectangle, or the window is closed; writes the four outputs. Returns 1.
-int ui_wait_rect(int mode, int x, int y, int w, int h,
-                 int16_t* out_x, int16_t* out_y, int16_t* buttons, int16_t* shift);
+int ui_wait_rect(int mode, int x, int y, int w, int h, int16_t* out_x, int16_t* out_y, int16_t* buttons,
+                 int16_t* shift);
 
 // The counting mask of a wait: EV_MOVED (when moved is set), the press or
 // release bit of each masked button by state, EV_KEY when key is set.

@@ -6,34 +6,32 @@
 #include "tools/tlbtool.h"
 
 struct CommandName {
-    const char* word;                      // as typed
-    ToolCommand command;                   // what it selects
+    const char* word;     // as typed
+    ToolCommand command;  // what it selects
 };
 
 static constexpr CommandName command_names[] = {
-    {"new", TOOL_NEW},     {"add", TOOL_ADD},   {"copy", TOOL_COPY},
-    {"cut", TOOL_CUT},     {"cycle", TOOL_CYCLE}, {"info", TOOL_INFO},
-    {"check", TOOL_CHECK}, {"export", TOOL_EXPORT},
+    {"new", TOOL_NEW},     {"add", TOOL_ADD},   {"copy", TOOL_COPY},   {"cut", TOOL_CUT},
+    {"cycle", TOOL_CYCLE}, {"info", TOOL_INFO}, {"check", TOOL_CHECK}, {"export", TOOL_EXPORT},
 };
 
 // [SECTION] Usage texts
 
-static const char usage_overview[] =
-    "usage: tlbtool COMMAND ARGUMENTS...\n"
-    "Builds, inspects, checks and exports tile libraries (*.tlb).\n"
-    "\n"
-    "  new LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--palette-start N] [--method M]\n"
-    "  add LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--method M]\n"
-    "  add LIB SHEET --grid W,H [--skip-empty] [--disp X,Y] [--method M]\n"
-    "  copy LIB N\n"
-    "  cut LIB\n"
-    "  cycle LIB LETTER FIRST LENGTH PERIOD [forwards|backwards]\n"
-    "  cycle LIB LETTER off\n"
-    "  info LIB\n"
-    "  check LIB\n"
-    "  export LIB DIR [--raw]\n"
-    "\n"
-    "tlbtool COMMAND --help describes one command.\n";
+static const char usage_overview[] = "usage: tlbtool COMMAND ARGUMENTS...\n"
+                                     "Builds, inspects, checks and exports tile libraries (*.tlb).\n"
+                                     "\n"
+                                     "  new LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--palette-start N] [--method M]\n"
+                                     "  add LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--method M]\n"
+                                     "  add LIB SHEET --grid W,H [--skip-empty] [--disp X,Y] [--method M]\n"
+                                     "  copy LIB N\n"
+                                     "  cut LIB\n"
+                                     "  cycle LIB LETTER FIRST LENGTH PERIOD [forwards|backwards]\n"
+                                     "  cycle LIB LETTER off\n"
+                                     "  info LIB\n"
+                                     "  check LIB\n"
+                                     "  export LIB DIR [--raw]\n"
+                                     "\n"
+                                     "tlbtool COMMAND --help describes one command.\n";
 
 static const char usage_new[] =
     "usage: tlbtool new LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--palette-start N] [--method M]\n"
@@ -45,50 +43,43 @@ static const char usage_new[] =
     "                     default 256 minus the colours before the first magenta\n"
     "  --method M         16 planar, 18 run-length (default), 21 mapped\n";
 
-static const char usage_add[] =
-    "usage: tlbtool add LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--method M]\n"
-    "       tlbtool add LIB SHEET --grid W,H [--skip-empty] [--disp X,Y] [--method M]\n"
-    "Adds a frame cut from PICTURE to LIB; its pixels are indexes into the\n"
-    "library's colours. With --grid, adds one frame per whole W x H cell of\n"
-    "SHEET, left to right, top to bottom.\n"
-    "  --cut X,Y,W,H  cut window; default 0,0 and the base picture's size\n"
-    "  --disp X,Y     hot spot; default the base picture's hot spot\n"
-    "  --method M     23 delta against the base (default), 21 mapped\n"
-    "  --grid W,H     cut a sprite sheet into cells of W x H pixels\n"
-    "  --skip-empty   leave out cells whose pixels are all 0\n";
+static const char usage_add[] = "usage: tlbtool add LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--method M]\n"
+                                "       tlbtool add LIB SHEET --grid W,H [--skip-empty] [--disp X,Y] [--method M]\n"
+                                "Adds a frame cut from PICTURE to LIB; its pixels are indexes into the\n"
+                                "library's colours. With --grid, adds one frame per whole W x H cell of\n"
+                                "SHEET, left to right, top to bottom.\n"
+                                "  --cut X,Y,W,H  cut window; default 0,0 and the base picture's size\n"
+                                "  --disp X,Y     hot spot; default the base picture's hot spot\n"
+                                "  --method M     23 delta against the base (default), 21 mapped\n"
+                                "  --grid W,H     cut a sprite sheet into cells of W x H pixels\n"
+                                "  --skip-empty   leave out cells whose pixels are all 0\n";
 
-static const char usage_copy[] =
-    "usage: tlbtool copy LIB N\n"
-    "Appends a frame to LIB that shows frame N (a reference, not pixels).\n";
+static const char usage_copy[] = "usage: tlbtool copy LIB N\n"
+                                 "Appends a frame to LIB that shows frame N (a reference, not pixels).\n";
 
-static const char usage_cut[] =
-    "usage: tlbtool cut LIB\n"
-    "Removes the last frame of LIB.\n";
+static const char usage_cut[] = "usage: tlbtool cut LIB\n"
+                                "Removes the last frame of LIB.\n";
 
-static const char usage_cycle[] =
-    "usage: tlbtool cycle LIB LETTER FIRST LENGTH PERIOD [forwards|backwards]\n"
-    "       tlbtool cycle LIB LETTER off\n"
-    "Sets colour-cycle range LETTER (A to L) of LIB: LENGTH colours from\n"
-    "hardware colour FIRST, stepping on every PERIOD-th timer event (1 to 255),\n"
-    "forwards by default; 'off' switches the range off. Saving packs the active\n"
-    "ranges to the front, so letters follow the order of the ranges in the file.\n";
+static const char usage_cycle[] = "usage: tlbtool cycle LIB LETTER FIRST LENGTH PERIOD [forwards|backwards]\n"
+                                  "       tlbtool cycle LIB LETTER off\n"
+                                  "Sets colour-cycle range LETTER (A to L) of LIB: LENGTH colours from\n"
+                                  "hardware colour FIRST, stepping on every PERIOD-th timer event (1 to 255),\n"
+                                  "forwards by default; 'off' switches the range off. Saving packs the active\n"
+                                  "ranges to the front, so letters follow the order of the ranges in the file.\n";
 
-static const char usage_info[] =
-    "usage: tlbtool info LIB\n"
-    "Prints the header and info fields, the colours, the cycle ranges and one\n"
-    "listing line per frame, as the editor lists them.\n";
+static const char usage_info[] = "usage: tlbtool info LIB\n"
+                                 "Prints the header and info fields, the colours, the cycle ranges and one\n"
+                                 "listing line per frame, as the editor lists them.\n";
 
-static const char usage_check[] =
-    "usage: tlbtool check LIB\n"
-    "Exits 0 when LIB is a sound tile library; otherwise prints one line per\n"
-    "fault and exits 1.\n";
+static const char usage_check[] = "usage: tlbtool check LIB\n"
+                                  "Exits 0 when LIB is a sound tile library; otherwise prints one line per\n"
+                                  "fault and exits 1.\n";
 
-static const char usage_export[] =
-    "usage: tlbtool export LIB DIR [--raw]\n"
-    "Writes every frame of LIB as an indexed PNG DIR/frame-001.png, ... with\n"
-    "the library's colours at their hardware indexes; each frame as the preview\n"
-    "shows it in place (over the base picture at its hot spot).\n"
-    "  --raw  the decoded frame alone, index 0 transparent\n";
+static const char usage_export[] = "usage: tlbtool export LIB DIR [--raw]\n"
+                                   "Writes every frame of LIB as an indexed PNG DIR/frame-001.png, ... with\n"
+                                   "the library's colours at their hardware indexes; each frame as the preview\n"
+                                   "shows it in place (over the base picture at its hot spot).\n"
+                                   "  --raw  the decoded frame alone, index 0 transparent\n";
 
 const char* usage_text(ToolCommand command)
 {
@@ -145,11 +136,14 @@ static bool parse_number_list(std::string_view word, int count, int minimum, int
 // [SECTION] Parsing
 
 struct OptionSpec {
-    const char* name;                      // "--cut"
-    unsigned commands;                     // bit per ToolCommand that accepts it
+    const char* name;   // "--cut"
+    unsigned commands;  // bit per ToolCommand that accepts it
 };
 
-static constexpr unsigned bit(ToolCommand command) { return 1u << command; }
+static constexpr unsigned bit(ToolCommand command)
+{
+    return 1u << command;
+}
 
 static constexpr OptionSpec option_specs[] = {
     {"--cut", bit(TOOL_NEW) | bit(TOOL_ADD)},
@@ -230,8 +224,7 @@ static bool parse_option(std::span<const std::string_view> words, size_t& i, Too
 }
 
 // The cycle words after LIB: LETTER off | LETTER FIRST LENGTH PERIOD [direction].
-static bool parse_cycle(std::span<const std::string_view> positional, ToolArguments& arguments,
-                        std::string& error)
+static bool parse_cycle(std::span<const std::string_view> positional, ToolArguments& arguments, std::string& error)
 {
     if (positional.size() < 3)
         return set_error(error, "cycle", "expects LIB LETTER and FIRST LENGTH PERIOD or off");
@@ -270,7 +263,8 @@ static const char* empty_argument_text(ToolCommand command, size_t position)
     if (position == 0)
         return "LIB must not be empty";
     switch (command) {
-    case TOOL_NEW: case TOOL_ADD: return "PICTURE must not be empty";
+    case TOOL_NEW:
+    case TOOL_ADD: return "PICTURE must not be empty";
     case TOOL_EXPORT: return "DIR must not be empty";
     case TOOL_COPY: return "N must not be empty";
     default: break;
@@ -282,8 +276,13 @@ static const char* empty_argument_text(ToolCommand command, size_t position)
 static bool positional_count_fits(ToolCommand command, size_t count)
 {
     switch (command) {
-    case TOOL_NEW: case TOOL_ADD: case TOOL_COPY: case TOOL_EXPORT: return count == 2;
-    case TOOL_CUT: case TOOL_INFO: case TOOL_CHECK: return count == 1;
+    case TOOL_NEW:
+    case TOOL_ADD:
+    case TOOL_COPY:
+    case TOOL_EXPORT: return count == 2;
+    case TOOL_CUT:
+    case TOOL_INFO:
+    case TOOL_CHECK: return count == 1;
     case TOOL_CYCLE: return count >= 3 && count <= 6;
     case TOOL_NONE: break;
     }
@@ -337,22 +336,17 @@ bool parse_arguments(std::span<const std::string_view> words, ToolArguments& arg
     arguments.library_path = std::string(positional[0]);
     switch (arguments.command) {
     case TOOL_NEW:
-    case TOOL_ADD:
-        arguments.picture_path = std::string(positional[1]);
-        break;
+    case TOOL_ADD: arguments.picture_path = std::string(positional[1]); break;
     case TOOL_COPY:
         if (!parse_number(positional[1], -32768, 32767, arguments.frame_number))
             return set_error(error, positional[1], "N must be a frame number");
         break;
-    case TOOL_EXPORT:
-        arguments.directory = std::string(positional[1]);
-        break;
+    case TOOL_EXPORT: arguments.directory = std::string(positional[1]); break;
     case TOOL_CYCLE:
         if (!parse_cycle(positional, arguments, error))
             return false;
         break;
-    default:
-        break;
+    default: break;
     }
     if (arguments.skip_empty && !arguments.has_grid)
         return set_error(error, "--skip-empty", "needs --grid");

@@ -68,17 +68,16 @@ IndexedImage export_image(int index, bool raw)
     IndexedImage canvas = image_of(base_pixels, base);
     bool has_pixels = shown.height > 0 && shown.quad_width > 0;
     if (has_pixels)
-        draw_over(canvas, frame, base.x_disp - shown.x_disp, base.y_disp - shown.y_disp,
-                  shown.method > METHOD_MAPPED);
+        draw_over(canvas, frame, base.x_disp - shown.x_disp, base.y_disp - shown.y_disp, shown.method > METHOD_MAPPED);
     return canvas;
 }
 
 // [SECTION] Writing the PNG
 
 struct PngWriter {
-    png_structp png;                       // libpng write structure
-    png_infop info;                        // its info structure
-    FILE* file;                            // the temporary file
+    png_structp png;  // libpng write structure
+    png_infop info;   // its info structure
+    FILE* file;       // the temporary file
 };
 
 // Everything libpng does for one picture, behind its error trap. Locals that
@@ -89,9 +88,8 @@ static bool write_png_rows(PngWriter& writer, const IndexedImage& image, const s
     if (setjmp(png_jmpbuf(writer.png)))
         return false;
     png_init_io(writer.png, writer.file);
-    png_set_IHDR(writer.png, writer.info, static_cast<png_uint_32>(image.width),
-                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(writer.png, writer.info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
+                 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colours[256];
     for (int i = 0; i < 256; i++)
         colours[i] = png_color{palette[i].red, palette[i].green, palette[i].blue};

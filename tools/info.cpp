@@ -5,8 +5,7 @@
 #include "editor/listing.h"
 #include "tools/tlbtool.h"
 
-static void append_format(std::string& text, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+static void append_format(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 static void append_format(std::string& text, const char* format, ...)
 {
@@ -57,8 +56,7 @@ static void append_colours(std::string& text)
     text += "colours:\n";
     for (int k = 0; k < info.color_count && k < MAX_COLORS; k++) {
         const RgbTriple& colour = library.library_colors[k];
-        append_format(text, "  %3d: %3d %3d %3d\n", info.palette_start + k, colour.red, colour.green,
-                      colour.blue);
+        append_format(text, "  %3d: %3d %3d %3d\n", info.palette_start + k, colour.red, colour.green, colour.blue);
     }
 }
 

@@ -41,8 +41,8 @@ static int report(FILE* err, const std::string& file, const CoreResult& result)
 // Refusals that concern the library rather than the picture being cut.
 static bool about_library(const CoreResult& result)
 {
-    return result.code == RESULT_LIBRARY_FULL || result.code == RESULT_NO_FRAMES ||
-           result.code == RESULT_NOT_A_TILE || result.code == RESULT_BAD_LIBRARY;
+    return result.code == RESULT_LIBRARY_FULL || result.code == RESULT_NO_FRAMES || result.code == RESULT_NOT_A_TILE ||
+           result.code == RESULT_BAD_LIBRARY;
 }
 
 // [SECTION] Shared steps
@@ -147,8 +147,8 @@ static int add_sheet(const ToolArguments& arguments, const FrameValues& offered,
 {
     if (arguments.grid_width % 4 != 0)
         return report(err, "--grid", "W must be a multiple of 4 (frames are stored in whole groups of 4 columns)");
-    SheetGrid grid = sheet_grid(frame_settings.picture_width, frame_settings.picture_height,
-                                arguments.grid_width, arguments.grid_height);
+    SheetGrid grid = sheet_grid(frame_settings.picture_width, frame_settings.picture_height, arguments.grid_width,
+                                arguments.grid_height);
     int64_t cell_count = static_cast<int64_t>(grid.columns) * grid.rows;
     if (cell_count == 0)
         return report(err, arguments.picture_path, "smaller than one cell of the grid");

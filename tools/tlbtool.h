@@ -15,48 +15,47 @@
 // [SECTION] Command line
 
 enum ToolCommand {
-    TOOL_NONE = 0,                         // no subcommand: print the overview
-    TOOL_NEW,                              // new LIB PICTURE
-    TOOL_ADD,                              // add LIB PICTURE | add LIB SHEET --grid W,H
-    TOOL_COPY,                             // copy LIB N
-    TOOL_CUT,                              // cut LIB
-    TOOL_CYCLE,                            // cycle LIB LETTER ...
-    TOOL_INFO,                             // info LIB
-    TOOL_CHECK,                            // check LIB
-    TOOL_EXPORT,                           // export LIB DIR [--raw]
+    TOOL_NONE = 0,  // no subcommand: print the overview
+    TOOL_NEW,       // new LIB PICTURE
+    TOOL_ADD,       // add LIB PICTURE | add LIB SHEET --grid W,H
+    TOOL_COPY,      // copy LIB N
+    TOOL_CUT,       // cut LIB
+    TOOL_CYCLE,     // cycle LIB LETTER ...
+    TOOL_INFO,      // info LIB
+    TOOL_CHECK,     // check LIB
+    TOOL_EXPORT,    // export LIB DIR [--raw]
 };
 
 enum RangeDirection { RANGE_FORWARDS = 0, RANGE_BACKWARDS = 1 };
 
 struct ToolArguments {
-    ToolCommand command;                   // the subcommand
-    bool help;                             // --help: print the subcommand's usage and stop
-    std::string library_path;              // LIB
-    std::string picture_path;              // PICTURE or SHEET (new, add)
-    std::string directory;                 // DIR (export)
-    bool has_cut;                          // --cut given
+    ToolCommand command;                      // the subcommand
+    bool help;                                // --help: print the subcommand's usage and stop
+    std::string library_path;                 // LIB
+    std::string picture_path;                 // PICTURE or SHEET (new, add)
+    std::string directory;                    // DIR (export)
+    bool has_cut;                             // --cut given
     int cut_x, cut_y, cut_width, cut_height;  // --cut X,Y,W,H
-    bool has_disp;                         // --disp given
-    int disp_x, disp_y;                    // --disp X,Y
-    bool has_palette_start;                // --palette-start given (new)
-    int palette_start;                     // --palette-start N
-    bool has_method;                       // --method given
-    int method;                            // --method M
-    bool has_grid;                         // --grid given (add)
-    int grid_width, grid_height;           // --grid W,H
-    bool skip_empty;                       // --skip-empty (add --grid)
-    int frame_number;                      // copy: 1-based N
-    int range_index;                       // cycle: 0 (A) to 11 (L)
-    bool range_off;                        // cycle LETTER off
-    int first_color, length, period;       // cycle LETTER FIRST LENGTH PERIOD
-    RangeDirection direction;              // forwards (default) or backwards
-    bool raw;                              // export --raw
+    bool has_disp;                            // --disp given
+    int disp_x, disp_y;                       // --disp X,Y
+    bool has_palette_start;                   // --palette-start given (new)
+    int palette_start;                        // --palette-start N
+    bool has_method;                          // --method given
+    int method;                               // --method M
+    bool has_grid;                            // --grid given (add)
+    int grid_width, grid_height;              // --grid W,H
+    bool skip_empty;                          // --skip-empty (add --grid)
+    int frame_number;                         // copy: 1-based N
+    int range_index;                          // cycle: 0 (A) to 11 (L)
+    bool range_off;                           // cycle LETTER off
+    int first_color, length, period;          // cycle LETTER FIRST LENGTH PERIOD
+    RangeDirection direction;                 // forwards (default) or backwards
+    bool raw;                                 // export --raw
 };
 
 // Reads the words after the program name. On a bad command line returns false
 // and sets `error` to "WORD: reason" (WORD the subcommand or the word at fault).
-bool parse_arguments(std::span<const std::string_view> words, ToolArguments& arguments,
-                     std::string& error);
+bool parse_arguments(std::span<const std::string_view> words, ToolArguments& arguments, std::string& error);
 
 // The usage text of a subcommand (TOOL_NONE: the overview); static storage.
 const char* usage_text(ToolCommand command);
@@ -77,12 +76,12 @@ std::string format_info(const std::string& name);
 // [SECTION] Sprite sheets
 
 struct SheetGrid {
-    int columns, rows;                     // whole cells across and down
-    int cell_width, cell_height;           // size of one cell
+    int columns, rows;            // whole cells across and down
+    int cell_width, cell_height;  // size of one cell
 };
 
 struct SheetCell {
-    int x, y;                              // picture column and row of the cell's top-left pixel
+    int x, y;  // picture column and row of the cell's top-left pixel
 };
 
 // The whole W x H cells of a picture; a partial cell at the right or bottom
@@ -95,8 +94,8 @@ SheetCell sheet_cell(const SheetGrid& grid, int64_t index);
 // [SECTION] Export
 
 struct IndexedImage {
-    int width, height;                     // at least 1 x 1
-    std::vector<uint8_t> pixels;           // width x height indexes, row-major
+    int width, height;            // at least 1 x 1
+    std::vector<uint8_t> pixels;  // width x height indexes, row-major
 };
 
 // The 256 hardware colours an exported frame uses: library colour k at
@@ -112,6 +111,5 @@ IndexedImage export_image(int index, bool raw);
 // Writes an 8-bit palette PNG through a temporary file renamed over `path`;
 // `transparent_zero` adds tRNS making index 0 transparent. False on failure,
 // with `reason` set and nothing left at `path` that was not there.
-bool write_indexed_png(const std::string& path, const IndexedImage& image,
-                       const std::array<RgbTriple, 256>& palette, bool transparent_zero,
-                       std::string& reason);
+bool write_indexed_png(const std::string& path, const IndexedImage& image, const std::array<RgbTriple, 256>& palette,
+                       bool transparent_zero, std::string& reason);

@@ -7,11 +7,14 @@
 #include "gfx/gfx.h"
 #include "toolkit/toolkit.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     char path[FSEL_PATH_BYTES] = "";
     char name[FSEL_NAME_BYTES] = "*.tlb";
-    if (argc > 1) std::snprintf(path, sizeof path, "%s", argv[1]);
-    if (argc > 2) std::snprintf(name, sizeof name, "%s", argv[2]);
+    if (argc > 1)
+        std::snprintf(path, sizeof path, "%s", argv[1]);
+    if (argc > 2)
+        std::snprintf(name, sizeof name, "%s", argv[2]);
     const char* title = argc > 3 ? argv[3] : "Choose a file";
     const int runs = argc > 4 && std::strcmp(argv[4], "twice") == 0 ? 2 : 1;
 
@@ -31,7 +34,8 @@ int main(int argc, char** argv) {
         ui_file_select(path, name, &ok, title);
         std::printf("ok=%d\npath=%s\nname=%s\n", ok, path, name);
         std::fflush(stdout);
-        if (gx_quit_requested()) break;
+        if (gx_quit_requested())
+            break;
     }
     gx_stop();
 }

@@ -11,23 +11,23 @@
 
 namespace {
 
-constexpr int WHITE = 0, BLACK = 1, RED = 2, GREEN = 3, BLUE = 4, CYAN = 5, YELLOW = 6, MAGENTA = 7,
-              GREY = 8, LIGHT_YELLOW = 14;
+constexpr int WHITE = 0, BLACK = 1, RED = 2, GREEN = 3, BLUE = 4, CYAN = 5, YELLOW = 6, MAGENTA = 7, GREY = 8,
+              LIGHT_YELLOW = 14;
 
 const int effect_list[] = {0, FX_BOLD, FX_LIGHT, FX_ITALIC, FX_UNDERLINE, FX_WIDE};
 
 struct FontRow {
     int font;
-    int top;                                // first row of the boxes of the effect samples
-    int line_top;                           // first row of the pangram line
+    int top;       // first row of the boxes of the effect samples
+    int line_top;  // first row of the pangram line
 };
 const FontRow font_rows[] = {{FONT_8X8, 10, 90}, {FONT_8X16, 30, 104}, {FONT_6X6, 60, 126}};
 
 void fill(int color, int x1, int y1, int x2, int y2)
 {
     gx_set_fill_color(0, color);
-    gx_fill_rect(0, {static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
-                     static_cast<int16_t>(y2)});
+    gx_fill_rect(
+        0, {static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2), static_cast<int16_t>(y2)});
 }
 
 void draw_text_samples()
@@ -93,7 +93,7 @@ int main()
     draw_text_samples();
     draw_shapes();
     draw_copies();
-    fill(GREY, 300, 220, 379, 299);         // under the pointer, which starts at (320, 240)
+    fill(GREY, 300, 220, 379, 299);  // under the pointer, which starts at (320, 240)
     gx_set_fill_color(0, WHITE);
     constexpr int reported = EV_KEY | EV_LEFT_DOWN | EV_LEFT_UP | EV_RIGHT_DOWN | EV_RIGHT_UP | EV_QUIT;
     std::printf("ready\n");

@@ -10,19 +10,30 @@
 namespace {
 
 enum : int {
-    ROOT, BAR, TITLES, TITLE_DESK, TITLE_EDIT, BOXES,
-    DESK_BOX, ITEM_ABOUT, ITEM_LINE,
-    EDIT_BOX, ITEM_ADD, ITEM_CUT, ITEM_QUIT,
+    ROOT,
+    BAR,
+    TITLES,
+    TITLE_DESK,
+    TITLE_EDIT,
+    BOXES,
+    DESK_BOX,
+    ITEM_ABOUT,
+    ITEM_LINE,
+    EDIT_BOX,
+    ITEM_ADD,
+    ITEM_CUT,
+    ITEM_QUIT,
     OBJECT_COUNT
 };
 
-char texts[][20] = {" Desk ", " Edit ", "  About the demo", "----------------", "  A Add Frame", "  X Cut Frame",
-                    "  Q Quit"};
+char texts[][20] = {" Desk ",        " Edit ",        "  About the demo", "----------------",
+                    "  A Add Frame", "  X Cut Frame", "  Q Quit"};
 
 UiObject menu[OBJECT_COUNT];
 
 void set(int i, int next, int first, int last, uint8_t type, uint8_t flags, int x, int y, int w, int h,
-         char* text = nullptr) {
+         char* text = nullptr)
+{
     UiObject& o = menu[i];
     o.next = static_cast<int16_t>(next);
     o.first_child = static_cast<int16_t>(first);
@@ -32,7 +43,7 @@ void set(int i, int next, int first, int last, uint8_t type, uint8_t flags, int 
     o.colors = 0x00;  // black text and frames
     o.font = 0;
     o.frame_mode = 0;
-    o.fill = 1;       // on white
+    o.fill = 1;  // on white
     o.spec.string = text;
     o.x = static_cast<int16_t>(x);
     o.y = static_cast<int16_t>(y);
@@ -40,7 +51,8 @@ void set(int i, int next, int first, int last, uint8_t type, uint8_t flags, int 
     o.h = static_cast<uint16_t>(h);
 }
 
-void build_menu() {
+void build_menu()
+{
     set(ROOT, -1, BAR, BOXES, OT_CLEAR_BOX, 0, 0, 0, 1, 120);
     set(BAR, BOXES, TITLES, TITLES, OT_BOX, 0, 0, 0, 1, 11);
     set(TITLES, BAR, TITLE_DESK, TITLE_EDIT, OT_CLEAR_BOX, 0, 16, 0, 96, 11);
@@ -57,7 +69,8 @@ void build_menu() {
 }
 
 // Stripes of colours 2..7 so that a drop-down's background shows if it is not restored.
-void paint_background() {
+void paint_background()
+{
     for (int stripe = 0; stripe < 480 / 8; ++stripe) {
         gx_set_fill_color(0, 2 + stripe % 6);
         gx_fill_rect(0, CornerRect{0, static_cast<int16_t>(stripe * 8), 639, static_cast<int16_t>(stripe * 8 + 7)});
@@ -67,7 +80,8 @@ void paint_background() {
 
 }  // namespace
 
-int main() {
+int main()
+{
     gx_start(SCREEN_MODE_640);
     gx_set_color(1, RgbTriple{255, 255, 255});
     gx_set_color(0, RgbTriple{0, 0, 0});
@@ -82,9 +96,10 @@ int main() {
     for (;;) {
         MenuMessage message{};
         int16_t x, y, buttons, shift, key, presses;
-        int result = ui_wait_event(WAIT_KEY | WAIT_BUTTON | WAIT_MESSAGE | WAIT_TIMER, 1, 3, 3, 0, 0, 0, 0, 0, 0, 0,
-                                   0, 0, 0, &message, 10, 0, &x, &y, &buttons, &shift, &key, &presses);
-        if (result & WAIT_TIMER) ++timer_events;
+        int result = ui_wait_event(WAIT_KEY | WAIT_BUTTON | WAIT_MESSAGE | WAIT_TIMER, 1, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0,
+                                   0, 0, &message, 10, 0, &x, &y, &buttons, &shift, &key, &presses);
+        if (result & WAIT_TIMER)
+            ++timer_events;
         if (result & WAIT_QUIT) {
             std::printf("quit\n");
             break;
@@ -92,7 +107,8 @@ int main() {
         if (result & WAIT_KEY) {
             std::printf("key %d\n", key);
             std::fflush(stdout);
-            if (key == 'q') break;
+            if (key == 'q')
+                break;
             continue;
         }
         if ((result & WAIT_MESSAGE) && message.code == MENU_CHOSEN) {
@@ -100,7 +116,8 @@ int main() {
             std::printf("message %d title %d item %d \"%s\"\n", message.code, message.title, message.item,
                         menu[message.item].spec.string);
             std::fflush(stdout);
-            if (message.item == ITEM_QUIT) break;
+            if (message.item == ITEM_QUIT)
+                break;
             continue;
         }
         if (result & WAIT_BUTTON) {

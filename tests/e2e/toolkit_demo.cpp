@@ -9,7 +9,8 @@
 
 namespace {
 
-void paint_background() {
+void paint_background()
+{
     for (int stripe = 0; stripe < 480 / 8; ++stripe) {
         gx_set_fill_color(0, 4 + stripe % 4);
         gx_fill_rect(0, CornerRect{0, static_cast<int16_t>(stripe * 8), 639, static_cast<int16_t>(stripe * 8 + 7)});
@@ -17,14 +18,16 @@ void paint_background() {
     gx_set_fill_color(0, 0);
 }
 
-void say(const char* what, int value) {
+void say(const char* what, int value)
+{
     std::printf("%s %d\n", what, value);
     std::fflush(stdout);
 }
 
 }  // namespace
 
-int main() {
+int main()
+{
     gx_start(SCREEN_MODE_640);
     gx_set_color(2, RgbTriple{160, 0, 0});      // title words and dialog frames
     gx_set_color(3, RgbTriple{192, 192, 192});  // dialog fill

@@ -20,7 +20,8 @@ namespace {
 // A planar frame of width x height, every pixel value (plane order is then the same bytes).
 void put_planar_frame(int slot, int width, int height, uint8_t value, int x_disp = 0, int y_disp = 0)
 {
-    library.frames[slot] = FrameRecord{static_cast<int16_t>(height), static_cast<int16_t>(y_disp), static_cast<int16_t>(x_disp), static_cast<uint8_t>(width / 4), METHOD_PLANAR};
+    library.frames[slot] = FrameRecord{static_cast<int16_t>(height), static_cast<int16_t>(y_disp),
+                                       static_cast<int16_t>(x_disp), static_cast<uint8_t>(width / 4), METHOD_PLANAR};
     library.frame_data[slot].assign(static_cast<size_t>(width * height), value);
     library.frame_size[slot] = width * height;
 }
@@ -47,7 +48,7 @@ TEST(CommandCodes, ActionByCodeAndFrameCount)
 
 TEST(CommandCodes, KeysAreLoweredAndFunctionKeysAreNoCommand)
 {
-    const int cases[][2] = {{'A', 'a'}, {'a', 'a'}, {'Q', 'q'}, {'Z', 'z'}, {'[', '['}, {13, 13},
+    const int cases[][2] = {{'A', 'a'}, {'a', 'a'}, {'Q', 'q'},  {'Z', 'z'},   {'[', '['},    {13, 13},
                             {0, 0},     {255, 255}, {KC_F1, -1}, {KC_F12, -1}, {KC_LEFT, -1}, {KC_DOWN, -1}};
     for (const auto& c : cases)
         EXPECT_EQ(command_from_key(c[0]), c[1]) << c[0];
@@ -76,7 +77,7 @@ TEST_F(AppCommands, InterpretWait)
     const Case cases[] = {
         {WAIT_KEY, 'X', &other, WaitOutcome::COMMAND, 'x', 0},
         {WAIT_KEY | WAIT_MESSAGE | WAIT_BUTTON, 'c', &chosen, WaitOutcome::COMMAND, 'c', 0},  // the key wins
-        {WAIT_KEY | WAIT_MESSAGE, KC_F1, &chosen, WaitOutcome::NOTHING, 0, 0},              // message dropped
+        {WAIT_KEY | WAIT_MESSAGE, KC_F1, &chosen, WaitOutcome::NOTHING, 0, 0},                // message dropped
         {WAIT_MESSAGE | WAIT_BUTTON, 0, &chosen, WaitOutcome::COMMAND, 'a', MENU_OBJ_EDIT},
         {WAIT_MESSAGE, 0, &about, WaitOutcome::ABOUT, 0, MENU_OBJ_EMBLEM},
         {WAIT_MESSAGE, 0, &other, WaitOutcome::NOTHING, 0, 0},
@@ -118,7 +119,7 @@ TEST(TimerEvents, WrapAndEvery128th)
 TEST_F(AppCommands, MenuItemChosenWithThePointer)
 {
     struct Case {
-        int y;                              // pointer row on the " Edit" drop-down
+        int y;  // pointer row on the " Edit" drop-down
         int code;
     };
     // the greyed separator (rows 75..82) cannot be chosen: the 'q' typed after the press comes through
@@ -322,7 +323,8 @@ void build_library()
     library.info.palette_start = 200;
     library.info.color_count = 10;
     for (int k = 0; k < 10; ++k)
-        library.library_colors[k] = library.working_palette[k] = RgbTriple{static_cast<uint8_t>(20 * k), static_cast<uint8_t>(8 + k), 40};
+        library.library_colors[k] = library.working_palette[k] =
+            RgbTriple{static_cast<uint8_t>(20 * k), static_cast<uint8_t>(8 + k), 40};
     put_planar_frame(0, 8, 4, 205, 2, 1);
     put_planar_frame(1, 8, 4, 206);
     library.frame_count = 2;
@@ -333,7 +335,8 @@ void build_library()
 TEST_F(AppCommands, ReuseDrawsFrame1TheSwatchesAndMarks)
 {
     ScratchDir scratch;
-    const std::string full = scratch.file("full.tlb"), empty = scratch.file("empty.tlb"), other = scratch.file("other.tlb");
+    const std::string full = scratch.file("full.tlb"), empty = scratch.file("empty.tlb"),
+                      other = scratch.file("other.tlb");
     build_library();
     ASSERT_TRUE(flow_save_library(full.c_str()).ok());
     reset_core_state();
@@ -362,7 +365,7 @@ TEST_F(AppCommands, ReuseDrawsFrame1TheSwatchesAndMarks)
     std::vector<uint8_t> screen = read_screen();
     EXPECT_EQ(screen_pixel(screen, 22, 27), 205);  // frame 1 at its hot spot
     EXPECT_EQ(screen_pixel(screen, 29, 30), 205);
-    EXPECT_EQ(screen_pixel(screen, 30, 27), 0);    // the old work area is wiped
+    EXPECT_EQ(screen_pixel(screen, 30, 27), 0);  // the old work area is wiped
     EXPECT_EQ(screen_pixel(screen, 300, 150), 0);
     EXPECT_EQ(screen_pixel(screen, 21, 27), 0);
     const CornerRect last = swatch_rect(209), beyond = swatch_rect(210);
@@ -463,8 +466,8 @@ TEST(SettingsFields, NumbersFitTheirBuffers)
         int value;
         const char* text;
     };
-    const Case cases[] = {{4, 5, "0005"},     {3, 96, "096"},   {2, 18, "18"},  {4, 12000, "9999"},
-                          {3, -5, "-05"},     {3, -500, "-99"}, {3, 1000, "999"}, {2, 123, "99"}};
+    const Case cases[] = {{4, 5, "0005"}, {3, 96, "096"},   {2, 18, "18"},    {4, 12000, "9999"},
+                          {3, -5, "-05"}, {3, -500, "-99"}, {3, 1000, "999"}, {2, 123, "99"}};
     for (const Case& c : cases) {
         char text[8];
         std::memset(text, 'x', sizeof text);
@@ -538,8 +541,10 @@ TEST_F(AppCommands, StartUpLeavesWhiteOnBlackAndTheSelectorsExtensions)
     int pcx = -1, c = -1;
     for (int k = 0; k < FSEL_EXT_COUNT; ++k) {
         const std::string text = ui_fsel_tree[FSEL_OBJ_EXT0 + k].spec.string;
-        if (text == "pcx") pcx = k;
-        if (text == "c  " || text == "c") c = k;
+        if (text == "pcx")
+            pcx = k;
+        if (text == "c  " || text == "c")
+            c = k;
     }
     EXPECT_GE(pcx, 0);
     EXPECT_GT(c, pcx);
@@ -561,8 +566,8 @@ TEST_F(AppCommands, MenuDropDownReadsInOrderOfY)
     for (int item = MENU_OBJ_FIRST_ENTRY; item <= MENU_OBJ_LAST_ENTRY; ++item)
         entries.emplace_back(menu_tree[item].y, menu_tree[item].spec.string);
     std::sort(entries.begin(), entries.end());
-    const char* order[] = {"N New Tlb",    "R Reuse Tlb",  "A Add Frame",  "C Copy Frame ",  "X Cut Frame ",
-                           "S Save Tlb ",  "L Loop Start", "Y cYcle Tlb",  "-------------",  "E Exit"};
+    const char* order[] = {"N New Tlb",   "R Reuse Tlb",  "A Add Frame", "C Copy Frame ", "X Cut Frame ",
+                           "S Save Tlb ", "L Loop Start", "Y cYcle Tlb", "-------------", "E Exit"};
     for (size_t i = 0; i < entries.size(); ++i)
         EXPECT_EQ(entries[i].second, order[i]) << i;
     EXPECT_STREQ(menu_tree[MENU_OBJ_EMBLEM].spec.string, " \x0e\x0f");

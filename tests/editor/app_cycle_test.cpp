@@ -10,7 +10,10 @@
 
 namespace {
 
-RgbTriple grey(int k) { return RgbTriple{static_cast<uint8_t>(k), static_cast<uint8_t>(k), static_cast<uint8_t>(k)}; }
+RgbTriple grey(int k)
+{
+    return RgbTriple{static_cast<uint8_t>(k), static_cast<uint8_t>(k), static_cast<uint8_t>(k)};
+}
 
 // A palette whose entry k holds grey k, so each entry tells where it came from.
 std::array<RgbTriple, 256> numbered()
@@ -56,9 +59,9 @@ TEST(Rotation, PeriodsStepOnMultiples)
 TEST(Rotation, RangesThatMustNotRotate)
 {
     const CycleRange bad[] = {
-        {0, 1, 200, 4},   // below the library's colours (palette start 240)
-        {0, 1, 254, 4},   // past colour 255
-        {0, 1, 245, 0},   // length 0
+        {0, 1, 200, 4},  // below the library's colours (palette start 240)
+        {0, 1, 254, 4},  // past colour 255
+        {0, 1, 245, 0},  // length 0
     };
     for (const CycleRange& range : bad) {
         std::array<RgbTriple, 256> palette = numbered();
@@ -76,9 +79,9 @@ TEST_F(AppCycle, TickRotatesOverlappingRangesInLetterOrder)
     library.info.color_count = 16;
     for (int k = 0; k < 16; ++k)
         library.working_palette[k] = library.library_colors[k] = grey(4 * k);
-    library.cycle_ranges[0] = CycleRange{0, 2, 240, 4};   // A: 240..243 forwards every 2nd
-    library.cycle_ranges[1] = CycleRange{1, 3, 242, 4};   // B: 242..245 backwards every 3rd
-    library.cycle_ranges[5] = CycleRange{0, 1, 100, 4};   // F: outside the library, never rotated
+    library.cycle_ranges[0] = CycleRange{0, 2, 240, 4};  // A: 240..243 forwards every 2nd
+    library.cycle_ranges[1] = CycleRange{1, 3, 242, 4};  // B: 242..245 backwards every 3rd
+    library.cycle_ranges[5] = CycleRange{0, 1, 100, 4};  // F: outside the library, never rotated
     timer_events = 5;
     cycle_tick();  // 5: neither
     EXPECT_EQ(library.working_palette[0].red, 0);
@@ -161,11 +164,11 @@ TEST(PaletteClick, RangesOutsideTheLibraryAreRefused)
         int buttons;
     };
     const Case cases[] = {
-        {{0, 0, 0, 0}, 255, 1},      // a fresh range of two at 255 would reach 256
-        {{0, 0, 0, 0}, 10, 1},       // below palette start 16
-        {{0, 1, 200, 56}, 0, 1},     // colour 0 is "not set"
-        {{0, 0, 0, 0}, 100, 2},      // right click with no first colour
-        {{0, 1, 30, 2}, -1, 1},      // outside the grid
+        {{0, 0, 0, 0}, 255, 1},   // a fresh range of two at 255 would reach 256
+        {{0, 0, 0, 0}, 10, 1},    // below palette start 16
+        {{0, 1, 200, 56}, 0, 1},  // colour 0 is "not set"
+        {{0, 0, 0, 0}, 100, 2},   // right click with no first colour
+        {{0, 1, 30, 2}, -1, 1},   // outside the grid
     };
     for (const Case& c : cases)
         EXPECT_FALSE(palette_click(c.range, c.cell, c.buttons, 16).accepted) << c.cell;
@@ -174,10 +177,11 @@ TEST(PaletteClick, RangesOutsideTheLibraryAreRefused)
 TEST(CycleDialog, KnobAndKeys)
 {
     EXPECT_EQ(knob_drag_value(10, 5, 10), 15);
-    EXPECT_EQ(knob_drag_value(3, -5, 3), 3);       // past the left end: falls back
+    EXPECT_EQ(knob_drag_value(3, -5, 3), 3);  // past the left end: falls back
     EXPECT_EQ(knob_drag_value(250, 10, 250), 250);
     EXPECT_EQ(knob_drag_value(0, 255, 0), 255);
-    const int keys[][2] = {{'a', 0}, {'C', 2}, {'l', 11}, {'L', 11}, {'m', -1}, {KC_ENTER, -1}, {KC_ESCAPE, -1}, {KC_F1, -1}};
+    const int keys[][2] = {{'a', 0},  {'C', 2},       {'l', 11},       {'L', 11},
+                           {'m', -1}, {KC_ENTER, -1}, {KC_ESCAPE, -1}, {KC_F1, -1}};
     for (const auto& k : keys)
         EXPECT_EQ(range_for_key(k[0]), k[1]) << k[0];
 }
@@ -189,13 +193,17 @@ TEST_F(AppCycle, DialogEditsRangeCOnThePaletteGrid)
     library.info.color_count = 240;
     for (int c = 16; c < 256; ++c)
         draw_swatch(c);
-    auto at = [](int color) { const CornerRect r = swatch_rect(color); return std::pair<int, int>{r.x1 + 13, r.y1 + 8}; };
+    auto at = [](int color) {
+        const CornerRect r = swatch_rect(color);
+        return std::pair<int, int>{r.x1 + 13, r.y1 + 8};
+    };
     const auto [x250, y250] = at(250);
     const auto [x254, y254] = at(254);
     const auto [x248, y248] = at(248);
     // presses in the listing column and between the dialog and the grid change nothing
     begin_script(join({key(600, 400, 'C'), press(x250, y250, 1), press(x254, y254, 2), press(x248, y248, 1),
-                       press(432, swatch_rect(235).y1 + 8, 1), press(500, 300, 2), press(x250, 215, 1), key(600, 400, KC_ENTER)}));
+                       press(432, swatch_rect(235).y1 + 8, 1), press(500, 300, 2), press(x250, 215, 1),
+                       key(600, 400, KC_ENTER)}));
     cmd_cycle_ranges();
     EXPECT_FALSE(script_exhausted());
     const CycleRange& c = library.cycle_ranges[2];
@@ -221,9 +229,9 @@ TEST_F(AppCycle, DialogButtonsDirectionSlowestAndOff)
     library.cycle_ranges[0] = CycleRange{0, 4, 100, 3};
     // the dialog spans x 156..483, y 142..209
     const int dx = 156, dy = 142;
-    begin_script(join({press(dx + 20, dy + 24, 1),            // direction
-                       press(dx + 320, dy + 8, 1),            // slowest
-                       key(600, 400, 'b'), press(dx + 320, dy + 8, 1),  // B has no colours: set, never rotated
+    begin_script(join({press(dx + 20, dy + 24, 1),                          // direction
+                       press(dx + 320, dy + 8, 1),                          // slowest
+                       key(600, 400, 'b'), press(dx + 320, dy + 8, 1),      // B has no colours: set, never rotated
                        key(600, 400, 'a'), press(dx + 160, dy + 58, 1)}));  // Done
     cmd_cycle_ranges();
     EXPECT_FALSE(script_exhausted());
@@ -257,8 +265,8 @@ TEST_F(AppCycle, TheEditorsOwnColoursCycleOnlyAsLibraryColours)
         bool moves;
     };
     const Case cases[] = {
-        {1, 0, false},  {1, 1, false},  {1, 16, true},   // white
-        {3, 0, false},  {3, 4, false},  {3, 6, true},    // the alerts' green, with its range 3..5
+        {1, 0, false},  {1, 1, false},   {1, 16, true},  // white
+        {3, 0, false},  {3, 4, false},   {3, 6, true},   // the alerts' green, with its range 3..5
         {13, 0, false}, {13, 15, false}, {13, 16, true},
     };
     for (const Case& c : cases) {

@@ -9,7 +9,8 @@ namespace {
 
 FrameRecord record(int width, int height, int x_disp, int y_disp, uint8_t method)
 {
-    return FrameRecord{static_cast<int16_t>(height), static_cast<int16_t>(y_disp), static_cast<int16_t>(x_disp), static_cast<uint8_t>(width / 4), method};
+    return FrameRecord{static_cast<int16_t>(height), static_cast<int16_t>(y_disp), static_cast<int16_t>(x_disp),
+                       static_cast<uint8_t>(width / 4), method};
 }
 
 TEST(Placement, HotSpotFromTheOrigin)
@@ -40,7 +41,8 @@ TEST(Placement, StripAdvancesWrapsAndCompletes)
         places.emplace_back(p.left, p.top);
     }
     // 0, 200, 400; then 600 > 432 wraps: 0, 200, 400 on the second row
-    const std::vector<std::pair<int, int>> expected = {{24, 28}, {224, 28}, {424, 28}, {24, 116}, {224, 116}, {424, 116}};
+    const std::vector<std::pair<int, int>> expected = {{24, 28},  {224, 28},  {424, 28},
+                                                       {24, 116}, {224, 116}, {424, 116}};
     EXPECT_EQ(places, expected);
     EXPECT_EQ(state.strip_x, -1);
     EXPECT_FALSE(state.second_row);
@@ -53,7 +55,7 @@ TEST(Placement, OnlyStoredPicturesMoveTheStrip)
         bool independent;
         int strip_after;
     };
-    const Case cases[] = {{METHOD_PLANAR, true, 16}, {METHOD_MAPPED, true, 16}, {METHOD_DELTA, true, 16},
+    const Case cases[] = {{METHOD_PLANAR, true, 16},    {METHOD_MAPPED, true, 16},   {METHOD_DELTA, true, 16},
                           {METHOD_PLANAR_RLE, true, 0}, {METHOD_REFERENCE, true, 0}, {METHOD_PLANAR, false, 0}};
     for (const Case& c : cases) {
         PreviewState state{};
@@ -84,8 +86,8 @@ TEST(Clipping, FramesStayOnTheScreen)
 
 TEST(PaletteGrid, CellsAndPoints)
 {
-    const int cases[][3] = {{0, 224, 0},    {26, 239, 0},   {27, 224, 1},    {431, 479, 255}, {27, 240, 17},
-                            {432, 300, -1}, {10, 223, -1},  {-1, 300, -1},   {100, 480, -1}};
+    const int cases[][3] = {{0, 224, 0},    {26, 239, 0},  {27, 224, 1},  {431, 479, 255}, {27, 240, 17},
+                            {432, 300, -1}, {10, 223, -1}, {-1, 300, -1}, {100, 480, -1}};
     for (const auto& c : cases)
         EXPECT_EQ(palette_cell_at(c[0], c[1]), c[2]) << c[0] << "," << c[1];
     const CornerRect cell = swatch_rect(17);
@@ -133,7 +135,8 @@ TEST(PreviewOrder, StripDrawsEachFrameOnceThenStops)
         const PreviewPlan plan = plan_preview_step(frame_count, 1, true, state.strip_x, state.preview_frame);
         for (int i = 0; i < plan.count; ++i) {
             shown.push_back(plan.frames[i]);
-            lefts.push_back(place_frame(state, record(32, 8, 0, 0, METHOD_MAPPED), plan.frames[i], frame_count, true).left);
+            lefts.push_back(
+                place_frame(state, record(32, 8, 0, 0, METHOD_MAPPED), plan.frames[i], frame_count, true).left);
         }
         state.preview_frame = plan.next_frame;
     }
@@ -166,7 +169,7 @@ TEST_F(AppDisplay, ShowFrameDrawsOpaqueAndTransparentCopies)
     show_frame(0, false);
     std::vector<uint8_t> screen = read_screen();
     EXPECT_EQ(screen_pixel(screen, 24, 28), 20);
-    EXPECT_EQ(screen_pixel(screen, 28, 28), 0);   // opaque copy writes the 0
+    EXPECT_EQ(screen_pixel(screen, 28, 28), 0);  // opaque copy writes the 0
     EXPECT_EQ(screen_pixel(screen, 31, 29), 20);
     EXPECT_EQ(screen_pixel(screen, 32, 28), 0);
 
@@ -244,13 +247,13 @@ TEST_F(AppDisplay, RangeEndsOffTheGridAreNotDrawn)
     library.info.color_count = 16;
     struct Case {
         CycleRange range;
-        int first_cell;                     // carries the letter at the left
-        int stray_cell;                     // the wrapped end, which must stay untouched
+        int first_cell;  // carries the letter at the left
+        int stray_cell;  // the wrapped end, which must stay untouched
     };
     const Case cases[] = {
-        {{0, 255, 0, 0}, 0, 255},           // no colours: the end would be colour -1
-        {{1, 3, 254, 4}, 254, 1},           // from a file: the end would be colour 257
-        {{0, 1, 250, 10}, 250, 3},          // 259
+        {{0, 255, 0, 0}, 0, 255},   // no colours: the end would be colour -1
+        {{1, 3, 254, 4}, 254, 1},   // from a file: the end would be colour 257
+        {{0, 1, 250, 10}, 250, 3},  // 259
     };
     for (const Case& c : cases) {
         gx_clear_surface(0);
@@ -323,7 +326,7 @@ TEST_F(AppDisplay, FrameOneOfNewLeavesTheStripGoing)
     show_frame_counted(0, false, 0);  // New: drawn before it is counted
     EXPECT_EQ(preview_state.strip_x, 8);
     preview_state = PreviewState{};
-    show_frame(0, false);             // Reuse of a one-frame library: the strip is complete
+    show_frame(0, false);  // Reuse of a one-frame library: the strip is complete
     EXPECT_EQ(preview_state.strip_x, -1);
 }
 

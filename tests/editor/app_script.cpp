@@ -16,7 +16,7 @@ struct Script {
 
 Script script;
 
-constexpr int IDLE_POLL_LIMIT = 1000;       // polls after the script before the window counts as closed
+constexpr int IDLE_POLL_LIMIT = 1000;  // polls after the script before the window counts as closed
 
 int scripted_poll()
 {
@@ -106,7 +106,8 @@ std::vector<uint8_t> read_screen()
 {
     std::vector<uint8_t> pixels(static_cast<size_t>(screen_form.width) * screen_form.height);
     RasterForm memory{pixels.data(), screen_form.width, screen_form.height};
-    const CornerRect all{0, 0, static_cast<int16_t>(screen_form.width - 1), static_cast<int16_t>(screen_form.height - 1)};
+    const CornerRect all{0, 0, static_cast<int16_t>(screen_form.width - 1),
+                         static_cast<int16_t>(screen_form.height - 1)};
     gx_copy_raster(0, COPY_REPLACE, CopyRects{all, all}, screen_form, memory);
     return pixels;
 }

@@ -13,10 +13,10 @@
 #include "toolkit/toolkit.h"
 
 struct ScriptStep {
-    int x, y;                               // pointer after the step
-    int buttons;                            // buttons held after the step
-    int key = -1;                           // key read by the step, -1 for none
-    int advance = 1;                        // milliseconds the step takes
+    int x, y;         // pointer after the step
+    int buttons;      // buttons held after the step
+    int key = -1;     // key read by the step, -1 for none
+    int advance = 1;  // milliseconds the step takes
 };
 
 // Steps that hold still for the given time, one poll a millisecond.
@@ -35,12 +35,15 @@ std::vector<ScriptStep> join(std::initializer_list<std::vector<ScriptStep>> part
 // the window closed, so no wait can hang a test.
 void begin_script(std::vector<ScriptStep> steps);
 void end_script();
-bool script_exhausted();                    // the script ran out before the code under test finished
-size_t script_position();                   // steps taken so far
+bool script_exhausted();   // the script ran out before the code under test finished
+size_t script_position();  // steps taken so far
 
 // The screen read back into memory, 640 x 480 bytes.
 std::vector<uint8_t> read_screen();
-inline uint8_t screen_pixel(const std::vector<uint8_t>& screen, int x, int y) { return screen[static_cast<size_t>(y) * 640 + x]; }
+inline uint8_t screen_pixel(const std::vector<uint8_t>& screen, int x, int y)
+{
+    return screen[static_cast<size_t>(y) * 640 + x];
+}
 
 // Colour-1 pixels of a range mark in the palette cell of `color`: the 8 x 8 box
 // at x_from (4 for a first cell's letter, 15 for a last cell's) on the mark's rows.

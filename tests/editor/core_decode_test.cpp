@@ -10,8 +10,8 @@
 struct Shape {
     int width, height;
 };
-static const Shape shapes[] = {{4, 1}, {4, 7}, {8, 2}, {12, 5}, {64, 3}, {128, 2}, {132, 4},
-                               {320, 200}, {516, 3}, {1020, 2}, {256, 1}, {20, 33}};
+static const Shape shapes[] = {{4, 1},   {4, 7},     {8, 2},   {12, 5},   {64, 3},  {128, 2},
+                               {132, 4}, {320, 200}, {516, 3}, {1020, 2}, {256, 1}, {20, 33}};
 
 // Frames with long runs, short runs and noise, so every token kind occurs.
 static Bytes generated_frame(std::mt19937& random, const Shape& shape, int style)
@@ -125,7 +125,8 @@ TEST(CoreDecode, DeltaRoundTripOverTheBase)
                 uint8_t p = decoded[static_cast<size_t>(r * width + c)];
                 bool transparent = out.record.method == METHOD_DELTA && p == 0;
                 if (!transparent)
-                    shown[static_cast<size_t>(r + top) * static_cast<size_t>(shape.width) + static_cast<size_t>(c + left)] = p;
+                    shown[static_cast<size_t>(r + top) * static_cast<size_t>(shape.width) +
+                          static_cast<size_t>(c + left)] = p;
             }
         for (size_t i = 0; i < frame.size(); ++i) {
             if (frame[i] != 0 || out.record.method != METHOD_DELTA) {
@@ -174,21 +175,37 @@ TEST(CoreDecode, TokensPastTheirRowWithMoreRowsBehind)
     struct PastCase {
         const char* name;
         uint8_t method;
-        Bytes first_rows;                  // tokens of rows 0 and 1 (plane 0 only for delta)
-        Bytes later_row;                   // tokens of every later row or plane row
-        Bytes first_pixels;                // rows 0 and 1 as decoded (8 pixels each)
-        uint8_t later_pixel;               // every pixel of the later rows
+        Bytes first_rows;     // tokens of rows 0 and 1 (plane 0 only for delta)
+        Bytes later_row;      // tokens of every later row or plane row
+        Bytes first_pixels;   // rows 0 and 1 as decoded (8 pixels each)
+        uint8_t later_pixel;  // every pixel of the later rows
     };
     const PastCase cases[] = {
-        {"run-length run past row", METHOD_PLANAR_RLE, {129, 9, 249, 1}, {249, 1},
-         {9, 9, 9, 9, 9, 9, 9, 9, 1, 1, 1, 1, 1, 1, 1, 1}, 1},
-        {"run-length literal past row", METHOD_PLANAR_RLE, {8, 1, 2, 3, 4, 5, 6, 7, 8, 9, 249, 2}, {249, 2},
-         {1, 3, 5, 7, 2, 4, 6, 8, 2, 2, 2, 2, 2, 2, 2, 2}, 2},
+        {"run-length run past row",
+         METHOD_PLANAR_RLE,
+         {129, 9, 249, 1},
+         {249, 1},
+         {9, 9, 9, 9, 9, 9, 9, 9, 1, 1, 1, 1, 1, 1, 1, 1},
+         1},
+        {"run-length literal past row",
+         METHOD_PLANAR_RLE,
+         {8, 1, 2, 3, 4, 5, 6, 7, 8, 9, 249, 2},
+         {249, 2},
+         {1, 3, 5, 7, 2, 4, 6, 8, 2, 2, 2, 2, 2, 2, 2, 2},
+         2},
         // plane 0 of rows 0 and 1 (2 pixels each)
-        {"delta literal past row", METHOD_DELTA, {3, 5, 6, 7, 0, 1, 8, 0}, {0},
-         {5, 0, 0, 0, 6, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0}, 0},
-        {"delta skip past row", METHOD_DELTA, {1, 5, 0, 1, 8, 250, 0}, {0},
-         {5, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0}, 0},
+        {"delta literal past row",
+         METHOD_DELTA,
+         {3, 5, 6, 7, 0, 1, 8, 0},
+         {0},
+         {5, 0, 0, 0, 6, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0},
+         0},
+        {"delta skip past row",
+         METHOD_DELTA,
+         {1, 5, 0, 1, 8, 250, 0},
+         {0},
+         {5, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0},
+         0},
     };
     for (const PastCase& test : cases) {
         Bytes data = test.first_rows;
@@ -214,8 +231,14 @@ TEST(CoreDecode, DeltaSkipsLeaveTransparentPixels)
 
 class CoreLibraryFrames : public ::testing::Test {
 protected:
-    void SetUp() override { reset_core_state(); }
-    void TearDown() override { reset_core_state(); }
+    void SetUp() override
+    {
+        reset_core_state();
+    }
+    void TearDown() override
+    {
+        reset_core_state();
+    }
 };
 
 TEST_F(CoreLibraryFrames, ReferencesShowTheFrameTheyName)

@@ -28,8 +28,8 @@ TEST(CoreEncode, PlaneOrder)
 
 struct RleCase {
     const char* name;
-    Bytes planes;                          // first row, in plane order
-    Bytes tokens;                          // expected tokens of that row
+    Bytes planes;  // first row, in plane order
+    Bytes tokens;  // expected tokens of that row
 };
 
 TEST(CoreEncode, RunLengthTokensPerRow)
@@ -201,7 +201,8 @@ TEST(CoreEncode, TrimInWholeRowsAndColumnsOfFour)
         int column0 = setup.base.base_x_disp - frame.disp_x, row0 = setup.base.base_y_disp - frame.disp_y;
         for (int r = 0; r < frame.height; ++r)
             for (int c = 0; c < frame.width; ++c) {
-                uint8_t base = setup.base.base_pixels[static_cast<size_t>(r + row0) * 24 + static_cast<size_t>(c + column0)];
+                uint8_t base =
+                    setup.base.base_pixels[static_cast<size_t>(r + row0) * 24 + static_cast<size_t>(c + column0)];
                 EXPECT_EQ(window[static_cast<size_t>(r * frame.width + c)], base);
                 bool changed = c + column0 >= test.first_column && c + column0 <= test.last_column &&
                                r + row0 >= test.first_row && r + row0 <= test.last_row;
@@ -217,8 +218,9 @@ TEST(CoreEncode, TrimCountsBaseOutsideThePictureAsZero)
     CutFrame frame{Bytes(8 * 4, 0), 8, 4, -4, -2};
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 4; ++c)
-            frame.pixels[static_cast<size_t>(r * 8 + c)] = setup.base.base_pixels[static_cast<size_t>((r + 2) * 8 + c + 4)];
-    frame.pixels[3 * 8 + 6] = 9;           // outside the base: differs from 0
+            frame.pixels[static_cast<size_t>(r * 8 + c)] =
+                setup.base.base_pixels[static_cast<size_t>((r + 2) * 8 + c + 4)];
+    frame.pixels[3 * 8 + 6] = 9;  // outside the base: differs from 0
     Bytes window;
     ASSERT_TRUE(trim_against_base(frame, setup.base, window));
     EXPECT_EQ(frame.height, 1);
@@ -279,23 +281,36 @@ TEST(CoreEncode, DeltaChosenOnlyWhenStrictlyShorter)
     struct ChoiceCase {
         const char* name;
         int width, height;
-        Bytes base, frame;                 // row after row
+        Bytes base, frame;  // row after row
         uint8_t method;
         Bytes data;
     };
     const ChoiceCase cases[] = {
         // delta (2,9,10,0) 0 0 0 = 7 bytes against planar 8
-        {"delta shorter", 8, 1, {1, 2, 3, 4, 5, 6, 7, 8}, {9, 2, 3, 4, 10, 6, 7, 8}, METHOD_DELTA,
+        {"delta shorter",
+         8,
+         1,
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         {9, 2, 3, 4, 10, 6, 7, 8},
+         METHOD_DELTA,
          {2, 9, 10, 0, 0, 0, 0}},
         // run-length (1,9,10) (253,3) (255,4) = 7 bytes ties with the delta: run-length stays
-        {"tie", 8, 1, {1, 3, 3, 4, 2, 3, 3, 4}, {9, 3, 3, 4, 10, 3, 3, 4}, METHOD_PLANAR_RLE,
+        {"tie",
+         8,
+         1,
+         {1, 3, 3, 4, 2, 3, 3, 4},
+         {9, 3, 3, 4, 10, 3, 3, 4},
+         METHOD_PLANAR_RLE,
          {1, 9, 10, 253, 3, 255, 4}},
         // only zeros differ, so the delta is the 24 row ends, as long as the raw
         // frame; run-length passes 24 bytes after five rows and gives up in the
         // sixth: the raw frame stays
-        {"tie with the raw frame", 4, 6,
+        {"tie with the raw frame",
+         4,
+         6,
          {9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 9, 21, 22, 23},
-         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 0, 21, 22, 23}, METHOD_PLANAR,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 0, 21, 22, 23},
+         METHOD_PLANAR,
          {0, 4, 8, 12, 16, 0, 1, 5, 9, 13, 17, 21, 2, 6, 10, 14, 18, 22, 3, 7, 11, 15, 19, 23}},
     };
     for (const ChoiceCase& test : cases) {
@@ -339,13 +354,21 @@ TEST(CoreEncode, DeltaSkipsAreAtMost128)
     Bytes decoded;
     ASSERT_EQ(decode_frame(out.record, out.data, decoded), DECODE_OK);
     for (int x = 0; x < width; ++x)
-        EXPECT_EQ(decoded[static_cast<size_t>(x)], original[static_cast<size_t>(x)] != base.base_pixels[static_cast<size_t>(x)] ? 0xEE : 0) << x;
+        EXPECT_EQ(decoded[static_cast<size_t>(x)],
+                  original[static_cast<size_t>(x)] != base.base_pixels[static_cast<size_t>(x)] ? 0xEE : 0)
+            << x;
 }
 
 class CoreDuplicates : public ::testing::Test {
 protected:
-    void SetUp() override { reset_core_state(); }
-    void TearDown() override { reset_core_state(); }
+    void SetUp() override
+    {
+        reset_core_state();
+    }
+    void TearDown() override
+    {
+        reset_core_state();
+    }
 };
 
 TEST_F(CoreDuplicates, AnEarlierFrameWithTheSameBytesBecomesAReference)

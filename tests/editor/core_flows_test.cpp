@@ -13,7 +13,6 @@
 
 class CoreFlows : public CoreTest {
 protected:
-
     // A PCX picture whose palette has magenta at entry magenta (or none for -1).
     std::string picture(const std::string& name, int width, int height, const Bytes& pixels, int magenta = 15)
     {
@@ -34,7 +33,8 @@ protected:
     {
         Bytes pixels(static_cast<size_t>(width * height));
         for (size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = static_cast<uint8_t>(1 + (i * 7 + i / static_cast<size_t>(width) * 3 + static_cast<size_t>(seed)) % 15);
+            pixels[i] =
+                static_cast<uint8_t>(1 + (i * 7 + i / static_cast<size_t>(width) * 3 + static_cast<size_t>(seed)) % 15);
         return pixels;
     }
 
@@ -92,9 +92,9 @@ TEST_F(CoreFlows, NewOffersTheRestOfThePictureAndStoresFrame1)
     EXPECT_EQ(values.disp_y, 0);
     EXPECT_EQ(values.method_choice, 18);
     EXPECT_EQ(frame_settings.picture_width, 40);
-    EXPECT_EQ(library.frame_count, 0);      // nothing changes before the dialog's values are in
+    EXPECT_EQ(library.frame_count, 0);  // nothing changes before the dialog's values are in
 
-    values.cut_width = 500;                 // larger than the picture allows: reduced
+    values.cut_width = 500;  // larger than the picture allows: reduced
     values.cut_height = 3;
     values.disp_x = 7;
     values.disp_y = 1;
@@ -116,7 +116,8 @@ TEST_F(CoreFlows, NewOffersTheRestOfThePictureAndStoresFrame1)
     Bytes source = pattern(40, 12);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 36; ++c)
-            ASSERT_EQ(frame_settings.base_pixels[static_cast<size_t>(r * 36 + c)], source[static_cast<size_t>((r + 2) * 40 + c + 4)] + 240);
+            ASSERT_EQ(frame_settings.base_pixels[static_cast<size_t>(r * 36 + c)],
+                      source[static_cast<size_t>((r + 2) * 40 + c + 4)] + 240);
     Bytes decoded;
     ASSERT_EQ(decode_frame(record, library.frame_data[0], decoded), DECODE_OK);
     EXPECT_EQ(decoded, frame_settings.base_pixels);
@@ -135,7 +136,7 @@ TEST_F(CoreFlows, NewEncodesByMethodChoice)
                             MethodCase{18, METHOD_PLANAR_RLE, false}, MethodCase{23, METHOD_PLANAR_RLE, false}}) {
         Bytes pixels(16 * 8, 0);
         for (int i = 3 * 16; i < 6 * 16; ++i)
-            pixels[static_cast<size_t>(i)] = 9;           // rows 3-5 one colour, the rest 0
+            pixels[static_cast<size_t>(i)] = 9;  // rows 3-5 one colour, the rest 0
         FrameValues values{};
         ASSERT_TRUE(flow_new_open(picture("m.pcx", 16, 8, pixels).c_str(), values).ok());
         values.palette_start = 0;
@@ -158,7 +159,7 @@ TEST_F(CoreFlows, CutWindowsAreRoundedClampedOrRefused)
         const char* name;
         int x, y, width, height;
         ResultCode code;
-        int stored_width;                  // when accepted
+        int stored_width;  // when accepted
     };
     const WindowCase cases[] = {
         {"odd width", 0, 0, 30, 4, RESULT_OK, 28},
@@ -207,7 +208,7 @@ TEST_F(CoreFlows, HotSpotsThatTrimmingCouldPushPastSixteenBitsAreRefused)
         changed[static_cast<size_t>(15 * 32 + c)] ^= 0x10;
     struct HotSpotCase {
         const char* name;
-        bool add;                          // Add over a base at the same hot spot, else New (mapped)
+        bool add;  // Add over a base at the same hot spot, else New (mapped)
         int disp_x, disp_y;
         ResultCode code;
     };
@@ -260,13 +261,13 @@ TEST_F(CoreFlows, WideFramesAndPaletteStartRefused)
     EXPECT_EQ(result.alert, "[0][Frame wider than|1020 pixels][OK]");
     EXPECT_EQ(library.frame_count, 0);
 
-    values.cut_width = 1020;               // the widest frame that can be stored
+    values.cut_width = 1020;  // the widest frame that can be stored
     ASSERT_TRUE(flow_new_finish(values).ok());
     EXPECT_EQ(library.frames[0].quad_width, 255);
     EXPECT_EQ(listing_line(library, 0), "1 w255 h  2 x 0 y 0 m18");
 
     ASSERT_TRUE(flow_new_open(picture("p.pcx", 8, 2, pattern(8, 2)).c_str(), values).ok());
-    values.palette_start = 241;            // 16 colours from 241 pass 255
+    values.palette_start = 241;  // 16 colours from 241 pass 255
     result = flow_new_finish(values);
     EXPECT_EQ(result.code, RESULT_BAD_PALETTE_START);
     EXPECT_EQ(result.alert, "[0][Palette Start too|high for 16 colours][OK]");
@@ -285,7 +286,7 @@ TEST_F(CoreFlows, AddOffersTheBaseAndEncodesAgainstIt)
     EXPECT_EQ(values.disp_y, 6);
     EXPECT_EQ(values.palette_start, 240);
     EXPECT_EQ(values.method_choice, 23);
-    values.palette_start = 3;              // read-only when adding: not taken
+    values.palette_start = 3;  // read-only when adding: not taken
     ASSERT_TRUE(flow_add_finish(values).ok());
     ASSERT_EQ(library.frame_count, 2);
     EXPECT_EQ(library.frames[1].method, METHOD_REFERENCE);
@@ -399,7 +400,7 @@ TEST_F(CoreFlows, AFullLibraryRefusesAddAndCopy)
 
 TEST_F(CoreFlows, CycleRanges)
 {
-    start_library(16, 8);                  // palette start 240
+    start_library(16, 8);  // palette start 240
     struct RangeCase {
         const char* name;
         int index;

@@ -25,14 +25,14 @@ static uint16_t u16_at(const Bytes& bytes, size_t at)
 
 class CoreLibraryFile : public CoreTest {
 protected:
-
     // A library of n frames (planar 4 x 2, then references to frame 1), c colours.
     static void build(int frames, int colors)
     {
         clear_library();
         library.info = LibraryInfo{1, static_cast<uint16_t>(256 - colors), static_cast<uint16_t>(colors), 0, 0};
         for (int i = 0; i < colors; ++i)
-            library.library_colors[i] = RgbTriple{static_cast<uint8_t>(i), static_cast<uint8_t>(i * 2), static_cast<uint8_t>(255 - i)};
+            library.library_colors[i] =
+                RgbTriple{static_cast<uint8_t>(i), static_cast<uint8_t>(i * 2), static_cast<uint8_t>(255 - i)};
         library.frame_count = static_cast<int16_t>(frames);
         for (int i = 0; i < frames; ++i) {
             EncodedFrame out{};
@@ -232,8 +232,18 @@ TEST_F(CoreLibraryFile, DamagedFilesAreRefusedBeforeAnythingChanges)
     const DamageCase cases[] = {
         {"too many frames", [](Bytes& b) { b[8] = 102; }, "more than 100 frames"},
         {"no table", [](Bytes& b) { b[8] = 0; }, "no offset table"},
-        {"too many colours", [](Bytes& b) { b[40] = 1; b[41] = 1; }, "more than 256 colours"},
-        {"too many ranges", [](Bytes& b) { b[36] = 3; b[42] = 13; }, "more than 12 cycle ranges"},
+        {"too many colours",
+         [](Bytes& b) {
+             b[40] = 1;
+             b[41] = 1;
+         },
+         "more than 256 colours"},
+        {"too many ranges",
+         [](Bytes& b) {
+             b[36] = 3;
+             b[42] = 13;
+         },
+         "more than 12 cycle ranges"},
         {"palette start", [](Bytes& b) { b[39] = 1; }, "palette start above 255"},
         {"decreasing offsets", [](Bytes& b) { b[24] = 80; }, "frame 1: offsets out of order"},
         {"short file", [](Bytes& b) { b.erase(b.end() - 3, b.end()); }, "file shorter than its offsets"},
@@ -265,7 +275,7 @@ TEST_F(CoreLibraryFile, FaultsThatDoNotRefuseAreListed)
     Bytes file = save();
     file.push_back(0);
     file[4] = 1;
-    file[34] = 245;                                         // palette start: 16 colours reach 260
+    file[34] = 245;  // palette start: 16 colours reach 260
     std::vector<LibraryFault> faults;
     find_library_faults(file, faults);
     std::vector<std::string> texts;
@@ -323,8 +333,8 @@ TEST_F(CoreLibraryFile, SaveWritesThroughLinksAndLeavesWriteProtectedFiles)
     ASSERT_EQ(symlink("../link.tlb", scratch.file("sub/chain.tlb").c_str()), 0);
     ASSERT_EQ(symlink("made.tlb", scratch.file("dangling.tlb").c_str()), 0);
     struct Case {
-        const char* saved_as;              // the path given to Save
-        const char* written;               // the file that must hold the library
+        const char* saved_as;  // the path given to Save
+        const char* written;   // the file that must hold the library
     };
     const Case cases[] = {{"link.tlb", "real.tlb"}, {"sub/chain.tlb", "real.tlb"}, {"dangling.tlb", "made.tlb"}};
     for (const Case& test : cases) {
@@ -369,8 +379,14 @@ TEST_F(CoreLibraryFile, DevicesAndPipesAreToldFromFilesAndDirectories)
         std::string path;
         bool device;
     } cases[] = {
-        {plain, false}, {folder, false}, {scratch.file("missing.tlb"), false}, {scratch.file("file-link.png"), false},
-        {pipe, true},   {scratch.file("link.tlb"), true}, {"/dev/zero", true}, {"/dev/null", true},
+        {plain, false},
+        {folder, false},
+        {scratch.file("missing.tlb"), false},
+        {scratch.file("file-link.png"), false},
+        {pipe, true},
+        {scratch.file("link.tlb"), true},
+        {"/dev/zero", true},
+        {"/dev/null", true},
     };
     for (const auto& c : cases) {
         bool block = true;

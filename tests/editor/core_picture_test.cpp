@@ -30,8 +30,8 @@ TEST_F(CorePicture, PngOfEveryPaletteDepthInterlacedOrNot)
                 for (auto& p : pixels)
                     p = static_cast<uint8_t>(p % palette_length);
                 Picture picture{};
-                CoreResult result = load_picture_bytes(make_png(width, height, depth, interlaced, pixels,
-                                                                palette_length), picture);
+                CoreResult result =
+                    load_picture_bytes(make_png(width, height, depth, interlaced, pixels, palette_length), picture);
                 ASSERT_TRUE(result.ok()) << depth << " " << interlaced << " " << result.reason;
                 EXPECT_TRUE(picture.is_png);
                 EXPECT_EQ(picture.width, width);
@@ -53,16 +53,64 @@ struct SamplePixel {
 struct SampleCase {
     const char* file;
     int width, height;
-    unsigned long index_hash;              // h = h * 31 + index over all pixels, mod 1000000007
+    unsigned long index_hash;  // h = h * 31 + index over all pixels, mod 1000000007
     SamplePixel pixels[5];
 };
 static const SampleCase samples[] = {
-    {"plasma-8bit.png", 96, 64, 724252711, {{0, 0, 0, {81, 134, 115}}, {95, 0, 33, {222, 56, 68}}, {48, 32, 104, {53, 71, 70}}, {95, 63, 196, {42, 194, 203}}, {3, 62, 188, {140, 233, 107}}}},
-    {"plasma-interlaced.png", 96, 64, 104046324, {{0, 0, 0, {204, 101, 36}}, {95, 0, 12, {154, 198, 98}}, {48, 32, 35, {50, 78, 79}}, {95, 63, 63, {64, 197, 227}}, {3, 62, 1, {202, 101, 78}}}},
-    {"checker-1bit.png", 40, 24, 33450372, {{0, 0, 0, {153, 153, 153}}, {39, 0, 0, {153, 153, 153}}, {20, 12, 1, {102, 102, 102}}, {39, 23, 1, {102, 102, 102}}, {3, 22, 1, {102, 102, 102}}}},
-    {"stripes-4bit.png", 50, 30, 467631381, {{0, 0, 0, {0, 255, 0}}, {49, 0, 9, {144, 111, 104}}, {25, 15, 10, {160, 95, 144}}, {49, 29, 2, {32, 223, 80}}, {3, 28, 9, {144, 111, 104}}}},
-    {"plasma.pcx", 96, 64, 398596540, {{0, 0, 133, {78, 110, 109}}, {95, 0, 160, {174, 192, 78}}, {48, 32, 26, {71, 39, 41}}, {95, 63, 143, {144, 109, 79}}, {3, 62, 116, {82, 105, 81}}}},
-    {"plasma-oddwidth.pcx", 97, 31, 416465756, {{0, 0, 43, {203, 173, 34}}, {96, 0, 20, {54, 58, 44}}, {48, 15, 4, {33, 56, 91}}, {96, 30, 55, {20, 89, 144}}, {3, 29, 98, {179, 210, 219}}}},
+    {"plasma-8bit.png",
+     96,
+     64,
+     724252711,
+     {{0, 0, 0, {81, 134, 115}},
+      {95, 0, 33, {222, 56, 68}},
+      {48, 32, 104, {53, 71, 70}},
+      {95, 63, 196, {42, 194, 203}},
+      {3, 62, 188, {140, 233, 107}}}},
+    {"plasma-interlaced.png",
+     96,
+     64,
+     104046324,
+     {{0, 0, 0, {204, 101, 36}},
+      {95, 0, 12, {154, 198, 98}},
+      {48, 32, 35, {50, 78, 79}},
+      {95, 63, 63, {64, 197, 227}},
+      {3, 62, 1, {202, 101, 78}}}},
+    {"checker-1bit.png",
+     40,
+     24,
+     33450372,
+     {{0, 0, 0, {153, 153, 153}},
+      {39, 0, 0, {153, 153, 153}},
+      {20, 12, 1, {102, 102, 102}},
+      {39, 23, 1, {102, 102, 102}},
+      {3, 22, 1, {102, 102, 102}}}},
+    {"stripes-4bit.png",
+     50,
+     30,
+     467631381,
+     {{0, 0, 0, {0, 255, 0}},
+      {49, 0, 9, {144, 111, 104}},
+      {25, 15, 10, {160, 95, 144}},
+      {49, 29, 2, {32, 223, 80}},
+      {3, 28, 9, {144, 111, 104}}}},
+    {"plasma.pcx",
+     96,
+     64,
+     398596540,
+     {{0, 0, 133, {78, 110, 109}},
+      {95, 0, 160, {174, 192, 78}},
+      {48, 32, 26, {71, 39, 41}},
+      {95, 63, 143, {144, 109, 79}},
+      {3, 62, 116, {82, 105, 81}}}},
+    {"plasma-oddwidth.pcx",
+     97,
+     31,
+     416465756,
+     {{0, 0, 43, {203, 173, 34}},
+      {96, 0, 20, {54, 58, 44}},
+      {48, 15, 4, {33, 56, 91}},
+      {96, 30, 55, {20, 89, 144}},
+      {3, 29, 98, {179, 210, 219}}}},
 };
 
 TEST_F(CorePicture, OutsideSamplesImport)
@@ -79,7 +127,8 @@ TEST_F(CorePicture, OutsideSamplesImport)
             hash = (hash * 31 + v) % 1000000007;
         EXPECT_EQ(hash, sample.index_hash) << sample.file;
         for (const SamplePixel& pixel : sample.pixels) {
-            int index = picture.pixels[static_cast<size_t>(pixel.y) * static_cast<size_t>(sample.width) + static_cast<size_t>(pixel.x)];
+            int index = picture.pixels[static_cast<size_t>(pixel.y) * static_cast<size_t>(sample.width) +
+                                       static_cast<size_t>(pixel.x)];
             EXPECT_EQ(index, pixel.index) << sample.file << " " << pixel.x << "," << pixel.y;
             const RgbTriple& rgb = picture.colors[index];
             EXPECT_EQ(rgb.red, pixel.rgb.red) << sample.file;
@@ -97,7 +146,8 @@ TEST_F(CorePicture, OutsideSamplesImport)
         ASSERT_EQ(reference.size(), picture.pixels.size() * 3) << sample.file;
         for (size_t i = 0; i < picture.pixels.size(); ++i) {
             const RgbTriple& rgb = picture.colors[picture.pixels[i]];
-            ASSERT_EQ(Bytes({rgb.red, rgb.green, rgb.blue}), Bytes(reference.begin() + 3 * i, reference.begin() + 3 * i + 3))
+            ASSERT_EQ(Bytes({rgb.red, rgb.green, rgb.blue}),
+                      Bytes(reference.begin() + 3 * i, reference.begin() + 3 * i + 3))
                 << sample.file << " pixel " << i;
         }
     }
@@ -211,7 +261,8 @@ TEST_F(CorePicture, WindowsAddThePaletteStartModulo256)
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = static_cast<uint8_t>(240 + i % 16);
     for (bool png : {true, false}) {
-        std::string path = png ? put("w.png", make_png(8, 6, 8, true, pixels, 256)) : put("w.pcx", make_pcx(8, 6, pixels));
+        std::string path =
+            png ? put("w.png", make_png(8, 6, 8, true, pixels, 256)) : put("w.pcx", make_pcx(8, 6, pixels));
         int16_t width, height;
         bool is_png;
         RgbTriple colors[256];

@@ -31,7 +31,10 @@ struct ScratchDir {
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
     }
-    std::string file(const std::string& name) const { return path + "/" + name; }
+    std::string file(const std::string& name) const
+    {
+        return path + "/" + name;
+    }
 };
 
 // Each test starts and ends in the editor's start-up state, with no picture open.
@@ -92,8 +95,8 @@ inline Bytes random_pixels(std::mt19937& random, size_t count, int colours)
 }
 
 // An indexed PNG of any palette bit depth, written with libpng.
-inline Bytes make_png(int width, int height, int bit_depth, bool interlaced, const Bytes& pixels,
-                      int palette_length, int color_type = PNG_COLOR_TYPE_PALETTE)
+inline Bytes make_png(int width, int height, int bit_depth, bool interlaced, const Bytes& pixels, int palette_length,
+                      int color_type = PNG_COLOR_TYPE_PALETTE)
 {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -171,7 +174,8 @@ inline Bytes make_pcx(int width, int height, const Bytes& pixels, int xmin = 0, 
     Bytes row(static_cast<size_t>(bytes_per_line));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < bytes_per_line; ++x)
-            row[x] = x < width ? pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] : 0;
+            row[x] =
+                x < width ? pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] : 0;
         pcx_encode_row(row.data(), bytes_per_line, out);
     }
     if (with_palette) {

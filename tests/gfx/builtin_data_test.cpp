@@ -43,10 +43,16 @@ const FontExpectation font_table[] = {
 // One glyph of a stored font, read through its own header and tables.
 struct Glyph {
     int width = 0, rows = 0;
-    std::vector<bool> ink;                  // rows x width
+    std::vector<bool> ink;  // rows x width
 
-    bool at(int x, int y) const { return ink[std::size_t(y) * width + x]; }
-    bool any() const { return std::find(ink.begin(), ink.end(), true) != ink.end(); }
+    bool at(int x, int y) const
+    {
+        return ink[std::size_t(y) * width + x];
+    }
+    bool any() const
+    {
+        return std::find(ink.begin(), ink.end(), true) != ink.end();
+    }
     bool row_has_ink(int y) const
     {
         for (int x = 0; x < width; ++x)
@@ -81,7 +87,7 @@ TEST_P(BuiltinFont, HeaderHoldsTheStoredValues)
     std::span<const uint8_t> font = gx_builtin_font(want.index);
     ASSERT_EQ(font.size(), want.total_bytes);
 
-    EXPECT_EQ(read_u16(font, 0), 1u);       // face_id
+    EXPECT_EQ(read_u16(font, 0), 1u);  // face_id
     EXPECT_EQ(read_u16(font, 2), want.point_size);
     char name[32];
     std::memcpy(name, font.data() + 4, sizeof name);
@@ -90,20 +96,31 @@ TEST_P(BuiltinFont, HeaderHoldsTheStoredValues)
     for (std::size_t k = std::strlen(want.name); k < sizeof name; ++k)
         EXPECT_EQ(name[k], 0) << "name byte " << k;
 
-    const unsigned words[] = {0, 255, want.baseline, want.ascent_line, want.half_line,
-                              want.descent_line, want.bottom_line, want.widest_glyph,
-                              want.cell_width, want.left_overhang, want.right_overhang,
-                              want.bold_extra, want.underline_rows, want.light_mask,
-                              want.italic_mask, want.flags};
+    const unsigned words[] = {0,
+                              255,
+                              want.baseline,
+                              want.ascent_line,
+                              want.half_line,
+                              want.descent_line,
+                              want.bottom_line,
+                              want.widest_glyph,
+                              want.cell_width,
+                              want.left_overhang,
+                              want.right_overhang,
+                              want.bold_extra,
+                              want.underline_rows,
+                              want.light_mask,
+                              want.italic_mask,
+                              want.flags};
     for (std::size_t k = 0; k < std::size(words); ++k)
         EXPECT_EQ(read_u16(font, 36 + 2 * k), words[k]) << "header byte " << 36 + 2 * k;
 
-    EXPECT_EQ(read_u32(font, 68), 88u);     // spacing_table_ref
-    EXPECT_EQ(read_u32(font, 72), 88u);     // offset_table_ref
-    EXPECT_EQ(read_u32(font, 76), 602u);    // strike_ref
+    EXPECT_EQ(read_u32(font, 68), 88u);   // spacing_table_ref
+    EXPECT_EQ(read_u32(font, 72), 88u);   // offset_table_ref
+    EXPECT_EQ(read_u32(font, 76), 602u);  // strike_ref
     EXPECT_EQ(read_u16(font, 80), want.strike_pitch);
     EXPECT_EQ(read_u16(font, 82), want.strike_rows);
-    EXPECT_EQ(read_u32(font, 84), 0u);      // chain
+    EXPECT_EQ(read_u32(font, 84), 0u);  // chain
     EXPECT_EQ(602 + std::size_t(want.strike_pitch) * want.strike_rows, font.size());
 }
 
@@ -225,10 +242,13 @@ std::array<uint16_t, 16> outside(const uint16_t* mask)
 
 TEST(BuiltinPointer, HotSpotsAndLayers)
 {
-    struct Case { int shape, hot_x, hot_y; bool hot_on_pixel; };
+    struct Case {
+        int shape, hot_x, hot_y;
+        bool hot_on_pixel;
+    };
     const Case cases[] = {
-        {0, 0, 0, true}, {1, 7, 7, true}, {2, 8, 8, false}, {3, 0, 0, false},
-        {4, 8, 8, false}, {5, 7, 7, true}, {6, 7, 7, true}, {7, 7, 7, false},
+        {0, 0, 0, true},  {1, 7, 7, true}, {2, 8, 8, false}, {3, 0, 0, false},
+        {4, 8, 8, false}, {5, 7, 7, true}, {6, 7, 7, true},  {7, 7, 7, false},
     };
     std::set<std::vector<uint16_t>> seen;
     for (const Case& c : cases) {
@@ -319,4 +339,4 @@ TEST(DefaultColours, WhiteBlackAndSixteenDistinct)
         EXPECT_TRUE(seen.insert({colour.red, colour.green, colour.blue}).second);
 }
 
-} // namespace
+}  // namespace

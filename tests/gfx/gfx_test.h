@@ -128,7 +128,7 @@ inline std::vector<uint8_t> make_test_font(int first, int last, int width, int r
     word(38, last);
     word(40, baseline);
     word(52, width);
-    word(66, big_endian ? 0x000C : 0x0008);   // bit 2 marks big-endian storage: read little-endian it is 0x0400
+    word(66, big_endian ? 0x000C : 0x0008);  // bit 2 marks big-endian storage: read little-endian it is 0x0400
     word(80, pitch);
     word(82, rows);
     for (int k = 0; k <= count; ++k)

@@ -14,31 +14,18 @@ static int readkey_value(int scan, int character)
 
 TEST_F(InputTest, KeyTranslation)
 {
-    struct Case { int scan, character, code; } cases[] = {
-        {SCAN_F1, 0, 323},
-        {SCAN_F1 + 5, 0, 328},
-        {SCAN_F12, 0, 334},
-        {SCAN_UP, 0, KC_UP},
-        {SCAN_LEFT, 0, KC_LEFT},
-        {SCAN_RIGHT, 0, KC_RIGHT},
-        {SCAN_DOWN, 0, KC_DOWN},
-        {SCAN_DEL, 127, KC_DELETE},
-        {SCAN_BACKSPACE, 8, KC_BACKSPACE},
-        {SCAN_SPACE, 0, 32},                // Ctrl+Space
-        {SCAN_SPACE, ' ', 32},
-        {SCAN_ENTER, 10, 13},               // Ctrl+Enter
-        {SCAN_ENTER, 13, 13},
-        {SCAN_ENTER_PAD, 13, 13},
-        {SCAN_ESC, 27, 27},
-        {SCAN_TAB, 9, 9},
-        {SCAN_A, 'a', 'a'},
-        {SCAN_A, 1, 1},                     // Ctrl+A
-        {SCAN_0_PAD, '0', '0'},
-        {SCAN_INSERT, 0, 0},
-        {SCAN_HOME, 0, 0},
-        {SCAN_END, 0, 0},
-        {SCAN_PGUP, 0, 0},
-        {SCAN_PGDN, 0, 0},
+    struct Case {
+        int scan, character, code;
+    } cases[] = {
+        {SCAN_F1, 0, 323},       {SCAN_F1 + 5, 0, 328},      {SCAN_F12, 0, 334},
+        {SCAN_UP, 0, KC_UP},     {SCAN_LEFT, 0, KC_LEFT},    {SCAN_RIGHT, 0, KC_RIGHT},
+        {SCAN_DOWN, 0, KC_DOWN}, {SCAN_DEL, 127, KC_DELETE}, {SCAN_BACKSPACE, 8, KC_BACKSPACE},
+        {SCAN_SPACE, 0, 32},                            // Ctrl+Space
+        {SCAN_SPACE, ' ', 32},   {SCAN_ENTER, 10, 13},  // Ctrl+Enter
+        {SCAN_ENTER, 13, 13},    {SCAN_ENTER_PAD, 13, 13},   {SCAN_ESC, 27, 27},
+        {SCAN_TAB, 9, 9},        {SCAN_A, 'a', 'a'},         {SCAN_A, 1, 1},  // Ctrl+A
+        {SCAN_0_PAD, '0', '0'},  {SCAN_INSERT, 0, 0},        {SCAN_HOME, 0, 0},
+        {SCAN_END, 0, 0},        {SCAN_PGUP, 0, 0},          {SCAN_PGDN, 0, 0},
         {SCAN_A, 0xE9, 0xE9},
     };
     for (const Case& c : cases)
@@ -48,11 +35,18 @@ TEST_F(InputTest, KeyTranslation)
 TEST_F(InputTest, PollEventBitsFollowChanges)
 {
     gx_apply_poll(0, false, 0, 100, 100, 0);
-    struct Step { int shift; bool key; int key_value; int x, y, buttons; int events; int code; } steps[] = {
+    struct Step {
+        int shift;
+        bool key;
+        int key_value;
+        int x, y, buttons;
+        int events;
+        int code;
+    } steps[] = {
         {0, false, 0, 100, 100, 0, 0, 0},
         {0, false, 0, 101, 100, 0, EV_MOVED, 0},
         {0, false, 0, 101, 100, 1, EV_LEFT_DOWN, 0},
-        {0, false, 0, 101, 100, 1, 0, 0},   // held: no bit
+        {0, false, 0, 101, 100, 1, 0, 0},      // held: no bit
         {0, false, 0, 101, 100, 1 | 4, 0, 0},  // a middle button is not seen
         {0, false, 0, 101, 100, 0, EV_LEFT_UP, 0},
         {0, false, 0, 101, 100, 3, EV_LEFT_DOWN | EV_RIGHT_DOWN, 0},
@@ -95,8 +89,8 @@ TEST_F(InputTest, QuietPollsWaitForTheNextTick)
         ++polls;
     double elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(elapsed_ms, 9.0);
-    EXPECT_LE(elapsed_ms, 25.0);            // 10 to 11 ms, with room for a machine busy with other tests
-    EXPECT_LE(polls, 12);                   // each quiet poll gives the processor back
+    EXPECT_LE(elapsed_ms, 25.0);  // 10 to 11 ms, with room for a machine busy with other tests
+    EXPECT_LE(polls, 12);         // each quiet poll gives the processor back
 }
 
 TEST_F(InputTest, TickCountAdvancesOncePerMillisecond)
@@ -200,7 +194,7 @@ TEST_F(InputTest, ArrowInModeOneAllocatesWhiteOnce)
 TEST_F(InputTest, CallersFormUsesItsOwnColours)
 {
     MouseForm form = {};
-    form.hot_x = 20;                        // kept inside the cell
+    form.hot_x = 20;  // kept inside the cell
     form.hot_y = 3;
     form.mask_color = 12;
     form.data_color = 13;

@@ -15,7 +15,10 @@ static bool same(const PaletteEntry& a, const PaletteEntry& b)
 
 TEST_F(PaletteTest, ModeSettingGivesTheDefaultsWithWhiteAndBlackByMode)
 {
-    struct Case { int mode; uint8_t first, second; } cases[] = {{1, 63, 0}, {0, 0, 63}, {2, 63, 0}};
+    struct Case {
+        int mode;
+        uint8_t first, second;
+    } cases[] = {{1, 63, 0}, {0, 0, 63}, {2, 63, 0}};
     for (const Case& c : cases) {
         gx_set_color(40, {9, 9, 9});
         gx_set_mode(SET_SCREEN_MODE, c.mode);
@@ -26,7 +29,10 @@ TEST_F(PaletteTest, ModeSettingGivesTheDefaultsWithWhiteAndBlackByMode)
         EXPECT_EQ(default_colors[0].red, c.first ? 255 : 0);
         EXPECT_EQ(default_colors[1].blue, c.second ? 255 : 0);
     }
-    struct Default { int index; PaletteEntry six; } defaults[] = {
+    struct Default {
+        int index;
+        PaletteEntry six;
+    } defaults[] = {
         {2, {63, 0, 0, 0}}, {8, {31, 31, 31, 0}}, {9, {15, 15, 15, 0}}, {14, {63, 63, 31, 0}}, {15, {63, 31, 63, 0}}};
     for (const Default& d : defaults)
         EXPECT_TRUE(same(entry(d.index), d.six)) << d.index;
@@ -45,13 +51,15 @@ TEST_F(PaletteTest, SetColorByIndexShiftsAndCounts)
 
 TEST_F(PaletteTest, NearestOrNewAppendsThenReuses)
 {
-    struct Step { RgbTriple rgb; int expected; int used_after; } steps[] = {
-        {{255, 255, 255}, 16, 17},          // light yellow, the nearest, is 1024 away
-        {{255, 255, 255}, 16, 17},
-        {{250, 250, 250}, 16, 17},          // distance 3
-        {{0, 0, 4}, 1, 17},                 // black at distance 1
-        {{100, 50, 200}, 17, 18},
-        {{101, 49, 203}, 17, 18},
+    struct Step {
+        RgbTriple rgb;
+        int expected;
+        int used_after;
+    } steps[] = {
+        {{255, 255, 255}, 16, 17},                             // light yellow, the nearest, is 1024 away
+        {{255, 255, 255}, 16, 17}, {{250, 250, 250}, 16, 17},  // distance 3
+        {{0, 0, 4}, 1, 17},                                    // black at distance 1
+        {{100, 50, 200}, 17, 18},  {{101, 49, 203}, 17, 18},
     };
     for (const Step& step : steps) {
         EXPECT_EQ(gx_set_color(NEAREST_OR_NEW, step.rgb), step.expected);
@@ -62,8 +70,8 @@ TEST_F(PaletteTest, NearestOrNewAppendsThenReuses)
 
 TEST_F(PaletteTest, NearestOrNewTakesTheFirstCloseEntryEvenIfALaterOneIsCloser)
 {
-    gx_set_color(20, {40, 40, 40});         // (10, 10, 10)
-    gx_set_color(21, {44, 40, 40});         // (11, 10, 10)
+    gx_set_color(20, {40, 40, 40});                             // (10, 10, 10)
+    gx_set_color(21, {44, 40, 40});                             // (11, 10, 10)
     EXPECT_EQ(gx_set_color(NEAREST_OR_NEW, {44, 44, 40}), 20);  // (11, 11, 10): 2 from entry 20, 1 from 21
 }
 
@@ -76,7 +84,7 @@ TEST_F(PaletteTest, FullPaletteReturnsTheClosestLowestEntry)
     ASSERT_EQ(colors_used, 256);
     PaletteEntry before[PALETTE_SIZE];
     std::copy(palette, palette + PALETTE_SIZE, before);
-    EXPECT_EQ(gx_set_color(NEAREST_OR_NEW, {0, 220, 0}), 16);   // 16 and 17 tie; entry 3 (0, 63, 0) is farther
+    EXPECT_EQ(gx_set_color(NEAREST_OR_NEW, {0, 220, 0}), 16);      // 16 and 17 tie; entry 3 (0, 63, 0) is farther
     EXPECT_EQ(gx_set_color(NEAREST_OR_NEW, {255, 255, 255}), 13);  // light cyan: the first of three at 1024
     EXPECT_EQ(colors_used, 256);
     for (int k = 0; k < PALETTE_SIZE; ++k)
@@ -129,7 +137,7 @@ TEST_F(PaletteTest, CountsMapAndReset)
     std::vector<RgbTriple> all(PALETTE_SIZE, RgbTriple{1, 2, 3});
     gx_get_colors(all.data());
     EXPECT_EQ(all[16].red, 88);
-    EXPECT_EQ(all[17].red, 1);              // beyond colors_used: not written
+    EXPECT_EQ(all[17].red, 1);  // beyond colors_used: not written
 
     gx_set_color(3, {10, 10, 10});
     gx_reset_colors();

@@ -8,7 +8,10 @@ using RasterTest = GfxTest;
 
 TEST_F(RasterTest, FillRectClipsAndNeedsTwoPixelsEachWay)
 {
-    struct Case { CornerRect rect; CornerRect filled; } cases[] = {
+    struct Case {
+        CornerRect rect;
+        CornerRect filled;
+    } cases[] = {
         {{10, 10, 10, 50}, {INT16_MAX, INT16_MAX, -1, -1}},
         {{10, 10, 11, 50}, {10, 10, 11, 39}},
         {{-20, -20, 5, 5}, {0, 0, 5, 5}},
@@ -48,7 +51,11 @@ TEST_F(RasterTest, FillRectHonoursAnInnerClipRectangle)
 
 TEST_F(RasterTest, StraightLinesOnMemory)
 {
-    struct Case { CornerRect ends; CornerRect touched; int pixels; } cases[] = {
+    struct Case {
+        CornerRect ends;
+        CornerRect touched;
+        int pixels;
+    } cases[] = {
         {{5, 3, 5, 3}, {5, 3, 5, 3}, 1},
         {{2, 7, 9, 7}, {2, 7, 9, 7}, 8},
         {{9, 7, 2, 7}, {2, 7, 9, 7}, 8},
@@ -69,7 +76,9 @@ TEST_F(RasterTest, StraightLinesOnMemory)
 
 TEST_F(RasterTest, SlopedLineIncludesBothEndsWithOnePixelPerStep)
 {
-    struct Case { CornerRect ends; } cases[] = {{{0, 0, 19, 7}}, {{19, 0, 0, 19}}, {{3, 18, 7, 1}}, {{0, 0, 19, 19}}};
+    struct Case {
+        CornerRect ends;
+    } cases[] = {{{0, 0, 19, 7}}, {{19, 0, 0, 19}}, {{3, 18, 7, 1}}, {{0, 0, 19, 19}}};
     for (const Case& c : cases) {
         int slot = open_surface(20, 20);
         gx_set_line_color(slot, 4);
@@ -145,14 +154,16 @@ TEST_F(RasterTest, XorFrameInvertsTheOutlineOnceAndTwiceRestores)
 struct GuardedForm {
     std::vector<uint8_t> bytes;
     RasterForm form;
-    GuardedForm(int width, int height, int first_value)
-        : bytes(static_cast<size_t>(width) * height + 64, 0xAB)
+    GuardedForm(int width, int height, int first_value) : bytes(static_cast<size_t>(width) * height + 64, 0xAB)
     {
         for (int k = 0; k < width * height; ++k)
             bytes[k] = first_value < 0 ? 0 : static_cast<uint8_t>(1 + (first_value + k) % 250);
         form = {bytes.data(), static_cast<int16_t>(width), static_cast<int16_t>(height)};
     }
-    uint8_t at(int x, int y) const { return bytes[y * form.width + x]; }
+    uint8_t at(int x, int y) const
+    {
+        return bytes[y * form.width + x];
+    }
     bool guards_intact() const
     {
         return std::all_of(bytes.end() - 64, bytes.end(), [](uint8_t b) { return b == 0xAB; });
@@ -277,8 +288,11 @@ TEST_F(RasterTest, TransparentCopySkipsColourZero)
 
 TEST_F(RasterTest, FillModesPaintTheSourceRectangleOnTheSurfaceAndOtherModesNothing)
 {
-    struct Case { int mode; int color; int pixels; } cases[] = {
-        {COPY_FILL_0, 0, 12}, {COPY_FILL_1, 1, 12}, {7, -1, 0}, {4, -1, 0}};
+    struct Case {
+        int mode;
+        int color;
+        int pixels;
+    } cases[] = {{COPY_FILL_0, 0, 12}, {COPY_FILL_1, 1, 12}, {7, -1, 0}, {4, -1, 0}};
     for (const Case& c : cases) {
         int slot = open_surface(10, 10, 6);
         gx_set_fill_color(slot, 6);

@@ -19,7 +19,10 @@ static void expect_same_size_clip_and_colours(const Surface& a, const Surface& b
 
 TEST_F(SurfaceTest, ModeSettingSizesTheScreenAndShadowAndResetsColours)
 {
-    struct Case { int mode; int width, height; } cases[] = {{0, 320, 200}, {2, 800, 600}, {1, 640, 480}};
+    struct Case {
+        int mode;
+        int width, height;
+    } cases[] = {{0, 320, 200}, {2, 800, 600}, {1, 640, 480}};
     for (const Case& c : cases) {
         gx_set_text_color(0, 9);
         gx_set_line_color(0, 10);
@@ -72,7 +75,10 @@ TEST_F(SurfaceTest, LaterScreenAttributesDoNotReachTheShadow)
 TEST_F(SurfaceTest, AttributeSettersKeepTheLowByte)
 {
     using Setter = int (*)(int, int);
-    struct Case { Setter set; uint16_t Surface::*field; } cases[] = {
+    struct Case {
+        Setter set;
+        uint16_t Surface::*field;
+    } cases[] = {
         {gx_set_text_color, &Surface::text_color},
         {gx_set_text_effects, &Surface::text_effects},
         {gx_set_line_color, &Surface::line_color},

@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr int BACKGROUND = 9;               // surface pixels the text has not touched
-constexpr int PAPER = 5;                    // fill_color: the text box
-constexpr int INK = 6;                      // text_color
+constexpr int BACKGROUND = 9;  // surface pixels the text has not touched
+constexpr int PAPER = 5;       // fill_color: the text box
+constexpr int INK = 6;         // text_color
 
 // Codes 0..127, 4 x 6 cells, baseline on row 4.
 const std::vector<TestGlyph> test_glyphs = {
@@ -59,7 +59,10 @@ protected:
 
 TEST_F(TextTest, BoxRowsFollowTheBaseline)
 {
-    struct Case { int font, y; CornerRect box; } cases[] = {
+    struct Case {
+        int font, y;
+        CornerRect box;
+    } cases[] = {
         {FONT_8X16, 20, {10, 7, 25, 22}},
         {FONT_8X16, 5, {10, 0, 25, 7}},
         {FONT_8X8, 10, {10, 4, 25, 11}},
@@ -90,8 +93,16 @@ TEST_F(TextTest, OnlyTheUnderlineRowLeftStillAdvancesByTheGlyphWidth)
 
 TEST_F(TextTest, EffectsWidenTheBox)
 {
-    struct Case { int effects; int x2; } cases[] = {
-        {0, 25}, {FX_WIDE, 41}, {FX_ITALIC, 29}, {FX_ITALIC | FX_BOLD, 30}, {FX_BOLD, 25}, {FX_LIGHT | FX_UNDERLINE, 25},
+    struct Case {
+        int effects;
+        int x2;
+    } cases[] = {
+        {0, 25},
+        {FX_WIDE, 41},
+        {FX_ITALIC, 29},
+        {FX_ITALIC | FX_BOLD, 30},
+        {FX_BOLD, 25},
+        {FX_LIGHT | FX_UNDERLINE, 25},
         {0x20 | 0x40 | 0x80, 25},
     };
     for (const Case& c : cases) {
@@ -144,9 +155,19 @@ TEST_F(TextTest, TextOnTheScreenIsClipped)
 
 TEST_F(TextTest, CharactersOutsideTheFontEndTheString)
 {
-    struct Case { const char* text; int effects; CornerRect box; } cases[] = {
-        {"A\xC8" "B", 0, {10, 4, 17, 11}},
-        {"\xC8" "B", 0, {INT16_MAX, INT16_MAX, -1, -1}},
+    struct Case {
+        const char* text;
+        int effects;
+        CornerRect box;
+    } cases[] = {
+        {"A\xC8"
+         "B",
+         0,
+         {10, 4, 17, 11}},
+        {"\xC8"
+         "B",
+         0,
+         {INT16_MAX, INT16_MAX, -1, -1}},
         {"", 0, {INT16_MAX, INT16_MAX, -1, -1}},
         {"", FX_ITALIC, {10, 4, 13, 11}},
         {"\xC8", FX_ITALIC | FX_BOLD, {10, 4, 14, 11}},
@@ -161,15 +182,22 @@ TEST_F(TextTest, CharactersOutsideTheFontEndTheString)
 TEST_F(TextTest, GlyphEffectsPixelByPixel)
 {
     register_test_font();
-    struct Case { const char* text; int effects; std::vector<std::string> rows; } cases[] = {
+    struct Case {
+        const char* text;
+        int effects;
+        std::vector<std::string> rows;
+    } cases[] = {
         {"BA", 0, {"X...XXXX", "X...XXXX", "X...XXXX", "X...XXXX", "X...XXXX", "X...XXXX"}},
         {"A", FX_LIGHT, {"X.X.", ".X.X", "X.X.", ".X.X", "X.X.", ".X.X"}},
         {"B", FX_BOLD, {"XX..", "XX..", "XX..", "XX..", "XX..", "XX.."}},
-        {"BB", FX_WIDE, {"XX......XX......", "XX......XX......", "XX......XX......", "XX......XX......",
-                         "XX......XX......", "XX......XX......"}},
+        {"BB",
+         FX_WIDE,
+         {"XX......XX......", "XX......XX......", "XX......XX......", "XX......XX......", "XX......XX......",
+          "XX......XX......"}},
         {"B", FX_ITALIC, {"...X...", "..X....", "..X....", ".X.....", ".X.....", "X......"}},
-        {"A A", FX_UNDERLINE, {"XXXX....XXXX", "XXXX....XXXX", "XXXX....XXXX", "XXXX....XXXX", "XXXX....XXXX",
-                               "XXXX....XXXX"}},
+        {"A A",
+         FX_UNDERLINE,
+         {"XXXX....XXXX", "XXXX....XXXX", "XXXX....XXXX", "XXXX....XXXX", "XXXX....XXXX", "XXXX....XXXX"}},
         {"BB", FX_UNDERLINE, {"X...X...", "X...X...", "X...X...", "X...X...", "X...X...", "XXXXXXXX"}},
         {"B", FX_ITALIC | FX_UNDERLINE, {"...X....", "..X.....", "..X.....", ".X......", ".X......", "XXXXX..."}},
     };
@@ -245,7 +273,11 @@ TEST_F(TextTest, RegistryHoldsEightFontsInAChain)
 
 TEST_F(TextTest, BuiltInFontsCarryTheirHeaders)
 {
-    struct Case { int number; const char* name; int point, baseline, cell, pitch, rows, flags; } cases[] = {
+    struct Case {
+        int number;
+        const char* name;
+        int point, baseline, cell, pitch, rows, flags;
+    } cases[] = {
         {0, "8x8 system font", 9, 6, 8, 256, 8, 9},
         {1, "8x16 system font", 10, 13, 8, 256, 16, 8},
         {2, "6x6 system font", 8, 4, 6, 192, 6, 8},
@@ -284,9 +316,9 @@ TEST_F(TextTest, MalformedFontsAreRefused)
     std::vector<uint8_t> truncated(good.begin(), good.end() - 1);
     std::vector<uint8_t> header_only(good.begin(), good.begin() + 60);
     std::vector<uint8_t> reversed_codes = good;
-    reversed_codes[36] = 200;               // first code above the last
+    reversed_codes[36] = 200;  // first code above the last
     std::vector<uint8_t> wild_offset = good;
-    wild_offset[88 + 2 * 10 + 1] = 0x40;    // a glyph column beyond the strike
+    wild_offset[88 + 2 * 10 + 1] = 0x40;  // a glyph column beyond the strike
     for (const std::vector<uint8_t>* bytes : {&truncated, &header_only, &reversed_codes, &wild_offset})
         EXPECT_EQ(gx_add_font(0, *bytes), -1);
     EXPECT_EQ(font_count, 3);

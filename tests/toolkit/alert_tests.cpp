@@ -15,25 +15,34 @@ namespace {
 
 class AlertTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         start_offscreen_layer();
         ASSERT_NE(ui_alert_tree, nullptr);
         gx_set_clip(0, 0, nullptr);
     }
-    void TearDown() override { end_script(); }
+    void TearDown() override
+    {
+        end_script();
+    }
 
     // Runs an alert on a script; the pointer starts at the screen's centre.
-    int alert(int default_button, const char* s, std::vector<ScriptStep> steps) {
+    int alert(int default_button, const char* s, std::vector<ScriptStep> steps)
+    {
         begin_script(std::move(steps), 320, 240);
         const int chosen = ui_alert(default_button, s);
         EXPECT_FALSE(input_script.exhausted) << "the alert did not end by itself";
         return chosen;
     }
 
-    static std::vector<ScriptStep> press_return() { return {{320, 240, 0, KC_ENTER}}; }
+    static std::vector<ScriptStep> press_return()
+    {
+        return {{320, 240, 0, KC_ENTER}};
+    }
 
     // A press and release on the centre of alert object index, after a move there.
-    static std::vector<ScriptStep> click_on(int index) {
+    static std::vector<ScriptStep> click_on(int index)
+    {
         int16_t x = 0, y = 0;
         ui_object_offset(ui_alert_tree, index, &x, &y);
         const int cx = x + ui_alert_tree[index].w / 2;
@@ -41,17 +50,25 @@ protected:
         return {{cx, cy, 0}, {cx, cy, 1}, {cx, cy, 0}};
     }
 
-    const UiObject& at(int index) const { return ui_alert_tree[index]; }
-    bool hidden(int index) const { return at(index).flags & UIF_HIDDEN; }
+    const UiObject& at(int index) const
+    {
+        return ui_alert_tree[index];
+    }
+    bool hidden(int index) const
+    {
+        return at(index).flags & UIF_HIDDEN;
+    }
 };
 
-TEST_F(AlertTest, ResourceAlertLayoutAndAnswers) {
+TEST_F(AlertTest, ResourceAlertLayoutAndAnswers)
+{
     const char* s = "[1][Can't open resource!][Bummer]";
     EXPECT_EQ(alert(1, s, press_return()), 1);
     EXPECT_STREQ(at(ALERT_OBJ_TITLE).spec.string, "What?");
     EXPECT_STREQ(at(ALERT_OBJ_LINE0).spec.string, "Can't open resource!");
     EXPECT_EQ(at(ALERT_OBJ_LINE0).w, 160);
-    for (int k = 1; k < ALERT_LINE_COUNT; ++k) EXPECT_TRUE(hidden(ALERT_OBJ_LINE0 + k)) << k;
+    for (int k = 1; k < ALERT_LINE_COUNT; ++k)
+        EXPECT_TRUE(hidden(ALERT_OBJ_LINE0 + k)) << k;
     EXPECT_EQ(at(0).w, 176);
     EXPECT_EQ(at(0).h, 56);
     EXPECT_EQ(at(0).x, (640 - 176) / 2);
@@ -68,8 +85,13 @@ TEST_F(AlertTest, ResourceAlertLayoutAndAnswers) {
     EXPECT_EQ(alert(1, s, click_on(ALERT_OBJ_BUTTON0)), 1);
 }
 
-TEST_F(AlertTest, TitleWordsAndTheNarrowestBox) {
-    struct Case { const char* s; const char* title; int width; };
+TEST_F(AlertTest, TitleWordsAndTheNarrowestBox)
+{
+    struct Case {
+        const char* s;
+        const char* title;
+        int width;
+    };
     const Case cases[] = {
         {"[0][Uh Oh][OK]", "Stop!", 58},
         {"[2][Hm][OK]", "Hmm..", 58},
@@ -91,7 +113,8 @@ TEST_F(AlertTest, TitleWordsAndTheNarrowestBox) {
     EXPECT_STREQ(at(ALERT_OBJ_LINE0).spec.string, "Error 42");
 }
 
-TEST_F(AlertTest, TwoAndThreeButtonsSitAtTheEdges) {
+TEST_F(AlertTest, TwoAndThreeButtonsSitAtTheEdges)
+{
     EXPECT_EQ(alert(2, "[0][Save the library now][Yes|No]", press_return()), 2);
     const int width = at(0).w;
     EXPECT_EQ(width, 8 * 20 + 16);
@@ -108,7 +131,8 @@ TEST_F(AlertTest, TwoAndThreeButtonsSitAtTheEdges) {
     EXPECT_EQ(alert(0, "[0][Which one?][Left|Middle|Right]", click_on(ALERT_OBJ_BUTTON0 + 1)), 2);
 }
 
-TEST_F(AlertTest, ThreeLinesMoveTheButtonsDown) {
+TEST_F(AlertTest, ThreeLinesMoveTheButtonsDown)
+{
     alert(1, "[0][one|two|three][OK]", press_return());
     EXPECT_EQ(at(ALERT_OBJ_BUTTON0).y, 64);
     EXPECT_EQ(at(0).h, 80);
@@ -117,11 +141,13 @@ TEST_F(AlertTest, ThreeLinesMoveTheButtonsDown) {
     EXPECT_STREQ(at(ALERT_OBJ_LINE0 + 1).spec.string, "two");
 }
 
-TEST_F(AlertTest, DefaultButtonsAreRewrittenEachTime) {
+TEST_F(AlertTest, DefaultButtonsAreRewrittenEachTime)
+{
     // With default 0 Return does nothing; the click on button 2 ends it.
     std::vector<ScriptStep> steps = {{320, 240, 0, KC_ENTER}};
     alert(1, "[0][x][A|B]", press_return());  // lays the tree out so click_on knows where B is
-    for (const ScriptStep& step : click_on(ALERT_OBJ_BUTTON0 + 1)) steps.push_back(step);
+    for (const ScriptStep& step : click_on(ALERT_OBJ_BUTTON0 + 1))
+        steps.push_back(step);
     EXPECT_EQ(alert(0, "[0][x][A|B]", steps), 2);
     EXPECT_FALSE(at(ALERT_OBJ_BUTTON0).flags & UIF_DEFAULT);
     EXPECT_EQ(alert(1, "[0][x][A|B]", press_return()), 1);
@@ -129,7 +155,8 @@ TEST_F(AlertTest, DefaultButtonsAreRewrittenEachTime) {
     EXPECT_FALSE(at(ALERT_OBJ_BUTTON0 + 1).flags & UIF_DEFAULT);
 }
 
-TEST_F(AlertTest, OneButtonAlertOnlyAnswersOne) {
+TEST_F(AlertTest, OneButtonAlertOnlyAnswersOne)
+{
     // A three-button alert of the same width first leaves buttons 2 and 3 placed inside the box.
     alert(1, "[0][Just one line here][A|B|C]", press_return());
     alert(1, "[0][Just one line here][OK]", press_return());
@@ -141,7 +168,8 @@ TEST_F(AlertTest, OneButtonAlertOnlyAnswersOne) {
     std::vector<ScriptStep> steps;
     for (int py = y - 1; py <= y + at(0).h; py += 3) {
         for (int px = x - 1; px <= x + at(0).w; px += 3) {
-            if (px >= bx - 1 && px <= bx + button.w && py >= by - 1 && py <= by + button.h) continue;
+            if (px >= bx - 1 && px <= bx + button.w && py >= by - 1 && py <= by + button.h)
+                continue;
             steps.push_back({px, py, 0});
             steps.push_back({px, py, 1});
             steps.push_back({px, py, 0});
@@ -152,7 +180,8 @@ TEST_F(AlertTest, OneButtonAlertOnlyAnswersOne) {
     EXPECT_EQ(input_script.next, steps.size()) << "only the final Return ended the alert";
 }
 
-TEST_F(AlertTest, LongStringsAreCutToTheLimits) {
+TEST_F(AlertTest, LongStringsAreCutToTheLimits)
+{
     const std::string line(40, 'L');
     const std::string s = "[0][" + line + "|2|3|4|5|6|7][Button-long-name|b|c|d]";
     EXPECT_EQ(alert(1, s.c_str(), press_return()), 1);
@@ -165,13 +194,15 @@ TEST_F(AlertTest, LongStringsAreCutToTheLimits) {
     EXPECT_EQ(at(0).w, 8 * 32 + 16);
 }
 
-TEST_F(AlertTest, MalformedStringsStayInsideTheirText) {
+TEST_F(AlertTest, MalformedStringsStayInsideTheirText)
+{
     for (const char* s : {"", "[", "[1]", "[1][no end", "[1][a][b"}) {
         EXPECT_EQ(alert(1, s, press_return()), 1) << s;
     }
 }
 
-TEST_F(AlertTest, AlertRestoresTheScreen) {
+TEST_F(AlertTest, AlertRestoresTheScreen)
+{
     paint_screen_pattern();
     const std::vector<uint8_t> before = read_screen();
     alert(1, "[1][Can't open resource!][Bummer]", press_return());
@@ -184,11 +215,18 @@ TEST_F(AlertTest, AlertRestoresTheScreen) {
 
 class InputTest : public AlertTest {
 protected:
-    const UiObject& in(int index) const { return ui_input_tree[index]; }
-    static ScriptStep key(int code) { return {320, 240, 0, code}; }
+    const UiObject& in(int index) const
+    {
+        return ui_input_tree[index];
+    }
+    static ScriptStep key(int code)
+    {
+        return {320, 240, 0, code};
+    }
 };
 
-TEST_F(InputTest, InputBoxLayoutAndTypedAnswer) {
+TEST_F(InputTest, InputBoxLayoutAndTypedAnswer)
+{
     char buffer[4] = "12";
     begin_script({key('5'), key(KC_ENTER)}, 320, 240);
     EXPECT_EQ(ui_input_box(3, "Frame", buffer, ""), INPUT_OBJ_BUTTON);
@@ -212,7 +250,8 @@ TEST_F(InputTest, InputBoxLayoutAndTypedAnswer) {
     EXPECT_EQ(in(INPUT_OBJ_FIELD).x, (176 - 80) / 2);
 }
 
-TEST_F(InputTest, InputBoxEndsOnAClickOnItsButton) {
+TEST_F(InputTest, InputBoxEndsOnAClickOnItsButton)
+{
     char buffer[8] = "";
     // Lay the box out first to find its button.
     begin_script({key(KC_ENTER)}, 320, 240);
@@ -225,7 +264,8 @@ TEST_F(InputTest, InputBoxEndsOnAClickOnItsButton) {
     EXPECT_STREQ(buffer, "xy");
 }
 
-TEST_F(InputTest, NumberBoxStartsWithTheValueAndRefusesLetters) {
+TEST_F(InputTest, NumberBoxStartsWithTheValueAndRefusesLetters)
+{
     begin_script({key('a'), key('3'), key(KC_ENTER)}, 320, 240);
     EXPECT_EQ(ui_input_number(2, "Frame", 7, "Copy Frame"), 73);
     EXPECT_STREQ(in(INPUT_OBJ_FIELD).spec.field->template_text, "Frame: ___");
@@ -246,7 +286,8 @@ TEST_F(InputTest, NumberBoxStartsWithTheValueAndRefusesLetters) {
     EXPECT_EQ(in(INPUT_OBJ_FIELD).spec.field->valid, 'X');
 }
 
-TEST_F(InputTest, LongTitlesAndUnderscorePromptsAreCut) {
+TEST_F(InputTest, LongTitlesAndUnderscorePromptsAreCut)
+{
     char buffer[4] = "";
     const std::string title(50, 'T');
     begin_script({key(KC_ENTER)}, 320, 240);

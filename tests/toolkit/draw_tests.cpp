@@ -17,33 +17,40 @@ constexpr uint8_t PATTERN_LOW = 5;  // paint_screen_pattern uses colours 5..11
 
 class DrawTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         start_offscreen_layer();
         gx_set_clip(0, 0, nullptr);
         paint_screen_pattern();
         before = read_screen();
     }
 
-    uint8_t pixel(const std::vector<uint8_t>& screen, int x, int y) const {
+    uint8_t pixel(const std::vector<uint8_t>& screen, int x, int y) const
+    {
         return screen[static_cast<size_t>(y) * static_cast<size_t>(screen_form.width) + static_cast<size_t>(x)];
     }
 
     // Pixels of a rectangle, row after row.
-    std::vector<uint8_t> block(const std::vector<uint8_t>& screen, int x, int y, int w, int h) const {
+    std::vector<uint8_t> block(const std::vector<uint8_t>& screen, int x, int y, int w, int h) const
+    {
         std::vector<uint8_t> out;
         for (int row = y; row < y + h; ++row)
-            for (int column = x; column < x + w; ++column) out.push_back(pixel(screen, column, row));
+            for (int column = x; column < x + w; ++column)
+                out.push_back(pixel(screen, column, row));
         return out;
     }
 
-    int count(const std::vector<uint8_t>& screen, int x, int y, int w, int h, uint8_t color) const {
+    int count(const std::vector<uint8_t>& screen, int x, int y, int w, int h, uint8_t color) const
+    {
         int n = 0;
-        for (uint8_t value : block(screen, x, y, w, h)) n += value == color;
+        for (uint8_t value : block(screen, x, y, w, h))
+            n += value == color;
         return n;
     }
 
     // A label drawn alone with the given colours, for comparing text.
-    std::vector<uint8_t> reference_text(const char* text, int font, int text_color, int fill_color, int effects = 0) {
+    std::vector<uint8_t> reference_text(const char* text, int font, int text_color, int fill_color, int effects = 0)
+    {
         gx_set_clip(0, 0, nullptr);
         gx_set_font(0, font);
         gx_set_text_color(0, text_color);
@@ -58,7 +65,9 @@ protected:
     std::vector<uint8_t> before;
 };
 
-UiObject object(uint8_t type, uint8_t flags, uint8_t colors, uint8_t fill, uint8_t frame_mode, int x, int y, int w, int h) {
+UiObject object(uint8_t type, uint8_t flags, uint8_t colors, uint8_t fill, uint8_t frame_mode, int x, int y, int w,
+                int h)
+{
     UiObject o{};
     o.next = -1;
     o.first_child = -1;
@@ -79,8 +88,16 @@ UiObject object(uint8_t type, uint8_t flags, uint8_t colors, uint8_t fill, uint8
 // Rectangles, fills and frames.
 // ---------------------------------------------------------------------------
 
-TEST_F(DrawTest, FramesLieInsideOutsideOrBoth) {
-    struct Case { const char* what; uint8_t flags; uint8_t frame_mode; bool outer; bool inner; bool grown_fill; };
+TEST_F(DrawTest, FramesLieInsideOutsideOrBoth)
+{
+    struct Case {
+        const char* what;
+        uint8_t flags;
+        uint8_t frame_mode;
+        bool outer;
+        bool inner;
+        bool grown_fill;
+    };
     const Case cases[] = {
         {"frame mode 1 draws on the outermost ring", UIF_FRAMED, 1, false, true, false},
         {"frame mode 0 draws outside", UIF_FRAMED, 0, true, false, true},
@@ -100,8 +117,10 @@ TEST_F(DrawTest, FramesLieInsideOutsideOrBoth) {
         const uint8_t outer = c.outer ? 4 : (c.grown_fill ? 3 : 0xFF);
         for (int x = 99; x <= 120; ++x) {
             for (int y : {99, 110}) {
-                if (outer == 0xFF) EXPECT_EQ(pixel(screen, x, y), pixel(before, x, y)) << x << "," << y;
-                else EXPECT_EQ(pixel(screen, x, y), outer) << x << "," << y;
+                if (outer == 0xFF)
+                    EXPECT_EQ(pixel(screen, x, y), pixel(before, x, y)) << x << "," << y;
+                else
+                    EXPECT_EQ(pixel(screen, x, y), outer) << x << "," << y;
             }
         }
         const uint8_t inner = c.inner ? 4 : 3;
@@ -119,7 +138,8 @@ TEST_F(DrawTest, FramesLieInsideOutsideOrBoth) {
     }
 }
 
-TEST_F(DrawTest, ClearBoxLeavesTheScreenExceptWhereChildrenDraw) {
+TEST_F(DrawTest, ClearBoxLeavesTheScreenExceptWhereChildrenDraw)
+{
     UiObject tree[2] = {object(OT_CLEAR_BOX, 0, 0x11, 3, 0, 50, 60, 100, 50),
                         object(OT_BOX, 0, 0x11, 2, 0, 10, 10, 20, 20)};
     tree[0].flags &= ~UIF_LAST;
@@ -130,15 +150,16 @@ TEST_F(DrawTest, ClearBoxLeavesTheScreenExceptWhereChildrenDraw) {
     EXPECT_EQ(count(screen, 60, 70, 20, 20, 2), 400);
     for (int y = 60; y < 110; ++y) {
         for (int x = 50; x < 150; ++x) {
-            if (x >= 60 && x < 80 && y >= 70 && y < 90) continue;
+            if (x >= 60 && x < 80 && y >= 70 && y < 90)
+                continue;
             ASSERT_EQ(pixel(screen, x, y), pixel(before, x, y)) << x << "," << y;
         }
     }
 }
 
-TEST_F(DrawTest, DepthLimitsTheSubtreeAndHiddenObjectsVanish) {
-    UiObject tree[3] = {object(OT_BOX, 0, 0x11, 3, 0, 50, 60, 100, 50),
-                        object(OT_BOX, 0, 0x11, 2, 0, 10, 10, 20, 20),
+TEST_F(DrawTest, DepthLimitsTheSubtreeAndHiddenObjectsVanish)
+{
+    UiObject tree[3] = {object(OT_BOX, 0, 0x11, 3, 0, 50, 60, 100, 50), object(OT_BOX, 0, 0x11, 2, 0, 10, 10, 20, 20),
                         object(OT_BOX, 0, 0x11, 4, 0, 40, 10, 20, 20)};
     tree[0].flags = 0;
     tree[1].flags = 0;
@@ -164,9 +185,9 @@ TEST_F(DrawTest, DepthLimitsTheSubtreeAndHiddenObjectsVanish) {
     EXPECT_EQ(read_screen(), before);
 }
 
-TEST_F(DrawTest, ChildIsClippedToItsOwnRectangle) {
-    UiObject tree[3] = {object(OT_BOX, 0, 0x11, 3, 0, 50, 60, 100, 50),
-                        object(OT_LABEL, 0, 0x11, 2, 0, 0, 0, 16, 8),
+TEST_F(DrawTest, ChildIsClippedToItsOwnRectangle)
+{
+    UiObject tree[3] = {object(OT_BOX, 0, 0x11, 3, 0, 50, 60, 100, 50), object(OT_LABEL, 0, 0x11, 2, 0, 0, 0, 16, 8),
                         object(OT_BOX, 0, 0x11, 4, 0, 90, 40, 40, 30)};
     char text[] = "WWWWWWWW";
     tree[1].spec.string = text;
@@ -178,7 +199,7 @@ TEST_F(DrawTest, ChildIsClippedToItsOwnRectangle) {
     tree[2].next = 0;
     ui_redraw_object(tree, 0, 8);
     const std::vector<uint8_t> screen = read_screen();
-    EXPECT_EQ(count(screen, 66, 60, 84, 8, 1), 0);      // the label's text stops at its own width
+    EXPECT_EQ(count(screen, 66, 60, 84, 8, 1), 0);        // the label's text stops at its own width
     EXPECT_EQ(count(screen, 140, 100, 40, 30, 4), 1200);  // the second child sticks out of its parent
 }
 
@@ -186,7 +207,8 @@ TEST_F(DrawTest, ChildIsClippedToItsOwnRectangle) {
 // Colours, effects and label content.
 // ---------------------------------------------------------------------------
 
-TEST_F(DrawTest, HighlightInvertsTextAndFillButNotOnEditFields) {
+TEST_F(DrawTest, HighlightInvertsTextAndFillButNotOnEditFields)
+{
     char text[] = "Hi";
     UiObject tree[1] = {object(OT_LABEL, 0, 0x11, 0, 0, 200, 200, 16, 8)};
     tree[0].spec.string = text;
@@ -213,7 +235,8 @@ TEST_F(DrawTest, HighlightInvertsTextAndFillButNotOnEditFields) {
     EXPECT_GT(count(screen, 200, 220, 40, 8, 3), 100);  // fill 3 kept
 }
 
-TEST_F(DrawTest, GreyedTextIsLight) {
+TEST_F(DrawTest, GreyedTextIsLight)
+{
     char text[] = "MMMM";
     UiObject tree[1] = {object(OT_LABEL, 0, 0x11, 0, 0, 200, 200, 40, 8)};
     tree[0].spec.string = text;
@@ -226,7 +249,8 @@ TEST_F(DrawTest, GreyedTextIsLight) {
     EXPECT_LT(count(screen, 200, 200, 32, 8, 1), normal);
 }
 
-TEST_F(DrawTest, FramedLabelIsCentredAndCheckMarkCoversTheFirstCharacter) {
+TEST_F(DrawTest, FramedLabelIsCentredAndCheckMarkCoversTheFirstCharacter)
+{
     char text[] = "OK";
     UiObject tree[1] = {object(OT_LABEL, UIF_FRAMED, 0x11, 0, 1, 100, 100, 40, 20)};
     tree[0].spec.string = text;
@@ -242,7 +266,8 @@ TEST_F(DrawTest, FramedLabelIsCentredAndCheckMarkCoversTheFirstCharacter) {
     EXPECT_EQ(block(screen, 120, 106, 8, 8), reference_text("K", 0, 1, 0));
 }
 
-TEST_F(DrawTest, InlineCharsAreAlwaysCentred) {
+TEST_F(DrawTest, InlineCharsAreAlwaysCentred)
+{
     for (uint8_t flags : {static_cast<uint8_t>(0), static_cast<uint8_t>(UIF_FRAMED)}) {
         UiObject tree[1] = {object(OT_INLINE_CHARS, flags, 0x11, 0, 1, 300, 100, 24, 16)};
         ui_set_inline_chars(tree[0], "A");
@@ -251,7 +276,8 @@ TEST_F(DrawTest, InlineCharsAreAlwaysCentred) {
     }
 }
 
-TEST_F(DrawTest, WideTextInAFramedLabelStartsLeftOfTheBox) {
+TEST_F(DrawTest, WideTextInAFramedLabelStartsLeftOfTheBox)
+{
     char text[] = "ABCDEF";
     UiObject tree[1] = {object(OT_LABEL, UIF_FRAMED, 0x11, 0, 1, 100, 100, 40, 8)};
     tree[0].spec.string = text;
@@ -264,13 +290,18 @@ TEST_F(DrawTest, WideTextInAFramedLabelStartsLeftOfTheBox) {
 // Formatted texts and edit fields.
 // ---------------------------------------------------------------------------
 
-TEST(DrawDisplay, FormattedTextFillsTheTemplate) {
-    struct Case { const char* template_text; const char* text; const char* shown; };
+TEST(DrawDisplay, FormattedTextFillsTheTemplate)
+{
+    struct Case {
+        const char* template_text;
+        const char* text;
+        const char* shown;
+    };
     const Case cases[] = {
         {"Start: ____", "12", "Start: 12__"},
         {"Start: ____", "", "Start: ____"},
         {"Start: ____", "123456", "Start: 1234"},
-        {"__.__", "1.5", "1 .5_"},   // the separator typed early leaves the run blank
+        {"__.__", "1.5", "1 .5_"},  // the separator typed early leaves the run blank
         {"__.__", "12.34", "12.34"},
         {"__.__", "1234", "12.34"},
         {"No positions", "abc", "No positions"},
@@ -280,12 +311,14 @@ TEST(DrawDisplay, FormattedTextFillsTheTemplate) {
         std::strcpy(text, c.text);
         const TextField field{text, c.template_text, 'X', 0};
         char display[UI_DISPLAY_CHARS];
-        EXPECT_STREQ(ui_format_display(field, display, UI_DISPLAY_CHARS), c.shown) << c.template_text << " / " << c.text;
+        EXPECT_STREQ(ui_format_display(field, display, UI_DISPLAY_CHARS), c.shown)
+            << c.template_text << " / " << c.text;
         EXPECT_STREQ(text, c.text);  // drawing never changes the text
     }
 }
 
-TEST_F(DrawTest, FormattedTextDrawsItsDisplayString) {
+TEST_F(DrawTest, FormattedTextDrawsItsDisplayString)
+{
     char text[] = "12";
     TextField field{text, "Start: ____", 'X', 0};
     UiObject tree[1] = {object(OT_FORMATTED_TEXT, 0, 0x11, 0, 0, 100, 300, 96, 8)};
@@ -294,7 +327,8 @@ TEST_F(DrawTest, FormattedTextDrawsItsDisplayString) {
     EXPECT_EQ(block(read_screen(), 100, 300, 88, 8), reference_text("Start: 12__", 0, 1, 0));
 }
 
-TEST_F(DrawTest, EditFieldShowsPromptTextUnderscoresAndCursor) {
+TEST_F(DrawTest, EditFieldShowsPromptTextUnderscoresAndCursor)
+{
     char text[] = "12";
     TextField field{text, "Start: ___", '9', 0};
     UiObject tree[1] = {object(OT_EDIT_FIELD, 0, 0x12, 3, 0, 100, 300, 88, 8)};
@@ -312,15 +346,18 @@ TEST_F(DrawTest, EditFieldShowsPromptTextUnderscoresAndCursor) {
     EXPECT_EQ(cursor_line.x2, cursor_x);
     EXPECT_EQ(cursor_line.y1, 300);
     EXPECT_EQ(cursor_line.y2, 307);
-    for (int y = 300; y < 308; ++y) EXPECT_EQ(pixel(screen, cursor_x, y), 2) << y;
+    for (int y = 300; y < 308; ++y)
+        EXPECT_EQ(pixel(screen, cursor_x, y), 2) << y;
 
     gx_set_fill_color(0, 3);  // erasing draws in slot 0's fill colour
     ui_draw_edit_cursor(0);
     screen = read_screen();
-    for (int y = 300; y < 308; ++y) EXPECT_EQ(pixel(screen, cursor_x, y), 3) << y;
+    for (int y = 300; y < 308; ++y)
+        EXPECT_EQ(pixel(screen, cursor_x, y), 3) << y;
 }
 
-TEST_F(DrawTest, EditFieldLinesUpATypedSeparatorWithTheTemplatesOwn) {
+TEST_F(DrawTest, EditFieldLinesUpATypedSeparatorWithTheTemplatesOwn)
+{
     struct Case {
         const char* template_text;
         const char* text;
@@ -329,12 +366,8 @@ TEST_F(DrawTest, EditFieldLinesUpATypedSeparatorWithTheTemplatesOwn) {
         int cursor_column;  // cells from the field's left edge
     };
     const Case cases[] = {
-        {"N: ___", "12", 2, "N: 12_", 5},
-        {"__.__", "12.34", 5, "12.34", 5},
-        {"__.__", "12.34", 3, "12.34", 3},
-        {"__.__", "1.5", 3, "1 .5_", 4},
-        {"__.__", "1.5", 1, "1 .5_", 2},
-        {"__.__", "1234", 4, "12.34", 5},
+        {"N: ___", "12", 2, "N: 12_", 5},     {"__.__", "12.34", 5, "12.34", 5}, {"__.__", "12.34", 3, "12.34", 3},
+        {"__.__", "1.5", 3, "1 .5_", 4},      {"__.__", "1.5", 1, "1 .5_", 2},   {"__.__", "1234", 4, "12.34", 5},
         {"N: __.__", "12", 2, "N: 12.__", 5},
     };
     for (const Case& c : cases) {
@@ -357,7 +390,8 @@ TEST_F(DrawTest, EditFieldLinesUpATypedSeparatorWithTheTemplatesOwn) {
     }
 }
 
-TEST_F(DrawTest, FramedEditFieldIsCentredOnePixelLower) {
+TEST_F(DrawTest, FramedEditFieldIsCentredOnePixelLower)
+{
     char text[] = "ab";
     TextField field{text, "N: ____", 'X', 0};
     UiObject tree[1] = {object(OT_EDIT_FIELD, UIF_FRAMED, 0x11, 0, 1, 100, 300, 80, 12)};
@@ -368,9 +402,11 @@ TEST_F(DrawTest, FramedEditFieldIsCentredOnePixelLower) {
     EXPECT_EQ(ui_edit_text_left(tree[0]), 12);
 }
 
-TEST_F(DrawTest, TailFieldShowsTheEndOfALongText) {
+TEST_F(DrawTest, TailFieldShowsTheEndOfALongText)
+{
     char text[41];
-    for (int k = 0; k < 40; ++k) text[k] = static_cast<char>('A' + k % 26);
+    for (int k = 0; k < 40; ++k)
+        text[k] = static_cast<char>('A' + k % 26);
     text[40] = 0;
     const std::string underscores(38, '_');
     TextField field{text, underscores.c_str(), 'X', 41};
@@ -382,7 +418,8 @@ TEST_F(DrawTest, TailFieldShowsTheEndOfALongText) {
     EXPECT_EQ(block(read_screen(), 0, 300, 304, 8), reference_text(expected.c_str(), 0, 1, 0));
 }
 
-TEST_F(DrawTest, CursorOfAShiftedTailFieldStaysOnTheShownText) {
+TEST_F(DrawTest, CursorOfAShiftedTailFieldStaysOnTheShownText)
+{
     char text[] = "abcdefghijkl";  // 12 characters in 8 positions: 7 show
     TextField field{text, "P: ________", 'X', 20};
     UiObject tree[1] = {object(OT_EDIT_FIELD_TAIL, UIF_HIGHLIGHT, 0x12, 3, 0, 100, 300, 96, 8)};
@@ -402,7 +439,8 @@ TEST_F(DrawTest, CursorOfAShiftedTailFieldStaysOnTheShownText) {
     EXPECT_EQ(cursor_line.x1, 100 + 3 * 8 - 1);
 }
 
-TEST_F(DrawTest, RedrawLeavesTheCallersAttributes) {
+TEST_F(DrawTest, RedrawLeavesTheCallersAttributes)
+{
     const CornerRect clip{10, 20, 300, 400};
     gx_set_clip(0, 1, &clip);
     gx_set_font(0, 2);
@@ -427,7 +465,8 @@ TEST_F(DrawTest, RedrawLeavesTheCallersAttributes) {
     EXPECT_EQ(surfaces[0].clip_y2, 400);
 }
 
-TEST_F(DrawTest, RedrawStoresTheNonZeroRectangleInTheRoot) {
+TEST_F(DrawTest, RedrawStoresTheNonZeroRectangleInTheRoot)
+{
     UiObject tree[2] = {object(OT_BOX, 0, 0x11, 3, 0, 1, 2, 3, 4), object(OT_BOX, 0, 0x11, 2, 0, 5, 5, 10, 10)};
     tree[0].flags = 0;
     tree[0].first_child = tree[0].last_child = 1;

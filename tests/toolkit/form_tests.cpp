@@ -55,7 +55,8 @@ const KeyCase key_cases[] = {
     {"code 200 is a character", "", 0, 2, 'X', 200, "\xc8", 1},
 };
 
-TEST(FormKeys, KeyTableAndValidation) {
+TEST(FormKeys, KeyTableAndValidation)
+{
     for (const KeyCase& c : key_cases) {
         char text[16] = {};
         std::strcpy(text, c.text);
@@ -66,7 +67,8 @@ TEST(FormKeys, KeyTableAndValidation) {
     }
 }
 
-TEST(FormKeys, EditBeginSetsHighlightCapacityAndCursor) {
+TEST(FormKeys, EditBeginSetsHighlightCapacityAndCursor)
+{
     char text[8] = "12";
     TextField field{text, "X cut: ____", '9', 0};
     UiObject edit{};
@@ -103,7 +105,8 @@ struct Dialog {
     char labels[3][8];
 };
 
-UiObject make(uint8_t type, uint8_t flags, int x, int y, int w, int h) {
+UiObject make(uint8_t type, uint8_t flags, int x, int y, int w, int h)
+{
     UiObject o{};
     o.type = type;
     o.flags = flags;
@@ -117,7 +120,8 @@ UiObject make(uint8_t type, uint8_t flags, int x, int y, int w, int h) {
     return o;
 }
 
-void build_dialog(Dialog& d, bool with_default = true) {
+void build_dialog(Dialog& d, bool with_default = true)
+{
     d = Dialog{};
     std::strcpy(d.texts[0], "12");
     std::strcpy(d.texts[1], "ab");
@@ -143,11 +147,13 @@ void build_dialog(Dialog& d, bool with_default = true) {
     o[1].spec.string = d.labels[0];
     o[6].spec.string = d.labels[1];
     o[7].spec.string = d.labels[2];
-    for (int k = 0; k < 4; ++k) o[2 + k].spec.field = &d.fields[k];
+    for (int k = 0; k < 4; ++k)
+        o[2 + k].spec.field = &d.fields[k];
     o[0].first_child = 1;
     o[0].last_child = 7;
     o[0].next = -1;
-    for (int i = 1; i < 7; ++i) o[i].next = static_cast<int16_t>(i + 1);
+    for (int i = 1; i < 7; ++i)
+        o[i].next = static_cast<int16_t>(i + 1);
     o[7].next = 0;
 }
 
@@ -161,23 +167,29 @@ constexpr int OUTSIDE_X = 20, OUTSIDE_Y = 20;
 std::vector<int> recorded_shapes;
 UiPollFunction scripted;
 
-int recording_poll() {
+int recording_poll()
+{
     recorded_shapes.push_back(current_mouse_shape);
     return scripted();
 }
 
 class FormTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         start_offscreen_layer();
         gx_set_clip(0, 0, nullptr);
         gx_mouse_control(MOUSE_POINT_HAND, nullptr);
         build_dialog(dialog);
     }
-    void TearDown() override { end_script(); }
+    void TearDown() override
+    {
+        end_script();
+    }
 
     // Runs the dialog on a script; the pointer starts outside it.
-    int run(std::vector<ScriptStep> steps, int start = 0) {
+    int run(std::vector<ScriptStep> steps, int start = 0)
+    {
         begin_script(std::move(steps), OUTSIDE_X, OUTSIDE_Y);
         scripted = ui_set_poll_function(recording_poll);
         recorded_shapes.clear();
@@ -187,12 +199,16 @@ protected:
         return chosen;
     }
 
-    static ScriptStep key(int code) { return {OUTSIDE_X, OUTSIDE_Y, 0, code}; }
+    static ScriptStep key(int code)
+    {
+        return {OUTSIDE_X, OUTSIDE_Y, 0, code};
+    }
 
     Dialog dialog;
 };
 
-TEST_F(FormTest, ReturnChoosesTheDefaultWhateverFieldIsActive) {
+TEST_F(FormTest, ReturnChoosesTheDefaultWhateverFieldIsActive)
+{
     EXPECT_EQ(run({key('3'), key(KC_ENTER)}), 6);
     EXPECT_STREQ(dialog.texts[0], "123");  // the first edit field was active
     EXPECT_TRUE(dialog.objects[6].flags & UIF_HIGHLIGHT);
@@ -200,13 +216,15 @@ TEST_F(FormTest, ReturnChoosesTheDefaultWhateverFieldIsActive) {
     EXPECT_EQ(current_mouse_shape, MOUSE_POINT_HAND);
 }
 
-TEST_F(FormTest, WithoutDefaultReturnDoesNothing) {
+TEST_F(FormTest, WithoutDefaultReturnDoesNothing)
+{
     build_dialog(dialog, false);
     EXPECT_EQ(run({key(KC_ENTER), key('9'), {OTHER_X, OTHER_Y, 0}, {OTHER_X, OTHER_Y, 1}}), 7);
     EXPECT_STREQ(dialog.texts[0], "129");
 }
 
-TEST_F(FormTest, StartFieldAndTabWrapSkippingHiddenFields) {
+TEST_F(FormTest, StartFieldAndTabWrapSkippingHiddenFields)
+{
     // Start at field 3; Tab goes to 5 (4 is hidden), then wraps to 2.
     EXPECT_EQ(run({key('c'), key(KC_TAB), key('e'), key(KC_TAB), key('7'), key(KC_ENTER)}, 3), 6);
     EXPECT_STREQ(dialog.texts[1], "abc");
@@ -215,26 +233,32 @@ TEST_F(FormTest, StartFieldAndTabWrapSkippingHiddenFields) {
     EXPECT_STREQ(dialog.texts[2], "zz");
 }
 
-TEST_F(FormTest, ClickOnAnotherFieldsPromptPutsTheCursorAtItsEnd) {
+TEST_F(FormTest, ClickOnAnotherFieldsPromptPutsTheCursorAtItsEnd)
+{
     EXPECT_EQ(run({{112, FIELD3_Y, 0}, {112, FIELD3_Y, 1}, {112, FIELD3_Y, 0, 'c'}, key(KC_ENTER)}), 6);
     EXPECT_STREQ(dialog.texts[1], "abc");
     EXPECT_STREQ(dialog.texts[0], "12");
 }
 
-TEST_F(FormTest, ClickOnACharacterPutsTheCursorBeforeIt) {
+TEST_F(FormTest, ClickOnACharacterPutsTheCursorBeforeIt)
+{
     // Cell boundary nearest to x 165 in "Name: ab": column (165 - 110 + 4) / 8 - 6 = 1.
     EXPECT_EQ(run({{165, FIELD3_Y, 0}, {165, FIELD3_Y, 1}, {165, FIELD3_Y, 0, 'X'}, key(KC_ENTER)}), 6);
     EXPECT_STREQ(dialog.texts[1], "aXb");
 }
 
-TEST_F(FormTest, ClickOnTheActiveFieldMovesItsCursor) {
+TEST_F(FormTest, ClickOnTheActiveFieldMovesItsCursor)
+{
     // Field 2 is active with "12"; a click before "1" puts the cursor at 0.
     EXPECT_EQ(run({{166, FIELD2_Y, 0}, {166, FIELD2_Y, 1}, {166, FIELD2_Y, 0, '5'}, key(KC_ENTER)}), 6);
     EXPECT_STREQ(dialog.texts[0], "512");
 }
 
-TEST_F(FormTest, PointerShapeFollowsFieldsAndComesBack) {
-    EXPECT_EQ(run({{150, FIELD3_Y, 0}, {150, FIELD3_Y, 0}, {DONE_X, DONE_Y, 0}, {DONE_X, DONE_Y, 0}, {DONE_X, DONE_Y, 1}}), 6);
+TEST_F(FormTest, PointerShapeFollowsFieldsAndComesBack)
+{
+    EXPECT_EQ(
+        run({{150, FIELD3_Y, 0}, {150, FIELD3_Y, 0}, {DONE_X, DONE_Y, 0}, {DONE_X, DONE_Y, 0}, {DONE_X, DONE_Y, 1}}),
+        6);
     ASSERT_GE(recorded_shapes.size(), 4u);
     EXPECT_EQ(recorded_shapes[0], MOUSE_POINT_HAND);
     EXPECT_EQ(recorded_shapes[1], MOUSE_TEXT);   // over the field
@@ -242,15 +266,18 @@ TEST_F(FormTest, PointerShapeFollowsFieldsAndComesBack) {
     EXPECT_EQ(current_mouse_shape, MOUSE_POINT_HAND);
 }
 
-TEST_F(FormTest, ClickOutsideAfterRestingOnAnExitChoosesIt) {
+TEST_F(FormTest, ClickOutsideAfterRestingOnAnExitChoosesIt)
+{
     EXPECT_EQ(run({{OTHER_X, OTHER_Y, 0}, {OUTSIDE_X, OUTSIDE_Y, 0}, {OUTSIDE_X, OUTSIDE_Y, 2}}), 7);
 }
 
-TEST_F(FormTest, ClicksOnNonExitObjectsDoNotEndTheForm) {
+TEST_F(FormTest, ClicksOnNonExitObjectsDoNotEndTheForm)
+{
     EXPECT_EQ(run({{115, 105, 0}, {115, 105, 1}, {115, 105, 0}, {DONE_X, DONE_Y, 0}, {DONE_X, DONE_Y, 1}}), 6);
 }
 
-TEST_F(FormTest, ClosedWindowEndsWithTheDefault) {
+TEST_F(FormTest, ClosedWindowEndsWithTheDefault)
+{
     begin_script({}, OUTSIDE_X, OUTSIDE_Y);
     input_script.idle_polls = 1 << 30;  // the next poll reports the window closed
     EXPECT_EQ(ui_form_run(dialog.objects, 0), 6);
@@ -260,7 +287,8 @@ TEST_F(FormTest, ClosedWindowEndsWithTheDefault) {
 // Click columns.
 // ---------------------------------------------------------------------------
 
-TEST_F(FormTest, EditColumnMeasuresWhereTheTextIsDrawn) {
+TEST_F(FormTest, EditColumnMeasuresWhereTheTextIsDrawn)
+{
     UiObject* o = dialog.objects;
     EXPECT_EQ(ui_edit_column(o, 3, 158), 0);
     EXPECT_EQ(ui_edit_column(o, 3, 161), 0);
@@ -269,7 +297,7 @@ TEST_F(FormTest, EditColumnMeasuresWhereTheTextIsDrawn) {
 
     o[3].flags |= UIF_FRAMED;  // 96 wide, 12 characters: not shifted
     EXPECT_EQ(ui_edit_column(o, 3, 158), 0);
-    o[3].w = 136;              // centred 20 pixels further right
+    o[3].w = 136;  // centred 20 pixels further right
     EXPECT_EQ(ui_edit_column(o, 3, 178), 0);
     EXPECT_EQ(ui_edit_column(o, 3, 186), 1);
 
@@ -286,7 +314,8 @@ TEST_F(FormTest, EditColumnMeasuresWhereTheTextIsDrawn) {
 // Centring and the screen-save stack.
 // ---------------------------------------------------------------------------
 
-TEST_F(FormTest, CenterPlacesTheRootAndReportsItsRectangle) {
+TEST_F(FormTest, CenterPlacesTheRootAndReportsItsRectangle)
+{
     int16_t x, y, w, h;
     dialog.objects[0].w = 301;
     dialog.objects[0].h = 101;
@@ -299,15 +328,21 @@ TEST_F(FormTest, CenterPlacesTheRootAndReportsItsRectangle) {
     EXPECT_EQ(dialog.objects[0].y, 189);
 }
 
-void fill_screen(int x1, int y1, int x2, int y2, int color) {
+void fill_screen(int x1, int y1, int x2, int y2, int color)
+{
     gx_set_clip(0, 0, nullptr);
     gx_set_fill_color(0, color);
-    gx_fill_rect(0, CornerRect{static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2), static_cast<int16_t>(y2)});
+    gx_fill_rect(0, CornerRect{static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
+                               static_cast<int16_t>(y2)});
 }
 
-uint8_t screen_pixel(const std::vector<uint8_t>& screen, int x, int y) { return screen[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)]; }
+uint8_t screen_pixel(const std::vector<uint8_t>& screen, int x, int y)
+{
+    return screen[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)];
+}
 
-TEST_F(FormTest, SaveAndRestoreIncludeTheOutsideFrame) {
+TEST_F(FormTest, SaveAndRestoreIncludeTheOutsideFrame)
+{
     ASSERT_EQ(ui_form_save_depth(), 0);
     paint_screen_pattern();
     const std::vector<uint8_t> original = read_screen();
@@ -316,26 +351,30 @@ TEST_F(FormTest, SaveAndRestoreIncludeTheOutsideFrame) {
     ui_form_dial(3, 0, 0, 0, 0, 100, 50, 40, 30);
     const std::vector<uint8_t> screen = read_screen();
     for (int y = 49; y <= 80; ++y)
-        for (int x = 99; x <= 140; ++x) ASSERT_EQ(screen_pixel(screen, x, y), screen_pixel(original, x, y)) << x << "," << y;
+        for (int x = 99; x <= 140; ++x)
+            ASSERT_EQ(screen_pixel(screen, x, y), screen_pixel(original, x, y)) << x << "," << y;
     EXPECT_EQ(screen_pixel(screen, 98, 60), 2);
     EXPECT_EQ(screen_pixel(screen, 141, 60), 2);
     EXPECT_EQ(screen_pixel(screen, 120, 81), 2);
     EXPECT_EQ(ui_form_save_depth(), 0);
 }
 
-TEST_F(FormTest, SaveAtTheLeftEdgeKeepsColumnsZeroToWidthPlusOne) {
+TEST_F(FormTest, SaveAtTheLeftEdgeKeepsColumnsZeroToWidthPlusOne)
+{
     paint_screen_pattern();
     const std::vector<uint8_t> original = read_screen();
     ui_form_dial(0, 0, 0, 0, 0, 0, 0, 10, 10);
     fill_screen(0, 0, 30, 30, 2);
     ui_form_dial(3, 0, 0, 0, 0, 0, 0, 10, 10);
     const std::vector<uint8_t> screen = read_screen();
-    for (int x = 0; x <= 11; ++x) EXPECT_EQ(screen_pixel(screen, x, 5), screen_pixel(original, x, 5)) << x;
+    for (int x = 0; x <= 11; ++x)
+        EXPECT_EQ(screen_pixel(screen, x, 5), screen_pixel(original, x, 5)) << x;
     EXPECT_EQ(screen_pixel(screen, 12, 5), 2);
     EXPECT_EQ(screen_pixel(screen, 5, 12), 2);
 }
 
-TEST_F(FormTest, NestedSavesRestoreInReverseOrder) {
+TEST_F(FormTest, NestedSavesRestoreInReverseOrder)
+{
     fill_screen(0, 0, 639, 479, 3);
     ui_form_dial(0, 0, 0, 0, 0, 100, 100, 50, 50);
     fill_screen(0, 0, 639, 479, 4);
@@ -351,7 +390,8 @@ TEST_F(FormTest, NestedSavesRestoreInReverseOrder) {
     EXPECT_EQ(screen_pixel(screen, 110, 110), 3);
 }
 
-TEST_F(FormTest, SavesBeyondTheStackAreRefusedAndEmptyRestoresDoNothing) {
+TEST_F(FormTest, SavesBeyondTheStackAreRefusedAndEmptyRestoresDoNothing)
+{
     fill_screen(0, 0, 639, 479, 3);
     ui_form_dial(3, 0, 0, 0, 0, 10, 10, 20, 20);  // empty stack
     EXPECT_EQ(screen_pixel(read_screen(), 15, 15), 3);
@@ -377,7 +417,8 @@ TEST_F(FormTest, SavesBeyondTheStackAreRefusedAndEmptyRestoresDoNothing) {
     EXPECT_EQ(screen_pixel(read_screen(), 15, 15), 2);
 }
 
-TEST_F(FormTest, UnsavableRectangleStillCountsAndItsRestoreDoesNothing) {
+TEST_F(FormTest, UnsavableRectangleStillCountsAndItsRestoreDoesNothing)
+{
     fill_screen(0, 0, 639, 479, 3);
     ui_form_dial(0, 0, 0, 0, 0, 10, 10, 40000, 20);  // no buffer can describe it
     EXPECT_EQ(ui_form_save_depth(), 1);
@@ -387,7 +428,8 @@ TEST_F(FormTest, UnsavableRectangleStillCountsAndItsRestoreDoesNothing) {
     EXPECT_EQ(ui_form_save_depth(), 0);
 }
 
-TEST_F(FormTest, RunDialogRestoresTheScreenAndClearsTheHighlight) {
+TEST_F(FormTest, RunDialogRestoresTheScreenAndClearsTheHighlight)
+{
     paint_screen_pattern();
     const std::vector<uint8_t> original = read_screen();
     begin_script({{320, 240, 0}, {320, 240, 0, KC_ENTER}}, 320, 240);

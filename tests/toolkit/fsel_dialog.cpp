@@ -21,51 +21,64 @@ namespace {
 
 // Absolute positions in the selector centred on the 640 x 480 screen (root at 161, 141).
 constexpr int ROW_X = 240;
-int row_y(int k) { return 188 + 8 * k; }
+int row_y(int k)
+{
+    return 188 + 8 * k;
+}
 constexpr int PARENT_X = 185, PARENT_Y = 173;
 constexpr int SELECT_X = 270, SELECT_Y = 327;
 constexpr int CANCEL_X = 378, CANCEL_Y = 327;
-int ext_y(int k) { return 201 + 12 * k; }  // k = 0..4 under the fixed "*"
+int ext_y(int k)
+{
+    return 201 + 12 * k;
+}  // k = 0..4 under the fixed "*"
 constexpr int EXT_X = 388;
 constexpr int SCROLL_ON_X = 464, SCROLL_Y = 327;
 
 struct Script {
     std::vector<ScriptStep> steps;
     // A press the polled pointer cannot miss: move there, press, hold, release.
-    Script& click(int x, int y, int button = 1) {
+    Script& click(int x, int y, int button = 1)
+    {
         steps.push_back({x, y, 0});
         steps.push_back({x, y, button});
         steps.push_back({x, y, button});
         steps.push_back({x, y, 0});
         return *this;
     }
-    Script& key(int code) {
+    Script& key(int code)
+    {
         int x = steps.empty() ? 600 : steps.back().x;
         int y = steps.empty() ? 400 : steps.back().y;
         steps.push_back({x, y, 0, code});
         return *this;
     }
     // A poll with nothing new (the dialog reads the buttons once after each choice).
-    Script& idle() {
+    Script& idle()
+    {
         int x = steps.empty() ? 600 : steps.back().x;
         int y = steps.empty() ? 400 : steps.back().y;
         steps.push_back({x, y, 0});
         return *this;
     }
-    Script& type(const char* text) {
-        for (const char* c = text; *c; ++c) key(static_cast<unsigned char>(*c));
+    Script& type(const char* text)
+    {
+        for (const char* c = text; *c; ++c)
+            key(static_cast<unsigned char>(*c));
         return *this;
     }
 };
 
 class FselDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         start_offscreen_layer();
         char temp[] = "/tmp/morvek-fseldlg-XXXXXX";
         ASSERT_NE(mkdtemp(temp), nullptr);
         top = std::string(temp) + "/";
-        for (const char* d : {"alpha", "beta", "alpha/deep"}) ASSERT_EQ(mkdir((top + d).c_str(), 0755), 0);
+        for (const char* d : {"alpha", "beta", "alpha/deep"})
+            ASSERT_EQ(mkdir((top + d).c_str(), 0755), 0);
         for (const char* f : {"anim.tlb", "zz.tlb", "notes.txt", "readme", "alpha/inner.tlb"}) {
             FILE* file = std::fopen((top + f).c_str(), "wb");
             ASSERT_NE(file, nullptr);
@@ -77,7 +90,8 @@ protected:
         std::snprintf(path, sizeof path, "%s", top.c_str());
         std::strcpy(name, "*.tlb");
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         end_script();
         EXPECT_FALSE(input_script.exhausted) << "the selector did not end within its script";
         char now[FS_PATH_BYTES];
@@ -85,7 +99,8 @@ protected:
         EXPECT_STREQ(now, start_directory) << "the current directory is the starting one again";
         std::system(("rm -rf '" + top + "'").c_str());
     }
-    int16_t run(const Script& script) {
+    int16_t run(const Script& script)
+    {
         begin_script(script.steps);
         int16_t ok = -1;
         EXPECT_EQ(ui_file_select(path, name, &ok, "Pick"), 1);
@@ -99,18 +114,21 @@ protected:
 };
 
 // Rows at the top: alpha, beta, anim.tlb, zz.tlb.
-TEST_F(FselDialogTest, DoubleClickOnAFileAcceptsIt) {
+TEST_F(FselDialogTest, DoubleClickOnAFileAcceptsIt)
+{
     EXPECT_EQ(run(Script().click(ROW_X, row_y(2)).click(ROW_X, row_y(2))), 1);
     EXPECT_STREQ(name, "anim.tlb");
     EXPECT_EQ(std::string(path), top);
 }
 
-TEST_F(FselDialogTest, ClicksOnTwoDifferentFilesDoNotAcceptAndCancelKeepsTheName) {
+TEST_F(FselDialogTest, ClicksOnTwoDifferentFilesDoNotAcceptAndCancelKeepsTheName)
+{
     EXPECT_EQ(run(Script().click(ROW_X, row_y(2)).click(ROW_X, row_y(3)).click(CANCEL_X, CANCEL_Y)), 0);
     EXPECT_STREQ(name, "zz.tlb");
 }
 
-TEST_F(FselDialogTest, AFileNameLongerThanItsRowIsReturnedWhole) {
+TEST_F(FselDialogTest, AFileNameLongerThanItsRowIsReturnedWhole)
+{
     const std::string long_name = "a_rather_long_picture_name.tlb";  // sorts before anim.tlb
     FILE* file = std::fopen((top + long_name).c_str(), "wb");
     ASSERT_NE(file, nullptr);
@@ -119,7 +137,8 @@ TEST_F(FselDialogTest, AFileNameLongerThanItsRowIsReturnedWhole) {
     EXPECT_EQ(std::string(name), long_name);
 }
 
-TEST_F(FselDialogTest, AFileClickOfAnEarlierRunDoesNotMakeTheNextClickADoubleClick) {
+TEST_F(FselDialogTest, AFileClickOfAnEarlierRunDoesNotMakeTheNextClickADoubleClick)
+{
     EXPECT_EQ(run(Script().click(ROW_X, row_y(2)).click(CANCEL_X, CANCEL_Y)), 0);
     EXPECT_STREQ(name, "anim.tlb");
     std::strcpy(name, "*.tlb");
@@ -127,12 +146,14 @@ TEST_F(FselDialogTest, AFileClickOfAnEarlierRunDoesNotMakeTheNextClickADoubleCli
     EXPECT_STREQ(name, "anim.tlb");
 }
 
-TEST_F(FselDialogTest, RightClickOnAFileAcceptsAtOnce) {
+TEST_F(FselDialogTest, RightClickOnAFileAcceptsAtOnce)
+{
     EXPECT_EQ(run(Script().click(ROW_X, row_y(3), 2)), 1);
     EXPECT_STREQ(name, "zz.tlb");
 }
 
-TEST_F(FselDialogTest, BrowsingIntoADirectoryAndBack) {
+TEST_F(FselDialogTest, BrowsingIntoADirectoryAndBack)
+{
     // Into alpha (deep, inner.tlb), up again, then into alpha and accept inner.tlb.
     EXPECT_EQ(run(Script()
                       .click(ROW_X, row_y(0))
@@ -145,13 +166,15 @@ TEST_F(FselDialogTest, BrowsingIntoADirectoryAndBack) {
     EXPECT_STREQ(name, "inner.tlb");
 }
 
-TEST_F(FselDialogTest, ParentOnTheRootDoesNothing) {
+TEST_F(FselDialogTest, ParentOnTheRootDoesNothing)
+{
     std::strcpy(path, "/");
     EXPECT_EQ(run(Script().click(PARENT_X, PARENT_Y).click(CANCEL_X, CANCEL_Y)), 0);
     EXPECT_STREQ(path, "/");
 }
 
-TEST_F(FselDialogTest, TypedMaskFiltersOnTheFirstSelectAndClosesOnTheSecond) {
+TEST_F(FselDialogTest, TypedMaskFiltersOnTheFirstSelectAndClosesOnTheSecond)
+{
     Script script;
     script.key(KC_ESCAPE).type("*.txt").key(KC_ENTER);
     script.click(ROW_X, row_y(2)).click(SELECT_X, SELECT_Y);
@@ -163,7 +186,8 @@ TEST_F(FselDialogTest, TypedMaskFiltersOnTheFirstSelectAndClosesOnTheSecond) {
     EXPECT_STREQ(name, "*.txt");
 }
 
-TEST_F(FselDialogTest, TypedPathIsEnteredOnSelect) {
+TEST_F(FselDialogTest, TypedPathIsEnteredOnSelect)
+{
     Script script;
     script.click(300, 156);  // the path field
     script.key(KC_ESCAPE).type((top + "alpha").c_str()).key(KC_ENTER);
@@ -173,8 +197,10 @@ TEST_F(FselDialogTest, TypedPathIsEnteredOnSelect) {
     EXPECT_STREQ(name, "inner.tlb");
 }
 
-TEST_F(FselDialogTest, ExtensionButtonsSetTheMask) {
-    for (const char* mask : {"*.c  ", "*.doc", "*.txt"}) fsel_remember_ext(mask);
+TEST_F(FselDialogTest, ExtensionButtonsSetTheMask)
+{
+    for (const char* mask : {"*.c  ", "*.doc", "*.txt"})
+        fsel_remember_ext(mask);
     // Entry remembers "tlb": the buttons read tlb, txt, doc, "c  ", and one older one.
     EXPECT_EQ(run(Script().click(EXT_X, ext_y(1)).click(ROW_X, row_y(2)).click(ROW_X, row_y(2))), 1);
     EXPECT_STREQ(name, "notes.txt");
@@ -188,7 +214,8 @@ TEST_F(FselDialogTest, ExtensionButtonsSetTheMask) {
     EXPECT_EQ(fsel_listed_count, fsel_dir_count);
 }
 
-TEST_F(FselDialogTest, StartingPathsEmptyOrNamingAFile) {
+TEST_F(FselDialogTest, StartingPathsEmptyOrNamingAFile)
+{
     ASSERT_EQ(chdir(top.c_str()), 0);
     char here[FS_PATH_BYTES];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
@@ -206,7 +233,8 @@ TEST_F(FselDialogTest, StartingPathsEmptyOrNamingAFile) {
     ASSERT_EQ(chdir(start_directory), 0);
 }
 
-TEST_F(FselDialogTest, ScrollingShowsTheNextSixteen) {
+TEST_F(FselDialogTest, ScrollingShowsTheNextSixteen)
+{
     for (int i = 0; i < 20; ++i) {
         char file[64];
         std::snprintf(file, sizeof file, "%sf%02d.tlb", top.c_str(), i);
@@ -219,7 +247,8 @@ TEST_F(FselDialogTest, ScrollingShowsTheNextSixteen) {
     EXPECT_STREQ(name, "f13.tlb");
 }
 
-TEST_F(FselDialogTest, NamesThatDoNotFitTheBuffersAreRefusedWithAnAlert) {
+TEST_F(FselDialogTest, NamesThatDoNotFitTheBuffersAreRefusedWithAnAlert)
+{
     // A directory whose path would pass 255 characters, and a file name of 150 characters.
     std::string deep = top;
     while (deep.size() < 200) {
@@ -234,8 +263,14 @@ TEST_F(FselDialogTest, NamesThatDoNotFitTheBuffersAreRefusedWithAnAlert) {
     std::snprintf(path, sizeof path, "%s", deep.c_str());
     // Rows: the directory, then the file; each click brings an alert that Return closes.
     EXPECT_EQ(run(Script()
-                      .click(ROW_X, row_y(0)).idle().key(KC_ENTER).idle()
-                      .click(ROW_X, row_y(1)).idle().key(KC_ENTER).idle()
+                      .click(ROW_X, row_y(0))
+                      .idle()
+                      .key(KC_ENTER)
+                      .idle()
+                      .click(ROW_X, row_y(1))
+                      .idle()
+                      .key(KC_ENTER)
+                      .idle()
                       .click(CANCEL_X, CANCEL_Y)),
               0);
     EXPECT_EQ(std::string(path), deep) << "the directory was not entered";

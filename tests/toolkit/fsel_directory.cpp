@@ -21,39 +21,50 @@
 
 namespace {
 
-void make_file(const std::string& path) {
+void make_file(const std::string& path)
+{
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr) << path;
     std::fclose(file);
 }
 
-void make_dir(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path; }
+void make_dir(const std::string& path)
+{
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
+}
 
-void remove_tree(const std::string& path) {
+void remove_tree(const std::string& path)
+{
     std::string command = "rm -rf '" + path + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
-std::string whole_name(int listed_index) {
+std::string whole_name(int listed_index)
+{
     char out[FSEL_ENTRY_BYTES * 2];
     return fsel_entry_full_name(fsel_entries[fsel_listed[listed_index]], out, sizeof out);
 }
 
-std::vector<std::string> listed_names() {
+std::vector<std::string> listed_names()
+{
     std::vector<std::string> names;
-    for (int i = 0; i < fsel_listed_count; ++i) names.push_back(whole_name(i));
+    for (int i = 0; i < fsel_listed_count; ++i)
+        names.push_back(whole_name(i));
     return names;
 }
 
-std::vector<std::string> ext_buttons() {
+std::vector<std::string> ext_buttons()
+{
     std::vector<std::string> texts;
-    for (int k = 0; k < 5; ++k) texts.push_back(fsel_ext_button_text(k));
+    for (int k = 0; k < 5; ++k)
+        texts.push_back(fsel_ext_button_text(k));
     return texts;
 }
 
 class FselTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         start_offscreen_layer();
         ASSERT_NE(ui_fsel_tree, nullptr);
         char temp[] = "/tmp/morvek-fsel-XXXXXX";
@@ -67,21 +78,35 @@ protected:
         fsel_name = name;
         std::strcpy(name, "*");
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         fs_operations = fs_posix_operations;
         fsel_path = saved_path;
         fsel_name = saved_name;
         ASSERT_EQ(chdir(start_directory), 0);
         remove_tree(root);
     }
-    void set_path(const std::string& text) { std::snprintf(path, sizeof path, "%s", text.c_str()); }
-    void set_name(const char* text) { std::snprintf(name, sizeof name, "%s", text); }
-    void read(const std::string& directory) {
+    void set_path(const std::string& text)
+    {
+        std::snprintf(path, sizeof path, "%s", text.c_str());
+    }
+    void set_name(const char* text)
+    {
+        std::snprintf(name, sizeof name, "%s", text);
+    }
+    void read(const std::string& directory)
+    {
         set_path(directory);
         fsel_read_directory(FSEL_NO_REDRAW);
     }
-    const char* row_text(int k) const { return ui_fsel_tree[FSEL_OBJ_ROW0 + k].spec.string; }
-    bool greyed(int object) const { return (ui_fsel_tree[object].flags & UIF_GREYED) != 0; }
+    const char* row_text(int k) const
+    {
+        return ui_fsel_tree[FSEL_OBJ_ROW0 + k].spec.string;
+    }
+    bool greyed(int object) const
+    {
+        return (ui_fsel_tree[object].flags & UIF_GREYED) != 0;
+    }
 
     std::string root;
     char path[FSEL_PATH_BYTES] = {};
@@ -91,31 +116,33 @@ protected:
     char* saved_name = nullptr;
 };
 
-TEST(FselMatch, PositionByPosition) {
+TEST(FselMatch, PositionByPosition)
+{
     struct Case {
         const char* pattern;
         const char* text;
         int matches;
     };
     const Case cases[] = {
-        {"*", "anim", 1},     {"*", "", 0},          {"abc*", "abc", 0},  {"abc*", "abcd", 1},
-        {"t?b", "tlb", 1},    {"t?b", "tb", 0},      {"tlb", "TLB", 0},   {"tlb", "tlb", 1},
-        {"", "", 1},          {"", "x", 0},          {"a", "", 0},        {"a*z", "abcy", 1},
-        {"??", "ab", 1},      {"??", "abc", 0},      {"anim", "anima", 0},
+        {"*", "anim", 1}, {"*", "", 0},       {"abc*", "abc", 0}, {"abc*", "abcd", 1}, {"t?b", "tlb", 1},
+        {"t?b", "tb", 0}, {"tlb", "TLB", 0},  {"tlb", "tlb", 1},  {"", "", 1},         {"", "x", 0},
+        {"a", "", 0},     {"a*z", "abcy", 1}, {"??", "ab", 1},    {"??", "abc", 0},    {"anim", "anima", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(fsel_match(c.pattern, c.text), c.matches) << c.pattern << " on " << c.text;
 }
 
-TEST_F(FselTest, DirectoriesComeFirstAndEachGroupIsSortedByteWise) {
-    for (const char* d : {"zeta", "Alpha", "beta", ".git"}) make_dir(root + d);
+TEST_F(FselTest, DirectoriesComeFirstAndEachGroupIsSortedByteWise)
+{
+    for (const char* d : {"zeta", "Alpha", "beta", ".git"})
+        make_dir(root + d);
     for (const char* f : {"readme", "anim.tlb", "anim.TLB", "a.txt", "b.tar.gz", ".hidden", "abc", "Zed.c", "anim"})
         make_file(root + f);
     read(root);
     EXPECT_EQ(fsel_total, 11) << "names beginning with \".\" are skipped";
     EXPECT_EQ(fsel_dir_count, 3);
-    std::vector<std::string> expected = {"Alpha", "beta", "zeta", "Zed.c", "a.txt", "abc", "anim",
-                                         "anim.TLB", "anim.tlb", "b.tar.gz", "readme"};
+    std::vector<std::string> expected = {"Alpha", "beta",     "zeta",     "Zed.c",    "a.txt", "abc",
+                                         "anim",  "anim.TLB", "anim.tlb", "b.tar.gz", "readme"};
     set_name("*.*");
     fsel_filter();
     std::vector<std::string> all;
@@ -130,9 +157,11 @@ TEST_F(FselTest, DirectoriesComeFirstAndEachGroupIsSortedByteWise) {
     EXPECT_EQ(fsel_top, 0);
 }
 
-TEST_F(FselTest, MasksListDirectoriesAndTheMatchingFiles) {
+TEST_F(FselTest, MasksListDirectoriesAndTheMatchingFiles)
+{
     make_dir(root + "sub");
-    for (const char* f : {"readme", "anim.tlb", "anim.TLB", "a.txt", "abc", "abcd", "dot."}) make_file(root + f);
+    for (const char* f : {"readme", "anim.tlb", "anim.TLB", "a.txt", "abc", "abcd", "dot."})
+        make_file(root + f);
     read(root);
     struct Case {
         const char* mask;
@@ -155,7 +184,8 @@ TEST_F(FselTest, MasksListDirectoriesAndTheMatchingFiles) {
     }
 }
 
-TEST_F(FselTest, RowsShowEighteenCharactersAndTheirColours) {
+TEST_F(FselTest, RowsShowEighteenCharactersAndTheirColours)
+{
     struct Case {
         const char* entry;
         int16_t is_dir;
@@ -175,7 +205,8 @@ TEST_F(FselTest, RowsShowEighteenCharactersAndTheirColours) {
     for (int i = 0; i < count; ++i) {
         FselEntry& e = fsel_entries[i];
         const char* dot = std::strrchr(cases[i].entry, '.');
-        std::snprintf(e.name, sizeof e.name, "%.*s", dot ? static_cast<int>(dot - cases[i].entry) : 255, cases[i].entry);
+        std::snprintf(e.name, sizeof e.name, "%.*s", dot ? static_cast<int>(dot - cases[i].entry) : 255,
+                      cases[i].entry);
         std::snprintf(e.ext, sizeof e.ext, "%s", dot ? dot + 1 : "");
         e.has_dot = dot ? 1 : 0;
         e.is_dir = cases[i].is_dir;
@@ -190,7 +221,8 @@ TEST_F(FselTest, RowsShowEighteenCharactersAndTheirColours) {
     }
 }
 
-TEST_F(FselTest, LongNamesAreKeptWhole) {
+TEST_F(FselTest, LongNamesAreKeptWhole)
+{
     std::string long_base(120, 'n');
     make_file(root + long_base + ".txt");
     read(root);
@@ -202,7 +234,8 @@ TEST_F(FselTest, LongNamesAreKeptWhole) {
     EXPECT_STREQ(row_text(0), "nnnnnnnnnnnnnn~txt");
 }
 
-TEST_F(FselTest, ScrollButtonsFollowTheTop) {
+TEST_F(FselTest, ScrollButtonsFollowTheTop)
+{
     for (int i = 0; i < 40; ++i) {
         char file[32];
         std::snprintf(file, sizeof file, "f%02d", i);
@@ -225,7 +258,8 @@ TEST_F(FselTest, ScrollButtonsFollowTheTop) {
         char first[8];
         std::snprintf(first, sizeof first, "f%02d", c.top);
         EXPECT_STREQ(row_text(0), first);
-        for (int k = 16 - c.blank_rows; k < 16; ++k) EXPECT_STREQ(row_text(k), "                  ");
+        for (int k = 16 - c.blank_rows; k < 16; ++k)
+            EXPECT_STREQ(row_text(k), "                  ");
     }
     // Exactly 16 listed: nothing to scroll to.
     set_name("f0*");
@@ -236,15 +270,20 @@ TEST_F(FselTest, ScrollButtonsFollowTheTop) {
     EXPECT_TRUE(greyed(FSEL_OBJ_ON));
 }
 
-TEST_F(FselTest, CuttingTheLastComponent) {
+TEST_F(FselTest, CuttingTheLastComponent)
+{
     struct Case {
         const char* before;
         bool cut;
         const char* after;
     };
     const Case cases[] = {
-        {"/work/sub/", true, "/work/"}, {"/work/sub", true, "/work/"}, {"/work/", true, "/"},
-        {"/a", true, "/"},              {"/", false, "/"},             {"name", false, "name"},
+        {"/work/sub/", true, "/work/"},
+        {"/work/sub", true, "/work/"},
+        {"/work/", true, "/"},
+        {"/a", true, "/"},
+        {"/", false, "/"},
+        {"name", false, "name"},
         {"", false, ""},
     };
     for (const Case& c : cases) {
@@ -255,7 +294,8 @@ TEST_F(FselTest, CuttingTheLastComponent) {
     }
 }
 
-TEST_F(FselTest, NormalisingSlashesAndRelativePaths) {
+TEST_F(FselTest, NormalisingSlashesAndRelativePaths)
+{
     make_dir(root + "sub");
     ASSERT_EQ(chdir(root.c_str()), 0);
     char cwd[FS_PATH_BYTES];
@@ -277,7 +317,8 @@ TEST_F(FselTest, NormalisingSlashesAndRelativePaths) {
     }
     // A relative path too long for the field is cut at a "/" so that it fits.
     std::string long_relative;
-    for (int i = 0; i < 30; ++i) long_relative += "component/";
+    for (int i = 0; i < 30; ++i)
+        long_relative += "component/";
     set_path(long_relative);
     fsel_normalize_path();
     EXPECT_LT(std::strlen(path), static_cast<size_t>(FSEL_PATH_BYTES));
@@ -285,8 +326,10 @@ TEST_F(FselTest, NormalisingSlashesAndRelativePaths) {
     EXPECT_EQ(path[std::strlen(path) - 1], '/');
 }
 
-TEST_F(FselTest, ExtensionButtonsHoldTheNewestFirst) {
-    for (const char* mask : {"*.e1", "*.e2", "*.e3", "*.e4", "*.e5"}) EXPECT_TRUE(fsel_remember_ext(mask));
+TEST_F(FselTest, ExtensionButtonsHoldTheNewestFirst)
+{
+    for (const char* mask : {"*.e1", "*.e2", "*.e3", "*.e4", "*.e5"})
+        EXPECT_TRUE(fsel_remember_ext(mask));
     EXPECT_EQ(ext_buttons(), (std::vector<std::string>{"e5", "e4", "e3", "e2", "e1"}));
     struct Case {
         const char* mask;
@@ -294,14 +337,14 @@ TEST_F(FselTest, ExtensionButtonsHoldTheNewestFirst) {
         std::vector<std::string> after;
     };
     const Case cases[] = {
-        {"*.e3", true, {"e3", "e5", "e4", "e2", "e1"}},          // an existing one moves to the head
-        {"picture.jpeg", true, {"jp*", "e3", "e5", "e4", "e2"}}, // longer than three: two and "*"; the last goes
+        {"*.e3", true, {"e3", "e5", "e4", "e2", "e1"}},           // an existing one moves to the head
+        {"picture.jpeg", true, {"jp*", "e3", "e5", "e4", "e2"}},  // longer than three: two and "*"; the last goes
         {"*.jpg", true, {"jpg", "jp*", "e3", "e5", "e4"}},
-        {"*.jp*", true, {"jp*", "jpg", "e3", "e5", "e4"}},       // "jp*" was there: moves up
+        {"*.jp*", true, {"jp*", "jpg", "e3", "e5", "e4"}},  // "jp*" was there: moves up
         {"*", false, {"jp*", "jpg", "e3", "e5", "e4"}},
         {"*.*", false, {"jp*", "jpg", "e3", "e5", "e4"}},
         {"dot.", false, {"jp*", "jpg", "e3", "e5", "e4"}},
-        {"a.b.c  ", true, {"c  ", "jp*", "jpg", "e3", "e5"}},    // blanks are compared exactly
+        {"a.b.c  ", true, {"c  ", "jp*", "jpg", "e3", "e5"}},  // blanks are compared exactly
     };
     for (const Case& c : cases) {
         EXPECT_EQ(fsel_remember_ext(c.mask), c.remembered) << c.mask;
@@ -312,7 +355,8 @@ TEST_F(FselTest, ExtensionButtonsHoldTheNewestFirst) {
     EXPECT_STREQ(ui_fsel_tree[FSEL_OBJ_EXT0].spec.string, "pcx") << "the buttons show the texts";
 }
 
-TEST_F(FselTest, PathsThatCannotBeEnteredAreCutBack) {
+TEST_F(FselTest, PathsThatCannotBeEnteredAreCutBack)
+{
     make_dir(root + "sub");
     make_file(root + "anim.tlb");
     make_file(root + "sub/inner.txt");
@@ -321,9 +365,9 @@ TEST_F(FselTest, PathsThatCannotBeEnteredAreCutBack) {
         std::string listed;
     };
     const Case cases[] = {
-        {root + "anim.tlb", root},               // a file name left in the path
-        {root + "missing/deeper/", root},        // directories that do not exist
-        {root + "sub", root + "sub/"},           // typed without the "/": it is added
+        {root + "anim.tlb", root},         // a file name left in the path
+        {root + "missing/deeper/", root},  // directories that do not exist
+        {root + "sub", root + "sub/"},     // typed without the "/": it is added
         {root + "sub/", root + "sub/"},
     };
     for (const Case& c : cases) {
@@ -334,13 +378,19 @@ TEST_F(FselTest, PathsThatCannotBeEnteredAreCutBack) {
 
 // Simulated permissions: directories whose listing is refused, and a root that cannot be entered.
 std::string refused_directory;
-int refusing_list(const char* directory, FsVisit visit, void* context) {
-    if (refused_directory == directory) return 0;
+int refusing_list(const char* directory, FsVisit visit, void* context)
+{
+    if (refused_directory == directory)
+        return 0;
     return fs_posix_operations.list_directory(directory, visit, context);
 }
-int refusing_change(const char*) { return 0; }
+int refusing_change(const char*)
+{
+    return 0;
+}
 
-TEST_F(FselTest, UnreadableDirectoriesAreCutBackToAReadableAncestor) {
+TEST_F(FselTest, UnreadableDirectoriesAreCutBackToAReadableAncestor)
+{
     make_dir(root + "locked");
     make_dir(root + "locked/inner");
     make_file(root + "visible.txt");
@@ -361,7 +411,8 @@ TEST_F(FselTest, UnreadableDirectoriesAreCutBackToAReadableAncestor) {
     EXPECT_EQ(fsel_listed_count, 0);
 }
 
-TEST_F(FselTest, AtMost640EntriesAreRead) {
+TEST_F(FselTest, AtMost640EntriesAreRead)
+{
     for (int i = 0; i < 700; ++i) {
         char file[32];
         std::snprintf(file, sizeof file, "n%03d.dat", i);
@@ -376,17 +427,17 @@ TEST_F(FselTest, AtMost640EntriesAreRead) {
         EXPECT_LT(std::strcmp(fsel_entries[i - 1].name, fsel_entries[i].name), 0) << "the entries read are sorted";
 }
 
-TEST(FselPlaces, MountPointsUnderMediaAndMnt) {
-    const char* table =
-        "/dev/sda1 / ext4 rw 0 0\n"
-        "proc /proc proc rw 0 0\n"
-        "/dev/sdb1 /media/usb vfat rw 0 0\n"
-        "/dev/sdc1 /mnt/data ext4 rw 0 0\n"
-        "/dev/sdd1 /mnt/my\\040disk ext4 rw 0 0\n"
-        "/dev/sdb1 /media/usb vfat rw 0 0\n"
-        "/dev/sde1 /mediaX ext4 rw 0 0\n"
-        "server:/x /mnt nfs rw 0 0\n"
-        "/dev/sdf1 /media/cam vfat rw 0 0";
+TEST(FselPlaces, MountPointsUnderMediaAndMnt)
+{
+    const char* table = "/dev/sda1 / ext4 rw 0 0\n"
+                        "proc /proc proc rw 0 0\n"
+                        "/dev/sdb1 /media/usb vfat rw 0 0\n"
+                        "/dev/sdc1 /mnt/data ext4 rw 0 0\n"
+                        "/dev/sdd1 /mnt/my\\040disk ext4 rw 0 0\n"
+                        "/dev/sdb1 /media/usb vfat rw 0 0\n"
+                        "/dev/sde1 /mediaX ext4 rw 0 0\n"
+                        "server:/x /mnt nfs rw 0 0\n"
+                        "/dev/sdf1 /media/cam vfat rw 0 0";
     static char points[7][FS_PATH_BYTES];
     int count = fs_parse_mount_points(table, points, 7);
     std::vector<std::string> found(points, points + count);
@@ -397,18 +448,21 @@ TEST(FselPlaces, MountPointsUnderMediaAndMnt) {
 
 std::string fake_home;
 std::string fake_mount;
-int fake_place_root(int place, char* buffer, int size) {
-    const char* root = place == FS_PLACE_ROOT ? "/"
-                     : place == FS_PLACE_HOME ? fake_home.c_str()
-                     : place == FS_PLACE_FIRST_MOUNT ? fake_mount.c_str()
-                     : place == FS_PLACE_FIRST_MOUNT + 1 ? "/does/not/exist/"
-                                                         : nullptr;
-    if (!root) return 0;
+int fake_place_root(int place, char* buffer, int size)
+{
+    const char* root = place == FS_PLACE_ROOT              ? "/"
+                       : place == FS_PLACE_HOME            ? fake_home.c_str()
+                       : place == FS_PLACE_FIRST_MOUNT     ? fake_mount.c_str()
+                       : place == FS_PLACE_FIRST_MOUNT + 1 ? "/does/not/exist/"
+                                                           : nullptr;
+    if (!root)
+        return 0;
     std::snprintf(buffer, static_cast<size_t>(size), "%s", root);
     return 1;
 }
 
-TEST_F(FselTest, DriveButtonsStandForPlacesAndTheLongestPrefixIsSelected) {
+TEST_F(FselTest, DriveButtonsStandForPlacesAndTheLongestPrefixIsSelected)
+{
     make_dir(root + "home");
     make_dir(root + "media");
     fake_home = root + "home/";
@@ -427,10 +481,16 @@ TEST_F(FselTest, DriveButtonsStandForPlacesAndTheLongestPrefixIsSelected) {
         int place;
     };
     const Case cases[] = {
-        {"/etc/", 2}, {"/", 2}, {root + "home/", 3}, {root + "home", 3}, {root + "home/deep/", 3},
-        {root + "homework/", 2}, {root + "media/x/", 4},
+        {"/etc/", 2},
+        {"/", 2},
+        {root + "home/", 3},
+        {root + "home", 3},
+        {root + "home/deep/", 3},
+        {root + "homework/", 2},
+        {root + "media/x/", 4},
     };
-    for (const Case& c : cases) EXPECT_EQ(fsel_place_for_path(c.path.c_str()), c.place) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(fsel_place_for_path(c.path.c_str()), c.place) << c.path;
 }
 
 }  // namespace

@@ -11,35 +11,45 @@
 namespace {
 
 // Pixels of the screen rectangle (inclusive corners) that differ between two screen copies.
-int differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x1, int y1, int x2, int y2) {
+int differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x1, int y1, int x2, int y2)
+{
     int count = 0;
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x) {
             size_t i = static_cast<size_t>(y) * screen_form.width + x;
-            if (a[i] != b[i]) ++count;
+            if (a[i] != b[i])
+                ++count;
         }
     return count;
 }
 
 class MenuTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         start_offscreen_layer();
-        if (installed_menu) ui_menu_bar(installed_menu, 0);
+        if (installed_menu)
+            ui_menu_bar(installed_menu, 0);
         paint_screen_pattern();
         pattern = read_screen();
         build_test_menu(menu);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         ui_menu_end_wait(&tracking);
-        if (installed_menu) ui_menu_bar(installed_menu, 0);
+        if (installed_menu)
+            ui_menu_bar(installed_menu, 0);
         end_script();
     }
-    void install() {
+    void install()
+    {
         ui_menu_bar(menu.objects, 1);
         with_bar = read_screen();
     }
-    int16_t flag(int index, int bit) const { return menu.objects[index].flags & bit; }
+    int16_t flag(int index, int bit) const
+    {
+        return menu.objects[index].flags & bit;
+    }
 
     TestMenu menu;
     MenuTracking tracking{};
@@ -47,7 +57,8 @@ protected:
     std::vector<uint8_t> with_bar;
 };
 
-TEST_F(MenuTest, InstallSavesElevenRowsAndRemoveRestoresThem) {
+TEST_F(MenuTest, InstallSavesElevenRowsAndRemoveRestoresThem)
+{
     install();
     EXPECT_EQ(installed_menu, menu.objects);
     EXPECT_EQ(menu_bar_form.width, 640);
@@ -72,7 +83,8 @@ TEST_F(MenuTest, InstallSavesElevenRowsAndRemoveRestoresThem) {
     EXPECT_EQ(read_screen(), pattern);
 }
 
-TEST_F(MenuTest, RestingOnATitleOpensItsDropDownAndTheNextTitleSwapsIt) {
+TEST_F(MenuTest, RestingOnATitleOpensItsDropDownAndTheNextTitleSwapsIt)
+{
     install();
     EXPECT_EQ(ui_menu_track_step(&tracking, 20, 4), 1);
     EXPECT_EQ(tracking.open_title, TEST_MENU_DESK);
@@ -107,7 +119,8 @@ TEST_F(MenuTest, RestingOnATitleOpensItsDropDownAndTheNextTitleSwapsIt) {
     EXPECT_EQ(menu_drop_form.pixels, nullptr);
 }
 
-TEST_F(MenuTest, ItemsHighlightAndTheMarginAndGreyedItemsKeepTheLastOne) {
+TEST_F(MenuTest, ItemsHighlightAndTheMarginAndGreyedItemsKeepTheLastOne)
+{
     install();
     ui_menu_track_step(&tracking, 20, 4);
     struct Move {
@@ -139,7 +152,8 @@ TEST_F(MenuTest, ItemsHighlightAndTheMarginAndGreyedItemsKeepTheLastOne) {
     EXPECT_NE(flag(TEST_MENU_CUT, UIF_HIGHLIGHT), 0);
 }
 
-TEST_F(MenuTest, LeavingTheDropDownClosesIt) {
+TEST_F(MenuTest, LeavingTheDropDownClosesIt)
+{
     install();
     struct Case {
         int x, y;
@@ -168,7 +182,8 @@ TEST_F(MenuTest, LeavingTheDropDownClosesIt) {
     EXPECT_EQ(read_screen(), with_bar);
 }
 
-TEST_F(MenuTest, WithoutABackgroundTheDropDownStillWorks) {
+TEST_F(MenuTest, WithoutABackgroundTheDropDownStillWorks)
+{
     // A root of height 0 leaves no room for a background, as a failed allocation does.
     build_test_menu(menu, 0);
     install();
@@ -183,8 +198,9 @@ TEST_F(MenuTest, WithoutABackgroundTheDropDownStillWorks) {
     ui_menu_end_wait(&tracking);
 }
 
-TEST_F(MenuTest, DropDownAtTheScreenEdgeStaysInsideItsBackground) {
-    menu.objects[TEST_MENU_DESK_BOX].x = 0;  // box at x 0: the widened rectangle would start at -1
+TEST_F(MenuTest, DropDownAtTheScreenEdgeStaysInsideItsBackground)
+{
+    menu.objects[TEST_MENU_DESK_BOX].x = 0;    // box at x 0: the widened rectangle would start at -1
     menu.objects[TEST_MENU_EDIT_BOX].x = 560;  // 100 wide: would reach x 660
     install();
     ui_menu_track_step(&tracking, 20, 4);
@@ -195,7 +211,8 @@ TEST_F(MenuTest, DropDownAtTheScreenEdgeStaysInsideItsBackground) {
     EXPECT_EQ(read_screen(), with_bar);
 }
 
-TEST_F(MenuTest, TitleAndCloseOperations) {
+TEST_F(MenuTest, TitleAndCloseOperations)
+{
     install();
     EXPECT_EQ(ui_menu_title(menu.objects, TEST_MENU_EDIT, 0), 1);
     EXPECT_NE(flag(TEST_MENU_EDIT, UIF_HIGHLIGHT), 0);
@@ -215,7 +232,8 @@ TEST_F(MenuTest, TitleAndCloseOperations) {
     ui_menu_end_wait(&tracking);
 }
 
-TEST_F(MenuTest, StandAloneTrackingReturnsTheChosenItem) {
+TEST_F(MenuTest, StandAloneTrackingReturnsTheChosenItem)
+{
     install();
     begin_script({{70, 4, 0}, {80, 22, 0}, {80, 22, 2}, {80, 22, 0}, {80, 22, 1}});
     MenuMessage message{};
@@ -227,7 +245,8 @@ TEST_F(MenuTest, StandAloneTrackingReturnsTheChosenItem) {
     EXPECT_EQ(read_screen(), with_bar);
 }
 
-TEST(MenuFlags, SettersChangeOneFlagEach) {
+TEST(MenuFlags, SettersChangeOneFlagEach)
+{
     UiObject objects[2] = {};
     objects[1].flags = UIF_EXIT;
     struct Case {
@@ -236,7 +255,7 @@ TEST(MenuFlags, SettersChangeOneFlagEach) {
         uint8_t expected;
     };
     const Case cases[] = {
-        {ui_set_checked, 1, UIF_EXIT | UIF_CHECK_MARK}, {ui_set_checked, 0, UIF_EXIT},
+        {ui_set_checked, 1, UIF_EXIT | UIF_CHECK_MARK},  {ui_set_checked, 0, UIF_EXIT},
         {ui_set_enabled, 0, UIF_EXIT | UIF_GREYED},      {ui_set_enabled, 1, UIF_EXIT},
         {ui_set_highlight, 1, UIF_EXIT | UIF_HIGHLIGHT}, {ui_set_highlight, 0, UIF_EXIT},
     };

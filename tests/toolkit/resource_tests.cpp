@@ -24,17 +24,25 @@ namespace {
 struct StoredImage {
     std::vector<uint8_t> bytes;
 
-    void put16(size_t at, uint32_t value) {
+    void put16(size_t at, uint32_t value)
+    {
         bytes[at] = static_cast<uint8_t>(value);
         bytes[at + 1] = static_cast<uint8_t>(value >> 8);
     }
-    void put32(size_t at, uint32_t value) {
+    void put32(size_t at, uint32_t value)
+    {
         put16(at, value & 0xFFFF);
         put16(at + 2, value >> 16);
     }
     // Offsets relative to the body.
-    void body16(size_t at, uint32_t value) { put16(RSRC_HEADER_BYTES + at, value); }
-    void body32(size_t at, uint32_t value) { put32(RSRC_HEADER_BYTES + at, value); }
+    void body16(size_t at, uint32_t value)
+    {
+        put16(RSRC_HEADER_BYTES + at, value);
+    }
+    void body32(size_t at, uint32_t value)
+    {
+        put32(RSRC_HEADER_BYTES + at, value);
+    }
 };
 
 constexpr int TEXT_HELLO = 0;
@@ -46,13 +54,18 @@ constexpr int OBJECT_COUNT = 4;
 constexpr int TREES = OBJECTS + OBJECT_COUNT * RSRC_OBJECT_BYTES;
 constexpr int SIZE = TREES + RSRC_TREE_ENTRY_BYTES;
 
-size_t object_at(int index) { return OBJECTS + static_cast<size_t>(index) * RSRC_OBJECT_BYTES; }
+size_t object_at(int index)
+{
+    return OBJECTS + static_cast<size_t>(index) * RSRC_OBJECT_BYTES;
+}
 
-StoredImage small_image() {
+StoredImage small_image()
+{
     StoredImage image;
     image.bytes.assign(RSRC_HEADER_BYTES + SIZE, 0);
     const uint16_t header[7] = {SIZE, FIELDS, OBJECTS, TREES, 1, OBJECT_COUNT, 1};
-    for (int k = 0; k < 7; ++k) image.put16(static_cast<size_t>(2 * k), header[k]);
+    for (int k = 0; k < 7; ++k)
+        image.put16(static_cast<size_t>(2 * k), header[k]);
     std::memcpy(&image.bytes[RSRC_HEADER_BYTES + TEXT_HELLO], "Hello", 6);
     std::memcpy(&image.bytes[RSRC_HEADER_BYTES + TEXT_TEMPLATE], "Name: ____", 11);
     std::memcpy(&image.bytes[RSRC_HEADER_BYTES + TEXT_BUFFER], "ab", 3);
@@ -60,7 +73,12 @@ StoredImage small_image() {
     image.body32(FIELDS + 4, TEXT_TEMPLATE);
     image.body16(FIELDS + 8, 'X');
 
-    struct Row { int next, first, last; uint8_t type, flags; uint32_t spec; int x, y, w, h; };
+    struct Row {
+        int next, first, last;
+        uint8_t type, flags;
+        uint32_t spec;
+        int x, y, w, h;
+    };
     const Row rows[OBJECT_COUNT] = {
         {-1, 1, 3, OT_BOX, 0, 0x12345678, 10, 20, 200, 100},
         {2, -1, -1, OT_LABEL, 0, TEXT_HELLO, 5, 5, 40, 8},
@@ -85,7 +103,8 @@ StoredImage small_image() {
     return image;
 }
 
-std::string write_temp_file(const std::vector<uint8_t>& bytes) {
+std::string write_temp_file(const std::vector<uint8_t>& bytes)
+{
     char name[] = "/tmp/morvek-rsrc-XXXXXX";
     const int descriptor = mkstemp(name);
     EXPECT_GE(descriptor, 0);
@@ -99,7 +118,8 @@ std::string write_temp_file(const std::vector<uint8_t>& bytes) {
 // The built-in image.
 // ---------------------------------------------------------------------------
 
-TEST(ResourceBuiltinImage, HeaderDescribesPartsWithoutGaps) {
+TEST(ResourceBuiltinImage, HeaderDescribesPartsWithoutGaps)
+{
     const std::span<const uint8_t> image = ui_toolkit_image();
     ASSERT_EQ(image.size(), static_cast<size_t>(RSRC_HEADER_BYTES + 0x846));
     auto word = [&](int at) { return image[static_cast<size_t>(at)] | image[static_cast<size_t>(at) + 1] << 8; };
@@ -113,7 +133,8 @@ TEST(ResourceBuiltinImage, HeaderDescribesPartsWithoutGaps) {
     EXPECT_EQ(ui_rsrc_check(image), 1);
 }
 
-TEST(ResourceBuiltinImage, TreesMatchTheirTables) {
+TEST(ResourceBuiltinImage, TreesMatchTheirTables)
+{
     ASSERT_EQ(ui_toolkit_install(), 1);
     ASSERT_NE(ui_fsel_tree, nullptr);
     EXPECT_EQ(ui_alert_tree, ui_fsel_tree + 43);
@@ -124,9 +145,11 @@ TEST(ResourceBuiltinImage, TreesMatchTheirTables) {
 
     const UiObject* selector = ui_fsel_tree;
     std::vector<int> root_children;
-    for (int c = ui_child_first(selector, 0); c >= 0; c = ui_child_next(selector, 0, c)) root_children.push_back(c);
+    for (int c = ui_child_first(selector, 0); c >= 0; c = ui_child_next(selector, 0, c))
+        root_children.push_back(c);
     std::vector<int> expected = {1, 2, 3, 4, 5};
-    for (int i = 22; i <= 42; ++i) expected.push_back(i);
+    for (int i = 22; i <= 42; ++i)
+        expected.push_back(i);
     EXPECT_EQ(root_children, expected);
     EXPECT_EQ(selector[0].next, -1);
     EXPECT_EQ(selector[5].first_child, 6);
@@ -163,7 +186,8 @@ TEST(ResourceBuiltinImage, TreesMatchTheirTables) {
 // Installation and the fix-up.
 // ---------------------------------------------------------------------------
 
-TEST(ResourceFixup, RelocatesStringsAndFieldsButNotInlineChars) {
+TEST(ResourceFixup, RelocatesStringsAndFieldsButNotInlineChars)
+{
     const StoredImage image = small_image();
     ASSERT_EQ(ui_rsrc_install(image.bytes), 1);
     UiObject* tree = ui_rsrc_tree(0);
@@ -182,7 +206,8 @@ TEST(ResourceFixup, RelocatesStringsAndFieldsButNotInlineChars) {
     EXPECT_FALSE(rsrc_current.owned);
 }
 
-TEST(ResourceFixup, EarlierTreesSurviveLaterInstalls) {
+TEST(ResourceFixup, EarlierTreesSurviveLaterInstalls)
+{
     const StoredImage image = small_image();
     ASSERT_EQ(ui_rsrc_install(image.bytes), 1);
     UiObject* first = ui_rsrc_tree(0);
@@ -195,7 +220,8 @@ TEST(ResourceFixup, EarlierTreesSurviveLaterInstalls) {
     EXPECT_STREQ(first[1].spec.string, "Hello");
 }
 
-TEST(ResourceGet, ReportsOutOfRangeRequestsWithoutWriting) {
+TEST(ResourceGet, ReportsOutOfRangeRequestsWithoutWriting)
+{
     const StoredImage image = small_image();
     ASSERT_EQ(ui_rsrc_install(image.bytes), 1);
     UiObject* tree = nullptr;
@@ -206,7 +232,8 @@ TEST(ResourceGet, ReportsOutOfRangeRequestsWithoutWriting) {
     EXPECT_EQ(ui_rsrc_get(RSRC_TREE, 1, &untouched), 0);  // index tree_count
     EXPECT_EQ(ui_rsrc_get(RSRC_TREE, -1, &untouched), 0);
     EXPECT_EQ(untouched, reinterpret_cast<UiObject*>(0x1));
-    for (int index : {-1, 0, 1, 5}) EXPECT_EQ(ui_rsrc_get(3, index, &untouched), 0);
+    for (int index : {-1, 0, 1, 5})
+        EXPECT_EQ(ui_rsrc_get(3, index, &untouched), 0);
 
     UiObject copy{};
     EXPECT_EQ(ui_rsrc_get(RSRC_OBJECT, 3, &copy), 1);
@@ -245,7 +272,8 @@ const BrokenCase broken_cases[] = {
     {"no last record", [](StoredImage& i) { i.bytes[RSRC_HEADER_BYTES + object_at(3) + 7] = 0; }},
 };
 
-TEST(ResourceCheck, GoodImageIsAcceptedEverywhere) {
+TEST(ResourceCheck, GoodImageIsAcceptedEverywhere)
+{
     const StoredImage image = small_image();
     EXPECT_EQ(ui_rsrc_check(image.bytes), 1);
     const std::string path = write_temp_file(image.bytes);
@@ -260,7 +288,8 @@ TEST(ResourceCheck, GoodImageIsAcceptedEverywhere) {
     std::remove(path.c_str());
 }
 
-TEST(ResourceCheck, BrokenImagesAreRefused) {
+TEST(ResourceCheck, BrokenImagesAreRefused)
+{
     for (const BrokenCase& broken : broken_cases) {
         SCOPED_TRACE(broken.what);
         StoredImage image = small_image();
@@ -278,11 +307,13 @@ TEST(ResourceCheck, BrokenImagesAreRefused) {
     }
 }
 
-TEST(ResourceCheck, MissingFileIsRefused) {
+TEST(ResourceCheck, MissingFileIsRefused)
+{
     EXPECT_EQ(ui_rsrc_load_checked("/nonexistent/dir/none.rsc"), 0);
 }
 
-TEST(ResourceLoadDeathTest, UnreadableFileShowsTheAlertAndStops) {
+TEST(ResourceLoadDeathTest, UnreadableFileShowsTheAlertAndStops)
+{
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto load = [] {
         start_offscreen_layer();
@@ -294,7 +325,8 @@ TEST(ResourceLoadDeathTest, UnreadableFileShowsTheAlertAndStops) {
     EXPECT_EXIT(load(), ::testing::ExitedWithCode(0), "");
 }
 
-TEST(ResourceLoad, LinkingTheToolkitConnectsTheLayersHooks) {
+TEST(ResourceLoad, LinkingTheToolkitConnectsTheLayersHooks)
+{
     EXPECT_EQ(gx_hook_install_resources, &ui_toolkit_install);
     EXPECT_EQ(gx_hook_alert, &ui_alert);
     gx_hook_install_resources = nullptr;
@@ -306,7 +338,8 @@ TEST(ResourceLoad, LinkingTheToolkitConnectsTheLayersHooks) {
 // Tree walks on hand-made trees.
 // ---------------------------------------------------------------------------
 
-UiObject box(int next, int first, int last, int x, int y, int w, int h, uint8_t flags = 0, uint8_t frame_mode = 0) {
+UiObject box(int next, int first, int last, int x, int y, int w, int h, uint8_t flags = 0, uint8_t frame_mode = 0)
+{
     UiObject o{};
     o.next = static_cast<int16_t>(next);
     o.first_child = static_cast<int16_t>(first);
@@ -327,7 +360,8 @@ UiObject box(int next, int first, int last, int x, int y, int w, int h, uint8_t 
 //   3 at (100, 10) 40 x 20, greyed
 //   4 at (100, 50) 40 x 20, hidden; holds 7
 //   6 at (150, 60) 30 x 30; a record 8 not linked anywhere
-std::vector<UiObject> walk_tree() {
+std::vector<UiObject> walk_tree()
+{
     return {
         box(-1, 1, 6, 100, 50, 200, 100),
         box(2, -1, -1, 10, 10, 40, 20, 0, 255),
@@ -341,9 +375,14 @@ std::vector<UiObject> walk_tree() {
     };
 }
 
-TEST(ResourceWalk, AbsolutePositionSumsAncestors) {
+TEST(ResourceWalk, AbsolutePositionSumsAncestors)
+{
     const std::vector<UiObject> tree = walk_tree();
-    struct Case { int index; int x; int y; };
+    struct Case {
+        int index;
+        int x;
+        int y;
+    };
     for (const Case& c : {Case{0, 100, 50}, Case{2, 130, 70}, Case{5, 135, 75}, Case{7, 200, 100}, Case{6, 250, 110}}) {
         int16_t x = -1, y = -1;
         EXPECT_EQ(ui_object_offset(tree.data(), c.index, &x, &y), 1) << c.index;
@@ -356,9 +395,16 @@ TEST(ResourceWalk, AbsolutePositionSumsAncestors) {
     EXPECT_EQ(y, 88);
 }
 
-TEST(ResourceWalk, HitTestFindsDeepestEarliestVisibleObject) {
+TEST(ResourceWalk, HitTestFindsDeepestEarliestVisibleObject)
+{
     const std::vector<UiObject> tree = walk_tree();
-    struct Case { const char* what; int start; int px; int py; int expected; };
+    struct Case {
+        const char* what;
+        int start;
+        int px;
+        int py;
+        int expected;
+    };
     const Case cases[] = {
         {"inside the first child", 0, 115, 65, 1},
         {"overlap goes to the earlier sibling", 0, 135, 75, 1},
@@ -387,7 +433,8 @@ TEST(ResourceWalk, HitTestFindsDeepestEarliestVisibleObject) {
     }
 }
 
-TEST(ResourceWalk, FindFromWorksRelativeToTheStart) {
+TEST(ResourceWalk, FindFromWorksRelativeToTheStart)
+{
     std::vector<UiObject> tree = walk_tree();
     int index = 0;
     EXPECT_EQ(ui_find_from(tree.data(), &index, 15, 15), 1);
@@ -400,10 +447,12 @@ TEST(ResourceWalk, FindFromWorksRelativeToTheStart) {
     EXPECT_EQ(ui_find_from(tree.data(), &index, 15, 15), -1);
 }
 
-TEST(ResourceWalk, ChildWalkFollowsSiblingOrderAndInlineCharsRoundTrip) {
+TEST(ResourceWalk, ChildWalkFollowsSiblingOrderAndInlineCharsRoundTrip)
+{
     const std::vector<UiObject> tree = walk_tree();
     std::vector<int> order;
-    for (int c = ui_child_first(tree.data(), 0); c >= 0; c = ui_child_next(tree.data(), 0, c)) order.push_back(c);
+    for (int c = ui_child_first(tree.data(), 0); c >= 0; c = ui_child_next(tree.data(), 0, c))
+        order.push_back(c);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 6}));
     EXPECT_EQ(ui_child_first(tree.data(), 1), -1);
     EXPECT_EQ(ui_tree_length(tree.data()), 9);

@@ -21,29 +21,34 @@ struct WaitRequest {
     int timer = 0;
 };
 
-WaitOutputs wait_for(const WaitRequest& r) {
+WaitOutputs wait_for(const WaitRequest& r)
+{
     WaitOutputs out;
-    out.result = ui_wait_event(r.flags, r.clicks, r.mask, r.state, r.rect1[0], r.rect1[1], r.rect1[2], r.rect1[3],
-                               r.rect1[4], r.rect2[0], r.rect2[1], r.rect2[2], r.rect2[3], r.rect2[4], &out.message,
-                               r.timer & 0xFFFF, r.timer >> 16, &out.x, &out.y, &out.buttons, &out.shift, &out.key,
-                               &out.transitions);
+    out.result =
+        ui_wait_event(r.flags, r.clicks, r.mask, r.state, r.rect1[0], r.rect1[1], r.rect1[2], r.rect1[3], r.rect1[4],
+                      r.rect2[0], r.rect2[1], r.rect2[2], r.rect2[3], r.rect2[4], &out.message, r.timer & 0xFFFF,
+                      r.timer >> 16, &out.x, &out.y, &out.buttons, &out.shift, &out.key, &out.transitions);
     return out;
 }
 
 class WaitTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         start_offscreen_layer();
         ui_menu_bar(installed_menu, 0);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         EXPECT_FALSE(input_script.exhausted) << "the wait did not end within its script";
-        if (installed_menu) ui_menu_bar(installed_menu, 0);
+        if (installed_menu)
+            ui_menu_bar(installed_menu, 0);
         end_script();
     }
 };
 
-TEST_F(WaitTest, TimerOfZeroEndsAfterTheFirstPoll) {
+TEST_F(WaitTest, TimerOfZeroEndsAfterTheFirstPoll)
+{
     begin_script({});
     WaitRequest request;
     request.flags = WAIT_TIMER;
@@ -53,7 +58,8 @@ TEST_F(WaitTest, TimerOfZeroEndsAfterTheFirstPoll) {
     EXPECT_EQ(out.key, 0);
 }
 
-TEST_F(WaitTest, TimerCountsTicksFromThePreviousPoll) {
+TEST_F(WaitTest, TimerCountsTicksFromThePreviousPoll)
+{
     begin_script({});  // every idle poll takes one millisecond
     WaitRequest request;
     request.flags = WAIT_TIMER;
@@ -67,7 +73,8 @@ TEST_F(WaitTest, TimerCountsTicksFromThePreviousPoll) {
     EXPECT_EQ(input_script.polls, 65539);
 }
 
-TEST_F(WaitTest, ButtonCountsFollowTheCountingMask) {
+TEST_F(WaitTest, ButtonCountsFollowTheCountingMask)
+{
     struct Case {
         const char* what;
         int clicks, mask, state;
@@ -76,14 +83,22 @@ TEST_F(WaitTest, ButtonCountsFollowTheCountingMask) {
         int transitions;  // count output
     };
     const Case cases[] = {
-        {"releases of the left button: the press does not end it", 1, 1, 0,
-         {{10, 10, 1}, {10, 10, 1}, {10, 10, 0}}, 3, 1},
-        {"two presses of either button; the release between is not counted", 2, 3, 3,
-         {{10, 10, 1}, {10, 10, 0}, {12, 10, 0}, {12, 10, 2}}, 4, 2},
-        {"right presses only: a left press is not counted", 1, 2, 2,
-         {{10, 10, 1}, {10, 10, 3}}, 2, 1},
-        {"both buttons in one poll count once", 2, 3, 3,
-         {{10, 10, 3}, {10, 10, 0}, {10, 10, 1}}, 3, 2},
+        {"releases of the left button: the press does not end it",
+         1,
+         1,
+         0,
+         {{10, 10, 1}, {10, 10, 1}, {10, 10, 0}},
+         3,
+         1},
+        {"two presses of either button; the release between is not counted",
+         2,
+         3,
+         3,
+         {{10, 10, 1}, {10, 10, 0}, {12, 10, 0}, {12, 10, 2}},
+         4,
+         2},
+        {"right presses only: a left press is not counted", 1, 2, 2, {{10, 10, 1}, {10, 10, 3}}, 2, 1},
+        {"both buttons in one poll count once", 2, 3, 3, {{10, 10, 3}, {10, 10, 0}, {10, 10, 1}}, 3, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,13 +115,14 @@ TEST_F(WaitTest, ButtonCountsFollowTheCountingMask) {
     }
 }
 
-TEST_F(WaitTest, RectanglesInsideAndOutside) {
+TEST_F(WaitTest, RectanglesInsideAndOutside)
+{
     struct Case {
         int mode, x, y;
         bool holds;
     };
     const Case cases[] = {
-        {0, 120, 300, false}, {0, 120, 120, true}, {0, 100, 100, true}, {0, 150, 120, false},
+        {0, 120, 300, false}, {0, 120, 120, true}, {0, 100, 100, true},  {0, 150, 120, false},
         {1, 120, 300, true},  {1, 99, 120, true},  {1, 149, 149, false}, {1, 150, 149, true},
     };
     for (const Case& c : cases) {
@@ -125,7 +141,8 @@ TEST_F(WaitTest, RectanglesInsideAndOutside) {
     }
 }
 
-TEST_F(WaitTest, KeysAreReportedOnlyWhenAsked) {
+TEST_F(WaitTest, KeysAreReportedOnlyWhenAsked)
+{
     begin_script({{600, 400, 0}, {600, 400, 0, 'k', 5}});
     WaitRequest request;
     request.flags = WAIT_KEY;
@@ -151,7 +168,8 @@ TEST_F(WaitTest, KeysAreReportedOnlyWhenAsked) {
     EXPECT_EQ(out.key, 'm');
 }
 
-TEST_F(WaitTest, SeveralConditionsOfOnePassAreAllReported) {
+TEST_F(WaitTest, SeveralConditionsOfOnePassAreAllReported)
+{
     begin_script({{120, 120, 1, 'x'}});
     WaitRequest request;
     request.flags = WAIT_KEY | WAIT_BUTTON | WAIT_RECT1 | WAIT_TIMER;
@@ -163,7 +181,8 @@ TEST_F(WaitTest, SeveralConditionsOfOnePassAreAllReported) {
     EXPECT_EQ(out.buttons, 1);
 }
 
-TEST_F(WaitTest, ClosedWindowEndsEveryWaitAsTheQuitKey) {
+TEST_F(WaitTest, ClosedWindowEndsEveryWaitAsTheQuitKey)
+{
     begin_script({});
     input_script.idle_polls = 1 << 30;  // the next poll reports the quit
     WaitRequest request;
@@ -176,7 +195,8 @@ TEST_F(WaitTest, ClosedWindowEndsEveryWaitAsTheQuitKey) {
 
 class MenuWaitTest : public WaitTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         WaitTest::SetUp();
         paint_screen_pattern();
         build_test_menu(menu);
@@ -187,11 +207,13 @@ protected:
     std::vector<uint8_t> before;
 };
 
-TEST_F(MenuWaitTest, TimerIsSuspendedWhileADropDownIsOpen) {
+TEST_F(MenuWaitTest, TimerIsSuspendedWhileADropDownIsOpen)
+{
     std::vector<ScriptStep> steps;
-    steps.push_back({20, 4, 0});                                      // onto the Desk title
-    for (int i = 0; i < 50; ++i) steps.push_back({20, 4, 0, -1, 1});  // resting there, far beyond the timer
-    steps.push_back({300, 300, 0});                                   // off the menu: the drop-down closes
+    steps.push_back({20, 4, 0});  // onto the Desk title
+    for (int i = 0; i < 50; ++i)
+        steps.push_back({20, 4, 0, -1, 1});  // resting there, far beyond the timer
+    steps.push_back({300, 300, 0});          // off the menu: the drop-down closes
     begin_script(steps);
     WaitRequest request;
     request.flags = WAIT_TIMER | WAIT_KEY | WAIT_MESSAGE | WAIT_BUTTON;
@@ -202,7 +224,8 @@ TEST_F(MenuWaitTest, TimerIsSuspendedWhileADropDownIsOpen) {
     EXPECT_EQ(read_screen(), before);
 }
 
-TEST_F(MenuWaitTest, LeftPressOnAHighlightedItemSendsItsMessage) {
+TEST_F(MenuWaitTest, LeftPressOnAHighlightedItemSendsItsMessage)
+{
     begin_script({{70, 4, 0}, {80, 14, 0}, {80, 22, 0}, {80, 22, 1}});
     WaitRequest request;
     request.flags = WAIT_KEY | WAIT_BUTTON | WAIT_MESSAGE | WAIT_TIMER;
@@ -220,7 +243,8 @@ TEST_F(MenuWaitTest, LeftPressOnAHighlightedItemSendsItsMessage) {
     EXPECT_EQ(menu_drop_form.pixels, nullptr) << "the drop-down background does not outlive the wait";
 }
 
-TEST_F(MenuWaitTest, PressBesideTheItemsChoosesTheItemHighlightedLast) {
+TEST_F(MenuWaitTest, PressBesideTheItemsChoosesTheItemHighlightedLast)
+{
     struct Case {
         const char* what;
         int item_x, item_y, press_x, press_y;
@@ -248,7 +272,8 @@ TEST_F(MenuWaitTest, PressBesideTheItemsChoosesTheItemHighlightedLast) {
     }
 }
 
-TEST_F(MenuWaitTest, ItemsCanOnlyBeChosenWhenLeftPressesCount) {
+TEST_F(MenuWaitTest, ItemsCanOnlyBeChosenWhenLeftPressesCount)
+{
     // Releases are counted: the press on the item is not in the mask, so no message.
     begin_script({{70, 4, 0}, {80, 14, 0}, {80, 14, 1}, {80, 14, 0}});
     WaitRequest request;
@@ -269,7 +294,8 @@ TEST_F(MenuWaitTest, ItemsCanOnlyBeChosenWhenLeftPressesCount) {
     EXPECT_EQ(read_screen(), before) << "a drop-down still open when the wait returns is closed";
 }
 
-TEST_F(MenuWaitTest, KeyWhileADropDownIsOpenEndsTheWaitAndClosesIt) {
+TEST_F(MenuWaitTest, KeyWhileADropDownIsOpenEndsTheWaitAndClosesIt)
+{
     begin_script({{20, 4, 0}, {30, 14, 0}, {30, 14, 0, 'z'}});
     WaitRequest request;
     request.flags = WAIT_KEY | WAIT_MESSAGE | WAIT_TIMER;
@@ -282,7 +308,8 @@ TEST_F(MenuWaitTest, KeyWhileADropDownIsOpenEndsTheWaitAndClosesIt) {
     EXPECT_EQ(read_screen(), before);
 }
 
-TEST(WaitSmall, MouseStateKeyShiftAndKeyCode) {
+TEST(WaitSmall, MouseStateKeyShiftAndKeyCode)
+{
     start_offscreen_layer();
     begin_script({{33, 44, 3}, {33, 44, 3, 'a'}, {33, 44, 3}});
     int16_t buttons = 0, x = 0, y = 0, key = -1;
@@ -297,7 +324,8 @@ TEST(WaitSmall, MouseStateKeyShiftAndKeyCode) {
     end_script();
 }
 
-TEST(WaitSmall, WaitButtonKeyTicksAndRect) {
+TEST(WaitSmall, WaitButtonKeyTicksAndRect)
+{
     start_offscreen_layer();
     // Presses of the left button; moves do not count.
     begin_script({{1, 1, 0}, {5, 5, 1}, {6, 6, 1}, {6, 6, 0}, {7, 7, 1}});
@@ -324,7 +352,8 @@ TEST(WaitSmall, WaitButtonKeyTicksAndRect) {
     end_script();
 }
 
-TEST(WaitSmall, CountingMask) {
+TEST(WaitSmall, CountingMask)
+{
     EXPECT_EQ(ui_wait_count_mask(3, 3, true, true), EV_MOVED | EV_LEFT_DOWN | EV_RIGHT_DOWN | EV_KEY);
     EXPECT_EQ(ui_wait_count_mask(1, 0, true, false), EV_MOVED | EV_LEFT_UP);
     EXPECT_EQ(ui_wait_count_mask(2, 1, false, false), EV_RIGHT_UP);

@@ -9,7 +9,8 @@ namespace {
 
 constexpr int IDLE_POLL_LIMIT = 200000;  // polls after the script before the waits are ended
 
-int scripted_poll() {
+int scripted_poll()
+{
     InputScript& s = input_script;
     ScriptStep step{poll_x, poll_y, poll_buttons, -1, 1};
     if (s.next < s.steps.size()) {
@@ -35,8 +36,10 @@ int scripted_poll() {
         poll_y = static_cast<int16_t>(step.y);
     }
     int changed = (step.buttons ^ poll_buttons) & 3;
-    if (changed & 1) events |= (step.buttons & 1) ? EV_LEFT_DOWN : EV_LEFT_UP;
-    if (changed & 2) events |= (step.buttons & 2) ? EV_RIGHT_DOWN : EV_RIGHT_UP;
+    if (changed & 1)
+        events |= (step.buttons & 1) ? EV_LEFT_DOWN : EV_LEFT_UP;
+    if (changed & 2)
+        events |= (step.buttons & 2) ? EV_RIGHT_DOWN : EV_RIGHT_UP;
     poll_buttons = static_cast<uint16_t>(step.buttons & 3);
     poll_events = static_cast<uint16_t>(events);
     s.time += step.advance;
@@ -45,13 +48,15 @@ int scripted_poll() {
     return poll_time;
 }
 
-void link(UiObject& o, int next, int first, int last) {
+void link(UiObject& o, int next, int first, int last)
+{
     o.next = static_cast<int16_t>(next);
     o.first_child = static_cast<int16_t>(first);
     o.last_child = static_cast<int16_t>(last);
 }
 
-void place(UiObject& o, uint8_t type, uint8_t flags, int x, int y, int w, int h, uint8_t colors, uint8_t fill) {
+void place(UiObject& o, uint8_t type, uint8_t flags, int x, int y, int w, int h, uint8_t colors, uint8_t fill)
+{
     o.type = type;
     o.flags = flags;
     o.colors = colors;
@@ -66,12 +71,14 @@ void place(UiObject& o, uint8_t type, uint8_t flags, int x, int y, int w, int h,
 
 }  // namespace
 
-void start_offscreen_layer() {
+void start_offscreen_layer()
+{
     static const int started = gx_start_offscreen(SCREEN_MODE_640);
     ASSERT_EQ(started, 1);
 }
 
-void begin_script(std::vector<ScriptStep> steps, int x, int y) {
+void begin_script(std::vector<ScriptStep> steps, int x, int y)
+{
     input_script = InputScript{};
     input_script.steps = std::move(steps);
     poll_x = static_cast<int16_t>(x);
@@ -82,9 +89,13 @@ void begin_script(std::vector<ScriptStep> steps, int x, int y) {
     ui_set_poll_function(scripted_poll);
 }
 
-void end_script() { ui_set_poll_function(nullptr); }
+void end_script()
+{
+    ui_set_poll_function(nullptr);
+}
 
-std::vector<uint8_t> read_screen() {
+std::vector<uint8_t> read_screen()
+{
     std::vector<uint8_t> pixels(static_cast<size_t>(screen_form.width) * screen_form.height);
     RasterForm memory{pixels.data(), screen_form.width, screen_form.height};
     CornerRect all{0, 0, static_cast<int16_t>(screen_form.width - 1), static_cast<int16_t>(screen_form.height - 1)};
@@ -93,7 +104,8 @@ std::vector<uint8_t> read_screen() {
     return pixels;
 }
 
-void paint_screen_pattern() {
+void paint_screen_pattern()
+{
     std::vector<uint8_t> pixels(static_cast<size_t>(screen_form.width) * screen_form.height);
     for (int y = 0; y < screen_form.height; ++y)
         for (int x = 0; x < screen_form.width; ++x)
@@ -104,10 +116,12 @@ void paint_screen_pattern() {
     gx_copy_raster(0, COPY_REPLACE, CopyRects{all, all}, memory, screen_form);
 }
 
-void build_test_menu(TestMenu& menu, int root_height) {
+void build_test_menu(TestMenu& menu, int root_height)
+{
     menu = TestMenu{};
     const char* texts[] = {" Desk", " Edit", "  About", "--------", "  A Add", "  X Cut"};
-    for (int i = 0; i < 6; ++i) std::strcpy(menu.texts[i], texts[i]);
+    for (int i = 0; i < 6; ++i)
+        std::strcpy(menu.texts[i], texts[i]);
     UiObject* o = menu.objects;
     place(o[0], OT_CLEAR_BOX, 0, 0, 0, 10, root_height, 0x11, 0);
     link(o[0], -1, 1, 5);

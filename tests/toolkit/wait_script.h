@@ -13,7 +13,7 @@
 #include "toolkit/wait.h"
 
 struct ScriptStep {
-    int x;            // pointer position after the step
+    int x;  // pointer position after the step
     int y;
     int buttons;      // buttons held after the step
     int key = -1;     // key read by the step, -1 for none
@@ -23,13 +23,13 @@ struct ScriptStep {
 // The script the polls read, and what they did with it.
 struct InputScript {
     std::vector<ScriptStep> steps;
-    size_t next = 0;          // step the next poll takes
-    int32_t time = 1000;      // the scripted clock
-    int polls = 0;            // polls made
-    int idle_polls = 0;       // polls after the script ran out
-    bool exhausted = false;   // the script ran out and the waits were ended by a quit
-    int escape_x = 378;       // where presses go once the script ran out (a dialog's
-    int escape_y = 327;       // Cancel button: the file selector's by default)
+    size_t next = 0;         // step the next poll takes
+    int32_t time = 1000;     // the scripted clock
+    int polls = 0;           // polls made
+    int idle_polls = 0;      // polls after the script ran out
+    bool exhausted = false;  // the script ran out and the waits were ended by a quit
+    int escape_x = 378;      // where presses go once the script ran out (a dialog's
+    int escape_y = 327;      // Cancel button: the file selector's by default)
 };
 
 extern InputScript input_script;
@@ -54,8 +54,8 @@ enum : int {
     TEST_MENU_ROOT = 0,
     TEST_MENU_BAR = 1,
     TEST_MENU_TITLES = 2,
-    TEST_MENU_DESK = 3,       // title at x 8..55 of the bar
-    TEST_MENU_EDIT = 4,       // title at x 56..103
+    TEST_MENU_DESK = 3,  // title at x 8..55 of the bar
+    TEST_MENU_EDIT = 4,  // title at x 56..103
     TEST_MENU_BOXES = 5,
     TEST_MENU_DESK_BOX = 6,   // at (16, 11), 100 x 24
     TEST_MENU_ABOUT = 7,      // its item at y 11..18

@@ -16,9 +16,9 @@ TEST(Arguments, NewTakesEveryDialogValue)
 {
     ToolArguments arguments;
     std::string error;
-    ASSERT_TRUE(parse({"new", "a.tlb", "b.pcx", "--cut", "4,-2,16,9", "--disp", "3,-7", "--palette-start", "0",
-                       "--method", "21"},
-                      arguments, error))
+    ASSERT_TRUE(parse(
+        {"new", "a.tlb", "b.pcx", "--cut", "4,-2,16,9", "--disp", "3,-7", "--palette-start", "0", "--method", "21"},
+        arguments, error))
         << error;
     EXPECT_EQ(arguments.command, TOOL_NEW);
     EXPECT_EQ(arguments.library_path, "a.tlb");
@@ -153,12 +153,10 @@ TEST(Sheet, WholeCellsInReadingOrder)
         int columns, rows;
     };
     const Case cases[] = {
-        {32, 16, 8, 8, 4, 2},
-        {27, 8, 8, 4, 3, 2},       // partial cells at the right are left out
-        {8, 7, 8, 4, 1, 1},        // and at the bottom
-        {7, 8, 8, 4, 0, 0},        // narrower than one cell
-        {8, 8, 0, 4, 0, 0},
-        {8, 8, 4, -1, 0, 0},
+        {32, 16, 8, 8, 4, 2}, {27, 8, 8, 4, 3, 2},  // partial cells at the right are left out
+        {8, 7, 8, 4, 1, 1},                         // and at the bottom
+        {7, 8, 8, 4, 0, 0},                         // narrower than one cell
+        {8, 8, 0, 4, 0, 0},   {8, 8, 4, -1, 0, 0},
     };
     for (const Case& test : cases) {
         SheetGrid grid = sheet_grid(test.picture_width, test.picture_height, test.cell_width, test.cell_height);

@@ -86,8 +86,8 @@ TEST_F(ExportTest, FramesAreDrawnOverTheBaseAtTheirHotSpots)
     // planar: opaque, 0 drawn too; hot spot 0,0 against the base's 2,1
     IndexedImage planar = export_image(1, false);
     EXPECT_EQ(planar.width, 8);
-    EXPECT_EQ(planar.pixels, base_with({{2, 1, 1}, {3, 1, 0}, {4, 1, 2}, {5, 1, 3},
-                                        {2, 2, 4}, {3, 2, 5}, {4, 2, 0}, {5, 2, 6}}));
+    EXPECT_EQ(planar.pixels,
+              base_with({{2, 1, 1}, {3, 1, 0}, {4, 1, 2}, {5, 1, 3}, {2, 2, 4}, {3, 2, 5}, {4, 2, 0}, {5, 2, 6}}));
 
     // delta at 6,3: 0 shows the base; row 1 and columns 8, 9 fall outside
     IndexedImage delta = export_image(2, false);
@@ -160,8 +160,8 @@ static bool read_png(const std::string& path, ReadPng& result)
     }
     png_init_io(png, file);
     png_read_info(png, info);
-    png_get_IHDR(png, info, &result.width, &result.height, &result.bit_depth, &result.colour_type, nullptr,
-                 nullptr, nullptr);
+    png_get_IHDR(png, info, &result.width, &result.height, &result.bit_depth, &result.colour_type, nullptr, nullptr,
+                 nullptr);
     png_colorp colours = nullptr;
     int count = 0;
     if (png_get_PLTE(png, info, &colours, &count))
