@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -14,9 +15,10 @@
 #define ALLEGRO_NO_MAGIC_MAIN
 #include <allegro.h>
 
-#include "editor/encode.h"
-#include "editor/libfile.h"
-#include "editor/library.h"
+#include "core/encode.h"
+#include "core/flows.h"
+#include "core/libfile.h"
+#include "core/library.h"
 
 constexpr int WIDTH = 320;
 constexpr int HEIGHT = 200;
@@ -171,11 +173,13 @@ static void encode_planar_320x200(benchmark::State& state)
 }
 BENCHMARK(encode_planar_320x200);
 
+// The encoders' buffers are kept from frame to frame, as the editor keeps them.
 static void encode_planar_rle_320x200(benchmark::State& state)
 {
+    EncodeScratch scratch;
     for (auto _ : state) {
         EncodedFrame out;
-        encode_planar_rle(fixture.frame, WIDTH, HEIGHT, out);
+        encode_planar_rle(fixture.frame, WIDTH, HEIGHT, out, scratch);
         benchmark::DoNotOptimize(out.data.data());
     }
 }
@@ -197,10 +201,11 @@ BENCHMARK(encode_mapped_320x200);
 // includes copying the frame, which the encoder takes over.
 static void encode_delta_320x200(benchmark::State& state)
 {
+    EncodeScratch scratch;
     for (auto _ : state) {
         CutFrame frame = cut_of(fixture.added);
         EncodedFrame out;
-        encode_delta(frame, fixture.base, *fixture.earlier, 99, out);
+        encode_delta(frame, fixture.base, *fixture.earlier, 99, out, scratch);
         benchmark::DoNotOptimize(out.data.data());
     }
 }
@@ -208,34 +213,56 @@ BENCHMARK(encode_delta_320x200);
 
 // [SECTION] Our decoders (into a 320 x 200 byte-per-pixel buffer)
 
-static void decode_loop(benchmark::State& state, DecodeStatus (*decode)(std::span<const uint8_t>, int, int, uint8_t*),
-                        const EncodedFrame& frame)
+// The decoders' buffers are kept from frame to frame, as the preview keeps them.
+template <typename Decode>
+static void decode_loop(benchmark::State& state, Decode decode, const EncodedFrame& frame)
 {
     std::vector<uint8_t> pixels(PIXELS, 0);
+    DecodeScratch buffers;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(decode(frame.data, WIDTH, frame.record.height, pixels.data()));
+        benchmark::DoNotOptimize(decode(frame.data, WIDTH, frame.record.height, pixels.data(), buffers));
         benchmark::ClobberMemory();
     }
 }
 
 static void decode_planar_320x200(benchmark::State& state)
 {
-    decode_loop(state, decode_planar, fixture.planar);
+    decode_loop(
+        state,
+        [](std::span<const uint8_t> data, int width, int height, uint8_t* pixels, DecodeScratch&) {
+            return decode_planar(data, width, height, pixels);
+        },
+        fixture.planar);
 }
 BENCHMARK(decode_planar_320x200);
 static void decode_mapped_320x200(benchmark::State& state)
 {
-    decode_loop(state, decode_planar, fixture.mapped);
+    decode_loop(
+        state,
+        [](std::span<const uint8_t> data, int width, int height, uint8_t* pixels, DecodeScratch&) {
+            return decode_planar(data, width, height, pixels);
+        },
+        fixture.mapped);
 }
 BENCHMARK(decode_mapped_320x200);
 static void decode_planar_rle_320x200(benchmark::State& state)
 {
-    decode_loop(state, decode_planar_rle, fixture.rle);
+    decode_loop(
+        state,
+        [](std::span<const uint8_t> data, int width, int height, uint8_t* pixels, DecodeScratch& buffers) {
+            return decode_planar_rle(data, width, height, pixels, buffers);
+        },
+        fixture.rle);
 }
 BENCHMARK(decode_planar_rle_320x200);
 static void decode_delta_320x200(benchmark::State& state)
 {
-    decode_loop(state, decode_delta, fixture.delta);
+    decode_loop(
+        state,
+        [](std::span<const uint8_t> data, int width, int height, uint8_t* pixels, DecodeScratch& buffers) {
+            return decode_delta(data, width, height, pixels, buffers);
+        },
+        fixture.delta);
 }
 BENCHMARK(decode_delta_320x200);
 
@@ -243,8 +270,9 @@ BENCHMARK(decode_delta_320x200);
 static void decode_frame_delta_320x200(benchmark::State& state)
 {
     std::vector<uint8_t> pixels;
+    DecodeScratch buffers;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(decode_frame(fixture.delta.record, fixture.delta.data, pixels));
+        benchmark::DoNotOptimize(decode_frame(fixture.delta.record, fixture.delta.data, pixels, buffers));
         benchmark::ClobberMemory();
     }
 }
@@ -294,51 +322,54 @@ static std::string library_path()
     return path;
 }
 
-static void fill_library()
+static void fill_library(Workspace& work)
 {
-    reset_core_state();
-    clear_library();
-    library.info = LibraryInfo{1, PALETTE_START, 240, 0, 0};
+    clear_library(work.library, work.settings);
+    work.library.info = LibraryInfo{1, PALETTE_START, 240, 0, 0};
     for (int k = 0; k < 240; ++k)
-        library.library_colors[k] =
+        work.library.library_colors[k] =
             RgbTriple{static_cast<uint8_t>(k), static_cast<uint8_t>(255 - k), static_cast<uint8_t>(k / 2)};
-    library.frames[0] = fixture.rle.record;
-    library.frame_data[0] = fixture.rle.data;
-    library.frame_size[0] = static_cast<int32_t>(fixture.rle.data.size());
+    work.library.frames[0] = fixture.rle.record;
+    work.library.frame_data[0] = fixture.rle.data;
+    work.library.frame_size[0] = static_cast<int32_t>(fixture.rle.data.size());
     FrameSettings base = fixture.base;
     for (int i = 1; i < MAX_FRAMES; ++i) {
         CutFrame frame = cut_of(make_added_frame(fixture.frame, i));
         EncodedFrame out;
-        encode_delta(frame, base, library, i, out);
-        library.frames[i] = out.record;
-        library.frame_data[i] = out.data;
-        library.frame_size[i] = static_cast<int32_t>(out.data.size());
-        library.frame_count = static_cast<int16_t>(i + 1);
+        encode_delta(frame, base, work.library, i, out);
+        work.library.frames[i] = out.record;
+        work.library.frame_data[i] = out.data;
+        work.library.frame_size[i] = static_cast<int32_t>(out.data.size());
+        work.library.frame_count = static_cast<int16_t>(i + 1);
     }
 }
 
 static void write_library_100_frames(benchmark::State& state)
 {
-    fill_library();
+    auto owned = std::make_unique<Workspace>();
+    Workspace& work = *owned;
+    fill_library(work);
     for (auto _ : state) {
-        CoreResult result = save_library_file(library_path().c_str());
+        CoreResult result = save_library_file(work.library, library_path().c_str());
         if (!result.ok())
             state.SkipWithError(result.reason.c_str());
     }
-    state.counters["bytes"] = static_cast<double>(library.header.file_size);
+    state.counters["bytes"] = static_cast<double>(work.library.header.file_size);
 }
 BENCHMARK(write_library_100_frames)->Unit(benchmark::kMillisecond);
 
 static void read_library_100_frames(benchmark::State& state)
 {
-    fill_library();
-    save_library_file(library_path().c_str());
+    auto owned = std::make_unique<Workspace>();
+    Workspace& work = *owned;
+    fill_library(work);
+    save_library_file(work.library, library_path().c_str());
     for (auto _ : state) {
-        CoreResult result = load_library_file(library_path().c_str());
+        CoreResult result = load_library_file(work.library, work.settings, library_path().c_str());
         if (!result.ok())
             state.SkipWithError(result.reason.c_str());
     }
-    if (library.frame_count != MAX_FRAMES)
+    if (work.library.frame_count != MAX_FRAMES)
         state.SkipWithError("library read back with the wrong frame count");
 }
 BENCHMARK(read_library_100_frames)->Unit(benchmark::kMillisecond);

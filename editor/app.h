@@ -1,6 +1,11 @@
 // The editor application: start-up, command loop, commands, display, cycling.
 #pragma once
-#include "editor/commands.h"
 #include "editor/cycle.h"
 #include "editor/display.h"
+#include "editor/frame_commands.h"
+#include "editor/loop.h"
+#include "editor/settings_dialog.h"
 #include "editor/startup.h"
+#include "editor/timer.h"
+#include "editor/trees.h"
+#include "editor/workspace.h"

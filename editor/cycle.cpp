@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "editor/commands.h"
+#include "core/flows.h"
 #include "editor/display.h"
-#include "editor/flows.h"
-#include "editor/startup.h"
+#include "editor/settings_dialog.h"
+#include "editor/timer.h"
+#include "editor/trees.h"
+#include "editor/workspace.h"
 #include "gfx/input.h"
 #include "gfx/palette.h"
 #include "toolkit/draw.h"
@@ -52,14 +54,14 @@ static bool covers_editor_color(const CycleRange& range)
 
 void cycle_tick()
 {
-    const int palette_start = library.info.palette_start;
+    const int palette_start = workspace.library.info.palette_start;
     bool changed = false;
-    for (const CycleRange& range : library.cycle_ranges) {
+    for (const CycleRange& range : workspace.library.cycle_ranges) {
         if (!range_steps(range, timer_events) || covers_editor_color(range) ||
-            !rotate_range(library.working_palette, range, palette_start))
+            !rotate_range(workspace.library.working_palette, range, palette_start))
             continue;
         gx_set_colors(range.first_color, range.length,
-                      library.working_palette.data() + (range.first_color - palette_start));
+                      workspace.library.working_palette.data() + (range.first_color - palette_start));
         changed = true;
     }
     // one upload for all the ranges that stepped together
@@ -69,11 +71,11 @@ void cycle_tick()
 
 void reset_cycle_colors()
 {
-    const int palette_start = library.info.palette_start;
-    const int count = std::min<int>(library.info.color_count, MAX_COLORS);
+    const int palette_start = workspace.library.info.palette_start;
+    const int count = std::min<int>(workspace.library.info.color_count, MAX_COLORS);
     for (int k = 0; k < count; ++k)
-        library.working_palette[k] = library.library_colors[k];
-    gx_set_colors_now(palette_start, count, library.working_palette.data());
+        workspace.library.working_palette[k] = workspace.library.library_colors[k];
+    gx_set_colors_now(palette_start, count, workspace.library.working_palette.data());
 }
 
 // [SECTION] Dialog rules
@@ -141,17 +143,17 @@ int range_for_key(int key)
 static bool commit_range(int index, const CycleRange& range)
 {
     if (range.period == 0) {
-        library.cycle_ranges[index] = range;
-        return flow_cycle_range_off(index).ok();
+        workspace.library.cycle_ranges[index] = range;
+        return flow_cycle_range_off(workspace, index).ok();
     }
-    return flow_set_cycle_range(index, range).ok();
+    return flow_set_cycle_range(workspace, index, range).ok();
 }
 
 // Speed and direction are kept as set, whatever the colours: a range without
 // valid colours is simply never rotated.
 static void set_speed_or_direction(int index, const CycleRange& range)
 {
-    library.cycle_ranges[index] = range;
+    workspace.library.cycle_ranges[index] = range;
 }
 
 struct CycleDialog {
@@ -178,9 +180,9 @@ static void update_dialog(CycleDialog& dialog)
 {
     UiObject* tree = dialog.tree;
     for (int i = 0; i < MAX_CYCLE_RANGES; ++i)
-        tree[CYCLE_OBJ_LETTER_A + i].colors = library.cycle_ranges[i].period != 0 ? 0x02 : 0x03;
+        tree[CYCLE_OBJ_LETTER_A + i].colors = workspace.library.cycle_ranges[i].period != 0 ? 0x02 : 0x03;
     tree[CYCLE_OBJ_LETTER_A + dialog.selected].colors = 0x01;
-    const CycleRange& range = library.cycle_ranges[dialog.selected];
+    const CycleRange& range = workspace.library.cycle_ranges[dialog.selected];
     write_number(tree[CYCLE_OBJ_START], range.first_color);
     write_number(tree[CYCLE_OBJ_RANGE], range.length);
     if (char* text = direction_text(range.direction))
@@ -205,7 +207,7 @@ static void drag_knob(CycleDialog& dialog)
     int last_x = x;
     while (buttons != 0 && !ui_wait_quit_seen()) {
         ui_mouse_state(0, &buttons, &x, &y);
-        const CycleRange& range = library.cycle_ranges[dialog.selected];
+        const CycleRange& range = workspace.library.cycle_ranges[dialog.selected];
         working = knob_drag_value(working, x - last_x, range.period);
         last_x = x;
         if (working == range.period)
@@ -225,8 +227,8 @@ static void click_palette(const CycleDialog& dialog)
     const int cell = palette_cell_at(x, y);
     if (cell < 0)
         return;
-    const PaletteClick click =
-        palette_click(library.cycle_ranges[dialog.selected], cell, buttons, library.info.palette_start);
+    const PaletteClick click = palette_click(workspace.library.cycle_ranges[dialog.selected], cell, buttons,
+                                             workspace.library.info.palette_start);
     if (!click.accepted || covers_editor_color(click.range)) {
         wait_release();
         return;
@@ -242,8 +244,8 @@ static void click_palette(const CycleDialog& dialog)
 
 static void switch_off(const CycleDialog& dialog)
 {
-    const CycleRange range = library.cycle_ranges[dialog.selected];
-    flow_cycle_range_off(dialog.selected);
+    const CycleRange range = workspace.library.cycle_ranges[dialog.selected];
+    flow_cycle_range_off(workspace, dialog.selected);
     if (range.first_color == 0)
         return;
     gx_mouse_control(MOUSE_HIDE, nullptr);
@@ -258,7 +260,7 @@ static bool press_in_dialog(CycleDialog& dialog, int x, int y, bool& redraw)
     const int object = ui_object_find(dialog.tree, CYCLE_OBJ_ROOT, 8, x, y);
     if (object >= 0 && object != CYCLE_OBJ_KNOB)
         wait_release();
-    CycleRange changed = library.cycle_ranges[dialog.selected];
+    CycleRange changed = workspace.library.cycle_ranges[dialog.selected];
     switch (object) {
     case CYCLE_OBJ_DONE: return false;
     case CYCLE_OBJ_DIRECTION:

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "editor/library.h"
+#include "core/library.h"
 #include "gfx/palette.h"
 
 // Object indexes of TREE_CYCLE.

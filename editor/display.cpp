@@ -6,16 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "editor/encode.h"
-#include "editor/listing.h"
+#include "core/encode.h"
+#include "core/listing.h"
+#include "editor/workspace.h"
 #include "gfx/input.h"
 #include "gfx/palette.h"
 #include "gfx/raster.h"
 #include "gfx/text.h"
 
-// The decoded picture of the frame being shown; kept between steps so that a
-// running preview does not allocate once its largest frame has been seen.
+PreviewState preview_state;
+
+// The decoded picture of the frame being shown and the decoder's buffers; kept
+// between steps so that a running preview does not allocate once its largest
+// frame has been seen.
 static std::vector<uint8_t> decoded;
+static DecodeScratch decode_buffers;
 
 // [SECTION] Placement
 
@@ -112,21 +117,21 @@ PreviewPlan plan_preview_step(int frame_count, int loop_start, bool independent,
 
 void show_frame(int index, bool keep_as_base)
 {
-    show_frame_counted(index, keep_as_base, library.frame_count);
+    show_frame_counted(index, keep_as_base, workspace.library.frame_count);
 }
 
 void show_frame_counted(int index, bool keep_as_base, int frame_count)
 {
-    if (index < 0 || index >= library.frame_count)
+    if (index < 0 || index >= workspace.library.frame_count)
         return;
     const int line_y = LISTING_Y + LISTING_LINE_HEIGHT * index;
     if (line_y <= SCREEN_HEIGHT + 16)
-        gx_text(current_surface, LISTING_X, line_y, listing_line(library, index).c_str());
+        gx_text(current_surface, LISTING_X, line_y, listing_line(workspace.library, index).c_str());
 
     FrameRecord shown{};
-    decode_library_frame(library, index, decoded, shown);
+    decode_library_frame(workspace.library, index, decoded, shown, decode_buffers);
     const FramePlacement placement =
-        place_frame(preview_state, shown, index, frame_count, frame_settings.independent_frames);
+        place_frame(preview_state, shown, index, frame_count, workspace.settings.independent_frames);
     CopyRects rects{};
     if (!decoded.empty() &&
         static_cast<size_t>(placement.width) * static_cast<size_t>(placement.height) == decoded.size() &&
@@ -137,14 +142,14 @@ void show_frame_counted(int index, bool keep_as_base, int frame_count)
         gx_copy_raster(current_surface, mode, rects, picture, screen_form);
     }
     if (keep_as_base)
-        frame_settings.base_pixels = decoded;
+        workspace.settings.base_pixels = decoded;
 }
 
 void preview_step()
 {
     const PreviewPlan plan =
-        plan_preview_step(library.frame_count, library.loop_start, frame_settings.independent_frames,
-                          preview_state.strip_x, preview_state.preview_frame);
+        plan_preview_step(workspace.library.frame_count, workspace.library.loop_start,
+                          workspace.settings.independent_frames, preview_state.strip_x, preview_state.preview_frame);
     if (plan.count == 0)
         return;
     for (int i = 0; i < plan.count; ++i)
@@ -154,10 +159,10 @@ void preview_step()
 
 bool editor_color_reserved(int color)
 {
-    const int palette_start = library.info.palette_start;
+    const int palette_start = workspace.library.info.palette_start;
     if (color < 0 || color >= DEFAULT_COLOR_COUNT)
         return false;
-    return color < palette_start || color - palette_start >= library.info.color_count;
+    return color < palette_start || color - palette_start >= workspace.library.info.color_count;
 }
 
 void draw_swatch(int color)
@@ -183,7 +188,7 @@ static void draw_mark(int color, int offset_x, char letter)
 void draw_range_marks()
 {
     for (int i = 0; i < MAX_CYCLE_RANGES; ++i) {
-        const CycleRange& range = library.cycle_ranges[i];
+        const CycleRange& range = workspace.library.cycle_ranges[i];
         if (range.period == 0)
             continue;
         const char letter = static_cast<char>('A' + i);
@@ -211,7 +216,7 @@ void draw_deleted_mark(int index)
 
 void draw_library_swatches()
 {
-    const int palette_start = library.info.palette_start;
-    for (int i = 0; i < library.info.color_count && palette_start + i <= 255; ++i)
+    const int palette_start = workspace.library.info.palette_start;
+    for (int i = 0; i < workspace.library.info.color_count && palette_start + i <= 255; ++i)
         draw_swatch(palette_start + i);
 }

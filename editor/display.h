@@ -4,8 +4,17 @@
 #pragma once
 #include <cstdint>
 
-#include "editor/library.h"
+#include "core/library.h"
 #include "gfx/surface.h"
+
+// Where the preview stands.
+struct PreviewState {
+    int16_t strip_x = 0;        // next strip position; -1 once a strip is complete
+    bool second_row = false;    // frames placed 88 pixels lower
+    int16_t preview_frame = 0;  // index the next preview step shows
+};
+
+extern PreviewState preview_state;  // the editor's preview; a cleared library starts it afresh
 
 // [SECTION] Screen layout
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "editor/startup.h"
+#include "editor/trees.h"
 #include "toolkit/resource.h"
 #include "toolkit/resource_image.h"
 

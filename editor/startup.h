@@ -1,45 +1,5 @@
-// The editor's start-up and shut-down, its resource image and the three trees
-// fetched from it.
+// The editor's start-up and shut-down.
 #pragma once
-#include <cstdint>
-#include <span>
-
-#include "toolkit/resource.h"
-
-enum : int {
-    TREE_MENU = 0,            // the menu bar with its two titles and drop-downs
-    TREE_FRAME_SETTINGS = 1,  // the frame settings dialog
-    TREE_CYCLE = 2,           // the colour-cycle dialog
-    EDITOR_TREE_COUNT = 3,
-};
-
-// Object indexes of TREE_MENU.
-enum : int {
-    MENU_OBJ_EMBLEM = 3,       // first title (the emblem)
-    MENU_OBJ_EDIT = 4,         // " Edit" title
-    MENU_OBJ_ABOUT = 7,        // the about item
-    MENU_OBJ_FIRST_ENTRY = 9,  // "N New Tlb"; the ten entries are 9..18
-    MENU_OBJ_LAST_ENTRY = 18,  // "L Loop Start"
-};
-
-extern UiObject* menu_tree;      // TREE_MENU of the installed editor image; null before editor_start
-extern UiObject* settings_tree;  // TREE_FRAME_SETTINGS
-extern UiObject* cycle_tree;     // TREE_CYCLE
-
-constexpr const char* ABOUT_TEXT = "Morvek|07/11/02";  // the about alert's two lines
-
-// The stored bytes of the editor's resource image (editor_resources.cpp); static data.
-std::span<const uint8_t> editor_resource_image();
-
-// Offset in the image's body of the direction text "Forwards" (0) or "Backwards" (other).
-int editor_direction_text_offset(int direction);
-
-// The direction text inside the installed image; null before editor_install_resources.
-char* direction_text(int direction);
-
-// Installs the editor's image and fetches its three trees into the globals.
-// Returns 1, or 0 when the image was refused (the globals then stay null).
-int editor_install_resources();
 
 // Start-up after gx_start: colour 1 white and 0 black, the palette loaded, the
 // resource image installed, "pcx" first among the selector's extensions, the

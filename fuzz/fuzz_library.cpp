@@ -5,12 +5,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "editor/encode.h"
-#include "editor/libfile.h"
-#include "editor/library.h"
-#include "tools/tlbtool.h"
+#include <memory>
 
-static TileLibrary staged;  // large; kept between inputs
+#include "core/encode.h"
+#include "core/flows.h"
+#include "core/libfile.h"
+#include "core/library.h"
+#include "tools/tlbtool.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -18,7 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<LibraryFault> faults;
     find_library_faults(bytes, faults);
 
-    reset_core_state();
+    auto owned_work = std::make_unique<Workspace>();
+    auto owned_staged = std::make_unique<TileLibrary>();
+    Workspace& work = *owned_work;
+    TileLibrary& staged = *owned_staged;
     CoreResult result = parse_library(bytes, "fuzz.tlb", staged);
     bool fatal = false;
     for (const LibraryFault& fault : faults)
@@ -27,20 +31,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();  // the fault list and the reader disagree
     if (!result.ok())
         return 0;
-    commit_library(staged);
+    commit_library(work.library, work.settings, staged);
 
     std::vector<uint8_t> pixels;
-    for (int index = 0; index < library.frame_count; index++) {
+    for (int index = 0; index < work.library.frame_count; index++) {
         FrameRecord shown{};
-        decode_library_frame(library, index, pixels, shown);
-        export_image(index, false);
-        export_image(index, true);
+        decode_library_frame(work.library, index, pixels, shown);
+        export_image(work.library, work.settings, index, false);
+        export_image(work.library, work.settings, index, true);
     }
-    format_info("fuzz.tlb");
+    format_info(work.library, "fuzz.tlb");
 
     std::vector<uint8_t> saved, saved_again;
     SavedLayout layout{};
-    serialize_library(library, saved, layout);
+    serialize_library(work.library, saved, layout);
     if (!parse_library(saved, "saved.tlb", staged).ok())
         std::abort();  // what we save, we must read
     serialize_library(staged, saved_again, layout);

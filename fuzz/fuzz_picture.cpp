@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "editor/encode.h"
-#include "editor/picture.h"
+#include "core/encode.h"
+#include "core/picture.h"
 
 static Picture picture;  // kept between inputs
 

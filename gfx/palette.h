@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/rgb.h"  // the colours every layer passes
+
 constexpr int PALETTE_SIZE = 256;
 constexpr int DEFAULT_COLOR_COUNT = 16;
 constexpr int NEAREST_OR_NEW = 256;  // gx_set_color index that searches or appends
@@ -9,10 +11,6 @@ constexpr int NEAREST_OR_NEW = 256;  // gx_set_color index that searches or appe
 struct PaletteEntry {
     uint8_t red, green, blue;  // 6-bit components, 0..63
     uint8_t filler;            // always 0
-};
-
-struct RgbTriple {
-    uint8_t red, green, blue;  // 8-bit components
 };
 
 extern PaletteEntry palette[PALETTE_SIZE];             // the palette copy, owned by the layer

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/bytes.h"
 #include "gfx/builtin_data.h"
 #include "gfx/internal.h"
 #include "gfx/raster.h"
@@ -83,7 +84,7 @@ int gx_add_font(int, std::span<const uint8_t> stored)
 {
     if (font_count >= FONT_TABLE_SIZE || stored.size() < FONT_HEADER_BYTES)
         return -1;
-    uint16_t stored_flags = static_cast<uint16_t>(stored[66] | stored[67] << 8);
+    uint16_t stored_flags = read_u16le(stored.data() + 66);
     StoredReader in = {stored, (stored_flags & FONT_FLAG_SWAPPED) != 0};
     BitmapFont* font = new BitmapFont();
     if (!read_header(in, *font) || !read_tables(in, *font)) {

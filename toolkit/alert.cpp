@@ -34,31 +34,31 @@ int length_of(const char* s)
 }
 
 // Copies one '|'-separated group of the alert string, starting at *at, into
-// buffers of the given count and size; the characters beyond the limits are
-// dropped. Leaves *at on the closing ']' (or the end). Returns the last index.
-int split_group(const char* s, size_t* at, char* buffers, int count, int size)
+// the rows; the characters beyond the rows' count and size are dropped.
+// Leaves *at on the closing ']' (or the end). Returns the last row's index.
+template <size_t Count, size_t Size>
+int split_group(const char* s, size_t* at, char (&rows)[Count][Size])
 {
-    int index = 0;
-    int used = 0;
-    buffers[0] = 0;
+    size_t index = 0;
+    size_t used = 0;
+    rows[0][0] = 0;
     for (; s[*at] != 0 && s[*at] != ']'; ++*at) {
-        char* buffer = buffers + index * size;
         if (s[*at] == '|') {
-            if (index + 1 < count) {
+            if (index + 1 < Count) {
                 ++index;
                 used = 0;
-                buffers[index * size] = 0;
+                rows[index][0] = 0;
             } else {
-                used = size;  // a group beyond the last one is dropped
+                used = Size;  // a group beyond the last one is dropped
             }
             continue;
         }
-        if (used < size - 1) {
-            buffer[used++] = s[*at];
-            buffer[used] = 0;
+        if (used < Size - 1) {
+            rows[index][used++] = s[*at];
+            rows[index][used] = 0;
         }
     }
-    return index;
+    return static_cast<int>(index);
 }
 
 char* title_word(const char* s)
@@ -176,7 +176,7 @@ int ui_alert(int default_button, const char* s)
     tree[ALERT_OBJ_TITLE].spec.string = title_word(s);
 
     size_t at = std::min<size_t>(4, std::strlen(s));
-    const int last_line = split_group(s, &at, alert_lines[0], ALERT_MAX_LINES, ALERT_LINE_CHARS + 1);
+    const int last_line = split_group(s, &at, alert_lines);
     for (int k = 0; k < ALERT_MAX_LINES; ++k) {
         tree[ALERT_OBJ_LINE0 + k].spec.string = alert_lines[k];
         if (k <= last_line)
@@ -184,7 +184,7 @@ int ui_alert(int default_button, const char* s)
     }
     for (int skip = 0; skip < 2 && s[at] != 0; ++skip)
         ++at;  // "]["
-    const int last_button = split_group(s, &at, alert_buttons[0], ALERT_MAX_BUTTONS, ALERT_BUTTON_CHARS + 1);
+    const int last_button = split_group(s, &at, alert_buttons);
 
     int total = 0;
     layout_buttons(tree, last_line, last_button, default_button, &total);
@@ -198,13 +198,7 @@ int ui_alert(int default_button, const char* s)
     tree[ALERT_OBJ_TITLE].x = static_cast<int16_t>((tree[0].w - 50) >> 1);
     place_buttons(tree, last_button, total);
 
-    int16_t x, y, w, h;
-    ui_form_center(tree, &x, &y, &w, &h);
-    ui_form_dial(0, 0, 0, 0, 0, x, y, w, h);
-    ui_redraw_object(tree, 0, 8, x, y, w, h);
-    const int chosen = ui_form_run(tree, 0);
-    tree[chosen].flags &= ~UIF_HIGHLIGHT;
-    ui_form_dial(3, 0, 0, 0, 0, x, y, w, h);
+    const int chosen = ui_run_dialog(tree);
     return chosen - (ALERT_OBJ_BUTTON0 - 1);
 }
 

@@ -370,14 +370,32 @@ int ui_form_center(UiObject* tree, int16_t* x, int16_t* y, int16_t* w, int16_t* 
     return 1;
 }
 
+DialogRect dialog_open(UiObject* tree)
+{
+    DialogRect rectangle{};
+    ui_form_center(tree, &rectangle.x, &rectangle.y, &rectangle.w, &rectangle.h);
+    ui_form_dial(0, 0, 0, 0, 0, rectangle.x, rectangle.y, rectangle.w, rectangle.h);
+    return rectangle;
+}
+
+int dialog_run(UiObject* tree, const DialogRect& rectangle)
+{
+    ui_redraw_object(tree, 0, 8, rectangle.x, rectangle.y, rectangle.w, rectangle.h);
+    const int chosen = ui_form_run(tree, 0);
+    if (chosen >= 0)
+        tree[chosen].flags &= static_cast<uint8_t>(~UIF_HIGHLIGHT);
+    return chosen;
+}
+
+void dialog_close(const DialogRect& rectangle)
+{
+    ui_form_dial(3, 0, 0, 0, 0, rectangle.x, rectangle.y, rectangle.w, rectangle.h);
+}
+
 int ui_run_dialog(UiObject* tree)
 {
-    int16_t x, y, w, h;
-    ui_form_center(tree, &x, &y, &w, &h);
-    ui_form_dial(0, 0, 0, 0, 0, x, y, w, h);
-    ui_redraw_object(tree, 0, 8, x, y, w, h);
-    const int chosen = ui_form_run(tree, 0);
-    ui_form_dial(3, 0, 0, 0, 0, x, y, w, h);
-    tree[chosen].flags &= ~UIF_HIGHLIGHT;
+    const DialogRect rectangle = dialog_open(tree);
+    const int chosen = dialog_run(tree, rectangle);
+    dialog_close(rectangle);
     return chosen;
 }

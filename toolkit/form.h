@@ -27,8 +27,24 @@ int ui_form_save_depth();
 // Centres the root on the screen and reports its rectangle. Returns 1.
 int ui_form_center(UiObject* tree, int16_t* x, int16_t* y, int16_t* w, int16_t* h);
 
-// Centre, save, draw, run, restore; clears the chosen object's highlight.
-// Returns the chosen object's index.
+// A dialog's place on the screen as ui_form_center reports it.
+struct DialogRect {
+    int16_t x, y;  // top-left corner of the root
+    int16_t w, h;  // the root's size
+};
+
+// ui_form_center on tree, then saves the screen under it; returns its rectangle.
+DialogRect dialog_open(UiObject* tree);
+
+// Draws the whole tree at the rectangle, runs the form from its first edit
+// field, clears the exit object's highlight and returns its index.
+int dialog_run(UiObject* tree, const DialogRect& rectangle);
+
+// Restores the screen saved by dialog_open.
+void dialog_close(const DialogRect& rectangle);
+
+// The three in a row for the alert box and the input box: dialog_open,
+// dialog_run, dialog_close. Returns the chosen object's index.
 int ui_run_dialog(UiObject* tree);
 
 // Makes object the active field: sets UIF_HIGHLIGHT, writes its capacity,

@@ -8,7 +8,7 @@
 #include "gfx/input.h"
 #include "gfx/raster.h"
 #include "toolkit/draw.h"
-#include "toolkit/wait.h"
+#include "toolkit/poll.h"
 
 UiObject* installed_menu = nullptr;
 int16_t menu_first_box = 0;

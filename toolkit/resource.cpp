@@ -7,9 +7,7 @@
 #include <list>
 #include <vector>
 
-#include "gfx/surface.h"
-#include "toolkit/alert.h"
-#include "toolkit/toolkit.h"
+#include "core/bytes.h"
 
 ResourceBlock rsrc_current = {};
 UiObject* ui_fsel_tree = nullptr;
@@ -29,16 +27,6 @@ struct InstalledBlock {
 
 // A list never moves its elements: tree references outlive later installs.
 std::list<InstalledBlock> installed_blocks;
-
-uint16_t read_u16le(const uint8_t* bytes)
-{
-    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
-uint32_t read_u32le(const uint8_t* bytes)
-{
-    return static_cast<uint32_t>(read_u16le(bytes)) | static_cast<uint32_t>(read_u16le(bytes + 2)) << 16;
-}
 
 ResourceHeader read_header(const uint8_t* bytes)
 {
@@ -215,16 +203,7 @@ int load_file(const char* path)
     return result;
 }
 
-// Connects the toolkit to the graphics layer as soon as this unit is linked.
-[[maybe_unused]] const bool attached_at_load = (ui_attach(), true);
-
 }  // namespace
-
-void ui_attach()
-{
-    gx_hook_install_resources = ui_toolkit_install;
-    gx_hook_alert = ui_alert;
-}
 
 int ui_toolkit_install()
 {
@@ -333,14 +312,6 @@ UiObject* ui_rsrc_tree(int index)
 int ui_rsrc_load_checked(const char* path)
 {
     return load_file(path);
-}
-
-int ui_rsrc_load(const char* path)
-{
-    if (load_file(path))
-        return 1;
-    ui_alert(1, "[1][Can't open resource!][Bummer]");
-    gx_stop();
 }
 
 int ui_rsrc_free()

@@ -190,12 +190,8 @@ int ui_rsrc_get(int kind, int index, void* out);
 UiObject* ui_rsrc_tree(int index);
 
 // Loads a block file and makes it current (body owned, freed by ui_rsrc_free).
-// A file that cannot be opened or does not fit its header shows the alert
-// "[1][Can't open resource!][Bummer]" and shuts the system down through gx_stop.
-int ui_rsrc_load(const char* path);
-
-// Same checks as ui_rsrc_load, without the alert and the shut-down: returns 0
-// for a file that cannot be opened or does not fit its header, 1 when loaded.
+// Returns 0, changing nothing, for a file that cannot be opened or does not
+// fit its header; 1 when loaded. ui_rsrc_load (toolkit.h) tells the user.
 int ui_rsrc_load_checked(const char* path);
 
 // Frees the current body when the loader allocated it. Returns 1.

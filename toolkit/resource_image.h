@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "core/bytes.h"
 #include "toolkit/resource.h"
 
 namespace rsrc_image {
@@ -145,14 +146,12 @@ constexpr void put_u8(std::span<uint8_t> image, int at, uint32_t value)
 
 constexpr void put_u16(std::span<uint8_t> image, int at, uint32_t value)
 {
-    image[at] = static_cast<uint8_t>(value);
-    image[at + 1] = static_cast<uint8_t>(value >> 8);
+    store_u16le(image.subspan(static_cast<size_t>(at), 2).data(), static_cast<uint16_t>(value & 0xFFFF));
 }
 
 constexpr void put_u32(std::span<uint8_t> image, int at, uint32_t value)
 {
-    put_u16(image, at, value & 0xFFFF);
-    put_u16(image, at + 2, value >> 16);
+    store_u32le(image.subspan(static_cast<size_t>(at), 4).data(), value);
 }
 
 constexpr uint32_t stored_spec(const Tables& tables, const SpecRow& spec)

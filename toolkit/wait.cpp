@@ -6,8 +6,6 @@
 
 namespace {
 
-UiPollFunction poll_function = gx_poll_input;
-
 constexpr int BUTTON_EVENTS = EV_LEFT_DOWN | EV_LEFT_UP | EV_RIGHT_DOWN | EV_RIGHT_UP;
 
 void write_output(int16_t* out, int value)
@@ -23,24 +21,6 @@ int64_t deadline_after(int32_t time, int low, int high)
 }
 
 }  // namespace
-
-UiPollFunction ui_set_poll_function(UiPollFunction poll)
-{
-    UiPollFunction previous = poll_function;
-    poll_function = poll ? poll : gx_poll_input;
-    return previous;
-}
-
-int ui_wait_poll()
-{
-    poll_function();
-    return poll_time;
-}
-
-int ui_wait_quit_seen()
-{
-    return (poll_events & EV_QUIT) || gx_quit_requested() ? 1 : 0;
-}
 
 int ui_wait_count_mask(int button_mask, int button_state, bool moved, bool key)
 {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "toolkit/menu.h"
+#include "toolkit/poll.h"
 
 // Request and result bits of ui_wait_event.
 enum : int {
@@ -21,18 +22,6 @@ enum : int {
 // The key code a wait reports with WAIT_QUIT (together with WAIT_KEY): the
 // editor's quit command, so a closed window ends the program like "q".
 constexpr int16_t WAIT_QUIT_KEY = 'q';
-
-// Replaces the poll the waits use (gx_poll_input by default; tests script
-// input through it). Null restores the default. Returns the previous one.
-using UiPollFunction = int (*)();
-UiPollFunction ui_set_poll_function(UiPollFunction poll);
-
-// One poll through the poll in use. Returns poll_time.
-int ui_wait_poll();
-
-// 1 once the window has been closed (the last poll saw EV_QUIT, or the layer
-// reports the quit request), else 0.
-int ui_wait_quit_seen();
 
 // Polls until one requested condition holds; returns the conditions that held
 // (never 0). Outputs (any may be null) describe the last poll; transitions is

@@ -1,20 +1,17 @@
 // `tlbtool export`: frames of the library as indexed PNG pictures, composed as
-// the in-place preview draws them, written through a temporary file.
+// the in-place preview draws them, written as Save writes a library.
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "editor/encode.h"
-#include "editor/libfile.h"
+#include "core/encode.h"
+#include "core/file_io.h"
 #include "tools/tlbtool.h"
 
 // [SECTION] Composing a frame
 
-std::array<RgbTriple, 256> export_palette()
+std::array<RgbTriple, 256> export_palette(const TileLibrary& library)
 {
     std::array<RgbTriple, 256> palette{};
     int start = library.info.palette_start;
@@ -53,13 +50,13 @@ static void draw_over(IndexedImage& canvas, const IndexedImage& frame, int left,
     }
 }
 
-IndexedImage export_image(int index, bool raw)
+IndexedImage export_image(const TileLibrary& library, const FrameSettings& settings, int index, bool raw)
 {
     std::vector<uint8_t> pixels;
     FrameRecord shown{};
     decode_library_frame(library, index, pixels, shown);
     IndexedImage frame = image_of(pixels, shown);
-    if (raw || index == 0 || frame_settings.independent_frames)
+    if (raw || index == 0 || settings.independent_frames)
         return frame;
 
     FrameRecord base{};
@@ -74,34 +71,48 @@ IndexedImage export_image(int index, bool raw)
 
 // [SECTION] Writing the PNG
 
-struct PngWriter {
-    png_structp png;  // libpng write structure
-    png_infop info;   // its info structure
-    FILE* file;       // the temporary file
-};
+static void append_png_bytes(png_structp png, png_bytep data, size_t length)
+{
+    auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    bytes->insert(bytes->end(), data, data + length);
+}
+
+static void flush_nothing(png_structp) {}
 
 // Everything libpng does for one picture, behind its error trap. Locals that
 // live across the setjmp are not changed after it.
-static bool write_png_rows(PngWriter& writer, const IndexedImage& image, const std::array<RgbTriple, 256>& palette,
-                           bool transparent_zero)
+static bool write_png_rows(png_structp png, png_infop info, const IndexedImage& image,
+                           const std::array<RgbTriple, 256>& palette, bool transparent_zero,
+                           std::vector<uint8_t>* bytes)
 {
-    if (setjmp(png_jmpbuf(writer.png)))
+    if (setjmp(png_jmpbuf(png)))
         return false;
-    png_init_io(writer.png, writer.file);
-    png_set_IHDR(writer.png, writer.info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
-                 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_write_fn(png, bytes, append_png_bytes, flush_nothing);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colours[256];
     for (int i = 0; i < 256; i++)
         colours[i] = png_color{palette[i].red, palette[i].green, palette[i].blue};
-    png_set_PLTE(writer.png, writer.info, colours, 256);
+    png_set_PLTE(png, info, colours, 256);
     png_byte alpha[1] = {0};
     if (transparent_zero)
-        png_set_tRNS(writer.png, writer.info, alpha, 1, nullptr);
-    png_write_info(writer.png, writer.info);
+        png_set_tRNS(png, info, alpha, 1, nullptr);
+    png_write_info(png, info);
     for (int row = 0; row < image.height; row++)
-        png_write_row(writer.png, image.pixels.data() + static_cast<size_t>(row) * image.width);
-    png_write_end(writer.png, writer.info);
+        png_write_row(png, image.pixels.data() + static_cast<size_t>(row) * image.width);
+    png_write_end(png, info);
     return true;
+}
+
+bool encode_indexed_png(const IndexedImage& image, const std::array<RgbTriple, 256>& palette, bool transparent_zero,
+                        std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool written = png && info && write_png_rows(png, info, image, palette, transparent_zero, &bytes);
+    png_destroy_write_struct(&png, &info);
+    return written;
 }
 
 bool write_indexed_png(const std::string& path, const IndexedImage& image, const std::array<RgbTriple, 256>& palette,
@@ -112,42 +123,20 @@ bool write_indexed_png(const std::string& path, const IndexedImage& image, const
         reason = "no picture to write";
         return false;
     }
-    HeldSignals held;
-    std::string temporary = path + ".XXXXXX";
-    int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0) {
-        reason = std::string("cannot create: ") + std::strerror(errno);
-        return false;
-    }
-    PngWriter writer{nullptr, nullptr, ::fdopen(descriptor, "wb")};
-    if (!writer.file) {
-        ::close(descriptor);
-        ::unlink(temporary.c_str());
-        reason = "cannot create";
-        return false;
-    }
-    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (writer.png)
-        writer.info = png_create_info_struct(writer.png);
-    bool written = writer.png && writer.info && write_png_rows(writer, image, palette, transparent_zero);
-    png_destroy_write_struct(&writer.png, &writer.info);
-    if (std::fflush(writer.file) != 0)
-        written = false;
-    // mkstemp makes the file private; a picture is for everyone the umask allows.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(descriptor, 0666 & ~mask);
-    if (std::fclose(writer.file) != 0)
-        written = false;
-    if (!written) {
-        ::unlink(temporary.c_str());
+    std::vector<uint8_t> bytes;
+    if (!encode_indexed_png(image, palette, transparent_zero, bytes)) {
         reason = "write failed";
         return false;
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        reason = std::string("cannot replace: ") + std::strerror(errno);
-        ::unlink(temporary.c_str());
+    const FileWrite written = write_file_replacing(path.c_str(), bytes);
+    switch (written.status) {
+    case FILE_WRITTEN: return true;
+    case FILE_NOT_CREATED:
+        reason =
+            "cannot create: " + (written.detail.empty() ? std::string(std::strerror(written.error)) : written.detail);
         return false;
+    case FILE_NOT_WRITTEN: reason = "write failed"; return false;
+    case FILE_NOT_REPLACED: reason = std::string("cannot replace: ") + std::strerror(written.error); return false;
     }
-    return true;
+    return false;
 }

@@ -2,7 +2,7 @@
 // hardware indexes, the cycle ranges and the editor's listing lines.
 #include <cstdarg>
 
-#include "editor/listing.h"
+#include "core/listing.h"
 #include "tools/tlbtool.h"
 
 static void append_format(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -31,7 +31,7 @@ static std::string tag_text(const uint8_t* tag)
     return text + "\"";
 }
 
-static void append_header(std::string& text, const std::string& name)
+static void append_header(std::string& text, const TileLibrary& library, const std::string& name)
 {
     const LibraryHeader& header = library.header;
     const LibraryInfo& info = library.info;
@@ -50,7 +50,7 @@ static void append_header(std::string& text, const std::string& name)
     append_format(text, "frame count: %d\n", library.frame_count);
 }
 
-static void append_colours(std::string& text)
+static void append_colours(std::string& text, const TileLibrary& library)
 {
     const LibraryInfo& info = library.info;
     text += "colours:\n";
@@ -60,7 +60,7 @@ static void append_colours(std::string& text)
     }
 }
 
-static void append_ranges(std::string& text)
+static void append_ranges(std::string& text, const TileLibrary& library)
 {
     text += "cycle ranges:\n";
     for (int i = 0; i < MAX_CYCLE_RANGES; i++) {
@@ -75,12 +75,12 @@ static void append_ranges(std::string& text)
     }
 }
 
-std::string format_info(const std::string& name)
+std::string format_info(const TileLibrary& library, const std::string& name)
 {
     std::string text;
-    append_header(text, name);
-    append_colours(text);
-    append_ranges(text);
+    append_header(text, library, name);
+    append_colours(text, library);
+    append_ranges(text, library);
     text += "frames:\n";
     for (int index = 0; index < library.frame_count; index++)
         text += listing_line(library, index) + "\n";

@@ -1,13 +1,16 @@
 // tlbtool's subcommands: each starts from the editor's start-up state, runs
 // the core's flows as the editor's commands do, and saves or prints.
-#include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
-#include "editor/encode.h"
-#include "editor/flows.h"
-#include "editor/libfile.h"
-#include "editor/picture.h"
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "core/encode.h"
+#include "core/file_io.h"
+#include "core/flows.h"
+#include "core/libfile.h"
+#include "core/picture.h"
 #include "tools/tlbtool.h"
 
 // [SECTION] Errors
@@ -47,9 +50,9 @@ static bool about_library(const CoreResult& result)
 
 // [SECTION] Shared steps
 
-static bool reuse(const ToolArguments& arguments, FILE* err)
+static bool reuse(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
-    CoreResult result = flow_reuse_library(arguments.library_path.c_str());
+    CoreResult result = flow_reuse_library(work, arguments.library_path.c_str());
     if (!result.ok()) {
         report(err, arguments.library_path, result);
         return false;
@@ -57,9 +60,9 @@ static bool reuse(const ToolArguments& arguments, FILE* err)
     return true;
 }
 
-static int save(const ToolArguments& arguments, FILE* err)
+static int save(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
-    CoreResult result = flow_save_library(arguments.library_path.c_str());
+    CoreResult result = flow_save_library(work, arguments.library_path.c_str());
     if (!result.ok())
         return report(err, arguments.library_path, result);
     return 0;
@@ -113,29 +116,29 @@ static bool same_file(const std::string& first, const std::string& second)
            a.st_ino == b.st_ino;
 }
 
-static int run_new(const ToolArguments& arguments, FILE* err)
+static int run_new(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
     if (!method_allowed(arguments, err))
         return 1;
     FrameValues offered{};
-    CoreResult result = flow_new_open(arguments.picture_path.c_str(), offered);
+    CoreResult result = flow_new_open(work, arguments.picture_path.c_str(), offered);
     if (!result.ok())
         return report(err, arguments.picture_path, result);
     if (same_file(arguments.library_path, arguments.picture_path)) {
-        close_picture();
+        close_picture(work.pending.picture);
         return report(err, arguments.library_path, "is the picture itself; saving would overwrite it");
     }
-    result = flow_new_finish(typed_values(offered, arguments));
-    close_picture();
+    result = flow_new_finish(work, typed_values(offered, arguments));
+    close_picture(work.pending.picture);
     if (!result.ok())
         return report(err, arguments.picture_path, result);
-    return save(arguments, err);
+    return save(work, arguments, err);
 }
 
-static bool cell_is_empty(const SheetCell& cell, const ToolArguments& arguments)
+static bool cell_is_empty(const Picture& picture, const SheetCell& cell, const ToolArguments& arguments)
 {
     std::vector<uint8_t> pixels;
-    read_picture_window(current_picture, cell.x, cell.y, arguments.grid_width, arguments.grid_height, 0, pixels);
+    read_picture_window(picture, cell.x, cell.y, arguments.grid_width, arguments.grid_height, 0, pixels);
     for (uint8_t pixel : pixels)
         if (pixel != 0)
             return false;
@@ -143,11 +146,11 @@ static bool cell_is_empty(const SheetCell& cell, const ToolArguments& arguments)
 }
 
 // One frame per whole cell of the sheet opened by flow_add_open.
-static int add_sheet(const ToolArguments& arguments, const FrameValues& offered, FILE* err)
+static int add_sheet(Workspace& work, const ToolArguments& arguments, const FrameValues& offered, FILE* err)
 {
     if (arguments.grid_width % 4 != 0)
         return report(err, "--grid", "W must be a multiple of 4 (frames are stored in whole groups of 4 columns)");
-    SheetGrid grid = sheet_grid(frame_settings.picture_width, frame_settings.picture_height, arguments.grid_width,
+    SheetGrid grid = sheet_grid(work.settings.picture_width, work.settings.picture_height, arguments.grid_width,
                                 arguments.grid_height);
     int64_t cell_count = static_cast<int64_t>(grid.columns) * grid.rows;
     if (cell_count == 0)
@@ -155,14 +158,14 @@ static int add_sheet(const ToolArguments& arguments, const FrameValues& offered,
     int added = 0;
     for (int64_t index = 0; index < cell_count; index++) {
         SheetCell cell = sheet_cell(grid, index);
-        if (arguments.skip_empty && cell_is_empty(cell, arguments))
+        if (arguments.skip_empty && cell_is_empty(work.pending.picture, cell, arguments))
             continue;
         FrameValues values = typed_values(offered, arguments);
         values.cut_x = cell.x;
         values.cut_y = cell.y;
         values.cut_width = arguments.grid_width;
         values.cut_height = arguments.grid_height;
-        CoreResult result = flow_add_finish(values);
+        CoreResult result = flow_add_finish(work, values);
         if (!result.ok()) {
             std::string file = about_library(result) ? arguments.library_path : arguments.picture_path;
             return report(err, file, result);
@@ -174,103 +177,92 @@ static int add_sheet(const ToolArguments& arguments, const FrameValues& offered,
     return 0;
 }
 
-static int run_add(const ToolArguments& arguments, FILE* err)
+static int run_add(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
-    if (!method_allowed(arguments, err) || !reuse(arguments, err))
+    if (!method_allowed(arguments, err) || !reuse(work, arguments, err))
         return 1;
     FrameValues offered{};
-    CoreResult result = flow_add_open(arguments.picture_path.c_str(), offered);
+    CoreResult result = flow_add_open(work, arguments.picture_path.c_str(), offered);
     if (!result.ok())
         return report(err, about_library(result) ? arguments.library_path : arguments.picture_path, result);
     int status = 0;
     if (arguments.has_grid) {
-        status = add_sheet(arguments, offered, err);
+        status = add_sheet(work, arguments, offered, err);
     } else {
-        result = flow_add_finish(typed_values(offered, arguments));
+        result = flow_add_finish(work, typed_values(offered, arguments));
         if (!result.ok())
             status = report(err, about_library(result) ? arguments.library_path : arguments.picture_path, result);
     }
-    close_picture();
+    close_picture(work.pending.picture);
     if (status != 0)
         return status;
-    return save(arguments, err);
+    return save(work, arguments, err);
 }
 
-static int run_copy(const ToolArguments& arguments, FILE* err)
+static int run_copy(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
-    if (!reuse(arguments, err))
+    if (!reuse(work, arguments, err))
         return 1;
-    CoreResult result = flow_copy_frame(arguments.frame_number);
+    CoreResult result = flow_copy_frame(work, arguments.frame_number);
     if (result.code == RESULT_DECLINED) {
-        std::string frames = library.frame_count == 0 ? "the library has no frames"
-                                                      : "frames are 1 to " + std::to_string(library.frame_count);
+        std::string frames = work.library.frame_count == 0
+                                 ? "the library has no frames"
+                                 : "frames are 1 to " + std::to_string(work.library.frame_count);
         return report(err, arguments.library_path,
                       "no frame " + std::to_string(arguments.frame_number) + " (" + frames + ")");
     }
     if (!result.ok())
         return report(err, arguments.library_path, result);
-    return save(arguments, err);
+    return save(work, arguments, err);
 }
 
-static int run_cut(const ToolArguments& arguments, FILE* err)
+static int run_cut(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
-    if (!reuse(arguments, err))
+    if (!reuse(work, arguments, err))
         return 1;
-    CoreResult result = flow_cut_frame();
+    CoreResult result = flow_cut_frame(work);
     if (!result.ok())
         return report(err, arguments.library_path, result);
-    return save(arguments, err);
+    return save(work, arguments, err);
 }
 
-static int run_cycle(const ToolArguments& arguments, FILE* err)
+static int run_cycle(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
-    if (!reuse(arguments, err))
+    if (!reuse(work, arguments, err))
         return 1;
     CoreResult result;
     if (arguments.range_off) {
-        result = flow_cycle_range_off(arguments.range_index);
+        result = flow_cycle_range_off(work, arguments.range_index);
     } else {
         CycleRange range{};
         range.direction = static_cast<uint8_t>(arguments.direction);
         range.period = static_cast<uint8_t>(arguments.period);
         range.first_color = static_cast<uint8_t>(arguments.first_color);
         range.length = static_cast<uint8_t>(arguments.length);
-        result = flow_set_cycle_range(arguments.range_index, range);
+        result = flow_set_cycle_range(work, arguments.range_index, range);
     }
     if (!result.ok())
         return report(err, arguments.library_path, result);
-    return save(arguments, err);
+    return save(work, arguments, err);
 }
 
-static int run_info(const ToolArguments& arguments, FILE* out, FILE* err)
+static int run_info(Workspace& work, const ToolArguments& arguments, FILE* out, FILE* err)
 {
-    if (!reuse(arguments, err))
+    if (!reuse(work, arguments, err))
         return 1;
-    std::string text = format_info(arguments.library_path);
+    std::string text = format_info(work.library, arguments.library_path);
     std::fwrite(text.data(), 1, text.size(), out);
     return 0;
-}
-
-static bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        reason = std::string("cannot open: ") + std::strerror(errno);
-        return false;
-    }
-    const bool read = read_file_bytes(file, bytes);
-    std::fclose(file);
-    if (!read)
-        reason = "cannot read";
-    return read;
 }
 
 static int run_check(const ToolArguments& arguments, FILE* out, FILE* err)
 {
     std::vector<uint8_t> bytes;
-    std::string reason;
-    if (!read_whole_file(arguments.library_path, bytes, reason))
-        return report(err, arguments.library_path, reason);
+    const FileRead read = read_file_bytes(arguments.library_path.c_str(), bytes);
+    if (read.status == FILE_NOT_OPENED)
+        return report(err, arguments.library_path, std::string("cannot open: ") + std::strerror(read.error));
+    if (!read.ok())
+        return report(err, arguments.library_path, "cannot read");
     std::vector<LibraryFault> faults;
     find_library_faults(bytes, faults);
     for (const LibraryFault& fault : faults)
@@ -294,19 +286,19 @@ static bool make_directory(const std::string& path, std::string& reason)
     return true;
 }
 
-static int run_export(const ToolArguments& arguments, FILE* err)
+static int run_export(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
-    if (!reuse(arguments, err))
+    if (!reuse(work, arguments, err))
         return 1;
     std::string reason;
     if (!make_directory(arguments.directory, reason))
         return report(err, arguments.directory, reason);
-    std::array<RgbTriple, 256> palette = export_palette();
-    for (int index = 0; index < library.frame_count; index++) {
+    std::array<RgbTriple, 256> palette = export_palette(work.library);
+    for (int index = 0; index < work.library.frame_count; index++) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%03d.png", index + 1);
         std::string path = arguments.directory + "/" + name;
-        IndexedImage image = export_image(index, arguments.raw);
+        IndexedImage image = export_image(work.library, work.settings, index, arguments.raw);
         if (!write_indexed_png(path, image, palette, arguments.raw, reason))
             return report(err, path, reason);
     }
@@ -321,16 +313,17 @@ int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
         std::fputs(usage_text(arguments.command), out);
         return 0;
     }
-    reset_core_state();
+    // a fresh workspace for every run: the editor's start-up state
+    auto work = std::make_unique<Workspace>();
     switch (arguments.command) {
-    case TOOL_NEW: return run_new(arguments, err);
-    case TOOL_ADD: return run_add(arguments, err);
-    case TOOL_COPY: return run_copy(arguments, err);
-    case TOOL_CUT: return run_cut(arguments, err);
-    case TOOL_CYCLE: return run_cycle(arguments, err);
-    case TOOL_INFO: return run_info(arguments, out, err);
+    case TOOL_NEW: return run_new(*work, arguments, err);
+    case TOOL_ADD: return run_add(*work, arguments, err);
+    case TOOL_COPY: return run_copy(*work, arguments, err);
+    case TOOL_CUT: return run_cut(*work, arguments, err);
+    case TOOL_CYCLE: return run_cycle(*work, arguments, err);
+    case TOOL_INFO: return run_info(*work, arguments, out, err);
     case TOOL_CHECK: return run_check(arguments, out, err);
-    case TOOL_EXPORT: return run_export(arguments, err);
+    case TOOL_EXPORT: return run_export(*work, arguments, err);
     case TOOL_NONE: break;
     }
     return 1;

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/library.h"
+#include "core/library.h"
 
 // [SECTION] Command line
 
@@ -69,9 +69,9 @@ int tool_main(int argc, char** argv, FILE* out, FILE* err);
 
 // [SECTION] info
 
-// The `info` text of the library in memory (header, info, colours, ranges, one
-// listing line per frame); `name` heads it. Returns a new string.
-std::string format_info(const std::string& name);
+// The `info` text of library (header, info, colours, ranges, one listing line
+// per frame); `name` heads it. Returns a new string.
+std::string format_info(const TileLibrary& library, const std::string& name);
 
 // [SECTION] Sprite sheets
 
@@ -100,16 +100,20 @@ struct IndexedImage {
 
 // The 256 hardware colours an exported frame uses: library colour k at
 // palette_start + k, every other entry black.
-std::array<RgbTriple, 256> export_palette();
+std::array<RgbTriple, 256> export_palette(const TileLibrary& library);
 
-// Frame `index` of the library in memory as `export` writes it: raw the decoded
-// frame alone; otherwise as the in-place preview shows it, a frame other than
-// the first drawn over the base at its hot spot (a strip library's frames
-// stand alone). A frame with no pixels gives one pixel of index 0.
-IndexedImage export_image(int index, bool raw);
+// Frame `index` of library as `export` writes it: raw the decoded frame alone;
+// otherwise as the in-place preview shows it, a frame other than the first
+// drawn over the base at its hot spot (a strip library's frames, as settings
+// tell, stand alone). A frame with no pixels gives one pixel of index 0.
+IndexedImage export_image(const TileLibrary& library, const FrameSettings& settings, int index, bool raw);
 
-// Writes an 8-bit palette PNG through a temporary file renamed over `path`;
-// `transparent_zero` adds tRNS making index 0 transparent. False on failure,
-// with `reason` set and nothing left at `path` that was not there.
+// The bytes of an 8-bit palette PNG of image; `transparent_zero` adds tRNS
+// making index 0 transparent. False when libpng fails.
+bool encode_indexed_png(const IndexedImage& image, const std::array<RgbTriple, 256>& palette, bool transparent_zero,
+                        std::vector<uint8_t>& bytes);
+
+// Writes the PNG of image as `path` with write_file_replacing. False on
+// failure, with `reason` set and nothing left at `path` that was not there.
 bool write_indexed_png(const std::string& path, const IndexedImage& image, const std::array<RgbTriple, 256>& palette,
                        bool transparent_zero, std::string& reason);

@@ -18,6 +18,7 @@ int main(int argc, char** argv)
     const char* title = argc > 3 ? argv[3] : "Choose a file";
     const int runs = argc > 4 && std::strcmp(argv[4], "twice") == 0 ? 2 : 1;
 
+    ui_attach();
     gx_start(SCREEN_MODE_640);
     gx_set_color(1, RgbTriple{255, 255, 255});
     gx_set_color(0, RgbTriple{0, 0, 0});

@@ -82,6 +82,7 @@ void paint_background()
 
 int main()
 {
+    ui_attach();
     gx_start(SCREEN_MODE_640);
     gx_set_color(1, RgbTriple{255, 255, 255});
     gx_set_color(0, RgbTriple{0, 0, 0});

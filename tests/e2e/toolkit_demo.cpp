@@ -28,6 +28,7 @@ void say(const char* what, int value)
 
 int main()
 {
+    ui_attach();
     gx_start(SCREEN_MODE_640);
     gx_set_color(2, RgbTriple{160, 0, 0});      // title words and dialog frames
     gx_set_color(3, RgbTriple{192, 192, 192});  // dialog fill

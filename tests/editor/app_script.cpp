@@ -2,6 +2,7 @@
 #include "app_script.h"
 
 #include "gfx/gfx.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/wait.h"
 
 namespace {
@@ -124,13 +125,15 @@ int mark_pixels(const std::vector<uint8_t>& screen, int color, int x_from)
 
 void AppTest::SetUpTestSuite()
 {
+    ui_attach();
     static const bool started = gx_start_offscreen(SCREEN_MODE_640) == 1 && editor_start() == 1;
     ASSERT_TRUE(started);
 }
 
 void AppTest::SetUp()
 {
-    reset_core_state();
+    workspace = Workspace{};
+    preview_state = PreviewState{};
     timer_events = 0;
     while (mouse_hide_count > 0)
         gx_mouse_control(MOUSE_SHOW, nullptr);

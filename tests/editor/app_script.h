@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/library.h"
 #include "editor/app.h"
 #include "editor/display.h"
-#include "editor/library.h"
 #include "gfx/gfx.h"
 #include "toolkit/toolkit.h"
 

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "toolkit/toolkit.h"
+
 InputScript input_script;
 
 namespace {
@@ -73,6 +75,7 @@ void place(UiObject& o, uint8_t type, uint8_t flags, int x, int y, int w, int h,
 
 void start_offscreen_layer()
 {
+    ui_attach();
     static const int started = gx_start_offscreen(SCREEN_MODE_640);
     ASSERT_EQ(started, 1);
 }

@@ -1,0 +1,308 @@
+// The frame commands as flows: each checks everything it needs, and only then
+// changes the library and the settings.
+#include "core/flows.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "core/encode.h"
+#include "core/libfile.h"
+
+// [SECTION] Checking the dialog's values
+
+struct CutWindow {
+    int x, y, width, height;  // inside the picture, width a multiple of 4
+};
+
+static bool fits_int16(int value)
+{
+    return value >= INT16_MIN && value <= INT16_MAX;
+}
+
+// The cut window rule shared by New and Add (see flows.h).
+static CoreResult check_window(const Picture& picture, const FrameValues& values, CutWindow& window)
+{
+    const int picture_width = picture.width, picture_height = picture.height;
+    if (values.cut_x < 0 || values.cut_y < 0 || values.cut_x >= picture_width || values.cut_y >= picture_height)
+        return result_alert(RESULT_WINDOW_OUTSIDE, "Cut window outside|the picture");
+    window.x = values.cut_x;
+    window.y = values.cut_y;
+    window.width = std::min(values.cut_width, picture_width - values.cut_x);
+    window.height = std::min(values.cut_height, picture_height - values.cut_y);
+    if (window.width > 0)
+        window.width &= ~3;
+    if (window.width <= 0 || window.height <= 0)
+        return result_alert(RESULT_WINDOW_OUTSIDE, "Cut window outside|the picture", "empty window");
+    if (window.width > MAX_FRAME_WIDTH)
+        return result_alert(RESULT_FRAME_TOO_WIDE, "Frame wider than|1020 pixels");
+    // Trimming lowers the hot spot by up to the window's size; the record must still hold it.
+    if (!fits_int16(values.disp_x) || !fits_int16(values.disp_y) || !fits_int16(values.method_choice) ||
+        !fits_int16(values.disp_x - window.width) || !fits_int16(values.disp_y - window.height))
+        return result_alert(RESULT_BAD_VALUE, "Value out of|range");
+    return result_ok();
+}
+
+static CutFrame cut_from_picture(const Picture& picture, const CutWindow& window, const FrameValues& values,
+                                 int palette_start)
+{
+    CutFrame frame{};
+    read_picture_window(picture, window.x, window.y, window.width, window.height, palette_start, frame.pixels);
+    frame.width = window.width;
+    frame.height = window.height;
+    frame.disp_x = values.disp_x;
+    frame.disp_y = values.disp_y;
+    return frame;
+}
+
+// Settings as the command leaves them: the window, the hot spot as the
+// encoder left it, the method asked for.
+static void store_settings(FrameSettings& settings, const CutWindow& window, const CutFrame& frame,
+                           const FrameValues& values)
+{
+    settings.cut_x = static_cast<int16_t>(window.x);
+    settings.cut_y = static_cast<int16_t>(window.y);
+    settings.cut_width = static_cast<int16_t>(frame.width);
+    settings.cut_height = static_cast<int16_t>(frame.height);
+    settings.disp_x = static_cast<int16_t>(frame.disp_x);
+    settings.disp_y = static_cast<int16_t>(frame.disp_y);
+    settings.method_choice = static_cast<int16_t>(values.method_choice);
+}
+
+static void store_frame(TileLibrary& library, int slot, EncodedFrame& encoded)
+{
+    library.frames[slot] = encoded.record;
+    library.frame_size[slot] = static_cast<int32_t>(encoded.data.size());
+    library.frame_data[slot] = std::move(encoded.data);
+}
+
+// [SECTION] New
+
+int count_library_colors(const RgbTriple* colors)
+{
+    int n = 240;
+    for (int i = 0; i < 240; ++i)
+        if (colors[i].red == 255 && colors[i].green == 0 && colors[i].blue == 255) {
+            n = i;
+            break;
+        }
+    return n + (n & 1);
+}
+
+CoreResult flow_new_open(Workspace& work, const char* path, FrameValues& offered)
+{
+    std::array<RgbTriple, MAX_COLORS> colors{};
+    int16_t width = 0, height = 0;
+    bool is_png = false;
+    CoreResult result = open_picture(work.pending.picture, work.settings, path, colors.data(), width, height, is_png);
+    if (!result.ok())
+        return result;
+    work.settings.picture_width = width;
+    work.settings.picture_height = height;
+    work.pending.use = PICTURE_FOR_NEW;
+    work.pending.colors = colors;
+    work.pending.color_count = count_library_colors(colors.data());
+
+    offered.cut_x = work.settings.cut_x;
+    offered.cut_y = work.settings.cut_y;
+    offered.cut_width = width - work.settings.cut_x;
+    offered.cut_height = height - work.settings.cut_y;
+    offered.disp_x = 0;
+    offered.disp_y = 0;
+    // a magenta first colour leaves no colours; 256 would not be a colour index
+    offered.palette_start = std::min(256 - work.pending.color_count, 255);
+    offered.method_choice = METHOD_PLANAR_RLE;
+    return result_ok();
+}
+
+CoreResult flow_new_finish(Workspace& work, const FrameValues& values)
+{
+    if (!work.pending.picture.open || work.pending.use != PICTURE_FOR_NEW)
+        return result_alert(RESULT_NO_PICTURE, "No picture|is open");
+    CutWindow window{};
+    CoreResult result = check_window(work.pending.picture, values, window);
+    if (!result.ok())
+        return result;
+    const int color_count = work.pending.color_count;
+    if (values.palette_start < 0 || values.palette_start > 255 || values.palette_start + color_count > 256)
+        return result_alert(RESULT_BAD_PALETTE_START,
+                            "Palette Start too|high for " + std::to_string(color_count) + " colours");
+
+    CutFrame frame = cut_from_picture(work.pending.picture, window, values, values.palette_start);
+    std::vector<uint8_t> base_pixels = frame.pixels;
+    EncodedFrame encoded{};
+    if (values.method_choice == METHOD_MAPPED)
+        encode_mapped(frame, values.palette_start, encoded);
+    else if (values.method_choice == METHOD_PLANAR)
+        encode_planar(frame.pixels, frame.width, frame.height, encoded);
+    else
+        encode_planar_rle(frame.pixels, frame.width, frame.height, encoded, work.scratch);
+    complete_record(encoded, frame);
+
+    clear_library(work.library, work.settings);
+    work.library.frames.fill(FrameRecord{});
+    work.library.frame_size.fill(0);
+    work.library.frame_count = 0;
+    work.library.info.content_flags = 1;
+    work.library.info.palette_start = static_cast<uint16_t>(values.palette_start);
+    work.library.info.color_count = static_cast<uint16_t>(color_count);
+    work.library.info.range_count = 0;
+    work.library.library_colors = work.pending.colors;
+    for (int i = 0; i < color_count; ++i)
+        work.library.working_palette[i] = work.library.library_colors[i];
+
+    work.settings.palette_start = static_cast<int16_t>(values.palette_start);
+    work.settings.base_pixels = std::move(base_pixels);
+    work.settings.base_width = static_cast<int16_t>(window.width);
+    work.settings.base_height = static_cast<int16_t>(window.height);
+    work.settings.base_x_disp = static_cast<int16_t>(values.disp_x);
+    work.settings.base_y_disp = static_cast<int16_t>(values.disp_y);
+    work.settings.independent_frames = values.method_choice == METHOD_MAPPED;
+    store_settings(work.settings, window, frame, values);
+
+    store_frame(work.library, 0, encoded);
+    work.library.frame_count = 1;
+    return result_ok();
+}
+
+// [SECTION] Add
+
+static CoreResult check_room(const TileLibrary& library)
+{
+    if (library.frame_count <= 0)
+        return result_alert(RESULT_NO_FRAMES, "No library|to add to");
+    if (library_is_full(library))
+        return result_alert(RESULT_LIBRARY_FULL, "Library full:|100 frames");
+    return result_ok();
+}
+
+CoreResult flow_add_open(Workspace& work, const char* path, FrameValues& offered)
+{
+    CoreResult result = check_room(work.library);
+    if (!result.ok())
+        return result;
+    int16_t width = 0, height = 0;
+    bool is_png = false;
+    result = open_picture(work.pending.picture, work.settings, path, nullptr, width, height, is_png);
+    if (!result.ok())
+        return result;
+    work.settings.picture_width = width;
+    work.settings.picture_height = height;
+    work.pending.use = PICTURE_FOR_ADD;
+
+    offered.cut_x = work.settings.cut_x;
+    offered.cut_y = work.settings.cut_y;
+    offered.cut_width = work.settings.base_width;
+    offered.cut_height = work.settings.base_height;
+    offered.disp_x = work.settings.base_x_disp;
+    offered.disp_y = work.settings.base_y_disp;
+    offered.palette_start = work.settings.palette_start;
+    offered.method_choice = METHOD_DELTA;
+    return result_ok();
+}
+
+CoreResult flow_add_finish(Workspace& work, const FrameValues& values)
+{
+    CoreResult result = check_room(work.library);
+    if (!result.ok())
+        return result;
+    if (!work.pending.picture.open || work.pending.use != PICTURE_FOR_ADD)
+        return result_alert(RESULT_NO_PICTURE, "No picture|is open");
+    CutWindow window{};
+    result = check_window(work.pending.picture, values, window);
+    if (!result.ok())
+        return result;
+
+    const int slot = work.library.frame_count;
+    CutFrame frame = cut_from_picture(work.pending.picture, window, values, work.settings.palette_start);
+    EncodedFrame encoded{};
+    if (values.method_choice == METHOD_MAPPED) {
+        encode_mapped(frame, work.library.info.palette_start, encoded);
+        complete_record(encoded, frame);
+    } else {
+        encode_delta(frame, work.settings, work.library, slot, encoded, work.scratch);
+    }
+
+    store_settings(work.settings, window, frame, values);
+    store_frame(work.library, slot, encoded);
+    work.library.frame_count = static_cast<int16_t>(slot + 1);
+    return result_ok();
+}
+
+// [SECTION] Copy, Cut, Loop start
+
+CoreResult flow_copy_frame(Workspace& work, int frame_number)
+{
+    if (library_is_full(work.library))
+        return result_alert(RESULT_LIBRARY_FULL, "Library full:|100 frames");
+    if (frame_number < 1 || frame_number > work.library.frame_count)
+        return result_declined("no frame " + std::to_string(frame_number));
+
+    // a reference to a reference would show nothing: refer to what it shows
+    int target = frame_number - 1;
+    for (int step = 0; step < MAX_FRAMES && work.library.frames[target].method == METHOD_REFERENCE; ++step) {
+        int next = resolve_reference(work.library, target);
+        if (next < 0 || next == target)
+            break;
+        target = next;
+    }
+
+    EncodedFrame encoded{};
+    make_reference(encoded, target + 1, work.settings.base_y_disp, work.settings.base_x_disp);
+    store_frame(work.library, work.library.frame_count, encoded);
+    ++work.library.frame_count;
+    return result_ok();
+}
+
+CoreResult flow_cut_frame(Workspace& work)
+{
+    if (work.library.frame_count <= 0)
+        return result_alert(RESULT_NO_FRAMES, "No frames|to cut");
+    --work.library.frame_count;
+    const int slot = work.library.frame_count;
+    work.library.frame_data[slot] = std::vector<uint8_t>();
+    work.library.frame_size[slot] = 0;
+    work.library.frames[slot] = FrameRecord{};
+    return result_ok();
+}
+
+CoreResult flow_loop_start(Workspace& work, int frame_number)
+{
+    if (frame_number < 1)
+        return result_declined("loop start below 1");
+    work.library.loop_start = static_cast<int16_t>(std::min(frame_number, static_cast<int>(INT16_MAX)));
+    return result_ok();
+}
+
+// [SECTION] Cycle ranges
+
+CoreResult flow_set_cycle_range(Workspace& work, int index, const CycleRange& range)
+{
+    if (index < 0 || index >= MAX_CYCLE_RANGES)
+        return result_alert(RESULT_BAD_RANGE, "No such|cycle range");
+    if (range.period == 0)
+        return result_alert(RESULT_BAD_RANGE, "Period must be|1 to 255");
+    if (!cycle_range_valid(range, work.library.info.palette_start))
+        return result_alert(RESULT_BAD_RANGE, "Range outside the|library's colours");
+    work.library.cycle_ranges[index] = range;
+    return result_ok();
+}
+
+CoreResult flow_cycle_range_off(Workspace& work, int index)
+{
+    if (index < 0 || index >= MAX_CYCLE_RANGES)
+        return result_alert(RESULT_BAD_RANGE, "No such|cycle range");
+    work.library.cycle_ranges[index].period = 0;
+    return result_ok();
+}
+
+// [SECTION] Reuse and Save
+
+CoreResult flow_reuse_library(Workspace& work, const char* path)
+{
+    return load_library_file(work.library, work.settings, path);
+}
+
+CoreResult flow_save_library(Workspace& work, const char* path)
+{
+    return save_library_file(work.library, path);
+}

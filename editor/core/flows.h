@@ -1,0 +1,100 @@
+// The frame commands as flows over the library, taking the frame settings
+// dialog's values as arguments. The editor's commands and tlbtool call exactly
+// these. Every flow validates first and changes nothing when it refuses.
+//
+// Cut window rule (New and Add alike): the width is rounded down to a multiple
+// of 4 (the stored width is always 4 x quad_width); the window is clamped to
+// the picture's right and bottom edges; a window whose cut_x or cut_y is
+// negative or outside the picture, or that is empty after clamping, is refused
+// ("Cut window outside|the picture"); a width above 1020 after clamping is
+// refused ("Frame wider than|1020 pixels"); a hot spot less than the window's
+// size above -32768, which trimming could push out of the record's 16 bits,
+// is refused ("Value out of|range").
+#pragma once
+#include <array>
+
+#include "core/encode.h"
+#include "core/library.h"
+#include "core/picture.h"
+
+enum PictureUse { PICTURE_NONE, PICTURE_FOR_NEW, PICTURE_FOR_ADD };
+
+// What the first half of New or Add leaves for the second half.
+struct PendingPicture {
+    PictureUse use = PICTURE_NONE;               // which flow opened the picture
+    Picture picture;                             // the current picture, until close_picture
+    std::array<RgbTriple, MAX_COLORS> colors{};  // New: the picture's palette
+    int color_count = 0;                         // New: the library's colour count
+};
+
+// Everything the frame commands work on. The editor keeps one for the whole
+// run; tlbtool makes one per run; tests and fuzzers make their own. A
+// value-initialised one is the start-up state.
+struct Workspace {
+    TileLibrary library;     // the library being edited
+    FrameSettings settings;  // the frame settings and the base picture
+    PendingPicture pending;  // the picture between the halves of New and Add
+    EncodeScratch scratch;   // the encoders' buffers, kept from frame to frame
+};
+
+// The frame settings dialog's fields, as typed (wider than the fields so that
+// tlbtool's values are checked, not wrapped).
+struct FrameValues {
+    int cut_x, cut_y;           // "X cut", "Y cut"
+    int cut_width, cut_height;  // "Width", "Height"
+    int disp_x, disp_y;         // "X disp", "Y disp"
+    int palette_start;          // "Palette Start" (read only when adding)
+    int method_choice;          // "Method"
+};
+
+// New, first half: opens the picture at path (palette into a scratch table)
+// and gives the values the dialog offers: cut_x, cut_y kept, the rest of the
+// picture as size, hot spot 0, the computed palette start, method 18. The
+// library is not touched; on failure nothing changes.
+CoreResult flow_new_open(Workspace& work, const char* path, FrameValues& offered);
+
+// New, second half, with the dialog's values: checks them, then clears the
+// library and stores frame 1 from the picture opened by flow_new_open.
+// RESULT_WINDOW_OUTSIDE, RESULT_FRAME_TOO_WIDE, RESULT_BAD_PALETTE_START,
+// RESULT_NO_PICTURE: nothing changed.
+CoreResult flow_new_finish(Workspace& work, const FrameValues& values);
+
+// Add, first half: refuses a full or empty library, opens the picture (its
+// palette ignored) and gives the values the dialog offers: cut_x, cut_y kept,
+// the base picture's size and hot spot, the palette start, method 23.
+CoreResult flow_add_open(Workspace& work, const char* path, FrameValues& offered);
+
+// Add, second half: checks the values, cuts the window from the picture
+// opened by flow_add_open and appends the frame (mapped for method 21, else
+// delta / run-length / planar / reference). The picture stays open, so several
+// windows of one sheet can be added in turn. palette_start is not taken.
+CoreResult flow_add_finish(Workspace& work, const FrameValues& values);
+
+// The number the New/Add picture gets as colour count: index of the first
+// magenta (255, 0, 255) among entries 0..239, else 240, rounded up to even.
+int count_library_colors(const RgbTriple* colors);
+
+// Copy: appends a reference to frame_number (1..frame_count) with the base
+// hot spot; a copy of a reference refers to the frame that one refers to.
+// RESULT_LIBRARY_FULL alerts; a number out of range gives RESULT_DECLINED.
+CoreResult flow_copy_frame(Workspace& work, int frame_number);
+
+// Cut: drops the last frame. RESULT_NO_FRAMES on an empty library.
+CoreResult flow_cut_frame(Workspace& work);
+
+// Loop start: frame_number >= 1 becomes loop_start and the preview restarts;
+// below 1 gives RESULT_DECLINED.
+CoreResult flow_loop_start(Workspace& work, int frame_number);
+
+// Sets cycle range index (0..11 for A..L) to range when its period is 1..255
+// and cycle_range_valid holds for the library's palette start; else RESULT_BAD_RANGE.
+CoreResult flow_set_cycle_range(Workspace& work, int index, const CycleRange& range);
+
+// Switches cycle range index off (period 0; colours kept).
+CoreResult flow_cycle_range_off(Workspace& work, int index);
+
+// Reuse: reads the library at path (validated whole before anything changes).
+CoreResult flow_reuse_library(Workspace& work, const char* path);
+
+// Save: writes the library to path through a temporary file.
+CoreResult flow_save_library(Workspace& work, const char* path);

@@ -1,0 +1,287 @@
+// Picture import: PNG through libpng, PCX by our own run-length decoder. A
+// picture is decoded whole when it is opened, so every fault is found before
+// a command changes anything.
+#include "core/picture.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/bytes.h"
+#include "core/file_io.h"
+
+static const uint8_t png_signature[4] = {0x89, 'P', 'N', 'G'};
+static const uint8_t pcx_signature[4] = {0x0A, 0x05, 0x01, 0x08};
+
+constexpr size_t PCX_HEADER_SIZE = 128;
+constexpr size_t PCX_PALETTE_SIZE = 768;
+
+static CoreResult too_large()
+{
+    return result_alert(RESULT_PICTURE_TOO_LARGE, "Picture too|large");
+}
+
+static bool size_allowed(long width, long height)
+{
+    return width <= MAX_PICTURE_SIDE && height <= MAX_PICTURE_SIDE && width * height <= MAX_PICTURE_PIXELS;
+}
+
+// [SECTION] PNG
+
+struct PngSource {
+    const uint8_t* bytes;  // the whole file
+    size_t size;
+    size_t position;
+    char message[96];  // libpng's last error
+};
+
+static void png_read_memory(png_structp png, png_bytep out, size_t length)
+{
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (source->size - source->position < length)
+        png_error(png, "file ends inside the picture");
+    std::memcpy(out, source->bytes + source->position, length);
+    source->position += length;
+}
+
+static void png_fail(png_structp png, png_const_charp message)
+{
+    auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
+    std::snprintf(source->message, sizeof source->message, "%s", message ? message : "");
+    png_longjmp(png, 1);
+}
+
+static void png_warn(png_structp, png_const_charp) {}
+
+struct PngHeader {
+    png_uint_32 width, height;
+    int bit_depth, color_type, interlace;
+};
+
+// Steps under the error trap hold no C++ objects, so the jump skips no destructor.
+static bool png_read_header(png_structp png, png_infop info, PngHeader* header)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_info(png, info);
+    png_get_IHDR(png, info, &header->width, &header->height, &header->bit_depth, &header->color_type,
+                 &header->interlace, nullptr, nullptr);
+    return true;
+}
+
+static bool png_read_pixels(png_structp png, png_infop info, png_bytep* rows)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_packing(png);  // 1, 2 and 4 bits: one index a byte
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+    return true;
+}
+
+static CoreResult load_png(std::span<const uint8_t> bytes, Picture& picture)
+{
+    PngSource source{bytes.data(), bytes.size(), 0, ""};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, png_fail, png_warn);
+    if (!png)
+        return result_alert(RESULT_PNG_ERROR, "Setjmp?", "out of memory");
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return result_alert(RESULT_PNG_ERROR, "Setjmp?", "out of memory");
+    }
+    png_set_read_fn(png, &source, png_read_memory);
+
+    PngHeader header{};
+    if (!png_read_header(png, info, &header)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return result_alert(RESULT_PNG_ERROR, "Setjmp?", std::string("libpng: ") + source.message);
+    }
+    if (header.color_type != PNG_COLOR_TYPE_PALETTE) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return result_alert(RESULT_NOT_PALETTE, "Not a palette|picture");
+    }
+    if (!size_allowed(static_cast<long>(header.width), static_cast<long>(header.height))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return too_large();
+    }
+
+    Picture decoded{};
+    decoded.width = static_cast<int16_t>(header.width);
+    decoded.height = static_cast<int16_t>(header.height);
+    decoded.is_png = true;
+    decoded.has_palette = true;
+    png_colorp palette = nullptr;
+    int palette_length = 0;
+    if (png_get_PLTE(png, info, &palette, &palette_length) & PNG_INFO_PLTE)
+        for (int i = 0; i < palette_length && i < MAX_COLORS; ++i)
+            decoded.colors[i] = RgbTriple{palette[i].red, palette[i].green, palette[i].blue};
+
+    decoded.pixels.assign(static_cast<size_t>(header.width) * static_cast<size_t>(header.height), 0);
+    std::vector<png_bytep> rows(header.height);
+    for (png_uint_32 y = 0; y < header.height; ++y)
+        rows[y] = decoded.pixels.data() + static_cast<size_t>(y) * header.width;
+    bool read = png_read_pixels(png, info, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!read)
+        return result_alert(RESULT_PNG_ERROR, "Setjmp?", std::string("libpng: ") + source.message);
+    decoded.open = true;
+    picture = std::move(decoded);
+    return result_ok();
+}
+
+// [SECTION] PCX
+
+// Decodes one row of bytes_per_line bytes from data at position; false when
+// the file ends first. A run reaching past the row's end is cut there.
+static bool pcx_decode_row(std::span<const uint8_t> data, size_t& position, uint8_t* row, int bytes_per_line)
+{
+    int column = 0;
+    while (column < bytes_per_line) {
+        if (position >= data.size())
+            return false;
+        uint8_t b = data[position++];
+        if (b < 192) {
+            row[column++] = b;
+            continue;
+        }
+        if (position >= data.size())
+            return false;
+        uint8_t value = data[position++];
+        for (int count = b & 0x3F; count > 0 && column < bytes_per_line; --count)
+            row[column++] = value;
+    }
+    return true;
+}
+
+static CoreResult load_pcx(std::span<const uint8_t> bytes, Picture& picture)
+{
+    if (bytes.size() < PCX_HEADER_SIZE)
+        return result_alert(RESULT_PCX_TRUNCATED, "PCX picture|ends too early");
+    const uint8_t* header = bytes.data();
+    long xmin = read_u16le(header + 4), ymin = read_u16le(header + 6);
+    long xmax = read_u16le(header + 8), ymax = read_u16le(header + 10);
+    int planes = header[65];
+    int bytes_per_line = read_u16le(header + 66);
+    if (planes > 1)
+        return result_alert(RESULT_PCX_PLANES, "PCX with more than|one colour plane");
+    long width = xmax - xmin + 1, height = ymax - ymin + 1;
+    // a plane count of 0 is read as one plane: rows are BytesPerLine bytes either way
+    if (width < 1 || height < 1 || bytes_per_line < width)
+        return result_alert(RESULT_PCX_DAMAGED, "Damaged|PCX header");
+    if (!size_allowed(width, height))
+        return too_large();
+
+    Picture decoded{};
+    decoded.width = static_cast<int16_t>(width);
+    decoded.height = static_cast<int16_t>(height);
+    decoded.is_png = false;
+    decoded.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    std::vector<uint8_t> row(static_cast<size_t>(bytes_per_line));
+    size_t position = PCX_HEADER_SIZE;
+    for (long y = 0; y < height; ++y) {
+        if (!pcx_decode_row(bytes, position, row.data(), bytes_per_line))
+            return result_alert(RESULT_PCX_TRUNCATED, "PCX picture|ends too early");
+        std::memcpy(decoded.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width), row.data(),
+                    static_cast<size_t>(width));
+    }
+    if (bytes.size() >= PCX_HEADER_SIZE + PCX_PALETTE_SIZE) {
+        const uint8_t* palette = bytes.data() + bytes.size() - PCX_PALETTE_SIZE;
+        for (int i = 0; i < MAX_COLORS; ++i)
+            decoded.colors[i] = RgbTriple{palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
+        decoded.has_palette = true;
+    }
+    decoded.open = true;
+    picture = std::move(decoded);
+    return result_ok();
+}
+
+// [SECTION] Opening
+
+CoreResult load_picture_bytes(std::span<const uint8_t> bytes, Picture& picture)
+{
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), png_signature, 4) == 0)
+        return load_png(bytes, picture);
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), pcx_signature, 4) == 0)
+        return load_pcx(bytes, picture);
+    return result_alert(RESULT_UNSUPPORTED_FORMAT, "Unsupported|format");
+}
+
+CoreResult load_picture(const char* path, Picture& picture)
+{
+    std::vector<uint8_t> bytes;
+    if (!read_file_bytes(path, bytes).ok())
+        return result_alert(RESULT_OPEN_FAILED, "Can't open|" + alert_file_name(path));
+    return load_picture_bytes(bytes, picture);
+}
+
+CoreResult open_picture(Picture& current_picture, FrameSettings& frame_settings, const char* path, RgbTriple* colors,
+                        int16_t& width, int16_t& height, bool& is_png)
+{
+    Picture loaded{};
+    CoreResult result = load_picture(path, loaded);
+    if (!result.ok())
+        return result;
+    if (colors && !loaded.has_palette)
+        return result_alert(RESULT_PCX_TRUNCATED, "PCX picture|ends too early", "no 256-colour palette");
+    current_picture = std::move(loaded);
+    frame_settings.picture_mask = current_picture.is_png ? "*.png" : "*.pcx";
+    if (colors)
+        std::memcpy(colors, current_picture.colors.data(), sizeof(RgbTriple) * MAX_COLORS);
+    width = current_picture.width;
+    height = current_picture.height;
+    is_png = current_picture.is_png;
+    return result_ok();
+}
+
+// [SECTION] Windows
+
+void read_picture_window(const Picture& picture, int x, int y, int width, int height, int palette_start,
+                         std::vector<uint8_t>& dest)
+{
+    width = width > 0 ? width : 0;
+    height = height > 0 ? height : 0;
+    dest.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    for (int r = 0; r < height; ++r) {
+        long py = static_cast<long>(y) + r;
+        if (py < 0 || py >= picture.height)
+            continue;
+        for (int c = 0; c < width; ++c) {
+            long px = static_cast<long>(x) + c;
+            if (px < 0 || px >= picture.width)
+                continue;
+            uint8_t value =
+                picture.pixels[static_cast<size_t>(py) * static_cast<size_t>(picture.width) + static_cast<size_t>(px)];
+            dest[static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c)] =
+                static_cast<uint8_t>((value + palette_start) & 0xFF);
+        }
+    }
+}
+
+static CoreResult read_current_window(const Picture& current_picture, const FrameSettings& frame_settings,
+                                      bool want_png, std::vector<uint8_t>& dest)
+{
+    if (!current_picture.open || current_picture.is_png != want_png)
+        return result_alert(RESULT_NO_PICTURE, "No picture|is open");
+    read_picture_window(current_picture, frame_settings.cut_x, frame_settings.cut_y, frame_settings.cut_width,
+                        frame_settings.cut_height, frame_settings.palette_start, dest);
+    return result_ok();
+}
+
+CoreResult read_png_window(const Picture& current, const FrameSettings& settings, std::vector<uint8_t>& dest)
+{
+    return read_current_window(current, settings, true, dest);
+}
+
+CoreResult read_pcx_window(const Picture& current, const FrameSettings& settings, std::vector<uint8_t>& dest)
+{
+    return read_current_window(current, settings, false, dest);
+}
+
+void close_picture(Picture& current)
+{
+    current = Picture{};
+}

@@ -1,0 +1,28 @@
+// The frame commands with their file selectors and alerts: New, Add, Copy,
+// Cut, Loop start, Reuse and Save, around the core's flows.
+#pragma once
+#include "core/library.h"
+#include "toolkit/fsel.h"
+
+// [SECTION] The frame commands
+
+extern char file_path[FSEL_PATH_BYTES];  // selector directory of New, Add and Reuse; then directory + name
+extern char save_path[FSEL_PATH_BYTES];  // selector directory of Save
+extern char file_name[FSEL_NAME_BYTES];  // selector name buffer, preset with the mask
+
+void cmd_new_library();    // "N New Tlb": base picture, settings dialog, frame 1
+void cmd_add_frame();      // "A Add Frame": a further frame from a picture
+void cmd_copy_frame();     // "C Copy Frame ": a reference to an earlier frame
+void cmd_remove_frame();   // "X Cut Frame ": drops the last frame
+void cmd_loop_start();     // "L Loop Start": the preview's loop frame
+void cmd_reuse_library();  // "R Reuse Tlb": loads a library file
+void cmd_save_library();   // "S Save Tlb ": writes the library to a file
+
+// Runs the file selector on directory (in/out) with file_name preset to mask and
+// the title; on Select writes directory + name into full (FSEL_PATH_BYTES +
+// FSEL_NAME_BYTES bytes) and returns true. Cancel (or a closed window): false.
+bool pick_file(char* directory, const char* mask, const char* title, char* full, int full_size);
+
+// Shows the alert of a refused core result (nothing for OK and RESULT_DECLINED).
+// Returns true when the result was OK.
+bool report_result(const CoreResult& result);

@@ -1,0 +1,131 @@
+// The command loop, and the input handler that turns keys and menu choices
+// into command codes.
+#include "editor/loop.h"
+
+#include "editor/cycle.h"
+#include "editor/display.h"
+#include "editor/frame_commands.h"
+#include "editor/timer.h"
+#include "editor/trees.h"
+#include "editor/workspace.h"
+#include "toolkit/alert.h"
+#include "toolkit/wait.h"
+
+// [SECTION] Command codes
+
+struct CommandEntry {
+    int code;           // the command letter
+    void (*run)();      // the command
+    bool needs_frames;  // ignored while the library has no frames
+};
+
+constexpr CommandEntry command_table[] = {
+    {CMD_NEW, cmd_new_library, false}, {CMD_REUSE, cmd_reuse_library, false}, {CMD_ADD, cmd_add_frame, true},
+    {CMD_COPY, cmd_copy_frame, false}, {CMD_CUT, cmd_remove_frame, true},     {CMD_SAVE, cmd_save_library, false},
+    {CMD_LOOP, cmd_loop_start, false}, {CMD_CYCLE, cmd_cycle_ranges, false},
+};
+
+static const CommandEntry* find_command(int code)
+{
+    for (const CommandEntry& entry : command_table)
+        if (entry.code == code)
+            return &entry;
+    return nullptr;
+}
+
+CommandAction command_action(int code, int frame_count)
+{
+    if (code == CMD_EXIT || code == CMD_QUIT)
+        return COMMAND_LEAVE;
+    const CommandEntry* entry = find_command(code);
+    if (entry == nullptr || (entry->needs_frames && frame_count == 0))
+        return COMMAND_IGNORE;
+    return COMMAND_RUN;
+}
+
+void run_command(int code)
+{
+    if (const CommandEntry* entry = find_command(code))
+        entry->run();
+}
+
+static int lower_letter(int code)
+{
+    return code >= 'A' && code <= 'Z' ? code - 'A' + 'a' : code;
+}
+
+int command_from_key(int key)
+{
+    if (key < 0 || key > 255)
+        return -1;
+    return lower_letter(key);
+}
+
+int command_from_item(const UiObject* tree, int item)
+{
+    if (tree == nullptr || item <= 0)
+        return CMD_NONE;
+    const char* text = tree[item].spec.string;
+    if (text == nullptr || text[0] == 0)
+        return CMD_NONE;
+    return lower_letter(static_cast<unsigned char>(text[0]));
+}
+
+WaitOutcome interpret_wait(int result, int key, const MenuMessage& message, const UiObject* tree)
+{
+    if (result & WAIT_KEY) {
+        const int code = command_from_key(key);
+        if (code < 0)
+            return {WaitOutcome::NOTHING, 0, 0};
+        return {WaitOutcome::COMMAND, code, 0};
+    }
+    if ((result & WAIT_MESSAGE) && message.code == MENU_CHOSEN) {
+        if (message.item == MENU_OBJ_ABOUT)
+            return {WaitOutcome::ABOUT, 0, message.title};
+        return {WaitOutcome::COMMAND, command_from_item(tree, message.item), message.title};
+    }
+    return {WaitOutcome::NOTHING, 0, 0};
+}
+
+// [SECTION] The loop and the timer work
+
+void timer_event()
+{
+    timer_events = next_timer_events(timer_events);
+    cycle_tick();
+    if (preview_due(timer_events))
+        preview_step();
+}
+
+int wait_command()
+{
+    for (;;) {
+        MenuMessage message{};
+        int16_t pointer_x = 0, pointer_y = 0, buttons = 0, shift = 0, key = 0, transitions = 0;
+        const int result =
+            ui_wait_event(WAIT_KEY | WAIT_BUTTON | WAIT_MESSAGE | WAIT_TIMER, 1, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                          &message, 10, 0, &pointer_x, &pointer_y, &buttons, &shift, &key, &transitions);
+        if (result & WAIT_TIMER)
+            timer_event();
+        const WaitOutcome outcome = interpret_wait(result, key, message, menu_tree);
+        if (outcome.title > 0)
+            ui_menu_title(menu_tree, outcome.title, 1);
+        if (outcome.kind == WaitOutcome::ABOUT)
+            ui_alert_text(ABOUT_TEXT);
+        else if (outcome.kind == WaitOutcome::COMMAND)
+            return outcome.code;
+    }
+}
+
+void command_loop()
+{
+    ui_menu_bar(menu_tree, 1);
+    for (;;) {
+        const int code = wait_command();
+        switch (command_action(code, workspace.library.frame_count)) {
+        case COMMAND_LEAVE: return;
+        case COMMAND_RUN: run_command(code); break;
+        case COMMAND_IGNORE: break;
+        }
+    }
+}

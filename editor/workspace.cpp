@@ -1,0 +1,4 @@
+// The editor's workspace, in its start-up state.
+#include "editor/workspace.h"
+
+Workspace workspace;
