@@ -1,0 +1,71 @@
+"""The tree's structure as built: the layering and the absence of circles
+(scripts/check_layout.py), a data core with no mutable state of its own, a
+tlbtool without Allegro, and the house style."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import unittest
+
+BUILD = os.environ.get("MORVEK_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build-test"))
+SOURCE = os.environ.get("MORVEK_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
+
+
+class Structure(unittest.TestCase):
+    def test_layers_and_circles(self):
+        result = subprocess.run([sys.executable, os.path.join(SOURCE, "scripts", "check_layout.py"), SOURCE],
+                                capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_the_layout_check_sees_a_breach(self):
+        # a core header that reaches the layer above, and a circle of two editor modules
+        import tempfile
+        with tempfile.TemporaryDirectory() as root:
+            for folder in ("gfx", "toolkit", "editor", "editor/core", "tools"):
+                os.makedirs(os.path.join(root, folder))
+            with open(os.path.join(root, "gfx", "surface.h"), "w") as out:
+                out.write("#pragma once\n")
+            with open(os.path.join(root, "editor", "core", "library.h"), "w") as out:
+                out.write('#include "gfx/surface.h"\n')
+            with open(os.path.join(root, "editor", "a.h"), "w") as out:
+                out.write('#include "editor/b.h"\n')
+            with open(os.path.join(root, "editor", "b.cpp"), "w") as out:
+                out.write('#include "editor/a.h"\n')
+            with open(os.path.join(root, "editor", "b.h"), "w") as out:
+                out.write("#pragma once\n")
+            result = subprocess.run([sys.executable, os.path.join(SOURCE, "scripts", "check_layout.py"), root],
+                                    capture_output=True, text=True)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("editor/core/library includes gfx/surface", result.stdout)
+        self.assertIn("circle: editor/a -> editor/b", result.stdout)
+
+    def test_the_core_holds_no_mutable_state(self):
+        library = os.path.join(BUILD, "editor", "core", "libmorvek_core.a")
+        symbols = subprocess.run(["nm", "-C", library], capture_output=True, text=True, check=True).stdout
+        # data and bss symbols are variables that outlive a call
+        mutable = [line for line in symbols.splitlines() if re.match(r"^[0-9a-f]+ [bBdD] ", line)]
+        self.assertEqual(mutable, [])
+        for name in os.listdir(os.path.join(SOURCE, "editor", "core")):
+            if name.endswith(".h"):
+                with open(os.path.join(SOURCE, "editor", "core", name)) as header:
+                    self.assertNotRegex(header.read(), r"(?m)^\s*extern\b", name)
+
+    def test_tlbtool_needs_no_allegro(self):
+        tlbtool = os.path.join(BUILD, "tools", "tlbtool")
+        libraries = subprocess.run(["ldd", tlbtool], capture_output=True, text=True, check=True).stdout
+        self.assertNotRegex(libraries, r"(?i)alleg|libX11")
+        self.assertRegex(libraries, r"libpng")
+
+    def test_house_style(self):
+        self.assertIsNotNone(shutil.which("clang-format"), "clang-format is not installed")
+        files = []
+        for folder in ("gfx", "toolkit", "editor", "tools"):
+            for directory, _, names in os.walk(os.path.join(SOURCE, folder)):
+                files += [os.path.join(directory, n) for n in sorted(names) if n.endswith((".cpp", ".h", ".c"))]
+        result = subprocess.run(["clang-format", "--dry-run", "-Werror"] + files, capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stderr[:4000])
+
+
+if __name__ == "__main__":
+    unittest.main()
