@@ -28,6 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CoreResult result = load_picture_bytes(std::span<const uint8_t>(data, size), picture);
     if (!result.ok())
         return 0;
+    if (picture.truecolour) {
+        // both ways of indexing; mapping onto a few colours always succeeds
+        Picture own = picture;
+        index_own_colors(own);
+        const RgbTriple few[3] = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}};
+        if (!index_onto_colors(picture, few, 250).ok())
+            std::abort();
+    }
     if (picture.width < 1 || picture.height < 1 ||
         picture.pixels.size() != static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height))
         std::abort();

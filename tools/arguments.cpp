@@ -36,23 +36,27 @@ static const char usage_overview[] = "usage: tlbtool COMMAND ARGUMENTS...\n"
 static const char usage_new[] =
     "usage: tlbtool new LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--palette-start N] [--method M]\n"
     "Starts a library from a base picture (PNG or PCX) and saves it as LIB.\n"
+    "A truecolour or grey PNG brings its own colours (at most 240), in the order\n"
+    "they first appear; its transparent pixels and magenta ones are transparent.\n"
     "  --cut X,Y,W,H      cut window; default 0,0 and the rest of the picture\n"
     "                     (a window reaching past the picture is cut to fit)\n"
     "  --disp X,Y         hot spot of the base frame; default 0,0\n"
-    "  --palette-start N  first hardware colour of the library's colours;\n"
+    "  --palette-start N  first hardware colour of the library's colours (0 to 256);\n"
     "                     default 256 minus the colours before the first magenta\n"
     "  --method M         16 planar, 18 run-length (default), 21 mapped\n";
 
 static const char usage_add[] = "usage: tlbtool add LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--method M]\n"
                                 "       tlbtool add LIB SHEET --grid W,H [--skip-empty] [--disp X,Y] [--method M]\n"
-                                "Adds a frame cut from PICTURE to LIB; its pixels are indexes into the\n"
-                                "library's colours. With --grid, adds one frame per whole W x H cell of\n"
-                                "SHEET, left to right, top to bottom.\n"
+                                "Adds a frame cut from PICTURE to LIB; a palette picture's pixels are\n"
+                                "indexes into the library's colours, a truecolour or grey PNG's are\n"
+                                "mapped to the nearest of them. With --grid, adds one frame per whole\n"
+                                "W x H cell of SHEET, left to right, top to bottom.\n"
                                 "  --cut X,Y,W,H  cut window; default 0,0 and the base picture's size\n"
                                 "  --disp X,Y     hot spot; default the base picture's hot spot\n"
                                 "  --method M     23 delta against the base (default), 21 mapped\n"
                                 "  --grid W,H     cut a sprite sheet into cells of W x H pixels\n"
-                                "  --skip-empty   leave out cells whose pixels are all 0\n";
+                                "  --skip-empty   leave out cells whose pixels are all 0 (all transparent\n"
+                                "                 in a truecolour sheet)\n";
 
 static const char usage_copy[] = "usage: tlbtool copy LIB N\n"
                                  "Appends a frame to LIB that shows frame N (a reference, not pixels).\n";
@@ -201,8 +205,8 @@ static bool parse_option(std::span<const std::string_view> words, size_t& i, Too
         arguments.disp_x = numbers[0];
         arguments.disp_y = numbers[1];
     } else if (option == "--palette-start") {
-        if (!parse_number(value, 0, 255, arguments.palette_start))
-            return set_error(error, option, "expects a number from 0 to 255");
+        if (!parse_number(value, 0, 256, arguments.palette_start))
+            return set_error(error, option, "expects a number from 0 to 256");
         arguments.has_palette_start = true;
     } else if (option == "--method") {
         if (!parse_number(value, 0, 99, arguments.method))
@@ -211,7 +215,7 @@ static bool parse_option(std::span<const std::string_view> words, size_t& i, Too
     } else if (option == "--grid") {
         int numbers[2];
         if (!parse_number_list(value, 2, 1, 32767, numbers))
-            return set_error(error, option, "expects W,H of at least 1");
+            return set_error(error, option, "expects W,H, each from 1 to 32767");
         arguments.has_grid = true;
         arguments.grid_width = numbers[0];
         arguments.grid_height = numbers[1];

@@ -45,7 +45,7 @@ static int report(FILE* err, const std::string& file, const CoreResult& result)
 static bool about_library(const CoreResult& result)
 {
     return result.code == RESULT_LIBRARY_FULL || result.code == RESULT_NO_FRAMES || result.code == RESULT_NOT_A_TILE ||
-           result.code == RESULT_BAD_LIBRARY;
+           result.code == RESULT_BAD_LIBRARY || result.code == RESULT_NO_COLORS;
 }
 
 // [SECTION] Shared steps
@@ -139,8 +139,9 @@ static bool cell_is_empty(const Picture& picture, const SheetCell& cell, const T
 {
     std::vector<uint8_t> pixels;
     read_picture_window(picture, cell.x, cell.y, arguments.grid_width, arguments.grid_height, 0, pixels);
+    // a truecolour sheet's empty cells are transparent; a palette sheet's hold 0
     for (uint8_t pixel : pixels)
-        if (pixel != 0)
+        if (pixel != picture.blank)
             return false;
     return true;
 }
@@ -186,6 +187,11 @@ static int run_add(Workspace& work, const ToolArguments& arguments, FILE* err)
     if (!result.ok())
         return report(err, about_library(result) ? arguments.library_path : arguments.picture_path, result);
     int status = 0;
+    if (!arguments.has_grid && !arguments.has_cut && (offered.cut_width <= 0 || offered.cut_height <= 0)) {
+        close_picture(work.pending.picture);
+        return report(err, arguments.library_path,
+                      "frame 1 shows no picture of its own, so there is no window size to offer; give --cut X,Y,W,H");
+    }
     if (arguments.has_grid) {
         status = add_sheet(work, arguments, offered, err);
     } else {

@@ -25,14 +25,20 @@ static CoreResult check_window(const Picture& picture, const FrameValues& values
     const int picture_width = picture.width, picture_height = picture.height;
     if (values.cut_x < 0 || values.cut_y < 0 || values.cut_x >= picture_width || values.cut_y >= picture_height)
         return result_alert(RESULT_WINDOW_OUTSIDE, "Cut window outside|the picture");
+    if (values.cut_width <= 0 || values.cut_height <= 0)
+        return result_alert(RESULT_WINDOW_OUTSIDE, "Cut window|is empty",
+                            "width " + std::to_string(values.cut_width) + ", height " +
+                                std::to_string(values.cut_height));
     window.x = values.cut_x;
     window.y = values.cut_y;
-    window.width = std::min(values.cut_width, picture_width - values.cut_x);
+    window.width = std::min(values.cut_width, picture_width - values.cut_x) & ~3;
     window.height = std::min(values.cut_height, picture_height - values.cut_y);
-    if (window.width > 0)
-        window.width &= ~3;
-    if (window.width <= 0 || window.height <= 0)
-        return result_alert(RESULT_WINDOW_OUTSIDE, "Cut window outside|the picture", "empty window");
+    // frames are stored in whole groups of 4 columns
+    if (window.width == 0 && picture_width < 4)
+        return result_alert(RESULT_WINDOW_OUTSIDE, "Picture narrower|than 4 pixels",
+                            std::to_string(picture_width) + " pixels wide");
+    if (window.width == 0)
+        return result_alert(RESULT_WINDOW_OUTSIDE, "Cut window narrower|than 4 pixels");
     if (window.width > MAX_FRAME_WIDTH)
         return result_alert(RESULT_FRAME_TOO_WIDE, "Frame wider than|1020 pixels");
     // Trimming lowers the hot spot by up to the window's size; the record must still hold it.
@@ -102,14 +108,17 @@ CoreResult flow_new_open(Workspace& work, const char* path, FrameValues& offered
     work.pending.colors = colors;
     work.pending.color_count = count_library_colors(colors.data());
 
-    offered.cut_x = work.settings.cut_x;
-    offered.cut_y = work.settings.cut_y;
-    offered.cut_width = width - work.settings.cut_x;
-    offered.cut_height = height - work.settings.cut_y;
+    // the window carried over from an earlier command, unless it starts outside this picture
+    const bool inside = work.settings.cut_x >= 0 && work.settings.cut_x < width && work.settings.cut_y >= 0 &&
+                        work.settings.cut_y < height;
+    offered.cut_x = inside ? work.settings.cut_x : 0;
+    offered.cut_y = inside ? work.settings.cut_y : 0;
+    offered.cut_width = width - offered.cut_x;
+    offered.cut_height = height - offered.cut_y;
     offered.disp_x = 0;
     offered.disp_y = 0;
-    // a magenta first colour leaves no colours; 256 would not be a colour index
-    offered.palette_start = std::min(256 - work.pending.color_count, 255);
+    // a magenta first colour leaves no colours: 256, and the import keeps every index
+    offered.palette_start = 256 - work.pending.color_count;
     offered.method_choice = METHOD_PLANAR_RLE;
     return result_ok();
 }
@@ -123,7 +132,7 @@ CoreResult flow_new_finish(Workspace& work, const FrameValues& values)
     if (!result.ok())
         return result;
     const int color_count = work.pending.color_count;
-    if (values.palette_start < 0 || values.palette_start > 255 || values.palette_start + color_count > 256)
+    if (values.palette_start < 0 || static_cast<long>(values.palette_start) + color_count > 256)
         return result_alert(RESULT_BAD_PALETTE_START,
                             "Palette Start too|high for " + std::to_string(color_count) + " colours");
 
@@ -182,7 +191,13 @@ CoreResult flow_add_open(Workspace& work, const char* path, FrameValues& offered
         return result;
     int16_t width = 0, height = 0;
     bool is_png = false;
-    result = open_picture(work.pending.picture, work.settings, path, nullptr, width, height, is_png);
+    // a truecolour picture is mapped onto the library's colours that have hardware colours
+    const int palette_start = work.settings.palette_start;
+    const int mapped =
+        std::clamp(std::min<int>(work.library.info.color_count, MAX_COLORS), 0, std::max(0, 256 - palette_start));
+    result = open_picture(work.pending.picture, work.settings, path, nullptr, width, height, is_png,
+                          std::span<const RgbTriple>(work.library.library_colors.data(), static_cast<size_t>(mapped)),
+                          palette_start);
     if (!result.ok())
         return result;
     work.settings.picture_width = width;

@@ -2,14 +2,22 @@
 // dialog's values as arguments. The editor's commands and tlbtool call exactly
 // these. Every flow validates first and changes nothing when it refuses.
 //
-// Cut window rule (New and Add alike): the width is rounded down to a multiple
-// of 4 (the stored width is always 4 x quad_width); the window is clamped to
-// the picture's right and bottom edges; a window whose cut_x or cut_y is
-// negative or outside the picture, or that is empty after clamping, is refused
-// ("Cut window outside|the picture"); a width above 1020 after clamping is
-// refused ("Frame wider than|1020 pixels"); a hot spot less than the window's
-// size above -32768, which trimming could push out of the record's 16 bits,
-// is refused ("Value out of|range").
+// The cut window rule, one for New and Add, PNG and PCX alike, so that no
+// frame ever holds a pixel that is not in the picture:
+// - a window whose cut_x or cut_y is negative or outside the picture is
+//   refused ("Cut window outside|the picture");
+// - a typed width or height of 0 or less is refused ("Cut window|is empty");
+// - a window reaching past the right or bottom edge is clipped to the picture,
+//   then its width is rounded down to a multiple of 4 (the stored width is
+//   always 4 x quad_width); nothing left of it is refused ("Picture
+//   narrower|than 4 pixels" when the picture itself is, else "Cut window
+//   narrower|than 4 pixels");
+// - a width above 1020 after clipping is refused ("Frame wider than|1020
+//   pixels");
+// - a hot spot less than the window's size above -32768, which trimming could
+//   push out of the record's 16 bits, is refused ("Value out of|range").
+// New offers the window carried over from the last command only when it
+// starts inside the new picture, else it offers 0, 0.
 #pragma once
 #include <array>
 

@@ -100,8 +100,9 @@ static bool map_file(std::span<const uint8_t> bytes, FileMap& map, std::vector<L
         add_fault(faults, true, "more than 256 colours");
         sound = false;
     }
-    if (map.info.palette_start > 255) {
-        add_fault(faults, true, "palette start above 255");
+    // 256 is a library without colours whose pixels keep their indexes
+    if (map.info.palette_start > 256) {
+        add_fault(faults, true, "palette start above 256");
         sound = false;
     }
     if (map.info.range_count > MAX_CYCLE_RANGES) {
@@ -263,7 +264,8 @@ void commit_library(TileLibrary& library, FrameSettings& frame_settings, TileLib
     const int palette_start = library.info.palette_start;
     const int color_count = library.info.color_count;
     frame_settings.palette_start = static_cast<int16_t>(palette_start);
-    library.working_palette[255 - palette_start].green = 124;
+    if (palette_start <= 255)
+        library.working_palette[255 - palette_start].green = 124;
     for (int i = 0; i < color_count; ++i) {
         library.library_colors[i] = staged.library_colors[i];
         library.working_palette[i] = staged.library_colors[i];

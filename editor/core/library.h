@@ -124,7 +124,8 @@ enum ResultCode {
     RESULT_WRITE_FAILED,        // writing or replacing the file failed
     RESULT_UNSUPPORTED_FORMAT,  // neither PNG nor PCX
     RESULT_PNG_ERROR,           // libpng reported an error
-    RESULT_NOT_PALETTE,         // PNG that is not a palette picture
+    RESULT_TOO_MANY_COLORS,     // New: a truecolour picture with more than 240 colours
+    RESULT_NO_COLORS,           // Add: a truecolour picture, and the library has no colours to map it onto
     RESULT_PCX_PLANES,          // PCX with more than one colour plane
     RESULT_PCX_DAMAGED,         // PCX header with impossible sizes
     RESULT_PCX_TRUNCATED,       // PCX ends inside its pixels or palette

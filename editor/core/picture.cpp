@@ -5,8 +5,11 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "core/bytes.h"
 #include "core/file_io.h"
@@ -82,6 +85,38 @@ static bool png_read_pixels(png_structp png, png_infop info, png_bytep* rows)
     return true;
 }
 
+// Truecolour and grey samples as 8-bit red, green, blue and alpha: grey is
+// widened to RGB, a tRNS colour becomes alpha 0 (compared at full depth, before
+// 16-bit samples keep their high byte), and pictures without alpha get 255.
+static bool png_read_samples(png_structp png, png_infop info, png_bytep* rows)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+    return true;
+}
+
+static bool is_magenta(const uint8_t* rgba)
+{
+    return rgba[0] == MAGENTA.red && rgba[1] == MAGENTA.green && rgba[2] == MAGENTA.blue;
+}
+
+// Alpha below 128 and exact magenta are transparent (alpha 0), the rest opaque (255).
+static void settle_alpha(std::vector<uint8_t>& rgba)
+{
+    for (size_t at = 0; at < rgba.size(); at += 4)
+        rgba[at + 3] = rgba[at + 3] >= 128 && !is_magenta(&rgba[at]) ? 255 : 0;
+}
+
 static CoreResult load_png(std::span<const uint8_t> bytes, Picture& picture)
 {
     PngSource source{bytes.data(), bytes.size(), 0, ""};
@@ -100,10 +135,6 @@ static CoreResult load_png(std::span<const uint8_t> bytes, Picture& picture)
         png_destroy_read_struct(&png, &info, nullptr);
         return result_alert(RESULT_PNG_ERROR, "Setjmp?", std::string("libpng: ") + source.message);
     }
-    if (header.color_type != PNG_COLOR_TYPE_PALETTE) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return result_alert(RESULT_NOT_PALETTE, "Not a palette|picture");
-    }
     if (!size_allowed(static_cast<long>(header.width), static_cast<long>(header.height))) {
         png_destroy_read_struct(&png, &info, nullptr);
         return too_large();
@@ -113,6 +144,21 @@ static CoreResult load_png(std::span<const uint8_t> bytes, Picture& picture)
     decoded.width = static_cast<int16_t>(header.width);
     decoded.height = static_cast<int16_t>(header.height);
     decoded.is_png = true;
+    if (header.color_type != PNG_COLOR_TYPE_PALETTE) {
+        decoded.truecolour = true;
+        decoded.rgba.assign(4 * static_cast<size_t>(header.width) * static_cast<size_t>(header.height), 0);
+        std::vector<png_bytep> rows(header.height);
+        for (png_uint_32 y = 0; y < header.height; ++y)
+            rows[y] = decoded.rgba.data() + 4 * static_cast<size_t>(y) * header.width;
+        bool read = png_read_samples(png, info, rows.data());
+        png_destroy_read_struct(&png, &info, nullptr);
+        if (!read)
+            return result_alert(RESULT_PNG_ERROR, "Setjmp?", std::string("libpng: ") + source.message);
+        settle_alpha(decoded.rgba);
+        decoded.open = true;
+        picture = std::move(decoded);
+        return result_ok();
+    }
     decoded.has_palette = true;
     png_colorp palette = nullptr;
     int palette_length = 0;
@@ -199,6 +245,106 @@ static CoreResult load_pcx(std::span<const uint8_t> bytes, Picture& picture)
     return result_ok();
 }
 
+// [SECTION] Truecolour pictures as indexes
+
+static uint32_t color_key(const uint8_t* rgba)
+{
+    return static_cast<uint32_t>(rgba[0]) << 16 | static_cast<uint32_t>(rgba[1]) << 8 | rgba[2];
+}
+
+static RgbTriple color_of(uint32_t key)
+{
+    return RgbTriple{static_cast<uint8_t>(key >> 16), static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key)};
+}
+
+// Gives every pixel of picture.rgba the index index_of(colour key) or, where
+// it is transparent, blank; then drops the samples.
+template <typename IndexOf>
+static void index_pixels(Picture& picture, uint8_t blank, IndexOf index_of)
+{
+    const size_t count = picture.rgba.size() / 4;
+    picture.pixels.assign(count, blank);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* sample = &picture.rgba[4 * i];
+        if (sample[3] != 0)
+            picture.pixels[i] = index_of(color_key(sample));
+    }
+    picture.rgba = std::vector<uint8_t>();
+    picture.blank = blank;
+}
+
+CoreResult index_own_colors(Picture& picture)
+{
+    if (!picture.truecolour || !picture.pixels.empty())
+        return result_ok();
+    // distinct opaque colours in the order they first appear
+    std::unordered_map<uint32_t, int> first_seen;
+    std::vector<uint32_t> order;
+    for (size_t at = 0; at < picture.rgba.size(); at += 4) {
+        if (picture.rgba[at + 3] == 0)
+            continue;
+        const uint32_t key = color_key(&picture.rgba[at]);
+        if (first_seen.emplace(key, static_cast<int>(order.size())).second)
+            order.push_back(key);
+    }
+    const int distinct = static_cast<int>(order.size());
+    if (distinct > MAX_OWN_COLORS)
+        return result_alert(RESULT_TOO_MANY_COLORS, "Too many colours|(" + std::to_string(distinct) + ", at most " +
+                                                        std::to_string(MAX_OWN_COLORS) + ")");
+    picture.colors.fill(RgbTriple{});
+    for (int k = 0; k < distinct; ++k)
+        picture.colors[k] = color_of(order[k]);
+    picture.colors[distinct] = MAGENTA;
+    picture.has_palette = true;
+    // n, the library's colour count, is what the palette start maps to 0
+    const uint8_t blank = static_cast<uint8_t>(distinct + (distinct & 1));
+    index_pixels(picture, blank, [&](uint32_t key) { return static_cast<uint8_t>(first_seen[key]); });
+    return result_ok();
+}
+
+static bool same_color(const RgbTriple& a, const RgbTriple& b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+// The nearest colour; magenta, the transparent colour's mark (the entry an odd
+// colour count rounds up to), is never a target.
+static int nearest_color(std::span<const RgbTriple> colors, uint32_t key)
+{
+    const RgbTriple want = color_of(key);
+    int best = 0;
+    long best_distance = -1;
+    for (size_t k = 0; k < colors.size(); ++k) {
+        if (same_color(colors[k], MAGENTA))
+            continue;
+        const long red = colors[k].red - want.red, green = colors[k].green - want.green,
+                   blue = colors[k].blue - want.blue;
+        const long distance = red * red + green * green + blue * blue;
+        if (best_distance < 0 || distance < best_distance) {
+            best = static_cast<int>(k);
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+CoreResult index_onto_colors(Picture& picture, std::span<const RgbTriple> colors, int palette_start)
+{
+    if (!picture.truecolour || !picture.pixels.empty())
+        return result_ok();
+    if (std::all_of(colors.begin(), colors.end(), [](const RgbTriple& c) { return same_color(c, MAGENTA); }))
+        return result_alert(RESULT_NO_COLORS, "No library colours|to map the picture on");
+    std::unordered_map<uint32_t, uint8_t> nearest;
+    const uint8_t blank = static_cast<uint8_t>((256 - palette_start) & 0xFF);
+    index_pixels(picture, blank, [&](uint32_t key) {
+        auto found = nearest.find(key);
+        if (found == nearest.end())
+            found = nearest.emplace(key, static_cast<uint8_t>(nearest_color(colors, key))).first;
+        return found->second;
+    });
+    return result_ok();
+}
+
 // [SECTION] Opening
 
 CoreResult load_picture_bytes(std::span<const uint8_t> bytes, Picture& picture)
@@ -219,12 +365,18 @@ CoreResult load_picture(const char* path, Picture& picture)
 }
 
 CoreResult open_picture(Picture& current_picture, FrameSettings& frame_settings, const char* path, RgbTriple* colors,
-                        int16_t& width, int16_t& height, bool& is_png)
+                        int16_t& width, int16_t& height, bool& is_png, std::span<const RgbTriple> map_onto,
+                        int palette_start)
 {
     Picture loaded{};
     CoreResult result = load_picture(path, loaded);
     if (!result.ok())
         return result;
+    if (loaded.truecolour) {
+        result = colors ? index_own_colors(loaded) : index_onto_colors(loaded, map_onto, palette_start);
+        if (!result.ok())
+            return result;
+    }
     if (colors && !loaded.has_palette)
         return result_alert(RESULT_PCX_TRUNCATED, "PCX picture|ends too early", "no 256-colour palette");
     current_picture = std::move(loaded);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -119,6 +120,62 @@ inline Bytes make_png(int width, int height, int bit_depth, bool interlaced, con
     for (int y = 0; y < height; ++y)
         rows[y] = expanded.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * static_cast<size_t>(channels);
     png_write_image(png, rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// A truecolour or grey PNG from samples: channels a pixel by colour type
+// (grey 1, grey+alpha 2, RGB 3, RGBA 4), each sample bit_depth bits (16-bit
+// samples as two bytes, high first), rows packed for depths below 8. trns,
+// when given, is the tRNS colour (grey: one sample; RGB: three).
+inline Bytes make_truecolour_png(int width, int height, int color_type, int bit_depth,
+                                 const std::vector<uint16_t>& samples, const std::vector<uint16_t>& trns = {})
+{
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, size_t length) {
+            auto* target = static_cast<Bytes*>(png_get_io_ptr(p));
+            target->insert(target->end(), data, data + length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bit_depth, color_type,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!trns.empty()) {
+        png_color_16 colour{};
+        if (color_type == PNG_COLOR_TYPE_GRAY)
+            colour.gray = trns[0];
+        else
+            colour = png_color_16{0, trns[0], trns[1], trns[2], 0};
+        png_set_tRNS(png, info, nullptr, 0, &colour);
+    }
+    png_write_info(png, info);
+    const int channels = color_type == PNG_COLOR_TYPE_GRAY         ? 1
+                         : color_type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                         : color_type == PNG_COLOR_TYPE_RGB        ? 3
+                                                                   : 4;
+    const size_t row_bytes = (static_cast<size_t>(width) * static_cast<size_t>(channels * bit_depth) + 7) / 8;
+    Bytes row(row_bytes);
+    for (int y = 0; y < height; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        for (int i = 0; i < width * channels; ++i) {
+            const uint16_t sample =
+                samples[static_cast<size_t>(y) * static_cast<size_t>(width * channels) + static_cast<size_t>(i)];
+            if (bit_depth == 16) {
+                row[2 * static_cast<size_t>(i)] = static_cast<uint8_t>(sample >> 8);
+                row[2 * static_cast<size_t>(i) + 1] = static_cast<uint8_t>(sample & 0xFF);
+            } else if (bit_depth == 8) {
+                row[static_cast<size_t>(i)] = static_cast<uint8_t>(sample);
+            } else {
+                const int bit = i * bit_depth;
+                row[static_cast<size_t>(bit / 8)] |= static_cast<uint8_t>(sample << (8 - bit_depth - bit % 8));
+            }
+        }
+        png_write_row(png, row.data());
+    }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;

@@ -2,7 +2,9 @@
 // and the listing line; every refusal leaves the library as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "core/encode.h"
 #include "core/flows.h"
@@ -152,52 +154,163 @@ TEST_F(CoreFlows, NewEncodesByMethodChoice)
     }
 }
 
-TEST_F(CoreFlows, CutWindowsAreRoundedClampedOrRefused)
+// One rule for New and Add, PNG and PCX: a window reaching past the right or
+// bottom edge is clipped to the picture (its width then down to a multiple of
+// 4); one starting outside, or empty, is refused; what is stored is exactly
+// the picture's pixels of the clipped window.
+TEST_F(CoreFlows, OneCutWindowRuleForBothFormatsAndBothFlows)
 {
-    start_library();
-    const Bytes before = snapshot();
+    const int W = 30, H = 10;
+    const Bytes source = pattern(W, H, 3);  // 1..15 everywhere: nothing trims against a blank base
     struct WindowCase {
         const char* name;
         int x, y, width, height;
-        ResultCode code;
-        int stored_width;  // when accepted
+        const char* alert;            // null when accepted
+        int kept_width, kept_height;  // the clipped window
     };
     const WindowCase cases[] = {
-        {"odd width", 0, 0, 30, 4, RESULT_OK, 28},
-        {"reaches past the right edge", 24, 0, 30, 4, RESULT_OK, 8},
-        {"narrower than 4", 0, 0, 3, 4, RESULT_WINDOW_OUTSIDE, 0},
-        {"starts right of the picture", 40, 0, 8, 4, RESULT_WINDOW_OUTSIDE, 0},
-        {"starts below the picture", 0, 16, 8, 4, RESULT_WINDOW_OUTSIDE, 0},
-        {"negative x", -4, 0, 8, 4, RESULT_WINDOW_OUTSIDE, 0},
-        {"zero height", 0, 0, 8, 0, RESULT_WINDOW_OUTSIDE, 0},
-        {"negative width", 0, 0, -8, 4, RESULT_WINDOW_OUTSIDE, 0},
+        {"inside, odd width", 2, 1, 15, 6, nullptr, 12, 6},
+        {"past the right edge", 20, 0, 16, 4, nullptr, 8, 4},
+        {"past the bottom", 0, 6, 8, 8, nullptr, 8, 4},
+        {"past both", 24, 8, 40, 40, nullptr, 4, 2},
+        {"starts right of the picture", W, 0, 8, 4, "[0][Cut window outside|the picture][OK]", 0, 0},
+        {"starts below the picture", 0, H, 8, 4, "[0][Cut window outside|the picture][OK]", 0, 0},
+        {"negative y", 0, -1, 8, 4, "[0][Cut window outside|the picture][OK]", 0, 0},
+        {"zero height", 0, 0, 8, 0, "[0][Cut window|is empty][OK]", 0, 0},
+        {"negative width", 0, 0, -8, 4, "[0][Cut window|is empty][OK]", 0, 0},
+        {"narrower than 4 once clipped", 28, 0, 8, 4, "[0][Cut window narrower|than 4 pixels][OK]", 0, 0},
+        {"narrower than 4 as typed", 0, 0, 3, 4, "[0][Cut window narrower|than 4 pixels][OK]", 0, 0},
     };
-    for (const WindowCase& test : cases) {
-        work = Workspace{};
-        start_library();
+    for (bool png : {true, false})
+        for (bool adding : {false, true})
+            for (const WindowCase& test : cases) {
+                const std::string what = std::string(test.name) + (png ? " png" : " pcx") + (adding ? " add" : " new");
+                work = Workspace{};
+                // the base of Add is blank (index 16 lands on 0), so the frame is the window itself
+                FrameValues values{};
+                ASSERT_TRUE(
+                    flow_new_open(work, picture("base.pcx", 32, 16, Bytes(32 * 16, 16), 16).c_str(), values).ok());
+                ASSERT_TRUE(flow_new_finish(work, values).ok());
+                const Bytes before = snapshot();
+                const std::string path = png ? scratch.file("cut.png") : scratch.file("cut.pcx");
+                write_file(path, png ? make_png(W, H, 8, false, source, 16) : make_pcx(W, H, source));
+                CoreResult opened =
+                    adding ? flow_add_open(work, path.c_str(), values) : flow_new_open(work, path.c_str(), values);
+                ASSERT_TRUE(opened.ok()) << what << ": " << opened.reason;
+                values.cut_x = test.x;
+                values.cut_y = test.y;
+                values.cut_width = test.width;
+                values.cut_height = test.height;
+                values.disp_x = 3;
+                values.disp_y = 2;
+                values.method_choice = adding ? METHOD_DELTA : METHOD_PLANAR;
+                const int palette_start = adding ? 240 : values.palette_start;
+                CoreResult result = adding ? flow_add_finish(work, values) : flow_new_finish(work, values);
+                if (test.alert) {
+                    EXPECT_EQ(result.alert, test.alert) << what;
+                    EXPECT_EQ(snapshot(), before) << what;
+                    continue;
+                }
+                ASSERT_TRUE(result.ok()) << what << ": " << result.reason;
+                const int slot = adding ? 1 : 0;
+                const FrameRecord& record = work.library.frames[slot];
+                EXPECT_EQ(frame_width(record), test.kept_width) << what;
+                EXPECT_EQ(record.height, test.kept_height) << what;
+                EXPECT_EQ(record.x_disp, 3) << what;
+                EXPECT_EQ(record.y_disp, 2) << what;
+                Bytes decoded, expected;
+                ASSERT_EQ(decode_frame(record, work.library.frame_data[slot], decoded), DECODE_OK) << what;
+                Picture original{};
+                ASSERT_TRUE(load_picture(path.c_str(), original).ok());
+                read_picture_window(original, test.x, test.y, test.kept_width, test.kept_height, palette_start,
+                                    expected);
+                EXPECT_EQ(decoded, expected) << what;
+            }
+    // a picture narrower than a group of 4 columns has no window at all
+    FrameValues values{};
+    ASSERT_TRUE(flow_new_open(work, picture("thin.pcx", 3, 8, pattern(3, 8)).c_str(), values).ok());
+    EXPECT_EQ(flow_new_finish(work, values).alert, "[0][Picture narrower|than 4 pixels][OK]");
+}
+
+// New offers the window carried over from an earlier command only when it
+// starts inside the new picture.
+TEST_F(CoreFlows, NewOffersTheCarriedWindowOnlyInsideThePicture)
+{
+    struct OfferCase {
+        int carried_x, carried_y, offered_x, offered_y;
+    };
+    for (OfferCase test : {OfferCase{4, 2, 4, 2}, OfferCase{100, 2, 0, 0}, OfferCase{4, 12, 0, 0},
+                           OfferCase{36, 11, 36, 11}, OfferCase{40, 0, 0, 0}}) {
+        work.settings.cut_x = static_cast<int16_t>(test.carried_x);
+        work.settings.cut_y = static_cast<int16_t>(test.carried_y);
         FrameValues values{};
-        ASSERT_TRUE(flow_add_open(work, picture("a.pcx", 32, 16, pattern(32, 16, 5)).c_str(), values).ok());
-        values.cut_x = test.x;
-        values.cut_y = test.y;
-        values.cut_width = test.width;
-        values.cut_height = test.height;
-        values.method_choice = 16;
-        CoreResult result = flow_add_finish(work, values);
-        EXPECT_EQ(result.code, test.code) << test.name;
-        if (test.code == RESULT_OK) {
-            EXPECT_EQ(work.library.frame_count, 2);
-            // the frame is stored trimmed against the base, within the window
-            EXPECT_LE(frame_width(work.library.frames[1]), test.stored_width) << test.name;
-            // and its data fills exactly the width its record gives
-            Bytes decoded;
-            EXPECT_EQ(decode_frame(work.library.frames[1], work.library.frame_data[1], decoded), DECODE_OK)
-                << test.name;
-            EXPECT_EQ(work.settings.cut_x, test.x);
-        } else {
-            EXPECT_EQ(result.alert, "[0][Cut window outside|the picture][OK]") << test.name;
-            EXPECT_EQ(snapshot(), before) << test.name;
-        }
+        ASSERT_TRUE(flow_new_open(work, picture("p.pcx", 40, 12, pattern(40, 12)).c_str(), values).ok());
+        EXPECT_EQ(values.cut_x, test.offered_x) << test.carried_x << "," << test.carried_y;
+        EXPECT_EQ(values.cut_y, test.offered_y) << test.carried_x << "," << test.carried_y;
+        EXPECT_EQ(values.cut_width, 40 - test.offered_x);
+        EXPECT_EQ(values.cut_height, 12 - test.offered_y);
+        ASSERT_TRUE(flow_new_finish(work, values).ok());
     }
+}
+
+// Magenta at entry 0: no colours of its own, palette start 256, and every
+// pixel keeps its index; 0 stays transparent in an added delta frame.
+TEST_F(CoreFlows, MagentaAtEntry0GivesPaletteStart256)
+{
+    Bytes base(16 * 4);
+    for (size_t i = 0; i < base.size(); ++i)
+        base[i] = static_cast<uint8_t>(1 + i % 9);
+    FrameValues values{};
+    ASSERT_TRUE(flow_new_open(work, picture("m0.pcx", 16, 4, base, 0).c_str(), values).ok());
+    EXPECT_EQ(values.palette_start, 256);
+    ASSERT_TRUE(flow_new_finish(work, values).ok());
+    EXPECT_EQ(work.library.info.palette_start, 256);
+    EXPECT_EQ(work.library.info.color_count, 0);
+    EXPECT_EQ(work.settings.base_pixels, base);
+    // 257 would push a colour past 255 for any colour count
+    values.palette_start = 257;
+    ASSERT_TRUE(flow_new_open(work, picture("m0.pcx", 16, 4, base, 0).c_str(), values).ok());
+    values.palette_start = 257;
+    EXPECT_EQ(flow_new_finish(work, values).code, RESULT_BAD_PALETTE_START);
+
+    // a busy frame with scattered changes, where the delta wins
+    Bytes busy(32 * 8), added;
+    for (size_t i = 0; i < busy.size(); ++i)
+        busy[i] = static_cast<uint8_t>(1 + (i * 7 + i / 3) % 13);
+    ASSERT_TRUE(flow_new_open(work, picture("busy.pcx", 32, 8, busy, 0).c_str(), values).ok());
+    ASSERT_TRUE(flow_new_finish(work, values).ok());
+    added = busy;
+    for (size_t i = 0; i < added.size(); ++i) {
+        if (i % 5 == 0)
+            added[i] = static_cast<uint8_t>(100 + i % 50);
+        if (i % 17 == 3)
+            added[i] = 0;  // transparent
+    }
+    ASSERT_TRUE(flow_add_open(work, picture("a0.pcx", 32, 8, added, 0).c_str(), values).ok());
+    EXPECT_EQ(values.palette_start, 256);
+    ASSERT_TRUE(flow_add_finish(work, values).ok());
+    const FrameRecord& record = work.library.frames[1];
+    ASSERT_EQ(record.method, METHOD_DELTA);
+    ASSERT_EQ(frame_width(record), 32);  // changes in the first and last rows and columns: nothing trimmed
+    ASSERT_EQ(record.height, 8);
+    Bytes decoded;
+    ASSERT_EQ(decode_frame(record, work.library.frame_data[1], decoded), DECODE_OK);
+    for (size_t i = 0; i < decoded.size(); ++i)
+        ASSERT_EQ(decoded[i], added[i] != busy[i] && added[i] != 0 ? added[i] : 0) << i;
+    base = busy;
+
+    // such a library saves, reads back whole and has no colour to cycle
+    Bytes saved = snapshot();
+    std::vector<LibraryFault> faults;
+    find_library_faults(saved, faults);
+    EXPECT_TRUE(faults.empty());
+    auto again = std::make_unique<Workspace>();
+    TileLibrary staged;
+    ASSERT_TRUE(parse_library(saved, "m0.tlb", staged).ok());
+    commit_library(again->library, again->settings, staged);
+    EXPECT_EQ(again->settings.palette_start, 256);
+    EXPECT_EQ(again->settings.base_pixels, base);
+    EXPECT_EQ(flow_set_cycle_range(*again, 0, CycleRange{0, 1, 250, 4}).code, RESULT_BAD_RANGE);
 }
 
 TEST_F(CoreFlows, HotSpotsThatTrimmingCouldPushPastSixteenBitsAreRefused)

@@ -245,7 +245,7 @@ TEST_F(CoreLibraryFile, DamagedFilesAreRefusedBeforeAnythingChanges)
              b[42] = 13;
          },
          "more than 12 cycle ranges"},
-        {"palette start", [](Bytes& b) { b[39] = 1; }, "palette start above 255"},
+        {"palette start", [](Bytes& b) { b[39] = 1; }, "palette start above 256"},
         {"decreasing offsets", [](Bytes& b) { b[24] = 80; }, "frame 1: offsets out of order"},
         {"short file", [](Bytes& b) { b.erase(b.end() - 3, b.end()); }, "file shorter than its offsets"},
         {"header only", [](Bytes& b) { b.erase(b.begin() + 30, b.end()); }, "file shorter than its table"},

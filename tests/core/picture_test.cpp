@@ -2,6 +2,8 @@
 // widths, offsets and runs, the outside samples, and every refusal.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstdlib>
 
 #include "core/picture.h"
@@ -155,7 +157,10 @@ TEST_F(CorePicture, OutsideSamplesImport)
 
 TEST_F(CorePicture, RefusalsChangeNothing)
 {
-    Bytes grey_pixels(16 * 4, 7);
+    std::vector<uint16_t> samples;
+    for (int i = 0; i < 256; ++i)
+        samples.insert(samples.end(), {static_cast<uint16_t>(i), static_cast<uint16_t>(255 - i), 7});
+    Bytes many_colours = make_truecolour_png(16, 16, PNG_COLOR_TYPE_RGB, 8, samples);
     Bytes good_png = make_png(8, 2, 8, false, Bytes(16, 1), 4);
     Bytes truncated_png(good_png.begin(), good_png.end() - 20);
     Bytes damaged_png = good_png;
@@ -175,10 +180,8 @@ TEST_F(CorePicture, RefusalsChangeNothing)
     const RefusalCase cases[] = {
         {"gif", gif, RESULT_UNSUPPORTED_FORMAT, "[0][Unsupported|format][OK]"},
         {"tiny", {0x89, 'P'}, RESULT_UNSUPPORTED_FORMAT, "[0][Unsupported|format][OK]"},
-        {"grey png", make_png(4, 4, 8, false, grey_pixels, 0, PNG_COLOR_TYPE_GRAY), RESULT_NOT_PALETTE,
-         "[0][Not a palette|picture][OK]"},
-        {"rgb png", make_png(4, 4, 8, false, grey_pixels, 0, PNG_COLOR_TYPE_RGB), RESULT_NOT_PALETTE,
-         "[0][Not a palette|picture][OK]"},
+        {"rgb png of 256 colours", many_colours, RESULT_TOO_MANY_COLORS,
+         "[0][Too many colours|(256, at most 240)][OK]"},
         {"truncated png", truncated_png, RESULT_PNG_ERROR, "[0][Setjmp?][OK]"},
         {"damaged png rows", damaged_png, RESULT_PNG_ERROR, "[0][Setjmp?][OK]"},
         {"png header only", Bytes(good_png.begin(), good_png.begin() + 20), RESULT_PNG_ERROR, "[0][Setjmp?][OK]"},
@@ -300,4 +303,251 @@ TEST_F(CorePicture, WindowsAddThePaletteStartModulo256)
     Bytes window;
     read_picture_window(picture, 1, 0, 4, 2, 250, window);
     EXPECT_EQ(window, (Bytes{255, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+// [SECTION] Truecolour and grey pictures
+
+// Every kind of truecolour and grey PNG draws the same 6 x 2 picture: three
+// colours A, B, C, transparent pixels T and (where the kind has colour) one
+// magenta M, laid out "ABATCB" / "MCATBT". Taking its own colours, A, B and C
+// come in that order, magenta follows, and n = 4 marks what is transparent.
+struct TruecolourCase {
+    const char* name;
+    int color_type, bit_depth;
+    std::vector<uint16_t> samples;  // as stored, channels of the kind
+    std::vector<uint16_t> trns;
+    RgbTriple a, b, c;  // the colours the picture shows
+};
+
+static std::vector<uint16_t> layout(std::initializer_list<std::vector<uint16_t>> a_b_c_t_m, int transparent_kinds = 1)
+{
+    const std::vector<std::vector<uint16_t>> symbols(a_b_c_t_m);
+    const char* pixels = "ABATCBMCATBT";
+    std::vector<uint16_t> samples;
+    int transparent_seen = 0;
+    for (const char* p = pixels; *p; ++p) {
+        size_t which = std::string("ABCTM").find(*p);
+        if (*p == 'T')
+            which = 3 + static_cast<size_t>(transparent_seen++ % transparent_kinds) * 2;  // T, T2, T3 ...
+        if (which >= symbols.size())
+            which = 3;  // kinds without magenta draw a transparent pixel there
+        samples.insert(samples.end(), symbols[which].begin(), symbols[which].end());
+    }
+    return samples;
+}
+
+static std::vector<TruecolourCase> truecolour_cases()
+{
+    const RgbTriple a{10, 20, 30}, b{200, 100, 50}, c{0, 0, 0};
+    const RgbTriple ga{60, 60, 60}, gb{250, 250, 250}, gc{5, 5, 5};
+    auto hi = [](uint16_t v, uint16_t low) { return static_cast<uint16_t>(v << 8 | low); };
+    return {
+        // alpha 127 is transparent, 128 opaque
+        {"rgba 8",
+         PNG_COLOR_TYPE_RGBA,
+         8,
+         layout(
+             {{10, 20, 30, 255}, {200, 100, 50, 128}, {0, 0, 0, 200}, {9, 9, 9, 0}, {255, 0, 255, 255}, {1, 1, 1, 127}},
+             2),
+         {},
+         a,
+         b,
+         c},
+        {"rgba 16 keeps the high byte",
+         PNG_COLOR_TYPE_RGBA,
+         16,
+         layout({{hi(10, 0x5A), hi(20, 0xFF), hi(30, 1), 0xFFFF},
+                 {hi(200, 0x80), hi(100, 0), hi(50, 0x7F), 0x8000},
+                 {hi(0, 0xFF), hi(0, 0xFF), hi(0, 0xFF), 0xFFFF},
+                 {hi(9, 0), hi(9, 0), hi(9, 0), 0x7FFF},
+                 {hi(255, 3), 0, hi(255, 9), 0xFFFF}}),
+         {},
+         a,
+         b,
+         c},
+        {"rgb 8 with a tRNS colour",
+         PNG_COLOR_TYPE_RGB,
+         8,
+         layout({{10, 20, 30}, {200, 100, 50}, {0, 0, 0}, {7, 7, 7}, {255, 0, 255}}),
+         {7, 7, 7},
+         a,
+         b,
+         c},
+        // C differs from the tRNS colour in a low byte only: opaque, and shown as 7, 7, 7
+        {"rgb 16 with a tRNS colour",
+         PNG_COLOR_TYPE_RGB,
+         16,
+         layout({{hi(10, 0), hi(20, 0), hi(30, 0)},
+                 {hi(200, 1), hi(100, 2), hi(50, 3)},
+                 {0x0707, 0x0707, 0x0708},
+                 {0x0707, 0x0707, 0x0707},
+                 {hi(255, 0), 0, hi(255, 0)}}),
+         {0x0707, 0x0707, 0x0707},
+         a,
+         b,
+         {7, 7, 7}},
+        {"grey 8 with a tRNS level", PNG_COLOR_TYPE_GRAY, 8, layout({{60}, {250}, {5}, {77}}), {77}, ga, gb, gc},
+        {"grey 16 with a tRNS level",
+         PNG_COLOR_TYPE_GRAY,
+         16,
+         layout({{hi(60, 1)}, {hi(250, 2)}, {0x0506}, {0x0505}}),
+         {0x0505},
+         ga,
+         gb,
+         gc},
+        {"grey with alpha",
+         PNG_COLOR_TYPE_GRAY_ALPHA,
+         8,
+         layout({{60, 255}, {250, 130}, {5, 255}, {60, 3}}),
+         {},
+         ga,
+         gb,
+         gc},
+        // 4-bit levels are widened to 8 bits (v * 17)
+        {"grey 4",
+         PNG_COLOR_TYPE_GRAY,
+         4,
+         layout({{3}, {15}, {0}, {1}}),
+         {1},
+         {51, 51, 51},
+         {255, 255, 255},
+         {0, 0, 0}},
+    };
+}
+
+static bool same(const RgbTriple& x, const RgbTriple& y)
+{
+    return x.red == y.red && x.green == y.green && x.blue == y.blue;
+}
+
+TEST_F(CorePicture, TruecolourAndGreyPicturesTakeTheirOwnColours)
+{
+    const Bytes expected_pixels = {0, 1, 0, 4, 2, 1, 4, 2, 0, 4, 1, 4};
+    for (const TruecolourCase& test : truecolour_cases()) {
+        Picture picture{};
+        Bytes file = make_truecolour_png(6, 2, test.color_type, test.bit_depth, test.samples, test.trns);
+        ASSERT_TRUE(load_picture_bytes(file, picture).ok()) << test.name;
+        EXPECT_TRUE(picture.truecolour) << test.name;
+        EXPECT_TRUE(picture.pixels.empty()) << test.name;
+        ASSERT_TRUE(index_own_colors(picture).ok()) << test.name;
+        EXPECT_EQ(picture.pixels, expected_pixels) << test.name;
+        EXPECT_EQ(picture.blank, 4) << test.name;
+        EXPECT_TRUE(same(picture.colors[0], test.a)) << test.name;
+        EXPECT_TRUE(same(picture.colors[1], test.b)) << test.name;
+        EXPECT_TRUE(same(picture.colors[2], test.c)) << test.name;
+        EXPECT_TRUE(same(picture.colors[3], MAGENTA)) << test.name;
+        EXPECT_TRUE(same(picture.colors[4], RgbTriple{})) << test.name;
+        // the palette reads as any palette picture's: n = 4 before magenta, rounded to even
+        EXPECT_EQ(count_library_colors(picture.colors.data()), 4) << test.name;
+    }
+}
+
+TEST_F(CorePicture, OwnColoursCountAndRoundToEven)
+{
+    struct CountCase {
+        int colours;  // distinct opaque colours, one pixel each, then one transparent pixel
+        int blank;
+        bool accepted;
+    };
+    for (CountCase test : {CountCase{0, 0, true}, CountCase{1, 2, true}, CountCase{2, 2, true},
+                           CountCase{239, 240, true}, CountCase{240, 240, true}, CountCase{241, 0, false}}) {
+        std::vector<uint16_t> samples;
+        for (int i = 0; i < test.colours; ++i)
+            samples.insert(samples.end(), {static_cast<uint16_t>(i), 3, static_cast<uint16_t>(i / 2), 255});
+        samples.insert(samples.end(), {1, 2, 3, 0});
+        Picture picture{};
+        ASSERT_TRUE(
+            load_picture_bytes(make_truecolour_png(test.colours + 1, 1, PNG_COLOR_TYPE_RGBA, 8, samples), picture)
+                .ok());
+        CoreResult result = index_own_colors(picture);
+        ASSERT_EQ(result.ok(), test.accepted) << test.colours;
+        if (!test.accepted) {
+            EXPECT_EQ(result.alert, "[0][Too many colours|(241, at most 240)][OK]");
+            EXPECT_EQ(result.reason, "Too many colours (241, at most 240)");
+            EXPECT_TRUE(picture.pixels.empty());  // unchanged: still to be indexed
+            EXPECT_FALSE(picture.rgba.empty());
+            continue;
+        }
+        EXPECT_EQ(picture.blank, test.blank) << test.colours;
+        EXPECT_EQ(picture.pixels.back(), test.blank) << test.colours;
+        EXPECT_TRUE(same(picture.colors[test.colours], MAGENTA)) << test.colours;
+        EXPECT_EQ(count_library_colors(picture.colors.data()), test.blank) << test.colours;
+    }
+}
+
+// The nearest of the library's colours, against a search written out here:
+// the smallest squared distance, the lowest index among equals.
+TEST_F(CorePicture, TruecolourPicturesMapOntoTheNearestLibraryColour)
+{
+    std::mt19937 random(31);
+    std::uniform_int_distribution<int> channel(0, 255);
+    std::vector<RgbTriple> colors;
+    for (int k = 0; k < 37; ++k)
+        colors.push_back(RgbTriple{static_cast<uint8_t>(channel(random)), static_cast<uint8_t>(channel(random)),
+                                   static_cast<uint8_t>(channel(random))});
+    colors[20] = colors[7];                // a tie: the lower index wins
+    colors[30] = RgbTriple{90, 100, 100};  // equally far from 100, 100, 100 as the next
+    colors[31] = RgbTriple{110, 100, 100};
+    std::vector<uint16_t> samples;
+    std::vector<RgbTriple> wanted;
+    const int W = 64, H = 8;
+    for (int i = 0; i < W * H; ++i) {
+        RgbTriple want{static_cast<uint8_t>(channel(random)), static_cast<uint8_t>(channel(random)),
+                       static_cast<uint8_t>(channel(random))};
+        if (i % 7 == 0)
+            want = colors[static_cast<size_t>(i % 37)];  // exact matches
+        if (i == 5)
+            want = RgbTriple{100, 100, 100};
+        wanted.push_back(want);
+        samples.insert(samples.end(), {want.red, want.green, want.blue, static_cast<uint16_t>(i % 11 ? 255 : 0)});
+    }
+    Picture picture{};
+    ASSERT_TRUE(load_picture_bytes(make_truecolour_png(W, H, PNG_COLOR_TYPE_RGBA, 8, samples), picture).ok());
+    ASSERT_TRUE(index_onto_colors(picture, colors, 200).ok());
+    EXPECT_EQ(picture.blank, 56);  // 56 + 200 lands on 0
+    for (int i = 0; i < W * H; ++i) {
+        int best = 0;
+        long best_distance = LONG_MAX;
+        for (int k = 0; k < 37; ++k) {
+            long dr = colors[k].red - wanted[i].red, dg = colors[k].green - wanted[i].green,
+                 db = colors[k].blue - wanted[i].blue;
+            if (dr * dr + dg * dg + db * db < best_distance) {
+                best_distance = dr * dr + dg * dg + db * db;
+                best = k;
+            }
+        }
+        const int expected = i % 11 ? best : 56;
+        ASSERT_EQ(picture.pixels[static_cast<size_t>(i)], expected) << i;
+    }
+    EXPECT_EQ(picture.pixels[5], 30);
+    EXPECT_EQ(picture.pixels[7], 7);  // colour 7 exactly, not its twin 20
+
+    Picture none{};
+    ASSERT_TRUE(load_picture_bytes(make_truecolour_png(W, H, PNG_COLOR_TYPE_RGBA, 8, samples), none).ok());
+    CoreResult refused = index_onto_colors(none, {}, 256);
+    EXPECT_EQ(refused.code, RESULT_NO_COLORS);
+    EXPECT_TRUE(none.pixels.empty());
+}
+
+// The outside samples of truecolour and grey pictures, as their README says.
+TEST_F(CorePicture, OutsideTruecolourSamples)
+{
+    Picture truecolour{};
+    ASSERT_TRUE(load_picture((std::string(MORVEK_SAMPLES) + "/truecolour.png").c_str(), truecolour).ok());
+    EXPECT_EQ(index_own_colors(truecolour).alert, "[0][Too many colours|(2552, at most 240)][OK]");
+
+    Picture grey{};
+    ASSERT_TRUE(load_picture((std::string(MORVEK_SAMPLES) + "/grey.png").c_str(), grey).ok());
+    ASSERT_TRUE(index_own_colors(grey).ok());
+    EXPECT_EQ(grey.blank, 40);
+    EXPECT_TRUE(same(grey.colors[40], MAGENTA));
+    for (int k = 0; k < 40; ++k)
+        EXPECT_TRUE(grey.colors[k].red == grey.colors[k].green && grey.colors[k].green == grey.colors[k].blue) << k;
+
+    Picture sprite{};
+    ASSERT_TRUE(load_picture((std::string(MORVEK_SAMPLES) + "/sprite-rgba.png").c_str(), sprite).ok());
+    ASSERT_TRUE(index_own_colors(sprite).ok());
+    // of its 18 colours, those of edge pixels with alpha below 128 are transparent: 10 stay
+    EXPECT_EQ(sprite.blank, 10);
+    EXPECT_EQ(sprite.pixels[0], 10);  // the background corner is transparent
 }

@@ -35,11 +35,22 @@ def png_bytes(width, height, pixels, palette, bit_depth=8, trns=None):
     return blob
 
 
-def truecolour_png_bytes(width, height):
-    rows = b"".join(b"\x00" + bytes(3 * width) for _ in range(height))
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + _chunk(b"IHDR", header)
-            + _chunk(b"IDAT", zlib.compress(rows)) + _chunk(b"IEND", b""))
+
+def rgb_png_bytes(width, height, pixels, color_type=2, bit_depth=8, trns=None):
+    """A truecolour or grey PNG: pixels row-major, each a tuple of the kind's
+    samples (grey 0: 1, grey+alpha 4: 2, RGB 2: 3, RGBA 6: 4), 8 or 16 bits;
+    trns the tRNS colour's samples."""
+    size = 2 if bit_depth == 16 else 1
+    rows = b""
+    for y in range(height):
+        row = b"".join(b"".join(sample.to_bytes(size, "big") for sample in pixel)
+                       for pixel in pixels[y * width:(y + 1) * width])
+        rows += b"\x00" + row
+    header = struct.pack(">IIBBBBB", width, height, bit_depth, color_type, 0, 0, 0)
+    blob = b"\x89PNG\r\n\x1a\n" + _chunk(b"IHDR", header)
+    if trns is not None:
+        blob += _chunk(b"tRNS", b"".join(sample.to_bytes(2, "big") for sample in trns))
+    return blob + _chunk(b"IDAT", zlib.compress(rows)) + _chunk(b"IEND", b"")
 
 
 class Png:

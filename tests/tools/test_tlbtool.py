@@ -10,7 +10,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pictures import Library, Png, pcx_bytes, plane_order, png_bytes, truecolour_png_bytes  # noqa: E402
+from pictures import Library, Png, pcx_bytes, plane_order, png_bytes, rgb_png_bytes  # noqa: E402
 
 BUILD = os.environ.get("MORVEK_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build-tools"))
 SOURCE = os.environ.get("MORVEK_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -183,7 +183,7 @@ class NewTest(ToolTest):
                         colour = image.palette[image.pixels[y * image.width + x]]
                         if colour != tuple(rgb[at:at + 3]):
                             self.fail("%s: pixel %d,%d is %s, not %s" % (name, x, y, colour, tuple(rgb[at:at + 3])))
-        for name, reason in (("truecolour.png", "Not a palette picture"), ("grey.png", "Not a palette picture"),
+        for name, reason in (("truecolour.png", "Too many colours (2552, at most 240)"),
                              ("plasma.gif", "Unsupported format")):
             path = os.path.join(samples, name)
             self.refused(path, "new", self.path("b.tlb"), path, contains=reason)
@@ -206,11 +206,11 @@ class NewTest(ToolTest):
         self.write("a.tlb", b"old contents")
         gif = self.path("p.gif")
         self.write("p.gif", b"GIF89a" + bytes(40))
-        self.write("rgb.png", truecolour_png_bytes(8, 4))
+        self.write("rgb.png", rgb_png_bytes(16, 16, [(i, 255 - i, 7) for i in range(256)]))
         base = self.picture("base.png", 16, 8, base_pixels())
         cases = [
             (gif, ["new", self.path("a.tlb"), gif], "Unsupported format"),
-            (self.path("rgb.png"), ["new", self.path("a.tlb"), self.path("rgb.png")], ""),
+            (self.path("rgb.png"), ["new", self.path("a.tlb"), self.path("rgb.png")], "Too many colours (256, at most 240)"),
             (self.path("none.png"), ["new", self.path("a.tlb"), self.path("none.png")], ""),
             (base, ["new", self.path("a.tlb"), base, "--cut", "16,0,4,4"], ""),
             (base, ["new", self.path("a.tlb"), base, "--cut", "-4,0,4,4"], ""),
