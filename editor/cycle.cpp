@@ -19,28 +19,6 @@
 
 // [SECTION] Rotation
 
-bool range_steps(const CycleRange& range, int16_t events)
-{
-    return range.period != 0 && events % range.period == 0;
-}
-
-bool rotate_range(std::span<RgbTriple> palette, const CycleRange& range, int palette_start)
-{
-    if (!cycle_range_valid(range, palette_start))
-        return false;
-    const size_t first = static_cast<size_t>(range.first_color - palette_start);
-    const size_t last = first + range.length - 1;
-    if (last >= palette.size())
-        return false;
-    RgbTriple* begin = palette.data() + first;
-    RgbTriple* end = palette.data() + last + 1;
-    if (range.direction == 0)
-        std::rotate(begin, end - 1, end);
-    else
-        std::rotate(begin, begin + 1, end);
-    return true;
-}
-
 // A range over one of the editor's own colours that the library's colours do not include
 // would rotate the black, white and colours of its dialogs and alerts.
 static bool covers_editor_color(const CycleRange& range)

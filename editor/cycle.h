@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "core/cycling.h"
 #include "core/library.h"
 #include "gfx/palette.h"
 
@@ -21,17 +22,6 @@ enum : int {
     CYCLE_OBJ_OFF = 20,       // period 0
     CYCLE_DIALOG_RAISE = 64,  // the dialog sits this much above the centre
 };
-
-// [SECTION] Rotation (pure)
-
-// True when range i steps on this timer event: period not 0 and events a multiple of it.
-bool range_steps(const CycleRange& range, int16_t events);
-
-// Rotates the range's entries of palette (entry k = hardware colour
-// palette_start + k) by one place: forwards moves colours to higher indexes
-// (the last to the first), backwards the other way. Ranges outside
-// palette_start..255 or of length 0 are left alone (returns false).
-bool rotate_range(std::span<RgbTriple> palette, const CycleRange& range, int palette_start);
 
 // [SECTION] Running on the library
 

@@ -5,25 +5,14 @@
 #include <cstdint>
 
 #include "core/library.h"
+#include "core/preview.h"
 #include "gfx/surface.h"
-
-// Where the preview stands.
-struct PreviewState {
-    int16_t strip_x = 0;        // next strip position; -1 once a strip is complete
-    bool second_row = false;    // frames placed 88 pixels lower
-    int16_t preview_frame = 0;  // index the next preview step shows
-};
 
 extern PreviewState preview_state;  // the editor's preview; a cleared library starts it afresh
 
 // [SECTION] Screen layout
 
-constexpr int FRAME_ORIGIN_X = 24;  // hot-spot origin of the frame area
-constexpr int FRAME_ORIGIN_Y = 28;
-constexpr int FRAME_AREA_TOP = 12;     // first row below the menu bar
-constexpr int SECOND_ROW_OFFSET = 88;  // the strip's second row lies this much lower
-constexpr int STRIP_WRAP_X = 432;      // a strip position beyond this starts the second row
-constexpr int LISTING_X = 432;         // listing lines at (432, 20 + 8 k)
+constexpr int LISTING_X = 432;  // listing lines at (432, 20 + 8 k)
 constexpr int LISTING_Y = 20;
 constexpr int LISTING_LINE_HEIGHT = 8;
 constexpr int GRID_TOP = 224;  // palette grid: 16 x 16 cells of 27 x 16 pixels
@@ -31,23 +20,8 @@ constexpr int GRID_CELL_WIDTH = 27;
 constexpr int GRID_CELL_HEIGHT = 16;
 constexpr int GRID_COLUMNS = 16;
 constexpr int GRID_RIGHT = 432;  // first column right of the grid
-constexpr int SCREEN_WIDTH = 640;
-constexpr int SCREEN_HEIGHT = 480;
 
-// [SECTION] Placement (pure)
-
-// Where show_frame puts a frame and how it moves the strip.
-struct FramePlacement {
-    int left, top;      // screen position of the frame's top-left pixel
-    int width, height;  // the decoded picture's size (0 for nothing to draw)
-};
-
-// Placement step and strip rule of show_frame for the record of the picture
-// shown (after following a reference) at slot index of a library of
-// frame_count frames: wraps the strip to the second row, places the frame from
-// the origin, and advances (or completes) the strip for methods 16, 21 and 23
-// while independent. Changes state.strip_x and state.second_row.
-FramePlacement place_frame(PreviewState& state, const FrameRecord& shown, int index, int frame_count, bool independent);
+// [SECTION] Screen positions (pure)
 
 // The part of a frame at (left, top) of width x height that lies on the
 // screen, as the source and destination of one copy; false when none does.
@@ -59,19 +33,6 @@ CornerRect swatch_rect(int color);
 // The palette colour of the cell under (x, y), -1 outside the grid (y below
 // 224 or x from 432 on, or outside the screen).
 int palette_cell_at(int x, int y);
-
-// [SECTION] Preview order (pure)
-
-// The frames one preview step shows, in order, and where it leaves preview_frame.
-struct PreviewPlan {
-    int count;           // 0, 1 or 2 frames to show
-    int frames[2];       // indexes, drawn in this order
-    int16_t next_frame;  // preview_frame after the step
-};
-
-// The step for the library's state: nothing unless more than one frame and
-// the strip is not complete; the base first when in place past frame 2.
-PreviewPlan plan_preview_step(int frame_count, int loop_start, bool independent, int strip_x, int preview_frame);
 
 // [SECTION] Drawing on current_surface (the screen)
 

@@ -11,8 +11,8 @@ struct CommandName {
 };
 
 static constexpr CommandName command_names[] = {
-    {"new", TOOL_NEW},     {"add", TOOL_ADD},   {"copy", TOOL_COPY},   {"cut", TOOL_CUT},
-    {"cycle", TOOL_CYCLE}, {"info", TOOL_INFO}, {"check", TOOL_CHECK}, {"export", TOOL_EXPORT},
+    {"new", TOOL_NEW},   {"add", TOOL_ADD},     {"copy", TOOL_COPY},     {"cut", TOOL_CUT}, {"cycle", TOOL_CYCLE},
+    {"info", TOOL_INFO}, {"check", TOOL_CHECK}, {"export", TOOL_EXPORT}, {"gif", TOOL_GIF},
 };
 
 // [SECTION] Usage texts
@@ -30,6 +30,7 @@ static const char usage_overview[] = "usage: tlbtool COMMAND ARGUMENTS...\n"
                                      "  info LIB\n"
                                      "  check LIB\n"
                                      "  export LIB DIR [--raw]\n"
+                                     "  gif LIB OUT.gif [--seconds S] [--scale N]\n"
                                      "\n"
                                      "tlbtool COMMAND --help describes one command.\n";
 
@@ -85,6 +86,14 @@ static const char usage_export[] = "usage: tlbtool export LIB DIR [--raw]\n"
                                    "shows it in place (over the base picture at its hot spot).\n"
                                    "  --raw  the decoded frame alone, index 0 transparent\n";
 
+static const char usage_gif[] = "usage: tlbtool gif LIB OUT.gif [--seconds S] [--scale N]\n"
+                                "Writes the preview of LIB as an animated GIF that loops for ever: the\n"
+                                "frames in the editor's preview order and pace, the colours cycling, the\n"
+                                "frame area cut to what the frames cover.\n"
+                                "  --seconds S  how long it plays (0.02 to 600, in hundredths at most);\n"
+                                "               default one pass through the frames, 2 to 60 seconds\n"
+                                "  --scale N    each pixel as N x N pixels, 1 to 8 (default 1)\n";
+
 const char* usage_text(ToolCommand command)
 {
     switch (command) {
@@ -96,6 +105,7 @@ const char* usage_text(ToolCommand command)
     case TOOL_INFO: return usage_info;
     case TOOL_CHECK: return usage_check;
     case TOOL_EXPORT: return usage_export;
+    case TOOL_GIF: return usage_gif;
     case TOOL_NONE: break;
     }
     return usage_overview;
@@ -118,6 +128,34 @@ static bool parse_number(std::string_view word, int minimum, int maximum, int& v
     if (errno != 0 || *end != '\0' || end == start || number < minimum || number > maximum)
         return false;
     value = static_cast<int>(number);
+    return true;
+}
+
+// A decimal number of seconds with at most two places, as hundredths within
+// minimum..maximum ("1.5" is 150).
+static bool parse_hundredths(std::string_view word, int minimum, int maximum, int& value)
+{
+    const size_t point = word.find('.');
+    std::string_view whole = word.substr(0, point);
+    std::string_view places = point == std::string_view::npos ? std::string_view() : word.substr(point + 1);
+    if (whole.empty() || whole.size() > 6 || places.size() > 2 || (point != std::string_view::npos && places.empty()))
+        return false;
+    long hundredths = 0;
+    for (char c : whole) {
+        if (c < '0' || c > '9')
+            return false;
+        hundredths = hundredths * 10 + (c - '0');
+    }
+    hundredths *= 100;
+    for (size_t k = 0; k < 2; ++k) {
+        const char c = k < places.size() ? places[k] : '0';
+        if (c < '0' || c > '9')
+            return false;
+        hundredths += (c - '0') * (k == 0 ? 10 : 1);
+    }
+    if (hundredths < minimum || hundredths > maximum)
+        return false;
+    value = static_cast<int>(hundredths);
     return true;
 }
 
@@ -157,6 +195,8 @@ static constexpr OptionSpec option_specs[] = {
     {"--grid", bit(TOOL_ADD)},
     {"--skip-empty", bit(TOOL_ADD)},
     {"--raw", bit(TOOL_EXPORT)},
+    {"--seconds", bit(TOOL_GIF)},
+    {"--scale", bit(TOOL_GIF)},
 };
 
 static bool set_error(std::string& error, std::string_view word, const char* reason)
@@ -219,6 +259,13 @@ static bool parse_option(std::span<const std::string_view> words, size_t& i, Too
         arguments.has_grid = true;
         arguments.grid_width = numbers[0];
         arguments.grid_height = numbers[1];
+    } else if (option == "--seconds") {
+        if (!parse_hundredths(value, 2, 60000, arguments.centiseconds))
+            return set_error(error, option, "expects seconds from 0.02 to 600");
+        arguments.has_seconds = true;
+    } else if (option == "--scale") {
+        if (!parse_number(value, 1, 8, arguments.scale))
+            return set_error(error, option, "expects a whole number from 1 to 8");
     } else if (option == "--skip-empty") {
         arguments.skip_empty = true;
     } else {
@@ -270,6 +317,7 @@ static const char* empty_argument_text(ToolCommand command, size_t position)
     case TOOL_NEW:
     case TOOL_ADD: return "PICTURE must not be empty";
     case TOOL_EXPORT: return "DIR must not be empty";
+    case TOOL_GIF: return "OUT.gif must not be empty";
     case TOOL_COPY: return "N must not be empty";
     default: break;
     }
@@ -283,7 +331,8 @@ static bool positional_count_fits(ToolCommand command, size_t count)
     case TOOL_NEW:
     case TOOL_ADD:
     case TOOL_COPY:
-    case TOOL_EXPORT: return count == 2;
+    case TOOL_EXPORT:
+    case TOOL_GIF: return count == 2;
     case TOOL_CUT:
     case TOOL_INFO:
     case TOOL_CHECK: return count == 1;
@@ -346,6 +395,7 @@ bool parse_arguments(std::span<const std::string_view> words, ToolArguments& arg
             return set_error(error, positional[1], "N must be a frame number");
         break;
     case TOOL_EXPORT: arguments.directory = std::string(positional[1]); break;
+    case TOOL_GIF: arguments.output_path = std::string(positional[1]); break;
     case TOOL_CYCLE:
         if (!parse_cycle(positional, arguments, error))
             return false;

@@ -311,6 +311,22 @@ static int run_export(Workspace& work, const ToolArguments& arguments, FILE* err
     return 0;
 }
 
+static int run_gif(Workspace& work, const ToolArguments& arguments, FILE* err)
+{
+    if (!reuse(work, arguments, err))
+        return 1;
+    if (same_file(arguments.library_path, arguments.output_path))
+        return report(err, arguments.output_path, "is the library itself; writing would overwrite it");
+    const int centiseconds = arguments.has_seconds ? arguments.centiseconds : default_gif_centiseconds(work.library);
+    std::string reason;
+    if (!write_preview_gif(arguments.output_path, work.library, work.settings, centiseconds,
+                           arguments.scale > 0 ? arguments.scale : 1, reason)) {
+        const bool about_library = reason.rfind("has no frame", 0) == 0;
+        return report(err, about_library ? arguments.library_path : arguments.output_path, reason);
+    }
+    return 0;
+}
+
 // [SECTION] Entry points
 
 int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
@@ -330,6 +346,7 @@ int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
     case TOOL_INFO: return run_info(*work, arguments, out, err);
     case TOOL_CHECK: return run_check(arguments, out, err);
     case TOOL_EXPORT: return run_export(*work, arguments, err);
+    case TOOL_GIF: return run_gif(*work, arguments, err);
     case TOOL_NONE: break;
     }
     return 1;

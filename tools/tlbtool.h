@@ -24,6 +24,7 @@ enum ToolCommand {
     TOOL_INFO,      // info LIB
     TOOL_CHECK,     // check LIB
     TOOL_EXPORT,    // export LIB DIR [--raw]
+    TOOL_GIF,       // gif LIB OUT.gif [--seconds S] [--scale N]
 };
 
 enum RangeDirection { RANGE_FORWARDS = 0, RANGE_BACKWARDS = 1 };
@@ -51,6 +52,10 @@ struct ToolArguments {
     int first_color, length, period;          // cycle LETTER FIRST LENGTH PERIOD
     RangeDirection direction;                 // forwards (default) or backwards
     bool raw;                                 // export --raw
+    std::string output_path;                  // OUT.gif (gif)
+    bool has_seconds;                         // --seconds given (gif)
+    int centiseconds;                         // --seconds S, in hundredths
+    int scale;                                // --scale N (gif); 0 when not given
 };
 
 // Reads the words after the program name. On a bad command line returns false
@@ -117,3 +122,21 @@ bool encode_indexed_png(const IndexedImage& image, const std::array<RgbTriple, 2
 // failure, with `reason` set and nothing left at `path` that was not there.
 bool write_indexed_png(const std::string& path, const IndexedImage& image, const std::array<RgbTriple, 256>& palette,
                        bool transparent_zero, std::string& reason);
+
+// [SECTION] Animated GIF
+
+// How long a GIF of library plays when --seconds is not given: one pass
+// through its frames at the preview's pace, at least 2 and at most 60 seconds.
+int default_gif_centiseconds(const TileLibrary& library);
+
+// The library played as the editor's preview plays it, from what Reuse shows,
+// for centiseconds hundredths of a second (one timer event each): the frame
+// area cropped to what the frames cover, each pixel scale x scale, looping for
+// ever. False, with reason set, when no frame has pixels or giflib fails.
+bool encode_preview_gif(const TileLibrary& library, const FrameSettings& settings, int centiseconds, int scale,
+                        std::vector<uint8_t>& bytes, std::string& reason);
+
+// encode_preview_gif written as path with write_file_replacing. False on
+// failure, with reason set and nothing left at path that was not there.
+bool write_preview_gif(const std::string& path, const TileLibrary& library, const FrameSettings& settings,
+                       int centiseconds, int scale, std::string& reason);

@@ -45,6 +45,35 @@ TEST(Arguments, OptionsMayComeBeforeTheWords)
     EXPECT_FALSE(arguments.has_cut || arguments.has_disp || arguments.has_method);
 }
 
+TEST(Arguments, GifTakesSecondsInHundredthsAndAScale)
+{
+    struct Case {
+        std::vector<std::string_view> words;
+        bool has_seconds;
+        int centiseconds, scale;
+    };
+    const Case cases[] = {
+        {{"gif", "a.tlb", "a.gif"}, false, 0, 0},
+        {{"gif", "a.tlb", "a.gif", "--seconds", "10"}, true, 1000, 0},
+        {{"gif", "a.tlb", "a.gif", "--seconds", "1.5", "--scale", "3"}, true, 150, 3},
+        {{"gif", "--scale", "8", "a.tlb", "a.gif", "--seconds", "0.02"}, true, 2, 8},
+        {{"gif", "a.tlb", "a.gif", "--seconds", "600"}, true, 60000, 0},
+    };
+    for (const Case& test : cases) {
+        ToolArguments arguments;
+        std::string error;
+        ASSERT_TRUE(parse_arguments(test.words, arguments, error)) << error;
+        EXPECT_EQ(arguments.command, TOOL_GIF);
+        EXPECT_EQ(arguments.library_path, "a.tlb");
+        EXPECT_EQ(arguments.output_path, "a.gif");
+        EXPECT_EQ(arguments.has_seconds, test.has_seconds);
+        if (test.has_seconds) {
+            EXPECT_EQ(arguments.centiseconds, test.centiseconds);
+        }
+        EXPECT_EQ(arguments.scale, test.scale);
+    }
+}
+
 TEST(Arguments, CycleWords)
 {
     struct Case {
@@ -135,6 +164,15 @@ TEST(Arguments, BadCommandLinesNameTheWordAtFault)
         {{"new", "a.tlb", ""}, "new: PICTURE must not be empty"},
         {{"add", "a.tlb", "", "--grid", "8,8"}, "add: PICTURE must not be empty"},
         {{"export", "a.tlb", ""}, "export: DIR must not be empty"},
+        {{"gif", "a.tlb", ""}, "gif: OUT.gif must not be empty"},
+        {{"gif", "a.tlb", "a.gif", "--seconds", "0"}, "--seconds: expects seconds from 0.02 to 600"},
+        {{"gif", "a.tlb", "a.gif", "--seconds", "600.01"}, "--seconds: expects seconds from 0.02 to 600"},
+        {{"gif", "a.tlb", "a.gif", "--seconds", "1.234"}, "--seconds: expects seconds from 0.02 to 600"},
+        {{"gif", "a.tlb", "a.gif", "--seconds", "1."}, "--seconds: expects seconds from 0.02 to 600"},
+        {{"gif", "a.tlb", "a.gif", "--seconds", "-1"}, "--seconds: expects seconds from 0.02 to 600"},
+        {{"gif", "a.tlb", "a.gif", "--scale", "9"}, "--scale: expects a whole number from 1 to 8"},
+        {{"gif", "a.tlb", "a.gif", "--raw"}, "--raw: unknown option"},
+        {{"export", "a.tlb", "out", "--scale", "2"}, "--scale: unknown option"},
         {{"copy", "a.tlb", ""}, "copy: N must not be empty"},
         {{"cycle", "a.tlb", "A", "250", "", "1"}, "cycle: arguments must not be empty"},
         {{}, "expects a command (tlbtool --help lists them)"},
