@@ -202,11 +202,16 @@ static void tlb__span(const tlb__sink *sink, int row, int plane, int q, int coun
     if (first >= end)
         return;
     to = tlb__at(sink, column + 4 * first, y);
-    for (k = first; k < end; ++k, to += step) {
-        int pixel = from ? from[k] : value;
-        if (pixel != 0 || !sink->transparent)
-            *to = pixel;
-    }
+    if (!from)
+        for (k = first; k < end && (value != 0 || !sink->transparent); ++k, to += step)
+            *to = value;
+    else if (!sink->transparent)
+        for (k = first; k < end; ++k, to += step)
+            *to = from[k];
+    else
+        for (k = first; k < end; ++k, to += step)
+            if (from[k] != 0)
+                *to = from[k];
 }
 
 /* Puts 0 in the frame's rectangle, w x h, clipped: what an opaque draw shows
@@ -235,66 +240,95 @@ typedef struct tlb__reader {
     size_t left;             /* bytes after it */
 } tlb__reader;
 
+/* One row of the frame, given as its four plane rows of q bytes. Where the
+   row lies whole on a chunky screen it is written left to right, four pixels
+   a step; otherwise plane by plane, clipped. */
+static void tlb__plane_order_row(const tlb__sink *sink, int row, const unsigned char *plane[4], int q)
+{
+    long long y = sink->top + row;
+    int p, k;
+    if (!sink->planes && y >= 0 && y < sink->height && sink->left >= 0 && sink->left + 4 * q <= sink->width) {
+        /* locals: the stores below may alias anything a pointer reaches */
+        unsigned char *to = tlb__at(sink, sink->left, y);
+        const unsigned char *p0 = plane[0], *p1 = plane[1], *p2 = plane[2], *p3 = plane[3];
+        if (!sink->transparent) {
+            for (k = 0; k < q; ++k, to += 4) {
+                to[0] = p0[k];
+                to[1] = p1[k];
+                to[2] = p2[k];
+                to[3] = p3[k];
+            }
+            return;
+        }
+        for (k = 0; k < 4 * q; ++k)
+            if (plane[k & 3][k >> 2] != 0)
+                to[k] = plane[k & 3][k >> 2];
+        return;
+    }
+    for (p = 0; p < 4; ++p)
+        tlb__span(sink, row, p, 0, q, plane[p], 0);
+}
+
 /* Methods 16 and 21: plane 0 of every row from the top, then planes 1, 2, 3. */
 static int tlb__walk_planar(tlb__reader *in, int q, int h, const tlb__sink *sink)
 {
-    size_t plane_rows = in->left / q / 4, height = h;
-    int plane, row;
+    size_t plane_rows = in->left / q / 4, height = h, plane_size = height * q;
+    const unsigned char *plane[4];
+    int row;
     if (plane_rows < height)
         return TLB_E_DATA_SHORT;
-    for (plane = 0; plane < 4; ++plane)
-        for (row = 0; row < h; ++row, in->at += q)
-            tlb__span(sink, row, plane, 0, q, in->at, 0);
-    return 0;
-}
-
-/* count pixels of one row in plane order from position `position` on, split
-   where they pass from one plane to the next. */
-static void tlb__row_span(const tlb__sink *sink, int row, int q, int position, int count, const unsigned char *from,
-                          int value)
-{
-    while (count > 0) {
-        int plane = position / q, k = position % q;
-        int n = count < q - k ? count : q - k;
-        tlb__span(sink, row, plane, k, n, from, value);
-        if (from)
-            from += n;
-        position += n;
-        count -= n;
+    for (row = 0; row < h && sink->height > 0; ++row) {
+        plane[0] = in->at + row * q;
+        plane[1] = plane[0] + plane_size;
+        plane[2] = plane[1] + plane_size;
+        plane[3] = plane[2] + plane_size;
+        tlb__plane_order_row(sink, row, plane, q);
     }
+    in->at += 4 * plane_size;
+    in->left -= 4 * plane_size;
+    return 0;
 }
 
 /* Method 18: each row's plane order as tokens: c <= 127 is a literal of c + 1
    bytes, c >= 128 a run of 257 - c of the next byte. A token that passes the
-   row's end is read whole and cut there. */
+   row's end is read whole and cut there. Each row is gathered in plane order
+   first, then written. */
 static int tlb__walk_rle(tlb__reader *in, int q, int h, const tlb__sink *sink)
 {
+    unsigned char gathered[4 * 255];
+    const unsigned char *plane[4], *at = in->at;
+    size_t left = in->left; /* locals: the row's stores may alias what in points to */
     int w = 4 * q, row;
+    plane[0] = gathered;
+    plane[1] = gathered + q;
+    plane[2] = gathered + 2 * q;
+    plane[3] = gathered + 3 * q;
     for (row = 0; row < h; ++row) {
         int position = 0;
         while (position < w) {
             int control, count, stored;
             size_t length;
-            if (in->left < 2) /* every token is at least 2 bytes */
+            if (left < 2) /* every token is at least 2 bytes */
                 return TLB_E_DATA_SHORT;
-            control = *in->at++;
-            --in->left;
+            control = at[0];
             count = control <= 127 ? control + 1 : 257 - control;
             stored = count < w - position ? count : w - position;
-            length = count;
-            if (control <= 127) {
-                if (in->left < length)
-                    return TLB_E_DATA_SHORT;
-                tlb__row_span(sink, row, q, position, stored, in->at, 0);
-                in->at += count;
-                in->left -= count;
-            } else {
-                tlb__row_span(sink, row, q, position, stored, NULL, *in->at++);
-                --in->left;
-            }
+            length = control <= 127 ? count + 1 : 2;
+            if (left < length)
+                return TLB_E_DATA_SHORT;
+            if (control <= 127)
+                memcpy(gathered + position, at + 1, stored);
+            else
+                memset(gathered + position, at[1], stored);
+            at += length;
+            left -= length;
             position += stored;
         }
+        if (sink->height > 0)
+            tlb__plane_order_row(sink, row, plane, q);
     }
+    in->at = at;
+    in->left = left;
     return 0;
 }
 

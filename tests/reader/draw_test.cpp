@@ -128,6 +128,13 @@ TEST(ReaderDraw, ClippedAtEveryEdgeAndPlanarEqualsChunky)
                 spots.push_back({place.what, {frame.x_disp + place.dx, frame.y_disp + place.dy}});
             for (const auto& far : far_places)
                 spots.push_back({"at the ends of int", {far[0], far[1]}});
+            // flush with the right and bottom edges, and one pixel over them
+            for (int over = 0; over < 2; ++over) {
+                const int x = frame.x_disp + SCREEN_W - frame.width + over;
+                const int y = frame.y_disp + SCREEN_H - frame.height + over;
+                spots.push_back({over ? "one over the right edge" : "flush right", {x, frame.y_disp + over}});
+                spots.push_back({over ? "one over the bottom edge" : "flush bottom", {frame.x_disp + over, y}});
+            }
             for (const auto& [what, spot] : spots)
                 for (int transparent = 0; transparent < 2; ++transparent) {
                     SCOPED_TRACE(std::string(name) + " frame " + std::to_string(index + 1) + ", " + what +
