@@ -131,7 +131,7 @@ void tlb_cycle_tick(const tlb_library *lib, unsigned char palette[256][3], int t
 
 static unsigned tlb__u16(const unsigned char *at)
 {
-    return at[0] | at[1] << 8;
+    return at[0] | at[1] * 0x100u;
 }
 
 static unsigned long tlb__u32(const unsigned char *at)
