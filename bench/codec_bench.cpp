@@ -428,12 +428,16 @@ private:
     }
 };
 
+// A benchmark's time in nanoseconds, 0 when it did not run.
+static double time_in(const std::map<std::string, double>& times, const char* name)
+{
+    auto found = times.find(name);
+    return found == times.end() ? 0.0 : found->second;
+}
+
 static void print_ratios(const std::map<std::string, double>& times)
 {
-    auto time_of = [&](const char* name) {
-        auto found = times.find(name);
-        return found == times.end() ? 0.0 : found->second;
-    };
+    auto time_of = [&](const char* name) { return time_in(times, name); };
     double copy = time_of("baseline_memcpy");
     double encode = time_of("baseline_get_rle_sprite");
     double draw = time_of("baseline_draw_rle_sprite");
@@ -469,7 +473,12 @@ static void print_ratios(const std::map<std::string, double>& times)
         std::printf("  %-40s %s (%.2f ms, at most 30)\n", name, met ? "met" : "MISSED", time_of(name) / 1e6);
     }
     std::printf("all targets %s\n", all ? "met" : "NOT met");
+}
 
+// tlb_decode beside the core's decoder of the same frame.
+static void print_reader_ratios(const std::map<std::string, double>& times)
+{
+    auto time_of = [&](const char* name) { return time_in(times, name); };
     std::printf("\n%-32s %12s %12s %10s\n", "game reader (320x200)", "tlb_decode ns", "core ns", "x core");
     const char* pairs[][2] = {{"tlb_decode_planar_320x200", "decode_planar_320x200"},
                               {"tlb_decode_mapped_320x200", "decode_mapped_320x200"},
@@ -498,6 +507,7 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     print_ratios(reporter.nanoseconds);
+    print_reader_ratios(reporter.nanoseconds);
     ::unlink(library_path().c_str());
     destroy_rle_sprite(fixture.sprite);
     destroy_bitmap(fixture.bitmap);

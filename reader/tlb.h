@@ -100,8 +100,10 @@ int  tlb_ranges(const tlb_library *lib, int *count, const unsigned char **ranges
    place, in stored order; forwards moves each colour to the next higher
    index and the last to the first. The count is taken as the editor's 16-bit
    signed counter (32767 is followed by -32768), so a game counting on past it
-   cycles as the editor does. A range that reaches below the library's
-   palette start or past colour 255, or has length 0, is left alone. */
+   cycles as the editor does. As in the editor, a range turns only where it
+   lies within the library's palette start to 255 and has a length of at
+   least 1; any other is left alone (colours past the ones the file stores
+   still turn, as their entries do in the editor). */
 void tlb_cycle_tick(const tlb_library *lib, unsigned char palette[256][3], int timer_event);
 
 #ifdef __cplusplus
