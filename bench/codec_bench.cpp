@@ -1,7 +1,8 @@
 // Our frame encoders and decoders on 320 x 200 frames beside three baselines
 // of the same frame: memcpy of its 64,000 bytes, Allegro's RLE sprite encoder
 // and its drawing into a memory bitmap; then reading and writing a 100-frame
-// library. Each of ours is printed as a ratio to the baselines at the end.
+// library. Each of ours is printed as a ratio to the baselines at the end,
+// and the game reader's tlb_decode as a ratio to the core's decoder.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,6 +20,8 @@
 #include "core/flows.h"
 #include "core/libfile.h"
 #include "core/library.h"
+#define TLB_IMPLEMENTATION
+#include "reader/tlb.h"
 
 constexpr int WIDTH = 320;
 constexpr int HEIGHT = 200;
@@ -80,6 +83,8 @@ struct Fixture {
     BITMAP* bitmap;                           // the frame as an Allegro memory bitmap
     BITMAP* target;                           // where draw_rle_sprite draws
     RLE_SPRITE* sprite;                       // the frame as an Allegro RLE sprite
+    std::vector<uint8_t> file;                // planar, rle, mapped and delta as one library file
+    tlb_library reader;                       // the game reader on that file
 };
 
 static Fixture fixture;
@@ -127,6 +132,20 @@ static void build_fixture()
         std::memcpy(fixture.bitmap->line[y], &fixture.frame[static_cast<size_t>(y) * WIDTH], WIDTH);
     clear_to_color(fixture.target, 0);
     fixture.sprite = get_rle_sprite(fixture.bitmap);
+
+    static TileLibrary file_library;
+    const EncodedFrame* frames[] = {&fixture.planar, &fixture.rle, &fixture.mapped, &fixture.delta};
+    for (int i = 0; i < 4; ++i) {
+        file_library.frames[i] = frames[i]->record;
+        file_library.frame_data[i] = frames[i]->data;
+        file_library.frame_size[i] = static_cast<int32_t>(frames[i]->data.size());
+    }
+    file_library.frame_count = 4;
+    std::memcpy(file_library.header.library_tag, "TILE", 4);
+    SavedLayout layout{};
+    serialize_library(file_library, fixture.file, layout);
+    if (tlb_open(&fixture.reader, fixture.file.data(), fixture.file.size()) != 0)
+        std::fprintf(stderr, "bench_codec: the reader refuses the frames' library\n");
 }
 
 // [SECTION] Baselines
@@ -278,6 +297,40 @@ static void decode_frame_delta_320x200(benchmark::State& state)
 }
 BENCHMARK(decode_frame_delta_320x200);
 
+// [SECTION] The game reader's decoder, tlb_decode, on the same frames
+
+static void reader_decode(benchmark::State& state, int index)
+{
+    tlb_frame frame{};
+    tlb_frame_info(&fixture.reader, index, &frame);
+    std::vector<uint8_t> pixels(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height), 0);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tlb_decode(&fixture.reader, index, pixels.data(), frame.width));
+        benchmark::ClobberMemory();
+    }
+}
+
+static void tlb_decode_planar_320x200(benchmark::State& state)
+{
+    reader_decode(state, 0);
+}
+BENCHMARK(tlb_decode_planar_320x200);
+static void tlb_decode_planar_rle_320x200(benchmark::State& state)
+{
+    reader_decode(state, 1);
+}
+BENCHMARK(tlb_decode_planar_rle_320x200);
+static void tlb_decode_mapped_320x200(benchmark::State& state)
+{
+    reader_decode(state, 2);
+}
+BENCHMARK(tlb_decode_mapped_320x200);
+static void tlb_decode_delta_320x200(benchmark::State& state)
+{
+    reader_decode(state, 3);
+}
+BENCHMARK(tlb_decode_delta_320x200);
+
 // [SECTION] Token walks
 
 // Each token's length is in its control byte, so a decoder cannot find a token
@@ -406,12 +459,16 @@ private:
     }
 };
 
+// A benchmark's time in nanoseconds, 0 when it did not run.
+static double time_in(const std::map<std::string, double>& times, const char* name)
+{
+    auto found = times.find(name);
+    return found == times.end() ? 0.0 : found->second;
+}
+
 static void print_ratios(const std::map<std::string, double>& times)
 {
-    auto time_of = [&](const char* name) {
-        auto found = times.find(name);
-        return found == times.end() ? 0.0 : found->second;
-    };
+    auto time_of = [&](const char* name) { return time_in(times, name); };
     double copy = time_of("baseline_memcpy");
     double encode = time_of("baseline_get_rle_sprite");
     double draw = time_of("baseline_draw_rle_sprite");
@@ -449,6 +506,21 @@ static void print_ratios(const std::map<std::string, double>& times)
     std::printf("all targets %s\n", all ? "met" : "NOT met");
 }
 
+// tlb_decode beside the core's decoder of the same frame.
+static void print_reader_ratios(const std::map<std::string, double>& times)
+{
+    auto time_of = [&](const char* name) { return time_in(times, name); };
+    std::printf("\n%-32s %12s %12s %10s\n", "game reader (320x200)", "tlb_decode ns", "core ns", "x core");
+    const char* pairs[][2] = {{"tlb_decode_planar_320x200", "decode_planar_320x200"},
+                              {"tlb_decode_mapped_320x200", "decode_mapped_320x200"},
+                              {"tlb_decode_planar_rle_320x200", "decode_planar_rle_320x200"},
+                              {"tlb_decode_delta_320x200", "decode_delta_320x200"}};
+    for (const auto& pair : pairs)
+        if (time_of(pair[0]) > 0 && time_of(pair[1]) > 0)
+            std::printf("%-32s %12.0f %12.0f %10.2f\n", pair[0], time_of(pair[0]), time_of(pair[1]),
+                        time_of(pair[0]) / time_of(pair[1]));
+}
+
 int main(int argc, char** argv)
 {
     if (install_allegro(SYSTEM_NONE, &errno, std::atexit) != 0) {
@@ -466,6 +538,7 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     print_ratios(reporter.nanoseconds);
+    print_reader_ratios(reporter.nanoseconds);
     ::unlink(library_path().c_str());
     destroy_rle_sprite(fixture.sprite);
     destroy_bitmap(fixture.bitmap);

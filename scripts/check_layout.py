@@ -16,7 +16,7 @@ ALLOWED = {
     "gfx": {"gfx", "editor/core/rgb", "editor/core/bytes"},
     "toolkit": {"toolkit", "gfx", "editor/core/rgb", "editor/core/bytes"},
     "editor": {"editor", "editor/core", "toolkit", "gfx"},
-    "tools": {"tools", "editor/core"},
+    "tools": {"tools", "editor/core", "reader"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

@@ -1,0 +1,249 @@
+/* tlbplay: plays a tile library in a window the way the editor's preview does:
+   a frame every 128th timer event, in place over the first frame or as a
+   strip of stand-alone frames, while the library's colours cycle on every
+   timer event. Built on reader/tlb.h and Allegro 4 alone.
+
+       tlbplay LIB [--scale N]
+
+   q or Escape quits. */
+#include <allegro.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#define TLB_IMPLEMENTATION
+#include "reader/tlb.h"
+
+#define CANVAS_W 640
+#define CANVAS_H 480
+#define MAX_SCALE 4
+#define ORIGIN_X 24 /* where the editor puts a frame's hot spot */
+#define ORIGIN_Y 28
+#define AREA_TOP 12    /* no frame starts above the frame area */
+#define SECOND_ROW 88  /* a strip's second row lies this much lower */
+#define STRIP_WRAP 432 /* a strip wraps once its next position passes this */
+#define TIMER_MS 10    /* the editor's timer events come 10 ms apart */
+#define STEP_EVERY 128 /* the preview steps on every 128th timer event */
+#define LOOP_START 1   /* files keep no loop start; the editor reads them with 1 */
+
+/* The preview's place in the library, as the editor keeps it. */
+typedef struct Preview {
+    const tlb_library* lib;
+    BITMAP* canvas;  /* the 640 x 480 screen the frames are drawn on */
+    int independent; /* frames are stand-alone pictures laid out as a strip */
+    int strip_x;     /* where the strip's next frame goes; -1 once it is complete */
+    int second_row;  /* the strip has wrapped */
+    int next_frame;  /* what the next step shows */
+} Preview;
+
+static volatile int pending_events; /* timer events not yet handled */
+static volatile int close_requested;
+
+static void timer_event(void)
+{
+    pending_events++;
+}
+END_OF_FUNCTION(timer_event)
+
+static void window_closed(void)
+{
+    close_requested = 1;
+}
+
+/* Draws frame index at the editor's place for it and moves the strip on. */
+static void show_frame(Preview* preview, int index)
+{
+    tlb_frame frame;
+    int top, left, pitch = preview->canvas->line[1] - preview->canvas->line[0];
+    if (tlb_frame_info(preview->lib, index, &frame) != 0)
+        return;
+    if (preview->strip_x > STRIP_WRAP) {
+        preview->strip_x = 0;
+        preview->second_row = 1;
+    }
+    top = ORIGIN_Y - frame.y_disp < AREA_TOP ? AREA_TOP : ORIGIN_Y - frame.y_disp;
+    top += preview->second_row ? SECOND_ROW : 0;
+    left = ORIGIN_X + preview->strip_x - frame.x_disp;
+    /* frames of method 23 show what lies under their 0 pixels */
+    tlb_draw(preview->lib, index, preview->canvas->line[0], CANVAS_W, CANVAS_H, pitch, left + frame.x_disp,
+             top + frame.y_disp, frame.method == TLB_METHOD_DELTA);
+
+    if (preview->independent &&
+        (frame.method == TLB_METHOD_PLANAR || frame.method == TLB_METHOD_MAPPED || frame.method == TLB_METHOD_DELTA)) {
+        if (index == tlb_frame_count(preview->lib) - 1) {
+            preview->strip_x = -1;
+            preview->second_row = 0;
+        } else {
+            preview->strip_x += frame.width;
+        }
+    }
+}
+
+/* In place: frame 1, frame 2, then each later frame over frame 1, then back
+   to the loop start. As a strip: the next frame, until the last is drawn.
+   Returns 0 when nothing was drawn. */
+static int preview_step(Preview* preview)
+{
+    int count = tlb_frame_count(preview->lib);
+    int loop_frame = LOOP_START - 1 < count ? LOOP_START - 1 : count - 1;
+    if (count <= 1 || preview->strip_x < 0)
+        return 0;
+    if (preview->next_frame > 1 && !preview->independent)
+        show_frame(preview, 0);
+    show_frame(preview, preview->next_frame);
+    if (++preview->next_frame >= count)
+        preview->next_frame = loop_frame;
+    return 1;
+}
+
+/* Starts as the editor does on reading a library: frame 1 drawn, frame 2 next. */
+static void start_preview(Preview* preview, const tlb_library* lib, BITMAP* canvas)
+{
+    tlb_frame first;
+    memset(preview, 0, sizeof *preview);
+    preview->lib = lib;
+    preview->canvas = canvas;
+    /* a frame 1 stored as a reference counts with its own method, 25 */
+    if (tlb_frame_info(lib, 0, &first) == 0)
+        preview->independent = first.method > 20 || first.shown != 0;
+    show_frame(preview, 0);
+    preview->next_frame = 1;
+}
+
+/* The 8-bit colours to Allegro's 6-bit palette. */
+static void show_colors(unsigned char colors[256][3])
+{
+    PALETTE palette;
+    int i;
+    for (i = 0; i < 256; ++i) {
+        palette[i].r = colors[i][0] >> 2;
+        palette[i].g = colors[i][1] >> 2;
+        palette[i].b = colors[i][2] >> 2;
+    }
+    set_palette(palette);
+}
+
+/* The whole file in a new buffer; NULL when it cannot be read. */
+static unsigned char* read_file(const char* path, size_t* size)
+{
+    FILE* file = fopen(path, "rb");
+    unsigned char *bytes = NULL, *grown;
+    size_t capacity = 0, got;
+    *size = 0;
+    if (!file)
+        return NULL;
+    do {
+        if (*size == capacity) {
+            capacity = capacity ? 2 * capacity : 65536;
+            grown = realloc(bytes, capacity);
+            if (!grown)
+                break;
+            bytes = grown;
+        }
+        got = fread(bytes + *size, 1, capacity - *size, file);
+        *size += got;
+    } while (got > 0);
+    if (ferror(file) || !feof(file)) {
+        free(bytes);
+        bytes = NULL;
+    }
+    fclose(file);
+    return bytes;
+}
+
+/* LIB and --scale N, in either order; 0 when they are not that. */
+static int parse_arguments(int argc, char** argv, const char** path, int* scale)
+{
+    int i;
+    for (i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
+            char* end;
+            long value = strtol(argv[++i], &end, 10);
+            if (*end != '\0' || value < 1 || value > MAX_SCALE)
+                return 0;
+            *scale = value;
+        } else if (argv[i][0] != '-' && argv[i][0] != '\0' && !*path) {
+            *path = argv[i];
+        } else {
+            return 0;
+        }
+    }
+    return *path != NULL;
+}
+
+int main(int argc, char** argv)
+{
+    const char* path = NULL;
+    int scale = 1, result, event = 0, quit = 0, drawn = 1;
+    size_t size;
+    unsigned char *bytes, colors[256][3], shown[256][3];
+    const unsigned char* library_colors;
+    int first_color, color_count;
+    tlb_library lib;
+    BITMAP* canvas;
+    Preview preview;
+
+    if (!parse_arguments(argc, argv, &path, &scale)) {
+        fprintf(stderr, "usage: tlbplay LIB [--scale N]   (N from 1 to %d)\n", MAX_SCALE);
+        return 2;
+    }
+    bytes = read_file(path, &size);
+    if (!bytes) {
+        fprintf(stderr, "tlbplay: %s: cannot be read\n", path);
+        return 1;
+    }
+    result = tlb_open(&lib, bytes, size);
+    if (result != 0) {
+        fprintf(stderr, "tlbplay: %s: %s\n", path, tlb_error_text(result));
+        return 1;
+    }
+
+    allegro_init();
+    install_keyboard();
+    install_timer();
+    set_color_depth(8);
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, CANVAS_W * scale, CANVAS_H * scale, 0, 0) != 0) {
+        allegro_exit();
+        fprintf(stderr, "tlbplay: no %dx%d window: %s\n", CANVAS_W * scale, CANVAS_H * scale, allegro_error);
+        return 1;
+    }
+    set_window_title("tlbplay");
+    set_close_button_callback(window_closed);
+    canvas = create_bitmap(CANVAS_W, CANVAS_H);
+    clear_to_color(canvas, 0);
+
+    memset(colors, 0, sizeof colors);
+    tlb_colors(&lib, &first_color, &color_count, &library_colors);
+    memcpy(colors[first_color], library_colors, 3 * color_count);
+    show_colors(colors);
+    memcpy(shown, colors, sizeof shown);
+    start_preview(&preview, &lib, canvas);
+
+    LOCK_VARIABLE(pending_events);
+    LOCK_FUNCTION(timer_event);
+    install_int(timer_event, TIMER_MS);
+    while (!quit && !close_requested) {
+        for (; pending_events > 0; pending_events--) {
+            event = (event + 1) & 0xFFFF; /* the editor's counter is 16 bits wide */
+            tlb_cycle_tick(&lib, colors, event);
+            if (event % STEP_EVERY == 0)
+                drawn |= preview_step(&preview);
+        }
+        if (memcmp(shown, colors, sizeof shown) != 0) {
+            show_colors(colors);
+            memcpy(shown, colors, sizeof shown);
+        }
+        if (drawn)
+            stretch_blit(canvas, screen, 0, 0, CANVAS_W, CANVAS_H, 0, 0, CANVAS_W * scale, CANVAS_H * scale);
+        drawn = 0;
+        while (keypressed()) {
+            int key = readkey();
+            quit |= (key & 0xFF) == 'q' || key >> 8 == KEY_ESC;
+        }
+        rest(TIMER_MS);
+    }
+    destroy_bitmap(canvas);
+    free(bytes);
+    return 0;
+}
+END_OF_MAIN()
