@@ -181,6 +181,7 @@ int gx_poll_input()
             x = mouse_x;
             y = mouse_y;
             buttons = mouse_b;
+            gx_display_to_screen(&x, &y);
         }
     }
     int events = gx_apply_poll(shift, key_read, key_value, x, y, buttons);
@@ -189,6 +190,7 @@ int gx_poll_input()
         poll_events |= EV_QUIT;
         events |= EV_QUIT;
     }
+    gx_present();
     // Nothing new: give the processor back until the next tick before the poll ends.
     if (events == 0)
         sleep_to_next_tick();
@@ -199,12 +201,11 @@ int gx_poll_input()
 // ---------------------------------------------------------------------------
 // The pointer
 
+// The pointer is not the library's: the layer draws it over the screen's
+// pixels when it presents them (display.cpp), so it scales with them and is
+// never part of what the program reads back from the screen.
 void gx_mouse_off()
 {
-    if (!mouse_shown)
-        return;
-    if (gx_mouse_ready)
-        show_mouse(nullptr);
     mouse_shown = 0;
 }
 
@@ -212,8 +213,6 @@ void gx_mouse_on()
 {
     if (mouse_shown || current_surface != 0)
         return;
-    if (gx_mouse_ready && gx_screen_ready)
-        show_mouse(screen);
     mouse_shown = 1;
 }
 
@@ -239,14 +238,11 @@ void gx_set_mouse_form(const MouseForm& form)
     std::memset(cursor_pixels, 0, sizeof cursor_pixels);
     paint_cursor(form.mask, mask_color & 0xFF);
     paint_cursor(form.data, form.data_color & 0xFF);
+    gx_pointer_changed();
     if (!cursor_bitmap)
         return;
     for (int row = 0; row < 16; ++row)
         std::memcpy(cursor_bitmap->line[row], cursor_pixels + row * 16, 16);
-    if (gx_mouse_ready) {
-        set_mouse_sprite(cursor_bitmap);
-        set_mouse_sprite_focus(cursor_hot_x, cursor_hot_y);
-    }
 }
 
 int gx_mouse_control(int number, const MouseForm* form)
@@ -256,6 +252,7 @@ int gx_mouse_control(int number, const MouseForm* form)
         current_mouse_shape = static_cast<uint16_t>(number);
         gx_set_mouse_form(builtin_mouse_forms[number]);
         gx_mouse_on();
+        gx_present();  // a new shape shows at once, also the busy one before a slow step
         return 1;
     }
     switch (number) {
@@ -265,6 +262,7 @@ int gx_mouse_control(int number, const MouseForm* form)
         gx_mouse_off();
         gx_set_mouse_form(*form);
         gx_mouse_on();
+        gx_present();
         return 1;
     case MOUSE_HIDE:
         if (++mouse_hide_count == 1)
@@ -329,11 +327,11 @@ void gx_input_for_mode(int width, int height)
     poll_x = static_cast<int16_t>(width / 2);
     poll_y = static_cast<int16_t>(height / 2);
     if (gx_mouse_ready) {
-        position_mouse(poll_x, poll_y);
-        gx_settle_x_pointer(poll_x, poll_y);
+        int x = poll_x, y = poll_y;
+        gx_screen_to_display(&x, &y);
+        position_mouse(x, y);
+        gx_settle_x_pointer(x, y);
     }
-    if (mouse_shown && gx_mouse_ready)
-        show_mouse(nullptr);
     mouse_shown = 0;
 }
 
@@ -342,7 +340,7 @@ void gx_input_start(bool with_devices)
     devices_ready = with_devices;
     poll_events = EVENTS_BEFORE_FIRST_POLL;
     if (!cursor_bitmap)
-        cursor_bitmap = create_bitmap(16, 16);
+        cursor_bitmap = create_bitmap_ex(8, 16, 16);
     load_builtin_shapes();
     gx_set_mouse_form(builtin_mouse_forms[MOUSE_ARROW]);
 }
@@ -351,10 +349,6 @@ void gx_input_stop()
 {
     if (!cursor_bitmap)
         return;
-    if (gx_mouse_ready) {
-        show_mouse(nullptr);
-        set_mouse_sprite(nullptr);
-    }
     destroy_bitmap(cursor_bitmap);
     cursor_bitmap = nullptr;
 }
