@@ -438,14 +438,16 @@ void gx_pointer_changed()
     pointer_redraw = true;
 }
 
-void gx_present()
+bool gx_present()
 {
     if (!display.bitmap || !gx_canvas)
-        return;
+        return false;
     take_colours();
     follow_pointer();
-    if (anything_changed)
-        show_changes();
+    if (!anything_changed)
+        return false;
+    show_changes();
+    return true;
 }
 
 void gx_display_to_screen(int* x, int* y)

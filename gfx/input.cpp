@@ -40,6 +40,10 @@ static uint8_t cursor_pixels[16 * 16];
 static int cursor_hot_x, cursor_hot_y;
 static bool devices_ready = false;  // keyboard and mouse installed
 
+constexpr int QUIET_AFTER_POLLS = 100;  // polls with nothing new before the layer polls less often
+constexpr int QUIET_STEP_MS = 5;        // how often it polls then; divides the editor's 10 ms timer
+static int quiet_polls = 0;
+
 static std::atomic<int> close_requested{0};  // set from the library's own thread
 static bool close_reported = false;
 
@@ -64,12 +68,13 @@ TickCount::operator int32_t() const
     return static_cast<int32_t>(elapsed + extra_ticks);
 }
 
-// Sleeps until the clock's next millisecond begins, so a poll that saw nothing
-// ends one tick later and a deadline is met within a fraction of a tick.
-static void sleep_to_next_tick()
+// Sleeps until the clock's next millisecond begins (or the next multiple of
+// `step` milliseconds), so a poll that saw nothing ends a tick later and a
+// deadline is met within a fraction of a tick.
+static void sleep_to_next_tick(int step)
 {
     int64_t elapsed_ms = (monotonic_ns() - clock_origin_ns) / 1000000;
-    int64_t wake = clock_origin_ns + (elapsed_ms + 1) * 1000000;
+    int64_t wake = clock_origin_ns + (elapsed_ms / step + 1) * step * 1000000;
     timespec until = {static_cast<time_t>(wake / 1000000000), static_cast<long>(wake % 1000000000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
@@ -190,10 +195,17 @@ int gx_poll_input()
         poll_events |= EV_QUIT;
         events |= EV_QUIT;
     }
-    gx_present();
+    bool shown = gx_present();
     // Nothing new: give the processor back until the next tick before the poll ends.
+    // Once nothing has moved or been drawn for a while, until the next multiple of
+    // QUIET_STEP_MS: a timer of 10 ticks still ends on time, as the waits start
+    // from the time of a poll, and a waiting program wakes a fifth as often.
+    if (events != 0 || shown)
+        quiet_polls = 0;
+    else if (quiet_polls < QUIET_AFTER_POLLS)
+        ++quiet_polls;
     if (events == 0)
-        sleep_to_next_tick();
+        sleep_to_next_tick(quiet_polls >= QUIET_AFTER_POLLS ? QUIET_STEP_MS : 1);
     poll_time = tick_count;
     return poll_time;
 }

@@ -68,7 +68,7 @@ void gx_screen_touched(int x1, int y1, int x2, int y2);  // screen pixels in the
 void gx_display_colours(const PaletteEntry* entries);    // the 256 colours the window shows from the next present
 bool gx_has_display();                                   // a window or memory display shows the screen
 void gx_pointer_changed();  // the pointer's shape or colours changed: drawn again at the next present
-void gx_present();          // shows what changed since the last present, with the pointer at poll_x, poll_y
+bool gx_present();  // shows what changed since the last present, with the pointer at poll_x, poll_y; false: nothing
 void gx_display_to_screen(int* x, int* y);  // a position in the window to the screen's, kept on the screen
 void gx_screen_to_display(int* x, int* y);  // a screen position to the window's (top-left of its block)
 int gx_choose_scale(int requested, bool fullscreen, int desktop_width, int desktop_height, int screen_width,
