@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# What a waiting editor costs, measured in one run under a private Xvfb beside
-# bench/idle_floor (a minimal program on the same library and screen that only
-# sleeps): CPU while waiting with no preview and no cycling (target <= 1.5x
-# the floor), CPU with a two-frame preview and one range cycling at period 1
-# (target <= 3x), the time from start to the menu bar on the screen (target
-# < 200 ms) and the resident memory (target < 20 MB).
+# What a waiting editor costs, measured at scale 1 on a private 640x480 Xvfb
+# and at scale 2 on a 1920x1080 one, each beside bench/idle_floor (a minimal
+# program on the same library with an 8-bit window of the same size, 640x480
+# or 1280x960, that only sleeps): CPU while waiting with no preview and no
+# cycling (target <= 1.5x the floor), CPU with a two-frame preview and one
+# range cycling at period 1 (target <= 3x), the time from start to the menu bar
+# on the screen (target < 200 ms) and the resident memory (target < 20 MB).
 #
-# Usage: bench/measure_idle.sh [SECONDS]   (default 10 s per CPU measurement)
+# Usage: bench/measure_idle.sh [SECONDS [SCALES]]   (default 10 s per CPU
+# measurement, scales "1 2")
 # Builds a Release tree in build-bench (or $MORVEK_BENCH_BUILD).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MORVEK_BENCH_BUILD:-$root/build-bench}
 seconds=${1:-10}
+scales=${2:-1 2}
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORVEK_BENCH=ON -DMORVEK_TESTS=OFF >"$build.log" 2>&1 || {
   cat "$build.log"; exit 1; }
@@ -25,18 +28,24 @@ cleanup() {
 }
 trap cleanup EXIT
 
+for scale in $scales; do
+screen=640x480x24
+[ "$scale" -gt 1 ] && screen=$((640 * scale + 640))x$((480 * scale + 120))x24
 exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-pids+=($!)
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset >/dev/null 2>&1 &
+xvfb=$!
+pids+=($xvfb)
 read -r -t 10 number <&3
 export DISPLAY=":$number"
+echo "scale $scale on a ${screen%x24} screen:"
 
-MORVEK="$build/editor/morvek" FLOOR="$build/bench/idle_floor" TLBTOOL="$build/tools/tlbtool" \
+SCALE="$scale" MORVEK="$build/editor/morvek" FLOOR="$build/bench/idle_floor" TLBTOOL="$build/tools/tlbtool" \
 SECONDS_EACH="$seconds" WORK="$work" python3 - <<'PY'
 import ctypes, ctypes.util, math, os, statistics, struct, subprocess, sys, time, zlib
 
 MORVEK, FLOOR, TLBTOOL = os.environ["MORVEK"], os.environ["FLOOR"], os.environ["TLBTOOL"]
 SECONDS, WORK = float(os.environ["SECONDS_EACH"]), os.environ["WORK"]
+S = int(os.environ["SCALE"])
 TICK = os.sysconf("SC_CLK_TCK")
 
 x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
@@ -55,10 +64,11 @@ root = x11.XDefaultRootWindow(display)
 
 def bar_shown():
     """White text pixels of the " Edit" title in the menu bar (x 40..79, y 0..9)."""
-    image = x11.XGetImage(display, root, 40, 0, 40, 10, 0xFFFFFFFF, 2)
+    image = x11.XGetImage(display, root, 40 * S, 0, 40 * S, 10 * S, 0xFFFFFFFF, 2)
     if not image:
         return False
-    white = sum(1 for y in range(10) for x in range(40) if x11.XGetPixel(image, x, y) & 0xFFFFFF == 0xFFFFFF)
+    white = sum(1 for y in range(0, 10 * S, S) for x in range(0, 40 * S, S)
+                if x11.XGetPixel(image, x, y) & 0xFFFFFF == 0xFFFFFF)
     x11.XDestroyImage(image)
     return white > 10
 
@@ -66,7 +76,7 @@ def bar_shown():
 def swatch_painted(colour):
     """The palette grid's cell of a colour is not black once a library is loaded."""
     x, y = 27 * (colour % 16) + 13, 224 + 16 * (colour // 16) + 2
-    image = x11.XGetImage(display, root, x, y, 1, 1, 0xFFFFFFFF, 2)
+    image = x11.XGetImage(display, root, x * S, y * S, 1, 1, 0xFFFFFFFF, 2)
     painted = x11.XGetPixel(image, 0, 0) & 0xFFFFFF != 0
     x11.XDestroyImage(image)
     return painted
@@ -96,7 +106,8 @@ def cpu_share(pid, seconds):
 
 def start_morvek():
     began = time.monotonic()
-    program = subprocess.Popen([MORVEK], cwd=WORK, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    program = subprocess.Popen([MORVEK, "--scale", str(S)], cwd=WORK, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
     while not bar_shown():
         if time.monotonic() - began > 10:
             raise SystemExit("the menu bar did not appear")
@@ -109,7 +120,7 @@ def xdotool(*args):
 
 
 def press(x, y, hold=0.1):
-    xdotool("mousemove", x, y)
+    xdotool("mousemove", x * S, y * S)
     time.sleep(0.15)
     xdotool("mousedown", 1)
     time.sleep(hold)
@@ -149,7 +160,7 @@ subprocess.run([TLBTOOL, "add", library, os.path.join(WORK, "two.png"), "--cut",
                check=True, stdout=subprocess.DEVNULL)
 subprocess.run([TLBTOOL, "cycle", library, "A", "242", "8", "1"], check=True, stdout=subprocess.DEVNULL)
 
-floor = subprocess.Popen([FLOOR], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+floor = subprocess.Popen([FLOOR, "0", str(640 * S), str(480 * S)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 time.sleep(2)
 floor_cpu = cpu_share(floor.pid, SECONDS)
 floor_memory = memory(floor.pid)
@@ -162,13 +173,13 @@ for _ in range(5):
     kill(program)
 
 program, _ = start_morvek()
-xdotool("mousemove", 600, 400)
+xdotool("mousemove", 600 * S, 400 * S)
 time.sleep(2)
 idle_cpu = cpu_share(program.pid, SECONDS)
 idle_memory = memory(program.pid)
 
 # Reuse busy.tlb through the menu and the file selector
-xdotool("mousemove", 40, 5)
+xdotool("mousemove", 40 * S, 5 * S)
 time.sleep(0.4)
 press(60, 23)
 time.sleep(0.8)
@@ -179,7 +190,7 @@ xdotool("key", "Return")
 time.sleep(0.3)
 xdotool("key", "Return")
 time.sleep(0.5)
-xdotool("mousemove", 600, 400)
+xdotool("mousemove", 600 * S, 400 * S)
 time.sleep(2)
 if not swatch_painted(241):
     raise SystemExit("Reuse of busy.tlb did not happen")
@@ -188,10 +199,12 @@ busy_memory = memory(program.pid)
 kill(program)
 
 median_startup = statistics.median(startups)
-print(f"CPU, floor (idle_floor):                  {floor_cpu:5.2f} % of a core")
+print(f"CPU, floor (idle_floor, {640 * S}x{480 * S}):        {floor_cpu:5.2f} % of a core")
 print(f"CPU, morvek waiting, nothing to animate:  {idle_cpu:5.2f} %  = {idle_cpu / floor_cpu:4.2f} x floor (target <= 1.5)")
 print(f"CPU, morvek, 2-frame preview + range at period 1: {busy_cpu:5.2f} %  = {busy_cpu / floor_cpu:4.2f} x floor (target <= 3)")
 print(f"start to menu bar: median {median_startup:.0f} ms of {', '.join(f'{s:.0f}' for s in startups)} (target < 200)")
 print(f"resident memory: morvek waiting {idle_memory['VmRSS']:.1f} MB, animating {busy_memory['VmRSS']:.1f} MB, "
       f"peak {busy_memory['VmHWM']:.1f} MB (target < 20); floor {floor_memory['VmRSS']:.1f} MB")
 PY
+kill "$xvfb" 2>/dev/null || true
+done

@@ -1,7 +1,24 @@
-// Morvek, the tile-library editor. It takes no arguments.
-#include "editor/startup.h"
+// Morvek, the tile-library editor. Its options only say how its window shows
+// the screen; without any it reads no arguments.
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
 
-int main()
+#include "editor/options.h"
+#include "editor/startup.h"
+#include "gfx/surface.h"
+
+int main(int argc, char** argv)
 {
+    std::vector<std::string_view> words(argv + 1, argv + argc);
+    EditorOptions options = parse_editor_options(words, std::getenv("MORVEK_SCALE"));
+    switch (options.action) {
+    case OPTIONS_HELP: std::fputs(editor_help_text(), stdout); return EXIT_SUCCESS;
+    case OPTIONS_VERSION: std::fputs(editor_version_text().c_str(), stdout); return EXIT_SUCCESS;
+    case OPTIONS_BAD: std::fputs(options.message.c_str(), stderr); return OPTIONS_BAD_STATUS;
+    case OPTIONS_RUN: break;
+    }
+    gx_set_display(options.scale, options.fullscreen ? 1 : 0);
     run_editor();
 }

@@ -40,6 +40,10 @@ static uint8_t cursor_pixels[16 * 16];
 static int cursor_hot_x, cursor_hot_y;
 static bool devices_ready = false;  // keyboard and mouse installed
 
+constexpr int QUIET_AFTER_POLLS = 100;  // polls with nothing new before the layer polls less often
+constexpr int QUIET_STEP_MS = 5;        // how often it polls then; divides the editor's 10 ms timer
+static int quiet_polls = 0;
+
 static std::atomic<int> close_requested{0};  // set from the library's own thread
 static bool close_reported = false;
 
@@ -64,12 +68,13 @@ TickCount::operator int32_t() const
     return static_cast<int32_t>(elapsed + extra_ticks);
 }
 
-// Sleeps until the clock's next millisecond begins, so a poll that saw nothing
-// ends one tick later and a deadline is met within a fraction of a tick.
-static void sleep_to_next_tick()
+// Sleeps until the clock's next millisecond begins (or the next multiple of
+// `step` milliseconds), so a poll that saw nothing ends a tick later and a
+// deadline is met within a fraction of a tick.
+static void sleep_to_next_tick(int step)
 {
     int64_t elapsed_ms = (monotonic_ns() - clock_origin_ns) / 1000000;
-    int64_t wake = clock_origin_ns + (elapsed_ms + 1) * 1000000;
+    int64_t wake = clock_origin_ns + (elapsed_ms / step + 1) * step * 1000000;
     timespec until = {static_cast<time_t>(wake / 1000000000), static_cast<long>(wake % 1000000000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
@@ -181,6 +186,7 @@ int gx_poll_input()
             x = mouse_x;
             y = mouse_y;
             buttons = mouse_b;
+            gx_display_to_screen(&x, &y);
         }
     }
     int events = gx_apply_poll(shift, key_read, key_value, x, y, buttons);
@@ -189,9 +195,17 @@ int gx_poll_input()
         poll_events |= EV_QUIT;
         events |= EV_QUIT;
     }
+    bool shown = gx_present();
     // Nothing new: give the processor back until the next tick before the poll ends.
+    // Once nothing has moved or been drawn for a while, until the next multiple of
+    // QUIET_STEP_MS: a timer of 10 ticks still ends on time, as the waits start
+    // from the time of a poll, and a waiting program wakes a fifth as often.
+    if (events != 0 || shown)
+        quiet_polls = 0;
+    else if (quiet_polls < QUIET_AFTER_POLLS)
+        ++quiet_polls;
     if (events == 0)
-        sleep_to_next_tick();
+        sleep_to_next_tick(quiet_polls >= QUIET_AFTER_POLLS ? QUIET_STEP_MS : 1);
     poll_time = tick_count;
     return poll_time;
 }
@@ -199,12 +213,11 @@ int gx_poll_input()
 // ---------------------------------------------------------------------------
 // The pointer
 
+// The pointer is not the library's: the layer draws it over the screen's
+// pixels when it presents them (display.cpp), so it scales with them and is
+// never part of what the program reads back from the screen.
 void gx_mouse_off()
 {
-    if (!mouse_shown)
-        return;
-    if (gx_mouse_ready)
-        show_mouse(nullptr);
     mouse_shown = 0;
 }
 
@@ -212,8 +225,6 @@ void gx_mouse_on()
 {
     if (mouse_shown || current_surface != 0)
         return;
-    if (gx_mouse_ready && gx_screen_ready)
-        show_mouse(screen);
     mouse_shown = 1;
 }
 
@@ -239,14 +250,11 @@ void gx_set_mouse_form(const MouseForm& form)
     std::memset(cursor_pixels, 0, sizeof cursor_pixels);
     paint_cursor(form.mask, mask_color & 0xFF);
     paint_cursor(form.data, form.data_color & 0xFF);
+    gx_pointer_changed();
     if (!cursor_bitmap)
         return;
     for (int row = 0; row < 16; ++row)
         std::memcpy(cursor_bitmap->line[row], cursor_pixels + row * 16, 16);
-    if (gx_mouse_ready) {
-        set_mouse_sprite(cursor_bitmap);
-        set_mouse_sprite_focus(cursor_hot_x, cursor_hot_y);
-    }
 }
 
 int gx_mouse_control(int number, const MouseForm* form)
@@ -256,6 +264,7 @@ int gx_mouse_control(int number, const MouseForm* form)
         current_mouse_shape = static_cast<uint16_t>(number);
         gx_set_mouse_form(builtin_mouse_forms[number]);
         gx_mouse_on();
+        gx_present();  // a new shape shows at once, also the busy one before a slow step
         return 1;
     }
     switch (number) {
@@ -265,6 +274,7 @@ int gx_mouse_control(int number, const MouseForm* form)
         gx_mouse_off();
         gx_set_mouse_form(*form);
         gx_mouse_on();
+        gx_present();
         return 1;
     case MOUSE_HIDE:
         if (++mouse_hide_count == 1)
@@ -329,11 +339,11 @@ void gx_input_for_mode(int width, int height)
     poll_x = static_cast<int16_t>(width / 2);
     poll_y = static_cast<int16_t>(height / 2);
     if (gx_mouse_ready) {
-        position_mouse(poll_x, poll_y);
-        gx_settle_x_pointer(poll_x, poll_y);
+        int x = poll_x, y = poll_y;
+        gx_screen_to_display(&x, &y);
+        position_mouse(x, y);
+        gx_settle_x_pointer(x, y);
     }
-    if (mouse_shown && gx_mouse_ready)
-        show_mouse(nullptr);
     mouse_shown = 0;
 }
 
@@ -342,7 +352,7 @@ void gx_input_start(bool with_devices)
     devices_ready = with_devices;
     poll_events = EVENTS_BEFORE_FIRST_POLL;
     if (!cursor_bitmap)
-        cursor_bitmap = create_bitmap(16, 16);
+        cursor_bitmap = create_bitmap_ex(8, 16, 16);
     load_builtin_shapes();
     gx_set_mouse_form(builtin_mouse_forms[MOUSE_ARROW]);
 }
@@ -351,10 +361,6 @@ void gx_input_stop()
 {
     if (!cursor_bitmap)
         return;
-    if (gx_mouse_ready) {
-        show_mouse(nullptr);
-        set_mouse_sprite(nullptr);
-    }
     destroy_bitmap(cursor_bitmap);
     cursor_bitmap = nullptr;
 }

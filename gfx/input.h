@@ -80,8 +80,9 @@ extern uint16_t current_mouse_shape;                      // built-in shape last
 extern MouseForm builtin_mouse_forms[MOUSE_SHAPE_COUNT];  // the eight built-in shapes (mask colour 0, data colour 1),
                                                           // filled at start-up
 
-int gx_poll_input();  // one poll of keyboard, mouse and clock into poll_*; gives the processor back ~1 ms when nothing
-                      // changed; returns poll_time
+int gx_poll_input();  // one poll of keyboard, mouse and clock into poll_*; shows what was drawn since the last poll;
+                      // gives the processor back until the next tick when nothing changed (until the next multiple
+                      // of 5 ticks once nothing has changed for 100 polls); returns poll_time
 int gx_quit_requested();                        // 1 once the window has been closed (the program should quit), else 0
 void gx_mouse_off();                            // hides the pointer if shown
 void gx_mouse_on();                             // shows the pointer if hidden and current_surface is 0

@@ -58,6 +58,35 @@ void gx_screen_set_clip(int x1, int y1, int x2, int y2);
 void gx_screen_clear(int color);
 void gx_screen_palette(const PaletteEntry* entries);
 
+// The screen and the window (display.cpp). The screen is an 8-bit memory
+// bitmap; with a window (or a memory display in tests) what changed of it is
+// shown there, scaled, by gx_present.
+[[noreturn]] void gx_fail_start(const char* what);  // one line on stderr, Allegro left, exit status 1
+void gx_open_screen(int width, int height,
+                    bool with_window);  // a new blank screen; with_window: the window opened for it too
+void gx_screen_touched(int x1, int y1, int x2, int y2);  // screen pixels in the inclusive rectangle were drawn
+void gx_display_colours(const PaletteEntry* entries);    // the 256 colours the window shows from the next present
+bool gx_has_display();                                   // a window or memory display shows the screen
+void gx_pointer_changed();  // the pointer's shape or colours changed: drawn again at the next present
+bool gx_present();  // shows what changed since the last present, with the pointer at poll_x, poll_y; false: nothing
+void gx_display_to_screen(int* x, int* y);  // a position in the window to the screen's, kept on the screen
+void gx_screen_to_display(int* x, int* y);  // a screen position to the window's (top-left of its block)
+int gx_choose_scale(int requested, bool fullscreen, int desktop_width, int desktop_height, int screen_width,
+                    int screen_height);  // N from 1 to 8 (see gx_set_display)
+
+// A memory display of 32-bit pixels in place of the window, for tests: sized and
+// scaled as the window would be on a desktop of that size (gx_set_display's
+// request applies). Replaced by the next mode setting.
+int gx_open_memory_display(int desktop_width, int desktop_height);  // 1, or -1 without a screen or memory
+void gx_close_memory_display();
+void gx_display_geometry(int* width, int* height, int* scale, int* left, int* top);
+uint32_t gx_display_pixel(int x, int y);  // 0xRRGGBB shown at (x, y); 0 outside or without a display
+void gx_fill_display(uint32_t rgb);       // every display pixel becomes rgb (to see what a present rewrites)
+
+// Asks the window manager to give the window the whole desktop, above panels;
+// a no-op on other drivers.
+void gx_cover_desktop();
+
 // Ends the X11 driver's warped pointer mode with the X pointer at (x, y); a
 // no-op on other drivers.
 void gx_settle_x_pointer(int x, int y);

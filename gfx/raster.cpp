@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gfx/display.h"
 #include "gfx/internal.h"
 #include "gfx/raster.h"
 
@@ -26,7 +27,8 @@ static void fill_wide(int slot, WideRect rect)
     if (rect.x2 <= rect.x1 || rect.y2 <= rect.y1)
         return;
     if (slot == 0) {
-        rectfill(screen, rect.x1, rect.y1, rect.x2, rect.y2, surface.fill_color);
+        rectfill(gx_canvas, rect.x1, rect.y1, rect.x2, rect.y2, surface.fill_color);
+        gx_screen_touched(rect.x1, rect.y1, rect.x2, rect.y2);
         return;
     }
     for (int y = rect.y1; y <= rect.y2; ++y)
@@ -94,7 +96,9 @@ void gx_line(int slot, const CornerRect& ends)
         return;
     const Surface& surface = surfaces[slot];
     if (slot == 0) {
-        line(screen, ends.x1, ends.y1, ends.x2, ends.y2, surface.line_color);
+        line(gx_canvas, ends.x1, ends.y1, ends.x2, ends.y2, surface.line_color);
+        gx_screen_touched(std::min(ends.x1, ends.x2), std::min(ends.y1, ends.y2), std::max(ends.x1, ends.x2),
+                          std::max(ends.y1, ends.y2));
         return;
     }
     memory_line(surface, ends.x1, ends.y1, ends.x2, ends.y2);
@@ -130,14 +134,11 @@ void gx_xor_frame(int x1, int y1, int x2, int y2)
 {
     if (!gx_screen_ready)
         return;
-    if (gx_mouse_ready)
-        scare_mouse();
-    do_line(screen, x1, y1, x2, y1, 0, invert_pixel);
-    do_line(screen, x2, y1 + 1, x2, y2, 0, invert_pixel);
-    do_line(screen, x1, y1 + 1, x1, y2, 0, invert_pixel);
-    do_line(screen, x1 + 1, y2, x2 - 1, y2, 0, invert_pixel);
-    if (gx_mouse_ready)
-        unscare_mouse();
+    do_line(gx_canvas, x1, y1, x2, y1, 0, invert_pixel);
+    do_line(gx_canvas, x2, y1 + 1, x2, y2, 0, invert_pixel);
+    do_line(gx_canvas, x1, y1 + 1, x1, y2, 0, invert_pixel);
+    do_line(gx_canvas, x1 + 1, y2, x2 - 1, y2, 0, invert_pixel);
+    gx_screen_touched(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
 }
 
 // ---------------------------------------------------------------------------
@@ -199,36 +200,32 @@ static void copy_memory_to_memory(const WideForm& source, int sx, int sy, const 
 static void copy_with_screen(const WideForm& source, int sx, int sy, const WideForm& destination, int dx, int dy,
                              int width, int height, bool transparent)
 {
-    if (gx_mouse_ready)
-        scare_mouse();
-    BITMAP* bitmap = create_bitmap(width, height);
+    BITMAP* bitmap = create_bitmap_ex(8, width, height);
     if (!bitmap) {
-        if (gx_mouse_ready)
-            unscare_mouse();
         // A replacing copy stays silent: the alert saves the screen with one.
         if (transparent && gx_hook_alert)
             gx_hook_alert(1, alert_no_bitmap);
         return;
     }
-    set_clip_rect(screen, 0, 0, screen->w - 1, screen->h - 1);
+    set_clip_rect(gx_canvas, 0, 0, gx_canvas->w - 1, gx_canvas->h - 1);
     if (source.pixels) {
         for (int row = 0; row < height; ++row)
             std::memcpy(bitmap->line[row], source.pixels + static_cast<size_t>(sy + row) * source.width + sx,
                         static_cast<size_t>(width));
     } else {
-        blit(screen, bitmap, sx, sy, 0, 0, width, height);
+        blit(gx_canvas, bitmap, sx, sy, 0, 0, width, height);
     }
     if (destination.pixels) {
         copy_rows_to_memory(bitmap->line, 0, width, height, destination, dx, dy, transparent);
-    } else if (transparent) {
-        masked_blit(bitmap, screen, 0, 0, dx, dy, width, height);
     } else {
-        blit(bitmap, screen, 0, 0, dx, dy, width, height);
+        if (transparent)
+            masked_blit(bitmap, gx_canvas, 0, 0, dx, dy, width, height);
+        else
+            blit(bitmap, gx_canvas, 0, 0, dx, dy, width, height);
+        gx_screen_touched(dx, dy, dx + width - 1, dy + height - 1);
     }
     const Surface& screen_slot = surfaces[0];
     gx_screen_set_clip(screen_slot.clip_x1, screen_slot.clip_y1, screen_slot.clip_x2, screen_slot.clip_y2);
-    if (gx_mouse_ready)
-        unscare_mouse();
     destroy_bitmap(bitmap);
 }
 

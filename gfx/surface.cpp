@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "gfx/display.h"
 #include "gfx/input.h"
 #include "gfx/internal.h"
 #include "gfx/raster.h"
@@ -26,7 +27,7 @@ bool gx_mouse_ready = false;
 
 static bool allegro_installed = false;
 static bool timer_installed = false;
-static bool offscreen = false;  // the screen is a memory bitmap of our own
+static bool offscreen = false;  // no window: the screen is only drawn on, never shown
 
 // ---------------------------------------------------------------------------
 // Slots
@@ -103,14 +104,16 @@ void gx_screen_set_clip(int x1, int y1, int x2, int y2)
 {
     if (!gx_screen_ready)
         return;
-    set_clip_rect(screen, x1, y1, x2, y2);
-    set_clip_state(screen, 1);
+    set_clip_rect(gx_canvas, x1, y1, x2, y2);
+    set_clip_state(gx_canvas, 1);
 }
 
 void gx_screen_clear(int color)
 {
-    if (gx_screen_ready)
-        clear_to_color(screen, color);
+    if (!gx_screen_ready)
+        return;
+    clear_to_color(gx_canvas, color);
+    gx_screen_touched(0, 0, gx_canvas->w - 1, gx_canvas->h - 1);
 }
 
 void gx_screen_palette(const PaletteEntry* entries)
@@ -118,14 +121,14 @@ void gx_screen_palette(const PaletteEntry* entries)
     static_assert(sizeof(PaletteEntry) == sizeof(RGB), "palette entries are the library's RGB");
     if (!gx_screen_ready)
         return;
+    gx_display_colours(entries);
+    if (gx_has_display())
+        return;
     RGB* colours = reinterpret_cast<RGB*>(const_cast<PaletteEntry*>(entries));
-    if (offscreen)
-        set_palette_range(colours, 0, PALETTE_SIZE - 1, FALSE);
-    else
-        set_palette(colours);
+    set_palette_range(colours, 0, PALETTE_SIZE - 1, FALSE);
 }
 
-[[noreturn]] static void fail_start(const char* what)
+[[noreturn]] void gx_fail_start(const char* what)
 {
     const char* reason = allegro_installed ? allegro_error : "";
     if (reason[0])
@@ -137,32 +140,11 @@ void gx_screen_palette(const PaletteEntry* entries)
     std::exit(EXIT_FAILURE);
 }
 
-// Full screen where it can be had, a window otherwise.
 static void open_screen(int width, int height)
 {
-    if (offscreen) {
-        if (gx_screen_ready)
-            destroy_bitmap(screen);
-        gx_screen_ready = false;
-        screen = create_bitmap(width, height);
-        if (!screen)
-            fail_start("no memory for the off-screen screen");
-        clear_to_color(screen, 0);
-        gx_screen_ready = true;
-        return;
-    }
-    if (!allegro_installed)
-        fail_start("the screen mode was set before gx_start");
-    gx_screen_ready = false;
-    set_color_depth(8);
-    if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, width, height, 0, 0) != 0 &&
-        set_gfx_mode(GFX_AUTODETECT_WINDOWED, width, height, 0, 0) != 0) {
-        char what[80];
-        std::snprintf(what, sizeof what, "cannot open a %dx%d 256-colour screen", width, height);
-        fail_start(what);
-    }
-    set_window_title("Morvek");
-    gx_screen_ready = true;
+    if (!offscreen && !allegro_installed)
+        gx_fail_start("the screen mode was set before gx_start");
+    gx_open_screen(width, height, !offscreen);
 }
 
 // ---------------------------------------------------------------------------
@@ -188,7 +170,7 @@ static void set_screen_mode(int mode)
     shadow_slot.pixels =
         static_cast<uint8_t*>(std::calloc(static_cast<size_t>(screen_slot.width) * screen_slot.height, 1));
     if (!shadow_slot.pixels)
-        fail_start("no memory for the shadow screen");
+        gx_fail_start("no memory for the shadow screen");
     screen_form = {nullptr, screen_slot.width, screen_slot.height};
     shadow_form = {shadow_slot.pixels, screen_slot.width, screen_slot.height};
 
@@ -272,17 +254,17 @@ static void start_common(int mode)
 int gx_start(int mode)
 {
     if (install_allegro(SYSTEM_AUTODETECT, &errno, std::atexit) != 0)
-        fail_start("cannot start the graphics library (is an X display available?)");
+        gx_fail_start("cannot start the graphics library (is an X display available?)");
     allegro_installed = true;
     set_window_title("Morvek");
     set_close_button_callback(close_button_pressed);
     if (install_keyboard() != 0)
-        fail_start("cannot use the keyboard");
+        gx_fail_start("cannot use the keyboard");
     gx_mouse_ready = install_mouse() >= 0;  // without a mouse the pointer simply never moves
     if (install_timer() != 0)
-        fail_start("cannot start the timer");
+        gx_fail_start("cannot start the timer");
     timer_installed = true;
-    disable_hardware_cursor();  // the pointer is drawn into the screen like everything else
+    disable_hardware_cursor();  // the layer draws the pointer into the window's picture itself
     start_common(mode);
     return 1;
 }
@@ -295,7 +277,6 @@ int gx_start_offscreen(int mode)
         allegro_installed = true;
     }
     offscreen = true;
-    set_color_depth(8);
     start_common(mode);
     return 1;
 }

@@ -111,6 +111,11 @@ const char* usage_text(ToolCommand command)
     return usage_overview;
 }
 
+const char* version_text()
+{
+    return "tlbtool " MORVEK_VERSION "\n";
+}
+
 // [SECTION] Numbers
 
 // A whole decimal number within minimum..maximum, nothing else in the word.
@@ -348,6 +353,10 @@ bool parse_arguments(std::span<const std::string_view> words, ToolArguments& arg
     if (words.empty()) {
         error = "expects a command (tlbtool --help lists them)";
         return false;
+    }
+    if (words[0] == "--version") {
+        arguments.version = true;
+        return true;
     }
     if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
         arguments.help = true;

@@ -331,6 +331,10 @@ static int run_gif(Workspace& work, const ToolArguments& arguments, FILE* err)
 
 int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
 {
+    if (arguments.version) {
+        std::fputs(version_text(), out);
+        return 0;
+    }
     if (arguments.help || arguments.command == TOOL_NONE) {
         std::fputs(usage_text(arguments.command), out);
         return 0;

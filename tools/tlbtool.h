@@ -32,6 +32,7 @@ enum RangeDirection { RANGE_FORWARDS = 0, RANGE_BACKWARDS = 1 };
 struct ToolArguments {
     ToolCommand command;                      // the subcommand
     bool help;                                // --help: print the subcommand's usage and stop
+    bool version;                             // --version: print version_text() and stop
     std::string library_path;                 // LIB
     std::string picture_path;                 // PICTURE or SHEET (new, add)
     std::string directory;                    // DIR (export)
@@ -64,6 +65,9 @@ bool parse_arguments(std::span<const std::string_view> words, ToolArguments& arg
 
 // The usage text of a subcommand (TOOL_NONE: the overview); static storage.
 const char* usage_text(ToolCommand command);
+
+// "tlbtool VERSION" and a newline; static storage.
+const char* version_text();
 
 // Runs parsed arguments from the start-up state; prints results on `out` and
 // one line "tlbtool: FILE: reason" per error on `err`. Returns the exit status.

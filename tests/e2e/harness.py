@@ -209,6 +209,17 @@ class Session:
         x11.XCloseDisplay(connection)
         return len(found)
 
+    def wait_window(self, title="^Morvek$", timeout=10.0):
+        """Id of the first window with that title, once it is mapped."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], env=self.env,
+                                   stdout=subprocess.PIPE, text=True).stdout.split()
+            if found:
+                return found[0]
+            time.sleep(0.05)
+        raise AssertionError(f"no window named {title}")
+
     # -- the screen ---------------------------------------------------------
     def screenshot(self, label=None):
         """Reads the whole X screen; with a label the picture is kept as an artefact."""

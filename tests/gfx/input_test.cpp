@@ -93,6 +93,21 @@ TEST_F(InputTest, QuietPollsWaitForTheNextTick)
     EXPECT_LE(polls, 12);         // each quiet poll gives the processor back
 }
 
+TEST_F(InputTest, LongQuietPollsLessOftenAndStillEndsATimerOnTime)
+{
+    for (int k = 0; k < 110; ++k)
+        gx_poll_input();
+    int deadline = gx_poll_input() + 10;
+    auto start = std::chrono::steady_clock::now();
+    int polls = 0;
+    while (gx_poll_input() < deadline)
+        ++polls;
+    double elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(polls, 2) << "a poll every 5 ticks";
+    EXPECT_GE(elapsed_ms, 9.0);
+    EXPECT_LE(elapsed_ms, 25.0);
+}
+
 TEST_F(InputTest, TickCountAdvancesOncePerMillisecond)
 {
     int start = tick_count;

@@ -104,6 +104,17 @@ TEST(Arguments, CycleWords)
     }
 }
 
+TEST(Arguments, VersionAlone)
+{
+    ToolArguments arguments;
+    std::string error;
+    ASSERT_TRUE(parse_arguments(std::vector<std::string_view>{"--version"}, arguments, error)) << error;
+    EXPECT_TRUE(arguments.version);
+    EXPECT_EQ(std::string(version_text()), std::string("tlbtool ") + MORVEK_VERSION + "\n");
+    // after a command it is an option that command does not have
+    EXPECT_FALSE(parse_arguments(std::vector<std::string_view>{"info", "a.tlb", "--version"}, arguments, error));
+}
+
 TEST(Arguments, HelpWinsOverMissingWords)
 {
     struct Case {
