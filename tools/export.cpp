@@ -128,6 +128,11 @@ bool write_indexed_png(const std::string& path, const IndexedImage& image, const
         reason = "write failed";
         return false;
     }
+    return write_output_file(path, bytes, reason);
+}
+
+bool write_output_file(const std::string& path, std::span<const uint8_t> bytes, std::string& reason)
+{
     const FileWrite written = write_file_replacing(path.c_str(), bytes);
     switch (written.status) {
     case FILE_WRITTEN: return true;

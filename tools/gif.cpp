@@ -5,11 +5,9 @@
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/cycling.h"
 #include "core/encode.h"
-#include "core/file_io.h"
 #include "core/preview.h"
 #include "tools/tlbtool.h"
 
@@ -313,15 +311,5 @@ bool write_preview_gif(const std::string& path, const TileLibrary& library, cons
     std::vector<uint8_t> bytes;
     if (!encode_preview_gif(library, settings, centiseconds, scale, bytes, reason))
         return false;
-    const FileWrite written = write_file_replacing(path.c_str(), bytes);
-    switch (written.status) {
-    case FILE_WRITTEN: return true;
-    case FILE_NOT_CREATED:
-        reason =
-            "cannot create: " + (written.detail.empty() ? std::string(std::strerror(written.error)) : written.detail);
-        return false;
-    case FILE_NOT_WRITTEN: reason = "write failed"; return false;
-    case FILE_NOT_REPLACED: reason = std::string("cannot replace: ") + std::strerror(written.error); return false;
-    }
-    return false;
+    return write_output_file(path, bytes, reason);
 }

@@ -122,7 +122,11 @@ IndexedImage export_image(const TileLibrary& library, const FrameSettings& setti
 bool encode_indexed_png(const IndexedImage& image, const std::array<RgbTriple, 256>& palette, bool transparent_zero,
                         std::vector<uint8_t>& bytes);
 
-// Writes the PNG of image as `path` with write_file_replacing. False on
+// Writes bytes as `path` with write_file_replacing (Save's way of writing): false
+// on failure, with `reason` the line tlbtool prints.
+bool write_output_file(const std::string& path, std::span<const uint8_t> bytes, std::string& reason);
+
+// Writes the PNG of image as `path` with write_output_file. False on
 // failure, with `reason` set and nothing left at `path` that was not there.
 bool write_indexed_png(const std::string& path, const IndexedImage& image, const std::array<RgbTriple, 256>& palette,
                        bool transparent_zero, std::string& reason);

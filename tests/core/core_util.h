@@ -66,6 +66,25 @@ inline Bytes read_file(const std::string& path)
     return bytes;
 }
 
+// A copy of good with some damage: cut short, bytes set or flipped, a byte put in.
+inline Bytes mutated(std::mt19937& random, const Bytes& good)
+{
+    Bytes bytes = good;
+    std::uniform_int_distribution<int> kind(0, 3);
+    std::uniform_int_distribution<size_t> at(0, bytes.size() - 1);
+    std::uniform_int_distribution<int> value(0, 255);
+    switch (kind(random)) {
+    case 0: bytes.erase(bytes.begin() + std::ptrdiff_t(at(random)), bytes.end()); break;
+    case 1:
+        for (int i = 0; i < 3; ++i)
+            bytes[at(random)] = static_cast<uint8_t>(value(random));
+        break;
+    case 2: bytes[at(random)] ^= static_cast<uint8_t>(1 << (value(random) % 8)); break;
+    default: bytes.insert(bytes.begin() + std::ptrdiff_t(at(random)), static_cast<uint8_t>(value(random))); break;
+    }
+    return bytes;
+}
+
 // Pixel row whose plane order is the given sequence (width = its length).
 inline Bytes row_from_plane_order(const Bytes& planes)
 {
@@ -87,13 +106,10 @@ inline Bytes random_pixels(std::mt19937& random, size_t count, int colours)
     return pixels;
 }
 
-// An indexed PNG of any palette bit depth, written with libpng.
-inline Bytes make_png(int width, int height, int bit_depth, bool interlaced, const Bytes& pixels, int palette_length,
-                      int color_type = PNG_COLOR_TYPE_PALETTE)
+// A libpng write structure that appends what it writes to out.
+inline png_structp png_writer_into(Bytes& out)
 {
-    Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
     png_set_write_fn(
         png, &out,
         [](png_structp p, png_bytep data, size_t length) {
@@ -101,6 +117,16 @@ inline Bytes make_png(int width, int height, int bit_depth, bool interlaced, con
             target->insert(target->end(), data, data + length);
         },
         nullptr);
+    return png;
+}
+
+// An indexed PNG of any palette bit depth, written with libpng.
+inline Bytes make_png(int width, int height, int bit_depth, bool interlaced, const Bytes& pixels, int palette_length,
+                      int color_type = PNG_COLOR_TYPE_PALETTE)
+{
+    Bytes out;
+    png_structp png = png_writer_into(out);
+    png_infop info = png_create_info_struct(png);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bit_depth, color_type,
                  interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -133,15 +159,8 @@ inline Bytes make_truecolour_png(int width, int height, int color_type, int bit_
                                  const std::vector<uint16_t>& samples, const std::vector<uint16_t>& trns = {})
 {
     Bytes out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_writer_into(out);
     png_infop info = png_create_info_struct(png);
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, size_t length) {
-            auto* target = static_cast<Bytes*>(png_get_io_ptr(p));
-            target->insert(target->end(), data, data + length);
-        },
-        nullptr);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bit_depth, color_type,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!trns.empty()) {

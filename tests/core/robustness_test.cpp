@@ -7,24 +7,6 @@
 #include "core/picture.h"
 #include "core_util.h"
 
-static Bytes mutated(std::mt19937& random, const Bytes& good)
-{
-    Bytes bytes = good;
-    std::uniform_int_distribution<int> kind(0, 3);
-    std::uniform_int_distribution<size_t> at(0, bytes.size() - 1);
-    std::uniform_int_distribution<int> value(0, 255);
-    switch (kind(random)) {
-    case 0: bytes.erase(bytes.begin() + std::ptrdiff_t(at(random)), bytes.end()); break;
-    case 1:
-        for (int i = 0; i < 3; ++i)
-            bytes[at(random)] = static_cast<uint8_t>(value(random));
-        break;
-    case 2: bytes[at(random)] ^= static_cast<uint8_t>(1 << (value(random) % 8)); break;
-    default: bytes.insert(bytes.begin() + std::ptrdiff_t(at(random)), static_cast<uint8_t>(value(random))); break;
-    }
-    return bytes;
-}
-
 // A library with one frame of every method.
 static Bytes sample_library()
 {

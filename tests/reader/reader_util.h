@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../core/core_util.h"
 #include "core/bytes.h"
 #include "core/libfile.h"
 #include "core/library.h"
@@ -21,16 +22,9 @@ inline const char* const test_libraries[] = {"inplace.tlb", "planar.tlb", "strip
 
 inline Bytes read_test_library(const std::string& name)
 {
-    Bytes bytes;
     const std::string path = std::string(MORVEK_TEST_DATA) + "/reader/" + name;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    EXPECT_NE(file, nullptr) << path;
-    if (!file)
-        return bytes;
-    int c;
-    while ((c = std::fgetc(file)) != EOF)
-        bytes.push_back(static_cast<uint8_t>(c));
-    std::fclose(file);
+    const Bytes bytes = read_file(path);
+    EXPECT_FALSE(bytes.empty()) << path;
     return bytes;
 }
 
@@ -76,26 +70,4 @@ inline FileLayout layout_of(const Bytes& bytes)
 inline bool core_reads(const Bytes& bytes, TileLibrary& staged)
 {
     return parse_library(bytes, "test.tlb", staged).ok();
-}
-
-// A copy of bytes with some damage: cut short, bytes set or flipped, a byte
-// put in.
-inline Bytes mutated(std::mt19937& random, const Bytes& good)
-{
-    Bytes bytes = good;
-    std::uniform_int_distribution<int> kind(0, 3);
-    std::uniform_int_distribution<size_t> at(0, bytes.size() - 1);
-    std::uniform_int_distribution<int> value(0, 255);
-    switch (kind(random)) {
-    case 0: bytes.resize(at(random)); break;
-    case 1:
-        for (int i = 0; i < 3; ++i)
-            bytes[at(random)] = static_cast<uint8_t>(value(random));
-        break;
-    case 2: bytes[at(random)] ^= static_cast<uint8_t>(1 << (value(random) % 8)); break;
-    default:
-        bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at(random)), static_cast<uint8_t>(value(random)));
-        break;
-    }
-    return bytes;
 }
