@@ -24,6 +24,7 @@ ABOUT_ITEM = (20, 14)
 
 # Dialog rectangles on the 640 x 480 screen (x, y, w, h of the root)
 FSEL = (161, 141, 318, 198)
+NAME_ROW = (165, 164, 475, 181)  # the selector's name field (x1, y1, x2, y2)
 SETTINGS = (117, 199, 406, 82)  # its frame lies one pixel outside the root
 CYCLE = (156, 142, 328, 68)
 
@@ -84,14 +85,13 @@ class Editor:
 
     # -- menu ------------------------------------------------------------
     def menu(self, letter):
-        """Opens " Edit" by resting on it and presses the entry."""
+        """Opens " Edit" by resting on it, rests on the entry until it is drawn highlighted and presses it.
+        The pointer stays left of and above every dialog the entry opens."""
         s = self.session
         s.hover(*EDIT_TITLE, lambda scr: scr.pixel(32, 50) == WHITE and scr.count(WHITE, 33, 11, 136, 90) > 100,
                 "Edit drop-down")
-        s.move(60, MENU_Y[letter], settle=0.2)
+        s.hover(60, MENU_Y[letter], lambda scr: item_highlighted(scr, letter), f"Edit entry {letter!r} highlighted")
         s.press()
-        # park the pointer away from the menu and the dialogs' buttons
-        time.sleep(0.1)
 
     def about(self):
         s = self.session
@@ -119,7 +119,11 @@ class Editor:
             self.shot(label)
         self.key("Escape")
         self.type(name)
+        self.session.wait_still(NAME_ROW, "the typed name drawn in the selector")
         self.key("Return")       # the typed name takes effect
+        # after Select the selector reads the mouse with one more poll, which takes (and drops) a key
+        # waiting by then, and nothing on the screen shows when that poll is over: the next key keeps
+        # that distance, as a person's would
         time.sleep(0.2)
         self.key("Return")       # and is chosen
         self.wait_for(lambda scr: not dialog_shown(scr, FSEL), "file selector closed")
@@ -147,6 +151,8 @@ class Editor:
             self.key("Escape")
             self.type(str(values[field]))
         if values and label:
+            x, y, w, h = SETTINGS
+            self.session.wait_still((x, y, x + w - 1, y + h - 1), "the typed values drawn")
             self.shot(label + "-typed")
         self.key("Return")
         self.wait_for(lambda scr: not dialog_shown(scr, SETTINGS), "frame settings closed")
@@ -162,6 +168,10 @@ class Editor:
     def wait_exit(self, timeout=10):
         return self.session.wait_exit(timeout)
 
+    def wait_file(self, name, timeout=10):
+        """Waits until the editor has written name in its directory (Save renames a finished file there)."""
+        harness.wait_file(os.path.join(self.directory, name), timeout, f"{name} saved")
+
 
 def dialog_shown(screen, rect):
     """The white frame of a dialog root on its left and right edges."""
@@ -169,6 +179,12 @@ def dialog_shown(screen, rect):
     mid = y + h // 2
     return screen.pixel(x, mid) == WHITE and screen.pixel(x + w - 1, mid) == WHITE and \
         screen.pixel(x, mid + 5) == WHITE and screen.pixel(x + w - 1, mid - 5) == WHITE
+
+
+def item_highlighted(screen, letter):
+    """The entry's line of the " Edit" drop-down drawn inverted, white behind black letters."""
+    y = MENU_Y[letter]
+    return screen.count(WHITE, 33, y - 4, 136, y + 3) > 500
 
 
 def menu_bar_shown(screen):
@@ -206,22 +222,10 @@ def alert_shown(screen, x1=200, y1=150, x2=440, y2=330):
     return screen.count((0, 255, 0), x1, y1, x2, y2) > 1500
 
 
-def passes(check):
-    """A wait predicate from a check that asserts: true once the check passes."""
-    def predicate(screen):
-        try:
-            check(screen)
-            return True
-        except AssertionError:
-            return False
-    return predicate
+passes = harness.passes
 
 
 def settled(editor, check, what, timeout=10):
     """Waits until everything check asserts holds on one screenshot (drawing can be caught half
     done on a busy machine); on a timeout the check's own failure is raised."""
-    try:
-        return editor.wait_for(passes(check), what, timeout=timeout)
-    except AssertionError:
-        check(editor.shot())
-        raise
+    return editor.session.settled(check, what, timeout=timeout)

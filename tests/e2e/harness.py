@@ -1,9 +1,15 @@
 """Drives a real program in a private X server: pointer and key events through
-xdotool, screenshots through ImageMagick's import, read back as RGB pixels."""
+xdotool, screenshots through ImageMagick's import, read back as RGB pixels.
+Every wait polls for what it waits for and fails with a message naming it."""
+import contextlib
 import os
+import queue
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 BUILD = os.environ.get("MORVEK_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build-test"))
@@ -11,6 +17,63 @@ SOURCE = os.environ.get("MORVEK_SOURCE", os.path.join(os.path.dirname(__file__),
 ARTEFACTS = os.environ.get("MORVEK_ARTEFACTS", os.path.join(BUILD, "artefacts"))
 SAMPLES = os.path.join(SOURCE, "..", "shared", "samples")
 TEST_DATA = os.path.join(SOURCE, "tests", "data")
+
+
+def wait_until(predicate, timeout=10.0, what="condition", interval=0.05):
+    """Calls predicate until it gives a true value, and returns that value; fails naming what was awaited."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise AssertionError(f"timed out after {timeout:g} s waiting for {what}")
+        time.sleep(interval)  # between two looks
+
+
+def wait_file(path, timeout=10.0, what=None):
+    """Waits until path exists (a program that writes through a temporary file and renames it has then
+    finished writing it)."""
+    wait_until(lambda: os.path.exists(path), timeout, what or f"{path} to be written")
+
+
+def passes(check):
+    """A wait predicate from a check that asserts: true once the check passes."""
+    def predicate(screen):
+        try:
+            check(screen)
+            return True
+        except AssertionError:
+            return False
+    return predicate
+
+
+# -- a private home --------------------------------------------------------
+_private_home = None  # (HOME, XDG_STATE_HOME) of the running test, set by private_home()
+
+
+@contextlib.contextmanager
+def private_home():
+    """A temporary HOME and XDG_STATE_HOME in os.environ for one test, so that every program the test
+    starts (and every Session it opens) sees them; both are removed afterwards."""
+    global _private_home
+    root = tempfile.mkdtemp(prefix="morvek-home-")
+    home, state = os.path.join(root, "home"), os.path.join(root, "state")
+    os.mkdir(home)
+    os.mkdir(state)
+    saved = {name: os.environ.get(name) for name in ("HOME", "XDG_STATE_HOME")}
+    os.environ["HOME"], os.environ["XDG_STATE_HOME"] = home, state
+    outer, _private_home = _private_home, (home, state)
+    try:
+        yield home, state
+    finally:
+        _private_home = outer
+        for name, value in saved.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+        shutil.rmtree(root, ignore_errors=True)
 
 
 def binary(name):
@@ -33,6 +96,12 @@ class Screen:
     def pixel(self, x, y):
         i = (y * self.width + x) * 3
         return tuple(self.data[i:i + 3])
+
+    def region(self, x1=0, y1=0, x2=None, y2=None):
+        """The bytes of the inclusive rectangle, for comparing two screenshots."""
+        x2 = self.width - 1 if x2 is None else x2
+        y2 = self.height - 1 if y2 is None else y2
+        return b"".join(self.data[(y * self.width + x1) * 3:(y * self.width + x2 + 1) * 3] for y in range(y1, y2 + 1))
 
     def count(self, rgb, x1=0, y1=0, x2=None, y2=None):
         """Pixels of colour rgb in the inclusive rectangle."""
@@ -61,17 +130,113 @@ def _parse_ppm(blob):
     return Screen(width, height, blob[pos + 1:pos + 1 + width * height * 3])
 
 
+# The arrow pointer, hot spot top left: 'o' the mask colour, '#' the data colour.
+ARROW = [
+    "ooo.............",
+    "o#oo............",
+    "o##oo...........",
+    "o###oo..........",
+    "o####oo.........",
+    "o#####oo........",
+    "o######oo.......",
+    "o#######oo......",
+    "o########oo.....",
+    "o#########o.....",
+    "o#####ooooo.....",
+    "o##o###o........",
+    "o#ooo##oo.......",
+    "ooo.oo##o.......",
+    ".....o##o.......",
+    ".....oooo.......",
+]
+
+
+def pointer_at(screen, x, y):
+    """True when the arrow pointer is drawn with its hot spot at (x, y): its mask pixels share one colour,
+    its data pixels share one colour, and no pixel right beside the arrow has the mask's colour. (So the
+    arrow is found only where the background around it has another colour than its mask.)"""
+    mask, data, beside = set(), set(), set()
+    for row, line in enumerate(ARROW):
+        for column, shape in enumerate(line):
+            px, py = x + column, y + row
+            if not (0 <= px < screen.width and 0 <= py < screen.height):
+                continue
+            if shape == "o":
+                mask.add(screen.pixel(px, py))
+            elif shape == "#":
+                data.add(screen.pixel(px, py))
+            elif any(0 <= row + dr < 16 and 0 <= column + dc < 16 and ARROW[row + dr][column + dc] == "o"
+                     for dr, dc in ((-1, 0), (1, 0), (0, -1), (0, 1))):
+                beside.add(screen.pixel(px, py))
+    return len(mask) == 1 and len(data) <= 1 and bool(beside) and mask.isdisjoint(beside)
+
+
+def _label(what):
+    return re.sub(r"[^A-Za-z0-9]+", "-", what).strip("-")[:60]
+
+
+class Output:
+    """A program's stdout, read line by line in the background."""
+
+    def __init__(self, stream):
+        self.lines = queue.Queue()
+        self.seen = []
+        self.ended = threading.Event()
+        threading.Thread(target=self._read, args=(stream,), daemon=True).start()
+
+    def _read(self, stream):
+        for raw in stream:
+            self.lines.put(raw.decode().strip())
+        self.ended.set()
+
+    def wait_line(self, prefix, timeout=10.0):
+        """The first line from now on that starts with prefix; the lines passed over are kept in seen."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            try:
+                line = self.lines.get(timeout=0.1)
+            except queue.Empty:
+                continue
+            self.seen.append(line)
+            if line.startswith(prefix):
+                return line
+        raise AssertionError(f"no line {prefix!r} within {timeout:g} s; saw {self.seen}")
+
+    def pending(self):
+        """Every line read so far, those already seen included."""
+        while True:
+            try:
+                self.seen.append(self.lines.get_nowait())
+            except queue.Empty:
+                return self.seen
+
+    def rest(self, timeout=10.0):
+        """Every line once the program has closed its output."""
+        if not self.ended.wait(timeout):
+            raise AssertionError(f"the program's output did not end within {timeout:g} s")
+        return self.pending()
+
+
 class Session:
-    """A private Xvfb of 640x480x24 and the program under test inside it."""
+    """A private Xvfb of 640x480x24 and the program under test inside it. The programs see the running
+    test's private HOME and XDG_STATE_HOME (a session opened outside run_tests makes its own)."""
 
     def __init__(self, name, width=640, height=480):
         self.name = name
         os.makedirs(ARTEFACTS, exist_ok=True)
+        self.own_home = None
+        env = dict(os.environ)
+        if _private_home is None:
+            self.own_home = tempfile.mkdtemp(prefix="morvek-home-")
+            env["HOME"] = os.path.join(self.own_home, "home")
+            env["XDG_STATE_HOME"] = os.path.join(self.own_home, "state")
+            os.mkdir(env["HOME"])
+            os.mkdir(env["XDG_STATE_HOME"])
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
              "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
         os.close(write_fd)
         number = b""
         with os.fdopen(read_fd, "rb") as pipe:
@@ -83,7 +248,7 @@ class Session:
         if not number.strip():
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number.decode().strip()
-        self.env = dict(os.environ, DISPLAY=self.display)
+        self.env = dict(env, DISPLAY=self.display)
         self.program = None
         self.shots = 0
 
@@ -112,6 +277,10 @@ class Session:
             self.xvfb.wait(timeout=5)
         except subprocess.TimeoutExpired:
             self.xvfb.kill()
+            self.xvfb.wait()
+        if self.own_home:
+            shutil.rmtree(self.own_home, ignore_errors=True)
+            self.own_home = None
 
     def __enter__(self):
         return self
@@ -125,30 +294,51 @@ class Session:
 
     def move(self, x, y, settle=0.08):
         self.xdotool("mousemove", x, y)
+        # the pointer rests here long enough for a polled mouse to see it here, not only where it goes next
         time.sleep(settle)
 
     def hover(self, x, y, predicate, what, timeout=10.0):
         """Rests the pointer on (x, y) until predicate(screen) holds. Now and then a
         program misses one motion right after it starts; the move is then made again."""
-        deadline = time.time() + timeout
+        deadline = time.monotonic() + timeout
         nudge = 0
-        while time.time() < deadline:
+        while time.monotonic() < deadline:
             self.move(x + nudge, y, settle=0.05)
-            retry = time.time() + 0.7
-            while time.time() < min(retry, deadline):
+            retry = time.monotonic() + 0.7
+            while time.monotonic() < min(retry, deadline):
                 screen = self.screenshot()
                 if predicate(screen):
                     return screen
-                time.sleep(0.05)
+                self._check_running(what)
+                time.sleep(0.05)  # between two looks
             nudge = 1 - nudge
-        self.screenshot(f"timeout-{what.replace(' ', '-')}")
-        raise AssertionError(f"timed out waiting for {what}")
+        self._timed_out(what, timeout)
+
+    def park(self, x, y, what=None, timeout=10.0):
+        """Moves the pointer to (x, y) and waits until the program has drawn its arrow there (see
+        pointer_at); returns that screen. When the motion is missed the pointer goes one pixel aside and back."""
+        what = what or f"the pointer drawn at ({x}, {y})"
+        deadline = time.monotonic() + timeout
+        while True:
+            self.xdotool("mousemove", x, y)
+            retry = time.monotonic() + 1.0
+            while time.monotonic() < min(retry, deadline):
+                screen = self.screenshot()
+                if pointer_at(screen, x, y):
+                    return screen
+                self._check_running(what)
+                time.sleep(0.05)  # between two looks
+            if time.monotonic() >= deadline:
+                self._timed_out(what, timeout)
+            self.xdotool("mousemove", x + 1, y)
 
     def press(self, button=1, hold=0.1):
         """A press and release the polled mouse cannot miss."""
         self.xdotool("mousedown", button)
+        # a polled mouse sees a button only when it is down across one of its polls
         time.sleep(hold)
         self.xdotool("mouseup", button)
+        # and the release the same way, so that a press right after it is a new one
         time.sleep(0.08)
 
     def click(self, x, y, button=1):
@@ -158,19 +348,22 @@ class Session:
     def double_click(self, x, y):
         self.move(x, y)
         for _ in range(2):
+            # each half lasts across a poll, and both together stay within the double-click time
             self.xdotool("mousedown", 1)
             time.sleep(0.04)
             self.xdotool("mouseup", 1)
             time.sleep(0.04)
 
-    def key(self, *names, delay=0.06):
+    def key(self, *names, delay=0):
+        """Keys wait in the program's queue and are taken in order, so nothing is waited for here; a
+        caller that needs a pace between them gives a delay."""
         for name in names:
             self.xdotool("key", "--delay", "30", name)
-            time.sleep(delay)
+            if delay:
+                time.sleep(delay)  # the pace the caller asked for
 
     def type(self, text):
         self.xdotool("type", "--delay", "40", text)
-        time.sleep(0.08)
 
     def request_close(self, title="^Morvek$"):
         """Sends WM_DELETE_WINDOW to every window with that title, as a window
@@ -229,30 +422,86 @@ class Session:
         if label:
             self.shots += 1
             path = os.path.join(ARTEFACTS, f"{self.name}-{label}.png")
-            subprocess.run(["convert", "ppm:-", path], input=blob, check=True)
+            subprocess.run(["convert", "ppm:-", path], input=blob, env=self.env, check=True)
         return screen
+
+    def _check_running(self, what):
+        if self.program and self.program.poll() is not None:
+            self.screenshot(f"ended-{_label(what)}")
+            raise AssertionError(f"the program ended (status {self.program.returncode}) while waiting for {what}")
+
+    def _timed_out(self, what, timeout):
+        self.screenshot(f"timeout-{_label(what)}")
+        raise AssertionError(f"timed out after {timeout:g} s waiting for {what}")
 
     def wait_for(self, predicate, timeout=10.0, interval=0.1, what="condition"):
         """Screenshots until predicate(screen) holds; returns that screen."""
-        deadline = time.time() + timeout
-        screen = None
-        while time.time() < deadline:
+        deadline = time.monotonic() + timeout
+        while True:
             screen = self.screenshot()
             if predicate(screen):
                 return screen
-            if self.program and self.program.poll() is not None:
-                break
-            time.sleep(interval)
-        self.screenshot(f"timeout-{what.replace(' ', '-')}")
-        raise AssertionError(f"timed out waiting for {what}")
+            self._check_running(what)
+            if time.monotonic() >= deadline:
+                self._timed_out(what, timeout)
+            time.sleep(interval)  # between two looks
+
+    def settled(self, check, what, timeout=10.0):
+        """Waits until everything check(screen) asserts holds on one screenshot (drawing can be caught half
+        done on a busy machine); on a timeout the check's own failure is raised."""
+        try:
+            return self.wait_for(passes(check), timeout=timeout, what=what)
+        except AssertionError:
+            check(self.screenshot())
+            raise
+
+    def wait_change(self, reference, rect, what, timeout=10.0):
+        """Waits until the rectangle (x1, y1, x2, y2) differs from the reference screenshot's."""
+        before = reference.region(*rect)
+        return self.wait_for(lambda screen: screen.region(*rect) != before, timeout=timeout, what=what)
+
+    def wait_still(self, rect, what, quiet=0.3, timeout=10.0):
+        """Waits until the rectangle (x1, y1, x2, y2) stays the same on every screenshot for quiet seconds;
+        returns the last of them."""
+        deadline = time.monotonic() + timeout
+        last, since = None, None
+        while True:
+            screen = self.screenshot()
+            now = time.monotonic()
+            part = screen.region(*rect)
+            if part != last:
+                last, since = part, now
+            elif now - since >= quiet:
+                return screen
+            self._check_running(what)
+            if now >= deadline:
+                self._timed_out(what, timeout)
+            time.sleep(0.05)  # between two looks
+
+    def stays(self, check, seconds, what, interval=0.1):
+        """Checks check(screen) on screenshot after screenshot for the given seconds, a period in which
+        nothing may happen; fails at the first screenshot where it does not hold. Returns the last one."""
+        deadline = time.monotonic() + seconds
+        while True:
+            screen = self.screenshot()
+            try:
+                check(screen)
+            except AssertionError as error:
+                self.screenshot(f"broken-{_label(what)}")
+                raise AssertionError(f"{what} did not hold: {error}") from None
+            self._check_running(what)
+            if time.monotonic() >= deadline:
+                return screen
+            time.sleep(interval)  # between two looks within the period
 
 
 def run_tests(tests):
-    """Runs the test functions in order; exits non-zero when one fails."""
+    """Runs the test functions in order, each with its own private home; exits non-zero when one fails."""
     failed = 0
     for test in tests:
         try:
-            test()
+            with private_home():
+                test()
             print(f"ok   {test.__name__}")
         except Exception as error:  # every failure is reported, the rest still run
             failed += 1

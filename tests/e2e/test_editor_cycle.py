@@ -51,8 +51,12 @@ def test_cycle_range_from_the_dialog():
 
         originals = [shown(PALETTE[i]) for i in range(2, 6)]
         seen_rotated = False
-        for _ in range(8):
+        samples = 0
+        deadline = time.monotonic() + 10
+        # one screenshot after another, at least eight, until one shows the range turned
+        while samples < 8 or (not seen_rotated and time.monotonic() < deadline):
             screen = editor.shot()
+            samples += 1
             now = [screen.pixel(*swatch_point(c)) for c in range(242, 246)]
             assert any(all(near(a, b) for a, b in zip(now, r)) for r in rotations(originals)), now
             seen_rotated = seen_rotated or not all(near(a, b) for a, b in zip(now, originals))
@@ -60,13 +64,12 @@ def test_cycle_range_from_the_dialog():
             assert near(frame_pixel(screen, 12, 0), now[0]), (frame_pixel(screen, 12, 0), now[0])
             # colours outside the range stand still
             assert near(screen.pixel(*swatch_point(247)), shown(PALETTE[7]))
-            time.sleep(0.07)
-        assert seen_rotated, "the range rotates"
+        assert seen_rotated, f"the range rotates: {samples} screenshots in 10 s showed it still"
         editor.shot("cycling")
 
         editor.menu("s")
         editor.choose_file("cycle.tlb")
-        time.sleep(0.5)
+        editor.wait_file("cycle.tlb")
         editor.key("q")
         assert editor.wait_exit() == 0
     ref = os.path.join(directory, "ref.tlb")

@@ -3,7 +3,6 @@ it (a reference), Copy, Cut and Loop start; the preview stepping on its own;
 Save compared byte for byte with the same steps done by tlbtool."""
 import math
 import os
-import time
 
 from editor_steps import (MAGENTA, Editor, Library, frame_pixel, harness, listing_band, near, png_bytes, read, shown,
                           tlbtool, write)
@@ -67,7 +66,7 @@ def test_add_copy_cut_loop_and_preview():
 
         editor.menu("s")
         editor.choose_file("out.tlb")
-        time.sleep(0.5)
+        editor.wait_file("out.tlb")
         editor.key("Q")
         assert editor.wait_exit() == 0
 

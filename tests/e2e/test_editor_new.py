@@ -3,7 +3,6 @@ frame settings dialog, the main screen after New, and Save compared byte for
 byte with the library tlbtool builds from the same values."""
 import math
 import os
-import time
 
 from editor_steps import (MAGENTA, Editor, alert_shown, frame_pixel, harness, listing_band, near, pcx_bytes, png_bytes,
                           read, settled, shown, swatch_point, tlbtool, write)
@@ -71,9 +70,7 @@ def test_new_from_png_and_save():
 
         editor.menu("s")
         editor.choose_file("out.tlb")
-        deadline = time.time() + 5
-        while not os.path.exists(os.path.join(directory, "out.tlb")) and time.time() < deadline:
-            time.sleep(0.1)
+        editor.wait_file("out.tlb")
         editor.key("q")
         assert editor.wait_exit() == 0
     tlbtool("new", os.path.join(directory, "ref.tlb"), os.path.join(directory, "base.png"))
@@ -104,7 +101,7 @@ def test_new_from_pcx_with_typed_window():
         editor.shot("main-after-new-pcx")
         editor.menu("s")
         editor.choose_file("pcx.tlb")
-        time.sleep(0.5)
+        editor.wait_file("pcx.tlb")
         editor.menu("e")
         assert editor.wait_exit() == 0
     tlbtool("new", os.path.join(directory, "ref.tlb"), os.path.join(directory, "pic.pcx"),

@@ -4,7 +4,6 @@ byte, a file that is not a tile library refused with its alert, and Reuse
 of a file the editor saved itself."""
 import math
 import os
-import time
 
 from editor_steps import (MAGENTA, Editor, alert_shown, frame_pixel, harness, listing_band, mark_pixels, near,
                           png_bytes, read, settled, shown, swatch_point, tlbtool, write)
@@ -63,7 +62,7 @@ def test_reuse_then_save_again():
 
         editor.menu("s")
         editor.choose_file("again.tlb")
-        time.sleep(0.5)
+        editor.wait_file("again.tlb")
         # the saved file reads back the same way
         editor.menu("r")
         editor.choose_file("again.tlb")

@@ -1,7 +1,6 @@
 """Start-up and the way out: the menu bar and its drop-downs, the about alert,
 commands ignored on an empty library, and "q", "E Exit" and closing the
 window ending the process with status 0."""
-import time
 
 from editor_steps import (EDIT_TITLE, WHITE, Editor, alert_shown, dialog_shown, harness, menu_bar_shown,
                           settled)
@@ -37,10 +36,12 @@ def test_menu_about_and_q():
 
         # Add and Cut do nothing on an empty library; Return, Space and F5 do nothing
         editor.key("a", "x", "Return", "space", "F5")
-        time.sleep(0.8)
-        screen = editor.shot()
-        assert not dialog_shown(screen, (161, 141, 318, 198)), "no file selector"
-        assert screen.count(WHITE, 0, 12, 639, 479) < 400
+
+        def nothing_opened(screen):
+            assert not dialog_shown(screen, (161, 141, 318, 198)), "no file selector"
+            assert screen.count(WHITE, 0, 12, 639, 479) < 400
+        # nothing may happen: the screen stays as it is for a while after the keys
+        editor.session.stays(nothing_opened, 0.8, "the empty editor after a, x, Return, Space and F5")
         editor.key("q")
         assert editor.wait_exit() == 0
 

@@ -5,7 +5,6 @@ next frame right of the previous one, wrapping once to a second row 88 pixels
 lower, and the steps stop after the last frame."""
 import math
 import os
-import time
 
 from editor_steps import (MAGENTA, Editor, frame_pixel, harness, listing_band, near, png_bytes, read, settled, shown,
                           tlbtool, write)
@@ -45,7 +44,7 @@ def test_strip_of_independent_frames():
         editor.settings({"method": 21}, adding=True)
         editor.menu("s")
         editor.choose_file("two.tlb")
-        time.sleep(0.5)
+        editor.wait_file("two.tlb")
 
         editor.menu("r")
         editor.choose_file("strip.tlb")
@@ -63,10 +62,12 @@ def test_strip_of_independent_frames():
                 assert listing_band(screen, index) > 30, index
         settled(editor, check_strip, "the whole strip", timeout=25)
         editor.shot("strip")
-        # the strip is complete: nothing is drawn any more
+        # the strip is complete: nothing is drawn any more, for several of the preview's steps
         before = editor.shot()
-        time.sleep(3)
-        assert editor.shot().data == before.data
+
+        def unchanged(screen):
+            assert screen.data == before.data, "the screen changed after the last frame"
+        editor.session.stays(unchanged, 3, "the finished strip")
         editor.key("q")
         assert editor.wait_exit() == 0
     ref = os.path.join(directory, "ref.tlb")

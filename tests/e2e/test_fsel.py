@@ -5,13 +5,13 @@ do not accept, extension and place buttons, and Cancel."""
 import os
 import queue
 import threading
-import time
 
 import harness
 
 # Geometry of the selector tree, centred on the 640x480 screen (root at 161, 141).
 ROOT_X, ROOT_Y = 161, 141
 LIST = (169, 185, 312, 312)                 # the 16 rows
+BOX = (ROOT_X, ROOT_Y, ROOT_X + 317, ROOT_Y + 197)
 
 
 def row(k):
@@ -53,11 +53,11 @@ class Selector:
         self.lines = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
         assert self.line() == "ready"
-        self.session.move(600, 440)
-        self.shown = self.session.wait_for(lambda s: s.count((255, 255, 255), ROOT_X, ROOT_Y, ROOT_X + 317, ROOT_Y + 197) > 200,
-                                           what="selector drawn")
-        # Give the program's input a moment to settle before the first press.
-        self.session.move(590, 430, settle=0.5)
+        self.session.park(600, 440)
+        self.session.wait_for(selector_drawn, what="selector drawn")
+        self.shown = self.session.wait_still(BOX, "the selector's first drawing finished")
+        # a motion the program draws the pointer for: its input is running before the first press
+        self.session.park(590, 430)
 
     def _read(self):
         for raw in self.process.stdout:
@@ -84,18 +84,23 @@ class Selector:
         raise AssertionError(f"the selector closed: {line!r}")
 
     def rows_changed_after(self, action, label):
-        """Runs action and waits until the list rows are drawn differently."""
+        """Runs action and waits until the list rows are drawn differently, and then until they are
+        drawn to the end; the pointer is away from the list on both screenshots compared."""
         s = self.session
-        s.move(600, 440)
-        before = s.screenshot()
+        before = s.park(600, 440)
         action()
-        s.move(600, 440)
-        after = s.wait_for(lambda sc: rows(sc) != rows(before), what=f"list after {label}")
+        s.park(600, 440)
+        s.wait_change(before, LIST, f"list after {label}")
+        after = s.wait_still(LIST, f"list after {label} drawn to the end")
         s.screenshot(label)
         return after
 
     def close(self):
         self.session.close()
+
+
+def selector_drawn(screen):
+    return screen.count((255, 255, 255), *BOX) > 200
 
 
 def rows(screen):
@@ -159,8 +164,11 @@ def test_right_click_accepts_and_extension_buttons_filter():
         s.click(*row(3), button=3)                                       # zz.tlb at once
         assert sel.result() == {"ok": "1", "path": top, "name": "zz.tlb"}
         # Second run: the buttons read tlb, pcx, c, h, txt; the last one lists notes.txt.
-        s.move(600, 440)
-        time.sleep(0.5)
+        # Between the runs the pointer is hidden; it is drawn again once the second one has read its
+        # directory, and the selector drawn after that is the second one.
+        s.park(600, 440, what="the pointer of the second run")
+        s.wait_for(selector_drawn, what="the second run's selector")
+        s.wait_still(BOX, "the second run's selector drawn to the end")
         sel.rows_changed_after(lambda: s.click(*ext_button(4)), "ext-txt")
         s.double_click(*row(2))
         assert sel.result() == {"ok": "1", "path": top, "name": "notes.txt"}

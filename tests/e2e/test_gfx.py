@@ -3,7 +3,6 @@ fonts with every effect, rectangles, lines, an opaque and a transparent copy
 and the pointer; the screenshot is checked at known pixels."""
 import os
 import subprocess
-import time
 
 import harness
 
@@ -41,68 +40,73 @@ def check(condition, message):
         raise AssertionError(message)
 
 
+def check_drawing(shot):
+    """Everything the demo draws before it starts polling."""
+    expected_pixels = [
+        ((0, 0), "white"), ((21, 171), "red"), ((99, 219), "red"), ((100, 219), "white"),
+        ((120, 190), "blue"), ((199, 170), "blue"), ((160, 190), "white"), ((160, 219), "blue"),
+        ((220, 170), "green"), ((299, 219), "green"), ((220, 219), "green"), ((260, 176), "white"),
+        ((320, 195), "magenta"), ((399, 195), "magenta"), ((319, 195), "white"), ((400, 195), "white"),
+        ((460, 195), "custom"),
+        # Opaque copy: the sprite's colour 0 replaces the cyan.
+        ((42, 280), "white"), ((60, 268), "yellow"), ((45, 265), "black"), ((38, 280), "cyan"),
+        # Transparent copy: colour 0 leaves the cyan.
+        ((122, 280), "cyan"), ((140, 268), "yellow"), ((125, 265), "black"),
+        ((360, 290), "grey"),
+    ]
+    for (x, y), name in expected_pixels:
+        check(near(shot.pixel(x, y), name), f"pixel ({x}, {y}) is {shot.pixel(x, y)}, expected {name} {rgb(name)}")
+
+    paper, ink = rgb("light yellow"), rgb("black")
+    for width, rows, top in FONTS:
+        inked = {}
+        for k, effect in enumerate(EFFECTS):
+            left = 8 + 104 * k
+            columns = [x for x in range(left, left + 104)
+                       if any(near(shot.pixel(x, y), "light yellow") or shot.pixel(x, y) == ink
+                              for y in range(top, top + rows))]
+            box_width = len(SAMPLE) * width * (2 if effect == "wide" else 1) + (rows // 2 if effect == "italic" else 0)
+            check(columns and columns[0] == left and columns[-1] == left + box_width - 1,
+                  f"font {width}x{rows} {effect}: box columns {columns[:1]}..{columns[-1:]}, expected {left}..{left + box_width - 1}")
+            for y in (top - 1, top + rows):
+                check(not near(shot.pixel(left, y), "light yellow"), f"font {width}x{rows} {effect}: box reaches row {y}")
+            check(near(shot.pixel(left, top), "light yellow") or shot.pixel(left, top) == ink,
+                  f"font {width}x{rows} {effect}: box corner")
+            inked[effect] = shot.count(ink, left, top, left + box_width - 1, top + rows - 1)
+        check(inked["plain"] > 0, f"font {width}x{rows}: no ink")
+        check(inked["bold"] > inked["plain"], f"font {width}x{rows}: bold not heavier {inked}")
+        check(0 < inked["light"] < inked["plain"], f"font {width}x{rows}: light not lighter {inked}")
+        check(inked["wide"] == 2 * inked["plain"], f"font {width}x{rows}: wide not doubled {inked}")
+        # The underline fills the last row under the six letters.
+        row = top + rows - 1
+        check(shot.count(ink, 8 + 104 * 4, row, 8 + 104 * 4 + len(SAMPLE) * width - 1, row) == len(SAMPLE) * width,
+              f"font {width}x{rows}: underline row not solid")
+
+    # The arrow pointer at the screen's centre: black data over a white mask on grey.
+    black = shot.count(ink, 320, 240, 335, 255)
+    white = shot.count(rgb("white"), 320, 240, 335, 255)
+    check(black > 4 and white > 4, f"pointer not drawn: {black} black, {white} white pixels")
+    check(shot.count(ink, 300, 220, 319, 239) == 0, "pointer drawn left of or above its hot spot")
+
+
 def test_screen():
     with harness.Session("gfx") as session:
         start_demo(session)
-        time.sleep(0.3)
-        shot = session.screenshot("demo")
+        session.settled(check_drawing, "the demo's drawing")
+        session.screenshot("demo")
 
         names = subprocess.run(["xdotool", "search", "--name", "^Morvek$"], env=session.env,
                                stdout=subprocess.PIPE, text=True).stdout.split()
         check(names, "no window titled Morvek")
 
-        expected_pixels = [
-            ((0, 0), "white"), ((21, 171), "red"), ((99, 219), "red"), ((100, 219), "white"),
-            ((120, 190), "blue"), ((199, 170), "blue"), ((160, 190), "white"), ((160, 219), "blue"),
-            ((220, 170), "green"), ((299, 219), "green"), ((220, 219), "green"), ((260, 176), "white"),
-            ((320, 195), "magenta"), ((399, 195), "magenta"), ((319, 195), "white"), ((400, 195), "white"),
-            ((460, 195), "custom"),
-            # Opaque copy: the sprite's colour 0 replaces the cyan.
-            ((42, 280), "white"), ((60, 268), "yellow"), ((45, 265), "black"), ((38, 280), "cyan"),
-            # Transparent copy: colour 0 leaves the cyan.
-            ((122, 280), "cyan"), ((140, 268), "yellow"), ((125, 265), "black"),
-            ((360, 290), "grey"),
-        ]
-        for (x, y), name in expected_pixels:
-            check(near(shot.pixel(x, y), name), f"pixel ({x}, {y}) is {shot.pixel(x, y)}, expected {name} {rgb(name)}")
-
-        paper, ink = rgb("light yellow"), rgb("black")
-        for width, rows, top in FONTS:
-            inked = {}
-            for k, effect in enumerate(EFFECTS):
-                left = 8 + 104 * k
-                columns = [x for x in range(left, left + 104)
-                           if any(near(shot.pixel(x, y), "light yellow") or shot.pixel(x, y) == ink
-                                  for y in range(top, top + rows))]
-                box_width = len(SAMPLE) * width * (2 if effect == "wide" else 1) + (rows // 2 if effect == "italic" else 0)
-                check(columns and columns[0] == left and columns[-1] == left + box_width - 1,
-                      f"font {width}x{rows} {effect}: box columns {columns[:1]}..{columns[-1:]}, expected {left}..{left + box_width - 1}")
-                for y in (top - 1, top + rows):
-                    check(not near(shot.pixel(left, y), "light yellow"), f"font {width}x{rows} {effect}: box reaches row {y}")
-                check(near(shot.pixel(left, top), "light yellow") or shot.pixel(left, top) == ink,
-                      f"font {width}x{rows} {effect}: box corner")
-                inked[effect] = shot.count(ink, left, top, left + box_width - 1, top + rows - 1)
-            check(inked["plain"] > 0, f"font {width}x{rows}: no ink")
-            check(inked["bold"] > inked["plain"], f"font {width}x{rows}: bold not heavier {inked}")
-            check(0 < inked["light"] < inked["plain"], f"font {width}x{rows}: light not lighter {inked}")
-            check(inked["wide"] == 2 * inked["plain"], f"font {width}x{rows}: wide not doubled {inked}")
-            # The underline fills the last row under the six letters.
-            row = top + rows - 1
-            check(shot.count(ink, 8 + 104 * 4, row, 8 + 104 * 4 + len(SAMPLE) * width - 1, row) == len(SAMPLE) * width,
-                  f"font {width}x{rows}: underline row not solid")
-
-        # The arrow pointer at the screen's centre: black data over a white mask on grey.
-        black = shot.count(ink, 320, 240, 335, 255)
-        white = shot.count(rgb("white"), 320, 240, 335, 255)
-        check(black > 4 and white > 4, f"pointer not drawn: {black} black, {white} white pixels")
-        check(shot.count(ink, 300, 220, 319, 239) == 0, "pointer drawn left of or above its hot spot")
-
         session.key("Escape")
         check(session.wait_exit(5) == 0, "demo did not end with status 0 after Escape")
 
 
-def reported_events(session, with_polls=False):
-    lines = session.program.stdout.read().decode().splitlines()
+def reported_events(session, with_polls=False, lines=None):
+    """The demo's event lines; from the lines already read when given, else from its whole output."""
+    if lines is None:
+        lines = session.program.stdout.read().decode().splitlines()
     events = []
     for line in lines:
         if line.startswith("events "):
@@ -140,13 +144,15 @@ def test_keys_and_buttons():
 def test_keys_pressed_before_a_poll_come_one_a_poll():
     with harness.Session("gfx-queue") as session:
         start_demo(session)
+        out = harness.Output(session.program.stdout)
         # F9 stops the demo's polling for 1.5 s; the three keys arrive meanwhile
         session.xdotool("key", "F9")
         session.xdotool("key", "--delay", "20", "x", "y", "z")
-        time.sleep(2.0)
+        out.wait_line(f"events 0x{EV_KEY:02x} key {ord('z')} ")
         session.key("Escape")
         check(session.wait_exit(5) == 0, "demo did not end after Escape")
-        keys = [(code, poll) for bits, code, _, poll in reported_events(session, with_polls=True) if bits & EV_KEY]
+        events = reported_events(session, with_polls=True, lines=out.rest())
+        keys = [(code, poll) for bits, code, _, poll in events if bits & EV_KEY]
         codes = [code for code, _ in keys]
         check(codes == [331, ord("x"), ord("y"), ord("z"), 27], f"keys delivered {codes}")
         polls = [poll for _, poll in keys[1:4]]

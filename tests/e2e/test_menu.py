@@ -3,7 +3,6 @@ on a title, its items highlight under the pointer, a left press on an item
 sends its message and the screen under the drop-down comes back."""
 import queue
 import threading
-import time
 
 import harness
 
@@ -85,11 +84,13 @@ def test_drop_down_opens_highlights_and_sends_its_message():
 
         s.press(1)
         assert program.next_line() == 'message 10 title 4 item 11 "  X Cut Frame"'
-        s.move(*AWAY)
-        time.sleep(0.3)
-        after = s.screenshot("after-message")
-        assert region(after, EDIT_BOX) == region(before, EDIT_BOX), "screen under the drop-down restored"
-        assert region(after, EDIT_TITLE) == region(before, EDIT_TITLE), "title drawn normal"
+        s.park(*AWAY)
+
+        def restored(after):
+            assert region(after, EDIT_BOX) == region(before, EDIT_BOX), "screen under the drop-down restored"
+            assert region(after, EDIT_TITLE) == region(before, EDIT_TITLE), "title drawn normal"
+        s.settled(restored, "the drop-down gone")
+        s.screenshot("after-message")
     finally:
         program.close()
 

@@ -43,15 +43,22 @@ class ToolTest(unittest.TestCase):
     def setUp(self):
         self.directory = tempfile.TemporaryDirectory()
         self.root = self.directory.name
+        # a home of its own for every run of the test, beside the directory whose files it checks
+        self.home = tempfile.TemporaryDirectory(prefix="morvek-home-")
+        self.env = dict(os.environ, HOME=os.path.join(self.home.name, "home"),
+                        XDG_STATE_HOME=os.path.join(self.home.name, "state"))
+        os.mkdir(self.env["HOME"])
+        os.mkdir(self.env["XDG_STATE_HOME"])
 
     def tearDown(self):
         self.directory.cleanup()
+        self.home.cleanup()
 
     def path(self, name):
         return os.path.join(self.root, name)
 
     def run_tool(self, *words):
-        done = subprocess.run([TLBTOOL, *words], capture_output=True, text=True, timeout=60)
+        done = subprocess.run([TLBTOOL, *words], capture_output=True, text=True, timeout=60, env=self.env)
         return done.returncode, done.stdout, done.stderr
 
     def ok(self, *words):
@@ -174,7 +181,7 @@ class NewTest(ToolTest):
                 names, images = self.export(directory="out-" + name)
                 image = images[0]
                 rgb = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True,
-                                     check=True).stdout
+                                     check=True, env=self.env).stdout
                 width = len(rgb) // 3 // image.height
                 self.assertEqual(width & ~3, image.width)
                 for y in range(image.height):
@@ -634,7 +641,7 @@ class FileTest(ToolTest):
             with self.subTest(words=words[0]):
                 done = subprocess.run([strace, "-f", "-o", os.devnull, "-e", "trace=" + call, "-e",
                                        "inject=%s:signal=TERM" % call, TLBTOOL, *words],
-                                      capture_output=True, timeout=60)
+                                      capture_output=True, timeout=60, env=self.env)
                 if b"ptrace" in done.stderr:
                     self.skipTest("ptrace is not allowed here")
                 self.assertNotEqual(done.returncode, 0)
