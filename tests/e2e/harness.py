@@ -1,6 +1,7 @@
 """Drives a real program in a private X server: pointer and key events through
 xdotool, screenshots through ImageMagick's import, read back as RGB pixels.
 Every wait polls for what it waits for and fails with a message naming it."""
+import atexit
 import contextlib
 import os
 import queue
@@ -511,5 +512,13 @@ def run_tests(tests):
     sys.exit(1 if failed else 0)
 
 
+_temp_dirs = []
+
+
 def temp_dir():
-    return tempfile.mkdtemp(prefix="morvek-e2e-")
+    """A scratch directory, removed when the test program ends."""
+    path = tempfile.mkdtemp(prefix="morvek-e2e-")
+    if not _temp_dirs:
+        atexit.register(lambda: [shutil.rmtree(d, ignore_errors=True) for d in _temp_dirs])
+    _temp_dirs.append(path)
+    return path

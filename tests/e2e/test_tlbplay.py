@@ -131,7 +131,7 @@ def test_frame_one_then_the_preview_in_place():
             shows = 2 if matches(screen, frame_two, left, top) else 1 if matches(screen, frame_one, left, top) else 0
             if shows and (not seen or seen[-1][0] != shows):
                 seen.append((shows, time.time()))
-            time.sleep(0.05)
+            time.sleep(0.05)  # a pause between two looks; the frames are what is awaited
         session.screenshot("frame-2")
         assert [shows for shows, _ in seen] == [1, 2, 1], seen
         interval = seen[2][1] - seen[1][1]
@@ -164,7 +164,7 @@ def test_a_cycling_colour_rotates():
             assert any(all(near(a, b) for a, b in zip(now, r)) for r in rotations), now
             assert near(screen.pixel(*still), shown(PALETTE[247 - START]))
             colours_seen.add(now[0])
-            time.sleep(0.07)
+            time.sleep(0.07)  # samples spread over several cycling steps
         session.screenshot("cycling")
         assert len(colours_seen) >= 2, "colour 242 rotates"
         session.key("Escape")
