@@ -271,6 +271,7 @@ static void start_common(int mode)
 
 int gx_start(int mode)
 {
+    gx_ending_prepare();
     if (install_allegro(SYSTEM_AUTODETECT, &errno, std::atexit) != 0)
         fail_start("cannot start the graphics library (is an X display available?)");
     allegro_installed = true;
@@ -283,6 +284,7 @@ int gx_start(int mode)
         fail_start("cannot start the timer");
     timer_installed = true;
     disable_hardware_cursor();  // the pointer is drawn into the screen like everything else
+    gx_ending_start();
     start_common(mode);
     return 1;
 }
@@ -305,7 +307,7 @@ void gx_stop()
     gx_input_stop();
     if (allegro_installed)
         allegro_exit();
-    std::exit(EXIT_SUCCESS);
+    gx_end_process();
 }
 
 // ---------------------------------------------------------------------------

@@ -60,7 +60,8 @@ extern int (*gx_hook_alert)(int default_button,
 
 int gx_start(int mode);  // brings up Allegro, input, tick, screen mode, pointer, toolkit resources and fonts; returns
                          // 1; prints one line on stderr and exits non-zero when no screen can be had
-[[noreturn]] void gx_stop();       // destroys the cursor bitmap, leaves Allegro, exits with status 0
+[[noreturn]] void gx_stop();       // destroys the cursor bitmap, leaves Allegro, exits with status 0 (or as
+                                   // gx_set_exit_status set it); after an ending signal, ends by that signal
 int gx_start_offscreen(int mode);  // like gx_start but without a display or input devices: the screen is an off-screen
                                    // bitmap (tests, batch programs); returns 1, or -1 when the layer cannot be set up
 void gx_set_mode(int operation,

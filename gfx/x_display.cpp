@@ -1,0 +1,29 @@
+// The display connection. When it is lost (the X server stopped, a remote
+// connection dropped) Xlib's own handler exits through the library's exit,
+// which cannot work without the display and hangs or aborts; ours hands over
+// to the layer's ending, which keeps the unsaved work and ends the process.
+#include <X11/Xlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "gfx/internal.h"
+
+static int display_lost_handler(Display* display)
+{
+    const int error = errno;
+    const char* name = display ? DisplayString(display) : "";
+    char reason[160];
+    // Xlib finds a connection the server closed with no error, or "try again"
+    if (error == 0 || error == EAGAIN)
+        std::snprintf(reason, sizeof reason, "%s: the X server closed the connection", name);
+    else
+        std::snprintf(reason, sizeof reason, "%s: %s", name, std::strerror(error));
+    gx_display_lost(reason);
+}
+
+void gx_watch_display()
+{
+    XSetIOErrorHandler(display_lost_handler);
+}
