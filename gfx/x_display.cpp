@@ -10,16 +10,32 @@
 
 #include "gfx/internal.h"
 
+// errno tells why only when the connection itself failed; a connection the
+// server closed leaves whatever an earlier call put there.
+static bool connection_error(int error)
+{
+    switch (error) {
+    case EPIPE:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ETIMEDOUT:
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+    case ENETDOWN:
+    case EIO: return true;
+    default: return false;
+    }
+}
+
 static int display_lost_handler(Display* display)
 {
     const int error = errno;
     const char* name = display ? DisplayString(display) : "";
     char reason[160];
-    // Xlib finds a connection the server closed with no error, or "try again"
-    if (error == 0 || error == EAGAIN)
-        std::snprintf(reason, sizeof reason, "%s: the X server closed the connection", name);
-    else
+    if (connection_error(error))
         std::snprintf(reason, sizeof reason, "%s: %s", name, std::strerror(error));
+    else
+        std::snprintf(reason, sizeof reason, "%s: the X server closed the connection", name);
     gx_display_lost(reason);
 }
 
