@@ -1,4 +1,4 @@
-// The editor application: start-up, command loop, commands, display, cycling.
+// The editor application: start-up, command loop, commands, display, cycling, unsaved work.
 #pragma once
 #include "editor/cycle.h"
 #include "editor/display.h"
@@ -8,4 +8,5 @@
 #include "editor/startup.h"
 #include "editor/timer.h"
 #include "editor/trees.h"
+#include "editor/unsaved.h"
 #include "editor/workspace.h"

@@ -10,6 +10,7 @@
 #include "editor/settings_dialog.h"
 #include "editor/timer.h"
 #include "editor/trees.h"
+#include "editor/unsaved.h"
 #include "editor/workspace.h"
 #include "gfx/input.h"
 #include "gfx/palette.h"
@@ -116,22 +117,38 @@ int range_for_key(int key)
 
 // [SECTION] The dialog
 
+// What the dialog stores is unsaved work once it differs from what was there.
+static void note_range_change(int index, const CycleRange& before)
+{
+    const CycleRange& now = workspace.library.cycle_ranges[index];
+    if (now.direction != before.direction || now.period != before.period || now.first_color != before.first_color ||
+        now.length != before.length)
+        note_library_changed();
+}
+
 // Stores colours a palette click gave the range through the core, which refuses
 // colours outside the library's.
 static bool commit_range(int index, const CycleRange& range)
 {
+    const CycleRange before = workspace.library.cycle_ranges[index];
+    bool stored;
     if (range.period == 0) {
         workspace.library.cycle_ranges[index] = range;
-        return flow_cycle_range_off(workspace, index).ok();
+        stored = flow_cycle_range_off(workspace, index).ok();
+    } else {
+        stored = flow_set_cycle_range(workspace, index, range).ok();
     }
-    return flow_set_cycle_range(workspace, index, range).ok();
+    note_range_change(index, before);
+    return stored;
 }
 
 // Speed and direction are kept as set, whatever the colours: a range without
 // valid colours is simply never rotated.
 static void set_speed_or_direction(int index, const CycleRange& range)
 {
+    const CycleRange before = workspace.library.cycle_ranges[index];
     workspace.library.cycle_ranges[index] = range;
+    note_range_change(index, before);
 }
 
 struct CycleDialog {
@@ -224,6 +241,7 @@ static void switch_off(const CycleDialog& dialog)
 {
     const CycleRange range = workspace.library.cycle_ranges[dialog.selected];
     flow_cycle_range_off(workspace, dialog.selected);
+    note_range_change(dialog.selected, range);
     if (range.first_color == 0)
         return;
     gx_mouse_control(MOUSE_HIDE, nullptr);

@@ -9,6 +9,7 @@
 #include "core/flows.h"
 #include "editor/display.h"
 #include "editor/settings_dialog.h"
+#include "editor/unsaved.h"
 #include "editor/workspace.h"
 #include "gfx/input.h"
 #include "gfx/palette.h"
@@ -107,6 +108,7 @@ void cmd_new_library()
         preview_state = kept;
         return;
     }
+    note_library_changed();
     preview_state = PreviewState{};
     gx_set_colors_now(workspace.library.info.palette_start, workspace.library.info.color_count,
                       workspace.library.working_palette.data());
@@ -132,7 +134,8 @@ void cmd_add_frame()
     const CoreResult result =
         ui_wait_quit_seen() ? result_declined("window closed") : flow_add_finish(workspace, values);
     close_picture(workspace.pending.picture);
-    report_result(result);
+    if (report_result(result))
+        note_library_changed();
 }
 
 // [SECTION] Copy, Cut, Loop start
@@ -153,13 +156,15 @@ void cmd_copy_frame()
     const int frame_number = ui_input_number(2, prompt, 0, "Copy Frame");
     if (ui_wait_quit_seen())
         return;
-    report_result(flow_copy_frame(workspace, frame_number));
+    if (report_result(flow_copy_frame(workspace, frame_number)))
+        note_library_changed();
 }
 
 void cmd_remove_frame()
 {
     if (!report_result(flow_cut_frame(workspace)))
         return;
+    note_library_changed();
     hide_pointer();
     draw_deleted_mark(workspace.library.frame_count);
     show_pointer();
@@ -172,8 +177,12 @@ void cmd_loop_start()
     const int frame_number = ui_input_number(2, prompt, workspace.library.loop_start, "Loop from Frame");
     if (ui_wait_quit_seen())
         return;
-    if (report_result(flow_loop_start(workspace, frame_number)))
-        preview_state.preview_frame = 0;
+    const int before = workspace.library.loop_start;
+    if (!report_result(flow_loop_start(workspace, frame_number)))
+        return;
+    preview_state.preview_frame = 0;
+    if (workspace.library.loop_start != before)
+        note_library_changed();
 }
 
 // [SECTION] Reuse and Save
@@ -185,6 +194,7 @@ void cmd_reuse_library()
         return;
     if (!report_result(flow_reuse_library(workspace, path)))
         return;
+    note_library_saved();
     preview_state = PreviewState{};
     show_library(true);
     preview_state.preview_frame = 1;
@@ -195,9 +205,16 @@ void cmd_save_library()
     char path[FULL_PATH_BYTES];
     if (!pick_file(save_path, "*.tlb", "Saving anim", path, sizeof path))
         return;
+    // another program writing the library at the same time would lose one of the two
+    FileLock lock;
+    if (lock_file(path, LIBRARY_LOCK_WAIT_MS, lock) == LOCK_BUSY) {
+        report_result(result_alert(RESULT_WRITE_FAILED, "Library in use|" + alert_file_name(path)));
+        return;
+    }
     const std::array<CycleRange, MAX_CYCLE_RANGES> before = workspace.library.cycle_ranges;
     if (!report_result(flow_save_library(workspace, path)))
         return;
+    note_library_saved();
     if (std::memcmp(before.data(), workspace.library.cycle_ranges.data(), sizeof before) == 0)
         return;
     // saving packed the ranges to the front: their letters change on the grid

@@ -1,9 +1,15 @@
 // Start-up in the order the editor needs it, and the way out.
 #include "editor/startup.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/guard.h"
 #include "editor/loop.h"
 #include "editor/trees.h"
+#include "editor/unsaved.h"
 #include "editor/workspace.h"
+#include "gfx/ending.h"
 #include "gfx/palette.h"
 #include "gfx/surface.h"
 #include "toolkit/fsel.h"
@@ -25,8 +31,15 @@ int editor_start()
 void run_editor()
 {
     ui_attach();
+    unsaved_attach();
     gx_start(SCREEN_MODE_640);
-    if (editor_start() != 0)
-        command_loop();
+    const int status = run_guarded("morvek", stderr, [] {
+        if (editor_start() != 0)
+            command_loop();
+        return EXIT_SUCCESS;
+    });
+    // however the loop ended (q, Exit, the window closed, a signal, an error), unsaved work is kept
+    keep_unsaved_library();
+    gx_set_exit_status(status);
     gx_stop();
 }

@@ -6,5 +6,7 @@
 // picture mask "*.png". Returns 1, 0 when the resource image was refused.
 int editor_start();
 
-// The whole program: gx_start(1), editor_start, command_loop, gx_stop. Never returns.
+// The whole program: gx_start(1), editor_start, command_loop, the unsaved
+// library kept, gx_stop. An exception escaping the loop is one line on stderr
+// and exit status 1. Never returns.
 [[noreturn]] void run_editor();

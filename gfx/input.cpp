@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "gfx/builtin_data.h"
+#include "gfx/ending.h"
 #include "gfx/input.h"
 #include "gfx/internal.h"
 #include "gfx/palette.h"
@@ -161,11 +162,12 @@ void gx_note_close_request()
 
 int gx_quit_requested()
 {
-    return close_requested.load();
+    return close_requested.load() || gx_ending_signal() != 0 ? 1 : 0;
 }
 
 int gx_poll_input()
 {
+    gx_ending_poll();
     int shift = 0, key_value = 0, x = poll_x, y = poll_y, buttons = poll_buttons;
     bool key_read = false;
     if (devices_ready) {
@@ -190,7 +192,7 @@ int gx_poll_input()
         }
     }
     int events = gx_apply_poll(shift, key_read, key_value, x, y, buttons);
-    if (close_requested.load() && !close_reported) {
+    if (gx_quit_requested() && !close_reported) {
         close_reported = true;
         poll_events |= EV_QUIT;
         events |= EV_QUIT;

@@ -9,7 +9,7 @@ enum {
     EV_RIGHT_DOWN = 0x08,  // the right button went down
     EV_RIGHT_UP = 0x10,    // the right button went up
     EV_KEY = 0x80,         // a key was read into poll_key
-    EV_QUIT = 0x100,  // the window was closed: set by the one poll that first sees it (gx_quit_requested stays set)
+    EV_QUIT = 0x100,       // the window was closed or an ending signal came: set by the one poll that first sees it
 };
 
 enum {
@@ -83,7 +83,7 @@ extern MouseForm builtin_mouse_forms[MOUSE_SHAPE_COUNT];  // the eight built-in 
 int gx_poll_input();  // one poll of keyboard, mouse and clock into poll_*; shows what was drawn since the last poll;
                       // gives the processor back until the next tick when nothing changed (until the next multiple
                       // of 5 ticks once nothing has changed for 100 polls); returns poll_time
-int gx_quit_requested();                        // 1 once the window has been closed (the program should quit), else 0
+int gx_quit_requested();                        // 1 once the window was closed or an ending signal came, else 0
 void gx_mouse_off();                            // hides the pointer if shown
 void gx_mouse_on();                             // shows the pointer if hidden and current_surface is 0
 void gx_set_mouse_form(const MouseForm& form);  // builds and installs the pointer from form; leaves it hidden

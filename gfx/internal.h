@@ -108,3 +108,12 @@ const uint8_t* gx_cursor_pixels();              // the 16 x 16 cursor pixels las
 void gx_cursor_hot_spot(int* x, int* y);        // hot spot last installed
 
 void gx_fonts_start();  // registers the three built-in fonts when none are registered
+
+// Ending (ending.cpp, x_display.cpp).
+void gx_ending_prepare();            // before the library starts: notes the crash signals' actions
+void gx_ending_start();              // once it has: our ending signal handlers, crash actions back, the display watched
+[[noreturn]] void gx_end_process();  // after the library is left: the exit status, or the ending signal raised again
+void gx_watch_display();             // installs the Xlib I/O error handler
+[[noreturn]] void gx_display_lost(const char* reason);  // from that handler, on any thread: keeps the work, one
+                                                        // line on stderr, exit status 1 without leaving the library
+void gx_ending_poll();  // at every poll: the main thread takes over a lost display's ending

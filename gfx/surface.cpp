@@ -253,6 +253,7 @@ static void start_common(int mode)
 
 int gx_start(int mode)
 {
+    gx_ending_prepare();
     if (install_allegro(SYSTEM_AUTODETECT, &errno, std::atexit) != 0)
         gx_fail_start("cannot start the graphics library (is an X display available?)");
     allegro_installed = true;
@@ -265,6 +266,7 @@ int gx_start(int mode)
         gx_fail_start("cannot start the timer");
     timer_installed = true;
     disable_hardware_cursor();  // the layer draws the pointer into the window's picture itself
+    gx_ending_start();
     start_common(mode);
     return 1;
 }
@@ -286,7 +288,7 @@ void gx_stop()
     gx_input_stop();
     if (allegro_installed)
         allegro_exit();
-    std::exit(EXIT_SUCCESS);
+    gx_end_process();
 }
 
 // ---------------------------------------------------------------------------

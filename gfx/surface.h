@@ -67,7 +67,8 @@ int gx_set_display(int scale,
                                      // changed) for a scale outside 0..8
 int gx_start(int mode);  // brings up Allegro, input, tick, screen mode, pointer, toolkit resources and fonts; returns
                          // 1; prints one line on stderr and exits non-zero when no screen can be had
-[[noreturn]] void gx_stop();       // destroys the cursor bitmap, leaves Allegro, exits with status 0
+[[noreturn]] void gx_stop();       // destroys the cursor bitmap, leaves Allegro, exits with status 0 (or as
+                                   // gx_set_exit_status set it); after an ending signal, ends by that signal
 int gx_start_offscreen(int mode);  // like gx_start but without a display or input devices: the screen is an off-screen
                                    // bitmap (tests, batch programs); returns 1, or -1 when the layer cannot be set up
 void gx_set_mode(int operation,

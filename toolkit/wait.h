@@ -16,7 +16,7 @@ enum : int {
     WAIT_RECT2 = 0x08,    // the same for rectangle 2
     WAIT_MESSAGE = 0x10,  // a menu item was chosen; the MenuMessage is filled
     WAIT_TIMER = 0x20,    // the tick count reached the deadline
-    WAIT_QUIT = 0x40,     // result only: the window was closed (always reported, requested or not)
+    WAIT_QUIT = 0x40,     // result only: the window was closed or a signal asked to quit (always reported)
 };
 
 // The key code a wait reports with WAIT_QUIT (together with WAIT_KEY): the

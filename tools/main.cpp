@@ -1,9 +1,10 @@
 // tlbtool: builds, inspects, checks and exports tile libraries from the command line.
 #include <cstdio>
 
+#include "core/guard.h"
 #include "tools/tlbtool.h"
 
 int main(int argc, char** argv)
 {
-    return tool_main(argc, argv, stdout, stderr);
+    return run_guarded("tlbtool", stderr, [&] { return tool_main(argc, argv, stdout, stderr); });
 }

@@ -267,6 +267,8 @@ static int run_check(const ToolArguments& arguments, FILE* out, FILE* err)
     const FileRead read = read_file_bytes(arguments.library_path.c_str(), bytes);
     if (read.status == FILE_NOT_OPENED)
         return report(err, arguments.library_path, std::string("cannot open: ") + std::strerror(read.error));
+    if (read.status == FILE_NOT_REGULAR || read.status == FILE_TOO_LARGE)
+        return report(err, arguments.library_path, "cannot read: " + file_read_refusal(read));
     if (!read.ok())
         return report(err, arguments.library_path, "cannot read");
     std::vector<LibraryFault> faults;
@@ -329,6 +331,12 @@ static int run_gif(Workspace& work, const ToolArguments& arguments, FILE* err)
 
 // [SECTION] Entry points
 
+static bool changes_library(ToolCommand command)
+{
+    return command == TOOL_NEW || command == TOOL_ADD || command == TOOL_COPY || command == TOOL_CUT ||
+           command == TOOL_CYCLE;
+}
+
 int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
 {
     if (arguments.version) {
@@ -339,6 +347,13 @@ int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
         std::fputs(usage_text(arguments.command), out);
         return 0;
     }
+    // held from reading LIB to saving it, so that no other writer's update is lost in between
+    FileLock lock;
+    if (changes_library(arguments.command) &&
+        lock_file(arguments.library_path.c_str(), LIBRARY_LOCK_WAIT_MS, lock) == LOCK_BUSY)
+        return report(err, arguments.library_path,
+                      "in use: another program is changing it (waited " + std::to_string(LIBRARY_LOCK_WAIT_MS / 1000) +
+                          " s)");
     // a fresh workspace for every run: the editor's start-up state
     auto work = std::make_unique<Workspace>();
     switch (arguments.command) {

@@ -71,6 +71,8 @@ const char* version_text();
 
 // Runs parsed arguments from the start-up state; prints results on `out` and
 // one line "tlbtool: FILE: reason" per error on `err`. Returns the exit status.
+// A command that changes LIB holds its lock (lock_file) for the whole run and
+// fails when another writer keeps it for LIBRARY_LOCK_WAIT_MS.
 int run_tool(const ToolArguments& arguments, FILE* out, FILE* err);
 
 // The whole program: parse, run, exit status (0 done, 1 any error).

@@ -1,37 +1,109 @@
-// Whole-file reads, and writes through a temporary file that replaces the
-// target only when complete.
+// Whole-file reads of bounded size, writes through a temporary file that
+// replaces the target only when complete, and the lock of a file's writers.
 #include "core/file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 
 // [SECTION] Reading
 
-bool read_file_bytes(std::FILE* file, std::vector<uint8_t>& bytes)
+// What a file's status allows: a regular file with no more than limit bytes
+// from offset on.
+static FileReadStatus readable(const struct stat& status, int64_t offset, int64_t limit)
 {
-    bytes.clear();
-    uint8_t block[65536];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-        bytes.insert(bytes.end(), block, block + got);
-    return std::ferror(file) == 0;
+    if (!S_ISREG(status.st_mode))
+        return FILE_NOT_REGULAR;
+    if (status.st_size - offset > limit)
+        return FILE_TOO_LARGE;
+    return FILE_READ;
 }
 
-FileRead read_file_bytes(const char* path, std::vector<uint8_t>& bytes)
+// Room for what the file says it holds; some (/proc) say 0 and hold more.
+static void reserve_for(std::vector<uint8_t>& bytes, const struct stat& status, int64_t offset)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
+    bytes.clear();
+    if (status.st_size > offset)
+        bytes.reserve(static_cast<size_t>(status.st_size - offset));
+}
+
+// A file that grew past the limit while it was read is refused too.
+static FileRead finish_read(std::vector<uint8_t>& bytes, int64_t limit, bool failed, int error)
+{
+    FileReadStatus status = FILE_READ;
+    if (failed)
+        status = FILE_NOT_READ;
+    else if (static_cast<int64_t>(bytes.size()) > limit)
+        status = FILE_TOO_LARGE;
+    if (status != FILE_READ)
+        std::vector<uint8_t>().swap(bytes);
+    return FileRead{status, status == FILE_NOT_READ ? error : 0};
+}
+
+FileRead read_file_bytes(std::FILE* file, std::vector<uint8_t>& bytes, int64_t limit)
+{
+    bytes.clear();
+    struct stat status;
+    if (::fstat(::fileno(file), &status) != 0)
+        return FileRead{FILE_NOT_READ, errno};
+    const long position = std::ftell(file);
+    const int64_t offset = position > 0 ? position : 0;
+    const FileReadStatus allowed = readable(status, offset, limit);
+    if (allowed != FILE_READ)
+        return FileRead{allowed, 0};
+    reserve_for(bytes, status, offset);
+    uint8_t block[65536];
+    size_t got;
+    while (static_cast<int64_t>(bytes.size()) <= limit && (got = std::fread(block, 1, sizeof block, file)) > 0)
+        bytes.insert(bytes.end(), block, block + got);
+    return finish_read(bytes, limit, std::ferror(file) != 0, errno);
+}
+
+FileRead read_file_bytes(const char* path, std::vector<uint8_t>& bytes, int64_t limit)
+{
+    bytes.clear();
+    const int descriptor = ::open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
         return FileRead{FILE_NOT_OPENED, errno};
-    errno = 0;
-    const bool read = read_file_bytes(file, bytes);
-    const int error = errno;
-    std::fclose(file);
-    return read ? FileRead{FILE_READ, 0} : FileRead{FILE_NOT_READ, error};
+    struct stat status;
+    FileReadStatus allowed = ::fstat(descriptor, &status) == 0 ? readable(status, 0, limit) : FILE_NOT_READ;
+    if (allowed != FILE_READ) {
+        const int error = allowed == FILE_NOT_READ ? errno : 0;
+        ::close(descriptor);
+        return FileRead{allowed, error};
+    }
+    reserve_for(bytes, status, 0);
+    uint8_t block[65536];
+    bool failed = false;
+    int error = 0;
+    while (static_cast<int64_t>(bytes.size()) <= limit) {
+        const ssize_t got = ::read(descriptor, block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            failed = got < 0;
+            error = errno;
+            break;
+        }
+        bytes.insert(bytes.end(), block, block + got);
+    }
+    ::close(descriptor);
+    return finish_read(bytes, limit, failed, error);
+}
+
+std::string file_read_refusal(const FileRead& read)
+{
+    switch (read.status) {
+    case FILE_NOT_REGULAR: return "not a file";
+    case FILE_TOO_LARGE: return "larger than " + std::to_string(MAX_READ_BYTES >> 20) + " MiB";
+    default: return "";
+    }
 }
 
 bool names_device(const char* path, bool* block)
@@ -182,4 +254,74 @@ FileWrite write_file_replacing(const char* path, std::span<const uint8_t> bytes)
     if (block)
         return failed(FILE_NOT_CREATED, 0, "not a file");
     return write_into_stream(path, bytes);
+}
+
+// [SECTION] Locking
+
+FileLock::~FileLock()
+{
+    if (descriptor >= 0)
+        ::close(descriptor);
+}
+
+static bool same_file(const struct stat& first, const struct stat& second)
+{
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+static int64_t milliseconds_now()
+{
+    timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+static void pause_briefly()
+{
+    const timespec step = {0, 20 * 1000000};
+    ::nanosleep(&step, nullptr);
+}
+
+// One try: the file at path opened and locked without waiting. LOCK_BUSY also
+// when the file locked is no longer the one at the path (try again).
+static FileLockStatus try_lock(const char* path, FileLock& lock)
+{
+    struct stat named;
+    // only a regular file is opened: opening a device can have effects of its own
+    if (::stat(path, &named) != 0 || !S_ISREG(named.st_mode))
+        return LOCK_NONE;
+    const int descriptor = ::open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return errno == ENOENT ? LOCK_BUSY : LOCK_NONE;  // replaced between the two calls
+    struct stat opened;
+    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(descriptor);
+        return LOCK_NONE;
+    }
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(descriptor);
+        return held ? LOCK_BUSY : LOCK_NONE;
+    }
+    if (::stat(path, &named) != 0 || !same_file(named, opened)) {
+        ::close(descriptor);
+        return LOCK_BUSY;
+    }
+    lock.descriptor = descriptor;
+    return LOCK_TAKEN;
+}
+
+FileLockStatus lock_file(const char* path, int wait_ms, FileLock& lock)
+{
+    if (lock.descriptor >= 0) {
+        ::close(lock.descriptor);
+        lock.descriptor = -1;
+    }
+    const int64_t deadline = milliseconds_now() + wait_ms;
+    for (;;) {
+        const FileLockStatus status = try_lock(path, lock);
+        if (status != LOCK_BUSY || milliseconds_now() >= deadline)
+            return status;
+        pause_briefly();
+    }
 }

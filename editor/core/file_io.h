@@ -1,5 +1,6 @@
-// Reading files whole and writing them safely: the one place where the core
-// (and so the editor's Save, tlbtool and its exports) touches the file system.
+// Reading files whole and writing them safely, and one writer at a time: the
+// one place where the core (and so the editor's Save, tlbtool and its exports)
+// touches the file system.
 #pragma once
 #include <signal.h>
 
@@ -11,13 +12,16 @@
 
 // [SECTION] Reading
 
-// Reads from the file's position to its end into bytes; false on a read error.
-bool read_file_bytes(std::FILE* file, std::vector<uint8_t>& bytes);
+// The largest file read as a picture or a library: more than any picture or
+// library that can be used, far less than would strain the machine.
+constexpr int64_t MAX_READ_BYTES = int64_t{256} << 20;
 
 enum FileReadStatus {
-    FILE_READ = 0,    // bytes hold the whole file
-    FILE_NOT_OPENED,  // it could not be opened
-    FILE_NOT_READ,    // reading failed (a directory, an I/O error)
+    FILE_READ = 0,     // bytes hold the whole file
+    FILE_NOT_OPENED,   // it could not be opened
+    FILE_NOT_READ,     // reading failed (an I/O error)
+    FILE_NOT_REGULAR,  // a directory, device, pipe or socket: refused unread
+    FILE_TOO_LARGE,    // longer than the limit: refused before anything was allocated
 };
 
 struct FileRead {
@@ -29,8 +33,17 @@ struct FileRead {
     }
 };
 
-// Opens path and reads it whole with read_file_bytes.
-FileRead read_file_bytes(const char* path, std::vector<uint8_t>& bytes);
+// Reads a regular file from its position to its end into bytes (replaced).
+// Anything else, or more than limit bytes, is refused with bytes left empty.
+FileRead read_file_bytes(std::FILE* file, std::vector<uint8_t>& bytes, int64_t limit = MAX_READ_BYTES);
+
+// Opens path (a pipe without a writer does not hold it up) and reads it whole
+// with the same rules.
+FileRead read_file_bytes(const char* path, std::vector<uint8_t>& bytes, int64_t limit = MAX_READ_BYTES);
+
+// Why a read was refused, for the user: "not a file", "larger than 256 MiB";
+// empty for the other outcomes.
+std::string file_read_refusal(const FileRead& read);
 
 // True when path names something that is neither a file nor a directory (a
 // device, a pipe, a socket); *block, when given, tells whether it is a block device.
@@ -73,3 +86,29 @@ struct HeldSignals {
     HeldSignals(const HeldSignals&) = delete;
     HeldSignals& operator=(const HeldSignals&) = delete;
 };
+
+// [SECTION] Locking
+
+// How long a writer waits for another to finish with a library.
+constexpr int LIBRARY_LOCK_WAIT_MS = 5000;
+
+enum FileLockStatus {
+    LOCK_TAKEN = 0,  // the lock is held on the file the path names now
+    LOCK_NONE,       // nothing to lock (no such file, none is made; not a regular file; not readable)
+    LOCK_BUSY,       // another holder kept it for the whole wait
+};
+
+// An advisory lock on a file, released when the value goes.
+struct FileLock {
+    int descriptor = -1;  // the locked file, owned; -1 when none is held
+    FileLock() = default;
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+};
+
+// Takes an exclusive flock on the file at path into lock, waiting up to
+// wait_ms while another holds it. A writer replaces a file by renaming a new
+// one over it, so a lock won on a file no longer at the path is given up and
+// taken again on the one there now.
+FileLockStatus lock_file(const char* path, int wait_ms, FileLock& lock);

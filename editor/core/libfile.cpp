@@ -281,11 +281,10 @@ void commit_library(TileLibrary& library, FrameSettings& frame_settings, TileLib
     frame_settings.independent_frames = library.frame_count > 0 && library.frames[0].method > 20;
 }
 
-CoreResult read_library(TileLibrary& lib, FrameSettings& settings, std::FILE* file, const char* name)
+// Parses bytes and, when they are a sound library, commits them into lib and settings.
+static CoreResult reuse_bytes(TileLibrary& lib, FrameSettings& settings, std::span<const uint8_t> bytes,
+                              const char* name)
 {
-    std::vector<uint8_t> bytes;
-    if (!read_file_bytes(file, bytes))
-        return result_alert(RESULT_OPEN_FAILED, "Can't read|" + alert_file_name(name));
     auto staged = std::make_unique<TileLibrary>();
     CoreResult result = parse_library(bytes, name, *staged);
     if (result.ok())
@@ -293,14 +292,29 @@ CoreResult read_library(TileLibrary& lib, FrameSettings& settings, std::FILE* fi
     return result;
 }
 
+static CoreResult read_refused(const FileRead& read, const char* name)
+{
+    if (read.status == FILE_NOT_READ)
+        return result_alert(RESULT_OPEN_FAILED, "Can't read|" + alert_file_name(name));
+    return result_alert(RESULT_OPEN_FAILED, "Can't open|" + alert_file_name(name), file_read_refusal(read));
+}
+
+CoreResult read_library(TileLibrary& lib, FrameSettings& settings, std::FILE* file, const char* name)
+{
+    std::vector<uint8_t> bytes;
+    const FileRead read = read_file_bytes(file, bytes);
+    if (!read.ok())
+        return read_refused(read, name);
+    return reuse_bytes(lib, settings, bytes, name);
+}
+
 CoreResult load_library_file(TileLibrary& lib, FrameSettings& settings, const char* path)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return result_alert(RESULT_OPEN_FAILED, "Can't open|" + alert_file_name(path));
-    CoreResult result = read_library(lib, settings, file, path);
-    std::fclose(file);
-    return result;
+    std::vector<uint8_t> bytes;
+    const FileRead read = read_file_bytes(path, bytes);
+    if (!read.ok())
+        return read_refused(read, path);
+    return reuse_bytes(lib, settings, bytes, path);
 }
 
 // [SECTION] Writing

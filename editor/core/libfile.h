@@ -34,8 +34,9 @@ CoreResult parse_library(std::span<const uint8_t> bytes, const char* name, TileL
 // and draws frame 0, swatches and marks.
 void commit_library(TileLibrary& lib, FrameSettings& settings, TileLibrary& staged);
 
-// Reuse's body on an open file: reads it whole, parses, commits into lib and
-// settings on success; on failure neither changes.
+// Reuse's body on an open file: reads it whole (a regular file of at most
+// MAX_READ_BYTES), parses, commits into lib and settings on success; on
+// failure neither changes.
 CoreResult read_library(TileLibrary& lib, FrameSettings& settings, std::FILE* file, const char* name);
 
 // What saving completes: header, info and the packed range table.
@@ -60,5 +61,6 @@ CoreResult write_library(TileLibrary& lib, std::FILE* file, const char* name);
 // file and lib untouched.
 CoreResult save_library_file(TileLibrary& lib, const char* path);
 
-// Reuse: opens path, reads it with read_library. RESULT_OPEN_FAILED names the file.
+// Reuse: reads path as read_library does. RESULT_OPEN_FAILED names the file
+// (the reason adds "not a file" or "larger than 256 MiB" for a refused one).
 CoreResult load_library_file(TileLibrary& lib, FrameSettings& settings, const char* path);

@@ -359,8 +359,9 @@ CoreResult load_picture_bytes(std::span<const uint8_t> bytes, Picture& picture)
 CoreResult load_picture(const char* path, Picture& picture)
 {
     std::vector<uint8_t> bytes;
-    if (!read_file_bytes(path, bytes).ok())
-        return result_alert(RESULT_OPEN_FAILED, "Can't open|" + alert_file_name(path));
+    const FileRead read = read_file_bytes(path, bytes);
+    if (!read.ok())
+        return result_alert(RESULT_OPEN_FAILED, "Can't open|" + alert_file_name(path), file_read_refusal(read));
     return load_picture_bytes(bytes, picture);
 }
 

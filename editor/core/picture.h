@@ -31,6 +31,7 @@ struct Picture {
 };
 
 // Decodes the picture file at path into picture (replaced only on success).
+// Only a regular file of at most MAX_READ_BYTES is read.
 // Refusals: RESULT_OPEN_FAILED (names the file), RESULT_UNSUPPORTED_FORMAT
 // "Unsupported|format", RESULT_PNG_ERROR "Setjmp?" (any libpng error, also
 // while rows are read), RESULT_PCX_PLANES, RESULT_PCX_DAMAGED,

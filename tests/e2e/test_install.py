@@ -15,7 +15,7 @@ FILES = ["bin/morvek", "bin/tlbtool", "share/applications/morvek.desktop",
 # What each page must cover: every option, subcommand and key, the exit statuses and the files.
 MORVEK_PAGE = ["--scale N", "--fullscreen", "--help", "--version", "MORVEK_SCALE", "KEYS", "New Tlb", "Reuse Tlb",
                "Add Frame", "Copy Frame", "Cut Frame", "Save Tlb", "Loop Start", "cYcle Tlb", "Exit", "Escape", "Tab",
-               "FILES", "*.tlb", "PNG", "PCX", "EXIT STATUS"]
+               "FILES", "*.tlb", "PNG", "PCX", "EXIT STATUS", "XDG_STATE_HOME", "unsaved", "130"]
 TLBTOOL_PAGE = ["new LIB PICTURE", "add LIB PICTURE", "add LIB SHEET --grid W,H", "copy LIB N", "cut LIB",
                 "cycle LIB LETTER FIRST LENGTH PERIOD", "cycle LIB LETTER off", "info LIB", "check LIB",
                 "export LIB DIR", "--cut X,Y,W,H", "--disp X,Y", "--palette-start N", "--method M", "--grid W,H",

@@ -133,6 +133,7 @@ void AppTest::SetUpTestSuite()
 void AppTest::SetUp()
 {
     workspace = Workspace{};
+    note_library_saved();
     preview_state = PreviewState{};
     timer_events = 0;
     while (mouse_hide_count > 0)

@@ -1,0 +1,221 @@
+// Bounded reads (regular files only, nothing allocated past the limit) and the
+// writers' lock, also across a file replaced while a writer waits.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "core/file_io.h"
+#include "core/libfile.h"
+#include "core_util.h"
+
+using Clock = std::chrono::steady_clock;
+
+static int64_t elapsed_ms(Clock::time_point since)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+}
+
+// [SECTION] Reading
+
+TEST(CoreFileRead, OnlyRegularFilesWithinTheLimitAreRead)
+{
+    ScratchDir scratch;
+    const std::string small = scratch.file("small.bin"), pipe = scratch.file("pipe.png");
+    write_file(small, Bytes(1000, 0x5A));
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    ASSERT_EQ(symlink(pipe.c_str(), scratch.file("pipe-link.png").c_str()), 0);
+    const struct {
+        std::string path;
+        int64_t limit;
+        FileReadStatus status;
+        size_t size;
+    } cases[] = {
+        {small, MAX_READ_BYTES, FILE_READ, 1000},
+        {small, 1000, FILE_READ, 1000},  // the limit itself is allowed
+        {small, 999, FILE_TOO_LARGE, 0},
+        {pipe, MAX_READ_BYTES, FILE_NOT_REGULAR, 0},  // no writer: must not wait for one
+        {scratch.file("pipe-link.png"), MAX_READ_BYTES, FILE_NOT_REGULAR, 0},
+        {"/dev/zero", MAX_READ_BYTES, FILE_NOT_REGULAR, 0},
+        {"/dev/null", MAX_READ_BYTES, FILE_NOT_REGULAR, 0},
+        {scratch.path, MAX_READ_BYTES, FILE_NOT_REGULAR, 0},
+        {scratch.file("missing.bin"), MAX_READ_BYTES, FILE_NOT_OPENED, 0},
+    };
+    for (const auto& c : cases) {
+        Bytes bytes(7, 1);
+        const FileRead read = read_file_bytes(c.path.c_str(), bytes, c.limit);
+        EXPECT_EQ(read.status, c.status) << c.path << " limit " << c.limit;
+        EXPECT_EQ(bytes.size(), c.size) << c.path;
+    }
+}
+
+TEST(CoreFileRead, AFileOverTheBoundIsRefusedBeforeItIsRead)
+{
+    ScratchDir scratch;
+    // sparse: it takes no room on disk, and reading it would take 256 MiB of memory
+    const std::string big = scratch.file("big.png");
+    const int descriptor = open(big.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(ftruncate(descriptor, MAX_READ_BYTES + 1), 0);
+    close(descriptor);
+    const auto started = Clock::now();
+    Bytes bytes;
+    const FileRead read = read_file_bytes(big.c_str(), bytes);
+    EXPECT_EQ(read.status, FILE_TOO_LARGE);
+    EXPECT_EQ(bytes.capacity(), 0u);
+    EXPECT_LT(elapsed_ms(started), 100);
+    EXPECT_EQ(file_read_refusal(read), "larger than 256 MiB");
+
+    // the same through the picture and library readers, with the reason named
+    Workspace work;
+    CoreResult result = load_picture(big.c_str(), work.pending.picture);
+    EXPECT_EQ(result.code, RESULT_OPEN_FAILED);
+    EXPECT_EQ(result.reason, "Can't open big.png (larger than 256 MiB)");
+    result = flow_reuse_library(work, "/dev/zero");
+    EXPECT_EQ(result.reason, "Can't open zero (not a file)");
+}
+
+TEST(CoreFileRead, AnOpenFileIsReadFromItsPositionWithinTheLimit)
+{
+    ScratchDir scratch;
+    const std::string path = scratch.file("lib.tlb");
+    Bytes content(300);
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<uint8_t>(i);
+    write_file(path, content);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fseek(file, 100, SEEK_SET), 0);
+    Bytes bytes;
+    EXPECT_EQ(read_file_bytes(file, bytes, 200).status, FILE_READ);
+    EXPECT_EQ(bytes, Bytes(content.begin() + 100, content.end()));
+    ASSERT_EQ(std::fseek(file, 99, SEEK_SET), 0);
+    EXPECT_EQ(read_file_bytes(file, bytes, 200).status, FILE_TOO_LARGE);
+    EXPECT_TRUE(bytes.empty());
+    std::fclose(file);
+
+    std::FILE* device = std::fopen("/dev/zero", "rb");
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(read_file_bytes(device, bytes).status, FILE_NOT_REGULAR);
+    std::fclose(device);
+}
+
+// [SECTION] Locking
+
+static struct stat status_of_descriptor(int descriptor)
+{
+    struct stat status {};
+    fstat(descriptor, &status);
+    return status;
+}
+
+static struct stat status_of_path(const std::string& path)
+{
+    struct stat status {};
+    stat(path.c_str(), &status);
+    return status;
+}
+
+TEST(CoreFileLock, ASecondWriterWaitsThenGivesUp)
+{
+    ScratchDir scratch;
+    const std::string path = scratch.file("a.tlb");
+    write_file(path, Bytes(10, 1));
+    std::optional<FileLock> first(std::in_place);
+    ASSERT_EQ(lock_file(path.c_str(), 0, *first), LOCK_TAKEN);
+    const auto started = Clock::now();
+    FileLock second;
+    EXPECT_EQ(lock_file(path.c_str(), 300, second), LOCK_BUSY);
+    EXPECT_GE(elapsed_ms(started), 300);
+    EXPECT_EQ(second.descriptor, -1);
+
+    // once the first lets go, the second gets it
+    first.reset();
+    EXPECT_EQ(lock_file(path.c_str(), 0, second), LOCK_TAKEN);
+}
+
+TEST(CoreFileLock, NothingIsMadeOrLockedWhereThereIsNoFile)
+{
+    ScratchDir scratch;
+    const std::string missing = scratch.file("new.tlb"), pipe = scratch.file("pipe.tlb");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    for (const std::string& path : {missing, pipe, std::string("/dev/null"), scratch.path}) {
+        FileLock lock;
+        EXPECT_EQ(lock_file(path.c_str(), 100, lock), LOCK_NONE) << path;
+        EXPECT_EQ(lock.descriptor, -1) << path;
+    }
+    EXPECT_NE(access(missing.c_str(), F_OK), 0);
+}
+
+// A writer replaces the file by renaming a new one over it. One that waited
+// on the old file must not count the old file's lock as the new one's, or it
+// would write beside a writer that locked the new file meanwhile.
+TEST(CoreFileLock, AWriterWaitingOnAReplacedFileLocksTheNewOne)
+{
+    ScratchDir scratch;
+    const std::string path = scratch.file("a.tlb");
+    write_file(path, Bytes(10, 1));
+    std::optional<FileLock> first(std::in_place);
+    ASSERT_EQ(lock_file(path.c_str(), 0, *first), LOCK_TAKEN);
+
+    std::atomic<int> waiting_result{-1};
+    FileLock waiting;
+    std::thread waiter([&] { waiting_result = lock_file(path.c_str(), 5000, waiting); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // it is waiting on the old file now
+
+    const Bytes replacement(20, 2);
+    ASSERT_TRUE(write_file_replacing(path.c_str(), replacement).ok());
+    std::optional<FileLock> newcomer(std::in_place);  // comes after the rename: the new file is free
+    ASSERT_EQ(lock_file(path.c_str(), 0, *newcomer), LOCK_TAKEN);
+    first.reset();
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(waiting_result.load(), -1) << "took the old file's lock while the new file is held";
+    newcomer.reset();
+    waiter.join();
+    EXPECT_EQ(waiting_result.load(), LOCK_TAKEN);
+    const struct stat locked = status_of_descriptor(waiting.descriptor), named = status_of_path(path);
+    EXPECT_EQ(locked.st_ino, named.st_ino);
+    EXPECT_EQ(read_file(path), replacement);
+}
+
+// Writers that each add one to a count in the file, replacing it every time:
+// with the lock not one addition is lost, however their turns fall.
+TEST(CoreFileLock, ConcurrentWritersLoseNoUpdate)
+{
+    ScratchDir scratch;
+    const std::string path = scratch.file("count.tlb");
+    write_file(path, Bytes(4, 0));
+    constexpr int writers = 4, turns = 200;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back([&] {
+            for (int turn = 0; turn < turns; ++turn) {
+                FileLock lock;
+                if (lock_file(path.c_str(), 5000, lock) != LOCK_TAKEN) {
+                    ++failures;
+                    continue;
+                }
+                Bytes bytes;
+                read_file_bytes(path.c_str(), bytes);
+                uint32_t count = bytes.size() == 4 ? bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24 : 0;
+                ++count;
+                const Bytes next = {static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8),
+                                    static_cast<uint8_t>(count >> 16), static_cast<uint8_t>(count >> 24)};
+                if (!write_file_replacing(path.c_str(), next).ok())
+                    ++failures;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    const Bytes bytes = read_file(path);
+    ASSERT_EQ(bytes.size(), 4u);
+    EXPECT_EQ(bytes[0] | bytes[1] << 8, writers * turns);
+}

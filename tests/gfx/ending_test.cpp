@@ -1,0 +1,103 @@
+// How the program ends: an ending signal is a quit request that one poll
+// reports, the exit status says which signal ended it, and a lost display
+// keeps the work and ends with status 1 from whichever thread saw it. Each
+// case runs in a child process, since it changes process-wide state or ends.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "gfx/ending.h"
+#include "gfx_test.h"
+
+using ::testing::ExitedWithCode;
+using ::testing::KilledBySignal;
+
+// Says which thread kept the work.
+static void keep_work_for_the_test()
+{
+    const char* line = gettid() == getpid() ? "kept by the main thread\n" : "kept by another thread\n";
+    if (write(STDERR_FILENO, line, std::strlen(line)) < 0)
+        return;
+}
+
+TEST(EndingDeathTest, AnEndingSignalIsAQuitRequestThatOnePollReports)
+{
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        EXPECT_EXIT(
+            {
+                gx_ending_start();
+                const bool quiet_before = gx_quit_requested() == 0 && gx_ending_signal() == 0;
+                raise(number);
+                gx_poll_input();
+                const bool reported = (poll_events & EV_QUIT) != 0;
+                gx_poll_input();
+                const bool once = (poll_events & EV_QUIT) == 0;
+                const bool ok =
+                    quiet_before && reported && once && gx_quit_requested() == 1 && gx_ending_signal() == number;
+                _exit(ok ? 0 : 1);
+            },
+            ExitedWithCode(0), "")
+            << number;
+    }
+}
+
+TEST(EndingDeathTest, TheExitStatusSaysWhatEndedTheProgram)
+{
+    EXPECT_EXIT(gx_end_process(), ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            gx_set_exit_status(1);
+            gx_end_process();
+        },
+        ExitedWithCode(1), "");
+    for (int number : {SIGINT, SIGTERM, SIGHUP})
+        EXPECT_EXIT(
+            {
+                gx_ending_start();
+                gx_set_exit_status(1);
+                raise(number);
+                gx_end_process();
+            },
+            KilledBySignal(number), "")
+            << number;
+    // its default action would leave a core file
+    EXPECT_EXIT(
+        {
+            gx_ending_start();
+            raise(SIGQUIT);
+            gx_end_process();
+        },
+        ExitedWithCode(128 + SIGQUIT), "");
+}
+
+TEST(EndingDeathTest, ALostDisplayKeepsTheWorkAndEndsWithStatusOne)
+{
+    // seen on the main thread
+    EXPECT_EXIT(
+        {
+            gx_hook_keep_work = keep_work_for_the_test;
+            gx_display_lost(":5: gone");
+        },
+        ExitedWithCode(1), "^morvek: lost the display \\(:5: gone\\)\nkept by the main thread\n$");
+    // seen on another thread while the main thread polls: the main thread takes over
+    EXPECT_EXIT(
+        {
+            gx_hook_keep_work = keep_work_for_the_test;
+            std::thread([] { gx_display_lost(":5: gone"); }).detach();
+            for (;;)
+                gx_poll_input();
+        },
+        ExitedWithCode(1), "^morvek: lost the display \\(:5: gone\\)\nkept by the main thread\n$");
+    // and while the main thread is held up elsewhere, the other thread ends it
+    EXPECT_EXIT(
+        {
+            gx_hook_keep_work = keep_work_for_the_test;
+            std::thread([] { gx_display_lost(":5: gone"); }).detach();
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+            _exit(3);
+        },
+        ExitedWithCode(1), "^morvek: lost the display \\(:5: gone\\)\nkept by another thread\n$");
+}

@@ -1,0 +1,53 @@
+"""tlbtool on what it must not read whole or write at once: devices, pipes and
+files over the bound are refused with one line before they are read, and
+writers of one library running at the same time lose none of their updates."""
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import test_tlbtool as tools  # noqa: E402
+
+
+class LimitsTest(tools.ToolTest):
+    def test_devices_pipes_and_files_over_the_bound_are_refused_unread(self):
+        library = self.path("a.tlb")
+        os.mkfifo(self.path("pipe.png"))  # no writer: reading it would wait for ever
+        with open(self.path("big.png"), "wb") as big:
+            big.truncate(1 << 30)  # sparse: a gigabyte that takes no room
+        self.start()
+        before = self.read("a.tlb")
+        cases = [
+            ("/dev/zero", ["check", "/dev/zero"], "cannot read: not a file"),
+            (self.path("pipe.png"), ["add", library, self.path("pipe.png")], "(not a file)"),
+            (self.path("pipe.png"), ["info", self.path("pipe.png")], "(not a file)"),
+            (self.path("big.png"), ["add", library, self.path("big.png")], "(larger than 256 MiB)"),
+            (self.path("big.png"), ["new", self.path("b.tlb"), self.path("big.png")], "(larger than 256 MiB)"),
+        ]
+        for file, words, contains in cases:
+            with self.subTest(words=words):
+                started = time.time()
+                self.refused(file, *words, contains=contains)
+                self.assertLess(time.time() - started, 2)
+                self.assertEqual(self.read("a.tlb"), before)
+        self.assertFalse(os.path.exists(self.path("b.tlb")))
+
+    def test_writers_at_the_same_time_lose_no_update(self):
+        self.start()
+        second = self.picture("second.png", 16, 8, [(p + 3) % 15 for p in tools.base_pixels()])
+        library = self.path("a.tlb")
+        words = [["add", library, second], ["copy", library, "1"]] * 4
+        runs = [subprocess.Popen([tools.TLBTOOL, *w], stdout=subprocess.PIPE, stderr=subprocess.PIPE) for w in words]
+        for run, w in zip(runs, words):
+            out, err = run.communicate(timeout=60)
+            self.assertEqual((run.returncode, err), (0, b""), w)
+        self.assertEqual(self.library().entry_count - 1, 1 + len(words))
+        self.assertEqual(self.leftovers(), [])
+
+
+if __name__ == "__main__":
+    if not os.path.exists(tools.TLBTOOL):
+        sys.exit("tlbtool not built: " + tools.TLBTOOL)
+    unittest.main()
