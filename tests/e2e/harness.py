@@ -131,25 +131,15 @@ def _parse_ppm(blob):
     return Screen(width, height, blob[pos + 1:pos + 1 + width * height * 3])
 
 
-# The arrow pointer, hot spot top left: 'o' the mask colour, '#' the data colour.
-ARROW = [
-    "ooo.............",
-    "o#oo............",
-    "o##oo...........",
-    "o###oo..........",
-    "o####oo.........",
-    "o#####oo........",
-    "o######oo.......",
-    "o#######oo......",
-    "o########oo.....",
-    "o#########o.....",
-    "o#####ooooo.....",
-    "o##o###o........",
-    "o#ooo##oo.......",
-    "ooo.oo##o.......",
-    ".....o##o.......",
-    ".....oooo.......",
-]
+def _arrow():
+    """The arrow pointer, hot spot top left, as the layer's data draws it: 'o'
+    the mask colour, '#' the data colour (the first shape of the pointer art)."""
+    with open(os.path.join(SOURCE, "gfx", "builtin_pointers.cpp")) as source:
+        rows = re.findall(r'"([o#.]{16})"', source.read())
+    return rows[:16]
+
+
+ARROW = _arrow()
 
 
 def pointer_at(screen, x, y):
