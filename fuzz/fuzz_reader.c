@@ -27,21 +27,20 @@ static int screens_agree(void)
     return 1;
 }
 
-static void draw_both(const tlb_library *lib, int index, int x, int y, int transparent)
+static void draw_both(const tlb_library* lib, int index, int x, int y, int transparent)
 {
-    unsigned char *rows[4];
+    unsigned char* rows[4];
     int p;
     for (p = 0; p < 4; ++p)
         rows[p] = planes[p][0];
     memset(screen, 7, sizeof screen);
     memset(planes, 7, sizeof planes);
     if (tlb_draw(lib, index, screen[0], SCREEN_W, SCREEN_H, SCREEN_W, x, y, transparent) != 0 ||
-        tlb_draw_planar(lib, index, rows, PLANE_PITCH, SCREEN_W, SCREEN_H, x, y, transparent) != 0 ||
-        !screens_agree())
+        tlb_draw_planar(lib, index, rows, PLANE_PITCH, SCREEN_W, SCREEN_H, x, y, transparent) != 0 || !screens_agree())
         abort();
 }
 
-int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     tlb_library lib;
     unsigned char palette[256][3];
@@ -53,7 +52,7 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (tlb_frame_info(&lib, index, &frame) != 0)
             abort();
         if (frame.width * frame.height <= MAX_DECODED && frame.width * frame.height > 0) {
-            unsigned char *pixels = malloc(frame.width * frame.height);
+            unsigned char* pixels = malloc(frame.width * frame.height);
             if (pixels && tlb_decode(&lib, index, pixels, frame.width) != 0)
                 abort();
             free(pixels);

@@ -49,6 +49,8 @@ extern "C" {
 #define TLB_E_DATA_SHORT -18   /* frame data ends before the frame is filled */
 #define TLB_E_METHOD -19       /* a frame of an unknown method */
 
+/* The interface exactly as game code relies on it. */
+/* clang-format off */
 typedef struct tlb_frame { int width, height, x_disp, y_disp, method, shown; } tlb_frame;
 typedef struct tlb_library tlb_library;   /* a struct the caller declares; its fields are the reader's own */
 
@@ -105,6 +107,7 @@ int  tlb_ranges(const tlb_library *lib, int *count, const unsigned char **ranges
    least 1; any other is left alone (colours past the ones the file stores
    still turn, as their entries do in the editor). */
 void tlb_cycle_tick(const tlb_library *lib, unsigned char palette[256][3], int timer_event);
+/* clang-format on */
 
 #ifdef __cplusplus
 }
@@ -119,7 +122,7 @@ void tlb_cycle_tick(const tlb_library *lib, unsigned char palette[256][3], int t
 #include <string.h>
 
 #ifdef __cplusplus
-#define TLB__BYTES(pointer) static_cast<const unsigned char *>(pointer)
+#define TLB__BYTES(pointer) static_cast<const unsigned char*>(pointer)
 #else
 #define TLB__BYTES(pointer) (pointer)
 #endif
@@ -131,34 +134,34 @@ void tlb_cycle_tick(const tlb_library *lib, unsigned char palette[256][3], int t
 
 /* [SECTION] Fields of the file, little-endian */
 
-static unsigned tlb__u16(const unsigned char *at)
+static unsigned tlb__u16(const unsigned char* at)
 {
     return at[0] | at[1] * 0x100u;
 }
 
-static unsigned long tlb__u32(const unsigned char *at)
+static unsigned long tlb__u32(const unsigned char* at)
 {
     return at[0] | at[1] * 0x100UL | at[2] * 0x10000UL | at[3] * 0x1000000UL;
 }
 
-static int tlb__s16(const unsigned char *at)
+static int tlb__s16(const unsigned char* at)
 {
     long value = tlb__u16(at);
     return value >= 32768 ? value - 65536 : value;
 }
 
-static unsigned long tlb__offset(const tlb_library *lib, int entry)
+static unsigned long tlb__offset(const tlb_library* lib, int entry)
 {
     return tlb__u32(lib->bytes + TLB__HEADER_SIZE + 4 * entry);
 }
 
 /* The record of frame index: height, y_disp, x_disp, quad_width, method. */
-static const unsigned char *tlb__record(const tlb_library *lib, int index)
+static const unsigned char* tlb__record(const tlb_library* lib, int index)
 {
     return lib->bytes + tlb__offset(lib, index);
 }
 
-static size_t tlb__data_size(const tlb_library *lib, int index)
+static size_t tlb__data_size(const tlb_library* lib, int index)
 {
     return tlb__offset(lib, index + 1) - tlb__offset(lib, index) - TLB__RECORD_SIZE;
 }
@@ -168,15 +171,15 @@ static size_t tlb__data_size(const tlb_library *lib, int index)
 /* A frame's pixels go to a chunky screen (pixels) or a planar one (planes),
    with frame column 0 and row 0 at (left, top), clipped to width x height. */
 typedef struct tlb__sink {
-    unsigned char *pixels;        /* chunky: pitch bytes a row */
-    unsigned char *const *planes; /* planar: column c in plane c mod 4, byte c / 4 */
+    unsigned char* pixels;        /* chunky: pitch bytes a row */
+    unsigned char* const* planes; /* planar: column c in plane c mod 4, byte c / 4 */
     size_t pitch;                 /* bytes a row, of the screen or of one plane */
     long long left, top;          /* screen position of the frame's top-left pixel */
     long long width, height;      /* the screen; 0 x 0 checks data and writes nothing */
     int transparent;              /* pixels of value 0 are not written */
 } tlb__sink;
 
-static unsigned char *tlb__at(const tlb__sink *sink, long long column, long long row)
+static unsigned char* tlb__at(const tlb__sink* sink, long long column, long long row)
 {
     size_t offset = row * sink->pitch;
     if (sink->planes)
@@ -187,13 +190,12 @@ static unsigned char *tlb__at(const tlb__sink *sink, long long column, long long
 /* count pixels of frame row `row` that lie in plane `plane` from its byte q
    on (frame columns 4q + plane, 4q + 4 + plane, ...): from, or value when
    from is NULL. */
-static void tlb__span(const tlb__sink *sink, int row, int plane, int q, int count, const unsigned char *from,
-                      int value)
+static void tlb__span(const tlb__sink* sink, int row, int plane, int q, int count, const unsigned char* from, int value)
 {
     long long y = sink->top + row, column = sink->left + plane + 4LL * q;
     long long first = 0, end = count;
     int step = sink->planes ? 1 : 4; /* the next column of a plane is the next byte of it */
-    unsigned char *to;
+    unsigned char* to;
     long long k;
     if (y < 0 || y >= sink->height || column >= sink->width)
         return;
@@ -218,7 +220,7 @@ static void tlb__span(const tlb__sink *sink, int row, int plane, int q, int coun
 
 /* Puts 0 in the frame's rectangle, w x h, clipped: what an opaque draw shows
    where a frame skips pixels. */
-static void tlb__clear(const tlb__sink *sink, int w, int h)
+static void tlb__clear(const tlb__sink* sink, int w, int h)
 {
     long long x1 = sink->left < 0 ? 0 : sink->left, y1 = sink->top < 0 ? 0 : sink->top;
     long long x2 = sink->left + w, y2 = sink->top + h, x, y;
@@ -238,20 +240,20 @@ static void tlb__clear(const tlb__sink *sink, int w, int h)
 
 /* A frame's data, read front to back. */
 typedef struct tlb__reader {
-    const unsigned char *at; /* next byte */
+    const unsigned char* at; /* next byte */
     size_t left;             /* bytes after it */
 } tlb__reader;
 
 /* One row of the frame, given as its four plane rows of q bytes. Where the
    row lies whole on a chunky screen it is written left to right, four pixels
    a step; otherwise plane by plane, clipped. */
-static void tlb__plane_order_row(const tlb__sink *sink, int row, const unsigned char *plane[4], int q)
+static void tlb__plane_order_row(const tlb__sink* sink, int row, const unsigned char* plane[4], int q)
 {
     long long y = sink->top + row;
     int p, k;
     if (!sink->planes && y >= 0 && y < sink->height && sink->left >= 0 && sink->left + 4 * q <= sink->width) {
         /* locals: the stores below may alias anything a pointer reaches */
-        unsigned char *to = tlb__at(sink, sink->left, y);
+        unsigned char* to = tlb__at(sink, sink->left, y);
         const unsigned char *p0 = plane[0], *p1 = plane[1], *p2 = plane[2], *p3 = plane[3];
         if (!sink->transparent) {
             for (k = 0; k < q; ++k, to += 4) {
@@ -272,10 +274,10 @@ static void tlb__plane_order_row(const tlb__sink *sink, int row, const unsigned 
 }
 
 /* Methods 16 and 21: plane 0 of every row from the top, then planes 1, 2, 3. */
-static int tlb__walk_planar(tlb__reader *in, int q, int h, const tlb__sink *sink)
+static int tlb__walk_planar(tlb__reader* in, int q, int h, const tlb__sink* sink)
 {
     size_t plane_rows = in->left / q / 4, height = h, plane_size = height * q;
-    const unsigned char *plane[4];
+    const unsigned char* plane[4];
     int row;
     if (plane_rows < height)
         return TLB_E_DATA_SHORT;
@@ -295,7 +297,7 @@ static int tlb__walk_planar(tlb__reader *in, int q, int h, const tlb__sink *sink
    bytes, c >= 128 a run of 257 - c of the next byte. A token that passes the
    row's end is read whole and cut there. Each row is gathered in plane order
    first, then written. */
-static int tlb__walk_rle(tlb__reader *in, int q, int h, const tlb__sink *sink)
+static int tlb__walk_rle(tlb__reader* in, int q, int h, const tlb__sink* sink)
 {
     unsigned char gathered[4 * 255];
     const unsigned char *plane[4], *at = in->at;
@@ -337,7 +339,7 @@ static int tlb__walk_rle(tlb__reader *in, int q, int h, const tlb__sink *sink)
 /* Method 23: plane rows in the order of method 16, each tokens up to a 0:
    1 to 127 is a literal of that many bytes, 128 to 255 skips 256 - c pixels.
    Pixels past the plane row's end are read and not drawn. */
-static int tlb__walk_delta(tlb__reader *in, int q, int h, const tlb__sink *sink)
+static int tlb__walk_delta(tlb__reader* in, int q, int h, const tlb__sink* sink)
 {
     int plane, row;
     for (plane = 0; plane < 4; ++plane)
@@ -371,9 +373,9 @@ static int tlb__walk_delta(tlb__reader *in, int q, int h, const tlb__sink *sink)
 
 /* Decodes a stored frame (not a reference) into sink; 0, TLB_E_DATA_SHORT or
    TLB_E_METHOD. A frame of no pixels takes any data. */
-static int tlb__walk(const tlb_library *lib, int index, const tlb__sink *sink)
+static int tlb__walk(const tlb_library* lib, int index, const tlb__sink* sink)
 {
-    const unsigned char *record = tlb__record(lib, index);
+    const unsigned char* record = tlb__record(lib, index);
     int h = tlb__s16(record), q = record[6], method = record[7];
     tlb__reader in;
     in.at = record + TLB__RECORD_SIZE;
@@ -394,17 +396,17 @@ static int tlb__walk(const tlb_library *lib, int index, const tlb__sink *sink)
 
 /* The frame a reference shows (checked by tlb_open): the low byte of its
    first word, counted from 1. */
-static int tlb__target(const tlb_library *lib, int index)
+static int tlb__target(const tlb_library* lib, int index)
 {
     return lib->bytes[tlb__offset(lib, index) + TLB__RECORD_SIZE] - 1;
 }
 
-static int tlb__method(const tlb_library *lib, int index)
+static int tlb__method(const tlb_library* lib, int index)
 {
     return tlb__record(lib, index)[7];
 }
 
-static int tlb__check_frame(const tlb_library *lib, int index)
+static int tlb__check_frame(const tlb_library* lib, int index)
 {
     static const tlb__sink nowhere = {NULL, NULL, 0, 0, 0, 0, 0, 0};
     if (tlb__method(lib, index) == TLB_METHOD_REFERENCE) {
@@ -421,7 +423,7 @@ static int tlb__check_frame(const tlb_library *lib, int index)
 
 /* Header, table, info, colours, ranges and the frames' places, in the order
    the editor checks them. */
-static int tlb__check_layout(tlb_library *lib, const unsigned char *bytes, size_t size)
+static int tlb__check_layout(tlb_library* lib, const unsigned char* bytes, size_t size)
 {
     unsigned long entry_count, table_end, frames_from, previous, i;
     unsigned flags, palette_start, color_count, range_count;
@@ -477,7 +479,7 @@ static int tlb__check_layout(tlb_library *lib, const unsigned char *bytes, size_
 
 /* [SECTION] The interface */
 
-int tlb_open(tlb_library *lib, const void *bytes, size_t size)
+int tlb_open(tlb_library* lib, const void* bytes, size_t size)
 {
     int result, i;
     if (!lib)
@@ -493,9 +495,9 @@ int tlb_open(tlb_library *lib, const void *bytes, size_t size)
     return result;
 }
 
-const char *tlb_error_text(int code)
+const char* tlb_error_text(int code)
 {
-    static const char *const texts[] = {
+    static const char* const texts[] = {
         "no error",
         "bad argument",
         "no such frame",
@@ -522,14 +524,14 @@ const char *tlb_error_text(int code)
     return texts[-code];
 }
 
-int tlb_frame_count(const tlb_library *lib)
+int tlb_frame_count(const tlb_library* lib)
 {
     return lib ? lib->frame_count : TLB_E_ARGUMENT;
 }
 
-int tlb_frame_info(const tlb_library *lib, int index, tlb_frame *out)
+int tlb_frame_info(const tlb_library* lib, int index, tlb_frame* out)
 {
-    const unsigned char *record;
+    const unsigned char* record;
     int shown = index;
     if (!lib || !out)
         return TLB_E_ARGUMENT;
@@ -552,7 +554,7 @@ int tlb_frame_info(const tlb_library *lib, int index, tlb_frame *out)
 }
 
 /* Draws what frame index shows into sink, which is placed for hot spot (x, y). */
-static int tlb__draw(const tlb_library *lib, int index, tlb__sink *sink, int x, int y)
+static int tlb__draw(const tlb_library* lib, int index, tlb__sink* sink, int x, int y)
 {
     tlb_frame frame;
     int result = tlb_frame_info(lib, index, &frame);
@@ -567,7 +569,7 @@ static int tlb__draw(const tlb_library *lib, int index, tlb__sink *sink, int x, 
     return tlb__walk(lib, frame.shown, sink);
 }
 
-int tlb_decode(const tlb_library *lib, int index, unsigned char *dest, int pitch)
+int tlb_decode(const tlb_library* lib, int index, unsigned char* dest, int pitch)
 {
     tlb_frame frame;
     tlb__sink sink;
@@ -586,7 +588,7 @@ int tlb_decode(const tlb_library *lib, int index, unsigned char *dest, int pitch
     return tlb__draw(lib, index, &sink, frame.x_disp, frame.y_disp);
 }
 
-int tlb_draw(const tlb_library *lib, int index, unsigned char *screen, int screen_w, int screen_h, int pitch, int x,
+int tlb_draw(const tlb_library* lib, int index, unsigned char* screen, int screen_w, int screen_h, int pitch, int x,
              int y, int transparent)
 {
     tlb__sink sink;
@@ -601,7 +603,7 @@ int tlb_draw(const tlb_library *lib, int index, unsigned char *screen, int scree
     return tlb__draw(lib, index, &sink, x, y);
 }
 
-int tlb_draw_planar(const tlb_library *lib, int index, unsigned char *planes[4], int plane_pitch, int screen_w,
+int tlb_draw_planar(const tlb_library* lib, int index, unsigned char* planes[4], int plane_pitch, int screen_w,
                     int screen_h, int x, int y, int transparent)
 {
     tlb__sink sink;
@@ -619,7 +621,7 @@ int tlb_draw_planar(const tlb_library *lib, int index, unsigned char *planes[4],
     return tlb__draw(lib, index, &sink, x, y);
 }
 
-int tlb_colors(const tlb_library *lib, int *first, int *count, const unsigned char **rgb)
+int tlb_colors(const tlb_library* lib, int* first, int* count, const unsigned char** rgb)
 {
     if (!lib)
         return TLB_E_ARGUMENT;
@@ -632,7 +634,7 @@ int tlb_colors(const tlb_library *lib, int *first, int *count, const unsigned ch
     return 0;
 }
 
-int tlb_ranges(const tlb_library *lib, int *count, const unsigned char **ranges)
+int tlb_ranges(const tlb_library* lib, int* count, const unsigned char** ranges)
 {
     if (!lib)
         return TLB_E_ARGUMENT;
@@ -657,7 +659,7 @@ static void tlb__rotate(unsigned char palette[256][3], int first, int last, int 
     memcpy(palette[to], kept, 3);
 }
 
-void tlb_cycle_tick(const tlb_library *lib, unsigned char palette[256][3], int timer_event)
+void tlb_cycle_tick(const tlb_library* lib, unsigned char palette[256][3], int timer_event)
 {
     unsigned long bits = timer_event; /* modulo 2 to the 32 and up: the low 16 bits are the counter's */
     long event = bits & 0xFFFF;
@@ -667,7 +669,7 @@ void tlb_cycle_tick(const tlb_library *lib, unsigned char palette[256][3], int t
     if (event >= 32768)
         event -= 65536;
     for (i = 0; i < lib->range_count; ++i) {
-        const unsigned char *range = lib->ranges + 4 * i;
+        const unsigned char* range = lib->ranges + 4 * i;
         int period = range[1], first = range[2], last = range[2] + range[3] - 1;
         if (period == 0 || event % period != 0 || range[3] == 0 || first < lib->palette_start || last > 255)
             continue;

@@ -29,10 +29,7 @@ static IndexedImage image_of(std::vector<uint8_t>& pixels, const FrameRecord& sh
     return image;
 }
 
-// Draws frame over canvas with the frame's top-left at (left, top), clipped;
-// methods above METHOD_MAPPED skip pixels of value 0, as the preview's
-// transparent copy does.
-static void draw_over(IndexedImage& canvas, const IndexedImage& frame, int left, int top, bool transparent)
+void draw_frame_over(IndexedImage& canvas, const IndexedImage& frame, int left, int top, bool transparent)
 {
     for (int row = 0; row < frame.height; row++) {
         int y = top + row;
@@ -65,7 +62,8 @@ IndexedImage export_image(const TileLibrary& library, const FrameSettings& setti
     IndexedImage canvas = image_of(base_pixels, base);
     bool has_pixels = shown.height > 0 && shown.quad_width > 0;
     if (has_pixels)
-        draw_over(canvas, frame, base.x_disp - shown.x_disp, base.y_disp - shown.y_disp, shown.method > METHOD_MAPPED);
+        draw_frame_over(canvas, frame, base.x_disp - shown.x_disp, base.y_disp - shown.y_disp,
+                        shown.method > METHOD_MAPPED);
     return canvas;
 }
 

@@ -38,7 +38,8 @@ struct Box {
 struct PreviewPlayer {
     const TileLibrary& library;
     const FrameSettings& settings;
-    std::vector<uint8_t> screen = std::vector<uint8_t>(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT, 0);
+    IndexedImage screen{SCREEN_WIDTH, SCREEN_HEIGHT,
+                        std::vector<uint8_t>(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT, 0)};
     std::array<RgbTriple, MAX_COLORS> working{};  // entry k is hardware colour palette_start + k
     PreviewState state{};
     int16_t events = 0;
@@ -56,19 +57,14 @@ void show(PreviewPlayer& player, int index)
     if (player.decoded.empty() ||
         static_cast<size_t>(at.width) * static_cast<size_t>(at.height) != player.decoded.size())
         return;
-    const bool transparent = shown.method > METHOD_MAPPED;
     const int left = std::max(at.left, 0), top = std::max(at.top, 0);
     const int right = std::min(at.left + at.width, SCREEN_WIDTH) - 1;
     const int bottom = std::min(at.top + at.height, SCREEN_HEIGHT) - 1;
     if (right < left || bottom < top)
         return;
-    for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x) {
-            const uint8_t pixel = player.decoded[static_cast<size_t>(y - at.top) * static_cast<size_t>(at.width) +
-                                                 static_cast<size_t>(x - at.left)];
-            if (!(transparent && pixel == 0))
-                player.screen[static_cast<size_t>(y) * SCREEN_WIDTH + static_cast<size_t>(x)] = pixel;
-        }
+    IndexedImage frame{at.width, at.height, std::move(player.decoded)};
+    draw_frame_over(player.screen, frame, at.left, at.top, shown.method > METHOD_MAPPED);
+    player.decoded = std::move(frame.pixels);
     player.covered.add(left, top, right, bottom);
 }
 
@@ -85,11 +81,11 @@ void start(PreviewPlayer& player)
 
 void tick(PreviewPlayer& player)
 {
-    player.events = static_cast<int16_t>(static_cast<uint16_t>(player.events) + 1u);
+    player.events = next_timer_events(player.events);
     for (const CycleRange& range : player.library.cycle_ranges)
         if (range_steps(range, player.events))
             rotate_range(player.working, range, player.library.info.palette_start);
-    if (player.events % PREVIEW_PACE != 0)
+    if (!preview_due(player.events))
         return;
     const PreviewPlan plan =
         plan_preview_step(player.library.frame_count, player.library.loop_start, player.settings.independent_frames,
@@ -139,7 +135,8 @@ Picture24 picture_of(const PreviewPlayer& player, const Box& crop)
     picture.reserve(static_cast<size_t>(crop.x2 - crop.x1 + 1) * static_cast<size_t>(crop.y2 - crop.y1 + 1));
     for (int y = crop.y1; y <= crop.y2; ++y)
         for (int x = crop.x1; x <= crop.x2; ++x)
-            picture.push_back(colors[player.screen[static_cast<size_t>(y) * SCREEN_WIDTH + static_cast<size_t>(x)]]);
+            picture.push_back(
+                colors[player.screen.pixels[static_cast<size_t>(y) * SCREEN_WIDTH + static_cast<size_t>(x)]]);
     return picture;
 }
 

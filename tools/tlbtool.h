@@ -109,6 +109,11 @@ struct IndexedImage {
     std::vector<uint8_t> pixels;  // width x height indexes, row-major
 };
 
+// Draws frame over canvas with the frame's top-left at (left, top), clipped;
+// with transparent, pixels of value 0 are skipped, as the preview's
+// transparent copy does for methods above METHOD_MAPPED.
+void draw_frame_over(IndexedImage& canvas, const IndexedImage& frame, int left, int top, bool transparent);
+
 // The 256 hardware colours an exported frame uses: library colour k at
 // palette_start + k, every other entry black.
 std::array<RgbTriple, 256> export_palette(const TileLibrary& library);

@@ -5,6 +5,18 @@
 
 #include "core/encode.h"
 
+// [SECTION] Timer events
+
+int16_t next_timer_events(int16_t events)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(events) + 1u);
+}
+
+bool preview_due(int16_t events)
+{
+    return (events & (PREVIEW_PACE - 1)) == 0;
+}
+
 // [SECTION] Placement
 
 static bool moves_strip(uint8_t method)

@@ -15,7 +15,7 @@ constexpr int SECOND_ROW_OFFSET = 88;  // the strip's second row lies this much 
 constexpr int STRIP_WRAP_X = 432;      // a strip position beyond this starts the second row
 constexpr int SCREEN_WIDTH = 640;
 constexpr int SCREEN_HEIGHT = 480;
-constexpr int PREVIEW_PACE = 128;  // timer events between two preview steps
+constexpr int PREVIEW_PACE = 128;  // timer events between two preview steps (a power of 2)
 
 // Where the preview stands.
 struct PreviewState {
@@ -23,6 +23,14 @@ struct PreviewState {
     bool second_row = false;    // frames placed 88 pixels lower
     int16_t preview_frame = 0;  // index the next preview step shows
 };
+
+// [SECTION] Timer events
+
+// The count after one more timer event: a signed 16-bit count that wraps.
+int16_t next_timer_events(int16_t events);
+
+// True on every PREVIEW_PACE-th event, when the preview takes a step.
+bool preview_due(int16_t events);
 
 // [SECTION] Placement
 

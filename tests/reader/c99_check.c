@@ -11,12 +11,12 @@ static unsigned char screen[200][320];
 static unsigned char planes[4][200][80];
 static unsigned char palette[256][3];
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
-    FILE *in = argc == 2 ? fopen(argv[1], "rb") : NULL;
+    FILE* in = argc == 2 ? fopen(argv[1], "rb") : NULL;
     size_t size;
     tlb_library lib;
-    unsigned char *plane_rows[4];
+    unsigned char* plane_rows[4];
     int result, i, event;
     if (!in) {
         fprintf(stderr, "usage: c99_check LIB\n");
