@@ -9,14 +9,14 @@ import re
 import sys
 
 ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
-FOLDERS = ["gfx", "toolkit", "editor", "editor/core", "tools"]
+FOLDERS = ["core", "gfx", "toolkit", "editor", "tools"]
 # what each folder may include, besides itself and the system's headers
 ALLOWED = {
-    "editor/core": {"editor/core"},
-    "gfx": {"gfx", "editor/core/rgb", "editor/core/bytes"},
-    "toolkit": {"toolkit", "gfx", "editor/core/rgb", "editor/core/bytes"},
-    "editor": {"editor", "editor/core", "toolkit", "gfx"},
-    "tools": {"tools", "editor/core", "reader"},
+    "core": {"core"},
+    "gfx": {"gfx", "core/rgb", "core/bytes"},
+    "toolkit": {"toolkit", "gfx", "core/rgb", "core/bytes"},
+    "editor": {"editor", "core", "toolkit", "gfx"},
+    "tools": {"tools", "core", "reader"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -24,9 +24,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 def resolve(folder, name):
     """The module (folder/stem) a quoted include names, or None for a system or
     outside header."""
-    if name.startswith("core/"):
-        path = os.path.join("editor", name)
-    elif name.split("/")[0] in ("gfx", "toolkit", "editor", "tools", "reader"):
+    if name.split("/")[0] in ("core", "gfx", "toolkit", "editor", "tools", "reader"):
         path = name
     else:
         path = os.path.join(folder, name)

@@ -19,15 +19,20 @@ class Structure(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
     def test_the_layout_check_sees_a_breach(self):
-        # a core header that reaches the layer above, and a circle of two editor modules
+        # a core header that reaches the layer above, a layer that reaches more of
+        # the core than its value headers, and a circle of two editor modules
         import tempfile
         with tempfile.TemporaryDirectory() as root:
-            for folder in ("gfx", "toolkit", "editor", "editor/core", "tools"):
+            for folder in ("core", "gfx", "toolkit", "editor", "tools"):
                 os.makedirs(os.path.join(root, folder))
             with open(os.path.join(root, "gfx", "surface.h"), "w") as out:
+                out.write('#include "core/rgb.h"\n')
+            with open(os.path.join(root, "core", "rgb.h"), "w") as out:
                 out.write("#pragma once\n")
-            with open(os.path.join(root, "editor", "core", "library.h"), "w") as out:
+            with open(os.path.join(root, "core", "library.h"), "w") as out:
                 out.write('#include "gfx/surface.h"\n')
+            with open(os.path.join(root, "toolkit", "form.cpp"), "w") as out:
+                out.write('#include "core/library.h"\n#include "core/rgb.h"\n')
             with open(os.path.join(root, "editor", "a.h"), "w") as out:
                 out.write('#include "editor/b.h"\n')
             with open(os.path.join(root, "editor", "b.cpp"), "w") as out:
@@ -37,18 +42,20 @@ class Structure(unittest.TestCase):
             result = subprocess.run([sys.executable, os.path.join(SOURCE, "scripts", "check_layout.py"), root],
                                     capture_output=True, text=True)
         self.assertEqual(result.returncode, 1)
-        self.assertIn("editor/core/library includes gfx/surface", result.stdout)
+        self.assertIn("core/library includes gfx/surface", result.stdout)
+        self.assertIn("toolkit/form includes core/library", result.stdout)
+        self.assertNotIn("includes core/rgb", result.stdout)
         self.assertIn("circle: editor/a -> editor/b", result.stdout)
 
     def test_the_core_holds_no_mutable_state(self):
-        library = os.path.join(BUILD, "editor", "core", "libmorvek_core.a")
+        library = os.path.join(BUILD, "core", "libmorvek_core.a")
         symbols = subprocess.run(["nm", "-C", library], capture_output=True, text=True, check=True).stdout
         # data and bss symbols are variables that outlive a call
         mutable = [line for line in symbols.splitlines() if re.match(r"^[0-9a-f]+ [bBdD] ", line)]
         self.assertEqual(mutable, [])
-        for name in os.listdir(os.path.join(SOURCE, "editor", "core")):
+        for name in os.listdir(os.path.join(SOURCE, "core")):
             if name.endswith(".h"):
-                with open(os.path.join(SOURCE, "editor", "core", name)) as header:
+                with open(os.path.join(SOURCE, "core", name)) as header:
                     self.assertNotRegex(header.read(), r"(?m)^\s*extern\b", name)
 
     def test_tlbtool_needs_no_allegro(self):
@@ -60,7 +67,7 @@ class Structure(unittest.TestCase):
     def test_house_style(self):
         self.assertIsNotNone(shutil.which("clang-format"), "clang-format is not installed")
         files = []
-        for folder in ("gfx", "toolkit", "editor", "tools", "reader", "fuzz", "bench", "tests", "desktop"):
+        for folder in ("core", "gfx", "toolkit", "editor", "tools", "reader", "fuzz", "bench", "tests", "desktop"):
             for directory, _, names in os.walk(os.path.join(SOURCE, folder)):
                 files += [os.path.join(directory, n) for n in sorted(names) if n.endswith((".cpp", ".h", ".c"))]
         result = subprocess.run(["clang-format", "--dry-run", "-Werror"] + files, capture_output=True, text=True)
