@@ -65,20 +65,9 @@ FileRead read_file_bytes(std::FILE* file, std::vector<uint8_t>& bytes, int64_t l
     return finish_read(bytes, limit, std::ferror(file) != 0, errno);
 }
 
-FileRead read_file_bytes(const char* path, std::vector<uint8_t>& bytes, int64_t limit)
+// Reads in blocks until the end, or until more than limit bytes came.
+static FileRead read_until_end(int descriptor, std::vector<uint8_t>& bytes, int64_t limit)
 {
-    bytes.clear();
-    const int descriptor = ::open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        return FileRead{FILE_NOT_OPENED, errno};
-    struct stat status;
-    FileReadStatus allowed = ::fstat(descriptor, &status) == 0 ? readable(status, 0, limit) : FILE_NOT_READ;
-    if (allowed != FILE_READ) {
-        const int error = allowed == FILE_NOT_READ ? errno : 0;
-        ::close(descriptor);
-        return FileRead{allowed, error};
-    }
-    reserve_for(bytes, status, 0);
     uint8_t block[65536];
     bool failed = false;
     int error = 0;
@@ -93,8 +82,44 @@ FileRead read_file_bytes(const char* path, std::vector<uint8_t>& bytes, int64_t 
         }
         bytes.insert(bytes.end(), block, block + got);
     }
-    ::close(descriptor);
     return finish_read(bytes, limit, failed, error);
+}
+
+FileRead read_file_bytes(const char* path, std::vector<uint8_t>& bytes, int64_t limit)
+{
+    bytes.clear();
+    const int descriptor = ::open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return FileRead{FILE_NOT_OPENED, errno};
+    struct stat status;
+    FileReadStatus allowed = ::fstat(descriptor, &status) == 0 ? readable(status, 0, limit) : FILE_NOT_READ;
+    if (allowed != FILE_READ) {
+        const int error = allowed == FILE_NOT_READ ? errno : 0;
+        ::close(descriptor);
+        return FileRead{allowed, error};
+    }
+    reserve_for(bytes, status, 0);
+    const FileRead read = read_until_end(descriptor, bytes, limit);
+    ::close(descriptor);
+    return read;
+}
+
+FileRead read_stream_bytes(int descriptor, std::vector<uint8_t>& bytes, int64_t limit)
+{
+    bytes.clear();
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0)
+        return FileRead{FILE_NOT_READ, errno};
+    if (S_ISDIR(status.st_mode))
+        return FileRead{FILE_NOT_REGULAR, 0};
+    if (S_ISREG(status.st_mode)) {
+        const off_t position = ::lseek(descriptor, 0, SEEK_CUR);
+        const FileReadStatus allowed = readable(status, position > 0 ? position : 0, limit);
+        if (allowed != FILE_READ)
+            return FileRead{allowed, 0};
+        reserve_for(bytes, status, position > 0 ? position : 0);
+    }
+    return read_until_end(descriptor, bytes, limit);
 }
 
 std::string file_read_refusal(const FileRead& read)
