@@ -8,8 +8,7 @@
        #define TLB_IMPLEMENTATION
        #include "tlb.h"
    to compile the functions there. Define TLB_STATIC as well to make them
-   static to that file. On x86 with SSE2 the inner loops use it; define
-   TLB_NO_SSE2 to build the plain C loops instead (they draw the same bytes).
+   static to that file.
 
    tlb_open checks the whole file once, with the same faults the editor's
    Reuse refuses; after that no call reads outside the file or writes outside
