@@ -72,12 +72,8 @@ int gx_start(int mode);  // brings up Allegro, input, tick, screen mode, pointer
 int gx_start_offscreen(int mode);  // like gx_start but without a display or input devices: the screen is an off-screen
                                    // bitmap (tests, batch programs); returns 1, or -1 when the layer cannot be set up
 void gx_set_mode(int operation,
-                 int mode);   // operation 0/1: end/begin shadow redirection; any other: set the screen mode
-int gx_get_mode();            // slot 0's mode
-uint8_t* gx_shadow_pixels();  // slot 1's buffer, owned by the layer
-int gx_set_timer(void (*procedure)(),
-                 int period_ms);  // installs procedure every period_ms milliseconds; returns install_int's result (0
-                                  // done), -1 without a timer or for a bad period
+                 int mode);  // operation 0/1: end/begin shadow redirection; any other: set the screen mode
+int gx_get_mode();           // slot 0's mode
 
 void gx_set_clip(int slot, int flag, const CornerRect* rect);  // flag non-zero: clip becomes *rect unchanged; 0 (or
                                                                // rect null): whole surface, rect not read

@@ -379,12 +379,10 @@ TEST_F(CoreDuplicates, AnEarlierFrameWithTheSameBytesBecomesAReference)
         CutFrame frame = changed_frame(static_cast<uint8_t>(199 + i));
         EncodedFrame out{};
         encode_delta(frame, setup.base, work.library, i, out);
-        work.library.frames[i] = out.record;
-        work.library.frame_data[i] = out.data;
-        work.library.frame_size[i] = static_cast<int32_t>(out.data.size());
+        store_frame(work.library, i, out);
     }
-    work.library.frames[0] = work.library.frames[2];
-    work.library.frame_data[0] = work.library.frame_data[2];  // the base is never matched
+    // the base is never matched
+    store_frame(work.library, 0, EncodedFrame{work.library.frames[2], work.library.frame_data[2]});
 
     CutFrame again = changed_frame(201);
     EncodedFrame out{};

@@ -552,9 +552,8 @@ TEST(CoreListing, LineFormats)
 {
     Workspace work;
     work.library.frame_count = 2;
-    work.library.frames[0] = FrameRecord{123, -4, 30, 8, METHOD_DELTA};
-    work.library.frames[1] = FrameRecord{0, 0, 0, 0, METHOD_REFERENCE};
-    work.library.frame_data[1] = {2, 1, 0, 0, 0, 0};
+    store_frame(work.library, 0, EncodedFrame{FrameRecord{123, -4, 30, 8, METHOD_DELTA}, {}});
+    store_frame(work.library, 1, EncodedFrame{FrameRecord{0, 0, 0, 0, METHOD_REFERENCE}, {2, 1, 0, 0, 0, 0}});
     EXPECT_EQ(listing_line(work.library, 0), "1 w 8 h123 x30 y-4 m23");
     EXPECT_EQ(listing_line(work.library, 1), "2 uses 2     ");
     EXPECT_EQ(listing_line(work.library, 2), "");

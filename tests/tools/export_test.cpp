@@ -14,13 +14,6 @@
 
 // [SECTION] A small library in memory
 
-static void put_frame(TileLibrary& library, int slot, const EncodedFrame& frame)
-{
-    library.frames[slot] = frame.record;
-    library.frame_data[slot] = frame.data;
-    library.frame_size[slot] = static_cast<int32_t>(frame.data.size());
-}
-
 static void put_planar(TileLibrary& library, int slot, const std::vector<uint8_t>& pixels, int width, int height,
                        int disp_x, int disp_y)
 {
@@ -28,7 +21,7 @@ static void put_planar(TileLibrary& library, int slot, const std::vector<uint8_t
     EncodedFrame frame{};
     encode_planar(pixels, width, height, frame);
     complete_record(frame, cut);
-    put_frame(library, slot, frame);
+    store_frame(library, slot, frame);
 }
 
 // A 4 x 2 METHOD_DELTA frame, one pixel per plane row: row 0 is 5 0 6 0, row 1 is 0 7 0 8.
@@ -38,7 +31,7 @@ static void put_delta(TileLibrary& library, int slot, int disp_x, int disp_y)
     frame.record = FrameRecord{2, static_cast<int16_t>(disp_y), static_cast<int16_t>(disp_x), 1, METHOD_DELTA};
     // plane 0 rows 0, 1; plane 1 rows 0, 1; ...
     frame.data = {1, 5, 0, 0, 0, 1, 7, 0, 1, 6, 0, 0, 0, 1, 8, 0};
-    put_frame(library, slot, frame);
+    store_frame(library, slot, frame);
 }
 
 static std::vector<uint8_t> base_picture()
@@ -63,8 +56,8 @@ protected:
         put_delta(work.library, 2, -4, -2);
         EncodedFrame reference{};
         make_reference(reference, 3, 1, 2);
-        put_frame(work.library, 3, reference);
-        put_frame(work.library, 4, EncodedFrame{FrameRecord{0, 0, 0, 0, METHOD_MAPPED}, {}});
+        store_frame(work.library, 3, reference);
+        store_frame(work.library, 4, EncodedFrame{FrameRecord{0, 0, 0, 0, METHOD_MAPPED}, {}});
         work.library.frame_count = 5;
     }
 };
