@@ -119,11 +119,11 @@ void gx_screen_palette(const PaletteEntry* entries)
     static_assert(sizeof(PaletteEntry) == sizeof(RGB), "palette entries are the library's RGB");
     if (!gx_screen_ready)
         return;
-    gx_display_colours(entries);
+    gx_display_colors(entries);
     if (gx_has_display())
         return;
-    RGB* colours = reinterpret_cast<RGB*>(const_cast<PaletteEntry*>(entries));
-    set_palette_range(colours, 0, PALETTE_SIZE - 1, FALSE);
+    RGB* colors = reinterpret_cast<RGB*>(const_cast<PaletteEntry*>(entries));
+    set_palette_range(colors, 0, PALETTE_SIZE - 1, FALSE);
 }
 
 [[noreturn]] void gx_fail_start(const char* what)

@@ -124,7 +124,7 @@ TEST(CoreEncode, RunLengthGivesUpToPlanar)
     }
 }
 
-TEST(CoreEncode, MappedStoresLowColoursAs255AndTrimsBlankRows)
+TEST(CoreEncode, MappedStoresLowColorsAs255AndTrimsBlankRows)
 {
     Bytes frame(4 * 8, 0);
     // rows 3 and 4 hold pixels; rows 0-2 and 5-7 are blank
@@ -466,8 +466,8 @@ TEST(CoreEncode, RunLengthMatchesThePlainSteps)
         int width = widths[round % 10];
         int height = 1 + round % 5;
         // few colours and long stretches make pairs, runs and long literals
-        int colours = 2 + round % 4 * 60;
-        Bytes frame = random_pixels(random, static_cast<size_t>(width * height), colours);
+        int colors = 2 + round % 4 * 60;
+        Bytes frame = random_pixels(random, static_cast<size_t>(width * height), colors);
         std::uniform_int_distribution<int> stretch(0, width * height - 1);
         for (int k = 0; k < 3; ++k) {
             int at = stretch(random), length = 1 + stretch(random) % 300;

@@ -70,7 +70,7 @@ protected:
     }
 };
 
-TEST_F(CoreLibraryFile, LayoutOfThreeFramesSixteenColours)
+TEST_F(CoreLibraryFile, LayoutOfThreeFramesSixteenColors)
 {
     build(3, 16);
     Bytes file = save();

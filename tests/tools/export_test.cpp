@@ -115,7 +115,7 @@ TEST_F(ExportTest, StripFramesStandAloneByDefault)
     EXPECT_EQ(planar.pixels, (std::vector<uint8_t>{1, 0, 2, 3, 4, 5, 0, 6}));
 }
 
-TEST_F(ExportTest, PaletteHoldsTheLibraryColoursAtTheirHardwareIndexes)
+TEST_F(ExportTest, PaletteHoldsTheLibraryColorsAtTheirHardwareIndexes)
 {
     std::array<RgbTriple, 256> palette = export_palette(work.library);
     for (int i = 0; i < 256; i++) {
@@ -135,7 +135,7 @@ TEST_F(ExportTest, PaletteHoldsTheLibraryColoursAtTheirHardwareIndexes)
 
 struct ReadPng {
     png_uint_32 width = 0, height = 0;
-    int bit_depth = 0, colour_type = 0;
+    int bit_depth = 0, color_type = 0;
     std::vector<png_color> palette;
     std::vector<uint8_t> alpha;
     std::vector<uint8_t> pixels;
@@ -155,12 +155,12 @@ static bool read_png(const std::string& path, ReadPng& result)
     }
     png_init_io(png, file);
     png_read_info(png, info);
-    png_get_IHDR(png, info, &result.width, &result.height, &result.bit_depth, &result.colour_type, nullptr, nullptr,
+    png_get_IHDR(png, info, &result.width, &result.height, &result.bit_depth, &result.color_type, nullptr, nullptr,
                  nullptr);
-    png_colorp colours = nullptr;
+    png_colorp colors = nullptr;
     int count = 0;
-    if (png_get_PLTE(png, info, &colours, &count))
-        result.palette.assign(colours, colours + count);
+    if (png_get_PLTE(png, info, &colors, &count))
+        result.palette.assign(colors, colors + count);
     png_bytep alpha = nullptr;
     int alpha_count = 0;
     if (png_get_tRNS(png, info, &alpha, &alpha_count, nullptr))
@@ -198,7 +198,7 @@ TEST(ExportPng, WritesAnIndexedPictureWithItsPaletteAndTransparency)
         EXPECT_EQ(read.width, 3u);
         EXPECT_EQ(read.height, 2u);
         EXPECT_EQ(read.bit_depth, 8);
-        EXPECT_EQ(read.colour_type, PNG_COLOR_TYPE_PALETTE);
+        EXPECT_EQ(read.color_type, PNG_COLOR_TYPE_PALETTE);
         ASSERT_EQ(read.palette.size(), 256u);
         for (int i = 0; i < 256; i++) {
             EXPECT_EQ(read.palette[i].red, palette[i].red);
