@@ -314,3 +314,32 @@ TEST(ReaderOpen, EveryResultHasItsOwnText)
     EXPECT_EQ(std::string(tlb_error_text(TLB_E_METHOD - 1)), "unknown error");
     EXPECT_EQ(std::string(tlb_error_text(1)), "unknown error");
 }
+
+TEST(ReaderOpen, ColorCountKeepsToAPaletteOf256)
+{
+    // inplace.tlb stores 16 colours; a game that copies color_count entries
+    // from palette_start on must stay inside its 256 entries
+    const Bytes good = read_test_library("inplace.tlb");
+    const FileLayout layout = layout_of(good);
+    ASSERT_EQ(good[layout.info + 4], 16);
+    const int cases[][2] = {{0, 16}, {240, 16}, {241, 15}, {248, 8}, {255, 1}, {256, 0}};
+    for (const auto& [start, fits] : cases) {
+        SCOPED_TRACE("palette start " + std::to_string(start));
+        Bytes bytes = good;
+        put_u16(bytes, layout.info + 2, start);
+        tlb_library lib;
+        ASSERT_EQ(tlb_open(&lib, bytes.data(), bytes.size()), 0);
+        int first = -1, count = -1;
+        const unsigned char* rgb = nullptr;
+        ASSERT_EQ(tlb_colors(&lib, &first, &count, &rgb), 0);
+        EXPECT_EQ(lib.color_count, fits);
+        EXPECT_EQ(count, fits);
+        EXPECT_LE(lib.palette_start + lib.color_count, 256);
+        EXPECT_EQ(rgb, bytes.data() + layout.info + 8);
+        // the ranges lie behind all 16 stored colours, as before
+        const unsigned char* ranges = nullptr;
+        ASSERT_EQ(tlb_ranges(&lib, &count, &ranges), 0);
+        EXPECT_EQ(ranges, bytes.data() + layout.ranges);
+        expect_same_verdict(bytes, "palette start " + std::to_string(start));
+    }
+}
