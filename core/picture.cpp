@@ -188,7 +188,7 @@ static CoreResult load_png(std::span<const uint8_t> bytes, Picture& picture)
     decoded.height = static_cast<int16_t>(header.height);
     decoded.is_png = true;
     if (header.color_type != PNG_COLOR_TYPE_PALETTE) {
-        decoded.truecolour = true;
+        decoded.truecolor = true;
         decoded.rgba.assign(4 * static_cast<size_t>(header.width) * static_cast<size_t>(header.height), 0);
         std::vector<png_bytep> rows(header.height);
         for (png_uint_32 y = 0; y < header.height; ++y)
@@ -368,7 +368,7 @@ static void set_own_colors(Picture& picture, const std::vector<uint32_t>& order)
 
 CoreResult index_own_colors(Picture& picture)
 {
-    if (!picture.truecolour || !picture.pixels.empty())
+    if (!picture.truecolor || !picture.pixels.empty())
         return result_ok();
     // distinct opaque colours in the order they first appear
     ColorGathering gathering;
@@ -414,7 +414,7 @@ static int nearest_color(std::span<const RgbTriple> colors, uint32_t key)
 
 CoreResult index_onto_colors(Picture& picture, std::span<const RgbTriple> colors, int palette_start)
 {
-    if (!picture.truecolour || !picture.pixels.empty())
+    if (!picture.truecolor || !picture.pixels.empty())
         return result_ok();
     if (std::all_of(colors.begin(), colors.end(), [](const RgbTriple& c) { return same_color(c, MAGENTA); }))
         return result_alert(RESULT_NO_COLORS, "No library colours|to map the picture on");
@@ -478,9 +478,9 @@ static void gif_palette_frame(const GifReader& gif, Picture& picture)
 }
 
 // Frames with colour maps of their own: their colours, like a truecolour PNG.
-static void gif_truecolour_frame(const GifReader& gif, Picture& picture)
+static void gif_truecolor_frame(const GifReader& gif, Picture& picture)
 {
-    picture.truecolour = true;
+    picture.truecolor = true;
     picture.rgba.resize(4 * gif.canvas.size());
     for (size_t i = 0; i < gif.canvas.size(); ++i) {
         const uint32_t cell = gif.canvas[i];
@@ -542,7 +542,7 @@ static CoreResult next_gif_frame(PictureFrames& frames, Picture& picture)
     else if (frames.shared_colors)
         gif_shared_frame(frames.gif, frames.colors, decoded);
     else
-        gif_truecolour_frame(frames.gif, decoded);
+        gif_truecolor_frame(frames.gif, decoded);
     decoded.open = true;
     picture = std::move(decoded);
     return result_ok();
@@ -688,7 +688,7 @@ CoreResult take_picture(Picture& current_picture, FrameSettings& frame_settings,
                         int palette_start)
 {
     CoreResult result = result_ok();
-    if (loaded.truecolour) {
+    if (loaded.truecolor) {
         result = colors ? index_own_colors(loaded) : index_onto_colors(loaded, map_onto, palette_start);
         if (!result.ok())
             return result;

@@ -30,7 +30,7 @@ struct Picture {
     bool open = false;                           // a picture is held
     bool has_palette = false;                    // colors came from the file (PNG always; PCX when long enough)
     std::array<RgbTriple, MAX_COLORS> colors{};  // its palette; entries it does not define are 0
-    bool truecolour = false;                     // RGB, RGBA, grey or grey with alpha samples
+    bool truecolor = false;                      // RGB, RGBA, grey or grey with alpha samples
     std::vector<uint8_t> rgba;                   // truecolour until indexed: 4 bytes a pixel, alpha 0 or 255
     uint8_t blank = 0;                           // index of the pixels that are nothing (transparent once indexed)
 };
@@ -44,7 +44,7 @@ struct Picture {
 // while rows are read), RESULT_PCX_PLANES, RESULT_PCX_DAMAGED,
 // RESULT_PCX_TRUNCATED, RESULT_GIF_ERROR, RESULT_NO_SUCH_FRAME,
 // RESULT_PICTURE_TOO_LARGE. A truecolour or grey PNG comes back with
-// truecolour set, its samples in rgba (16-bit samples keep their high byte;
+// truecolor set, its samples in rgba (16-bit samples keep their high byte;
 // alpha below 128, the tRNS colour and exact magenta become alpha 0) and no
 // indexes yet. A GIF whose frames share one colour map comes back as a
 // palette picture (that map its colours) with its see-through pixels marked
