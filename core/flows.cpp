@@ -87,19 +87,13 @@ int count_library_colors(const RgbTriple* colors)
     return n + (n & 1);
 }
 
-CoreResult flow_new_open(Workspace& work, const char* path, FrameValues& offered)
+// What New's dialog offers for the picture just opened, whose colours are
+// already in work.pending.
+static void offer_new(Workspace& work, int16_t width, int16_t height, FrameValues& offered)
 {
-    std::array<RgbTriple, MAX_COLORS> colors{};
-    int16_t width = 0, height = 0;
-    bool is_png = false;
-    CoreResult result = open_picture(work.pending.picture, work.settings, path, colors.data(), width, height, is_png);
-    if (!result.ok())
-        return result;
     work.settings.picture_width = width;
     work.settings.picture_height = height;
     work.pending.use = PICTURE_FOR_NEW;
-    work.pending.colors = colors;
-    work.pending.color_count = count_library_colors(colors.data());
 
     // the window carried over from an earlier command, unless it starts outside this picture
     const bool inside = work.settings.cut_x >= 0 && work.settings.cut_x < width && work.settings.cut_y >= 0 &&
@@ -113,6 +107,44 @@ CoreResult flow_new_open(Workspace& work, const char* path, FrameValues& offered
     // a magenta first colour leaves no colours: 256, and the import keeps every index
     offered.palette_start = 256 - work.pending.color_count;
     offered.method_choice = METHOD_PLANAR_RLE;
+}
+
+CoreResult flow_new_open(Workspace& work, const char* path, FrameValues& offered)
+{
+    std::array<RgbTriple, MAX_COLORS> colors{};
+    int16_t width = 0, height = 0;
+    bool is_png = false;
+    CoreResult result = open_picture(work.pending.picture, work.settings, path, colors.data(), width, height, is_png);
+    if (!result.ok())
+        return result;
+    work.pending.colors = colors;
+    work.pending.color_count = count_library_colors(colors.data());
+    offer_new(work, width, height, offered);
+    return result_ok();
+}
+
+CoreResult flow_new_open_onto(Workspace& work, const char* path, std::span<const RgbTriple> colors,
+                              FrameValues& offered)
+{
+    if (colors.empty() || colors.size() > MAX_COLORS)
+        return result_alert(RESULT_NO_COLORS, "No library colours|to map the picture on");
+    Picture loaded{};
+    CoreResult result = load_picture(path, loaded);
+    if (!result.ok())
+        return result;
+    if (!loaded.truecolor && !loaded.has_palette)
+        return result_alert(RESULT_PCX_TRUNCATED, "PCX picture|ends too early", "no 256-colour palette");
+    const int palette_start = MAX_COLORS - static_cast<int>(colors.size());
+    palette_to_truecolor(loaded);
+    result = index_onto_colors(loaded, colors, palette_start);
+    if (!result.ok())
+        return result;
+    work.pending.picture = std::move(loaded);
+    work.settings.picture_mask = work.pending.picture.is_png ? "*.png" : "*.pcx";
+    work.pending.colors = {};
+    std::copy(colors.begin(), colors.end(), work.pending.colors.begin());
+    work.pending.color_count = static_cast<int>(colors.size());
+    offer_new(work, work.pending.picture.width, work.pending.picture.height, offered);
     return result_ok();
 }
 
@@ -302,6 +334,20 @@ CoreResult flow_cycle_range_off(Workspace& work, int index)
 }
 
 // [SECTION] Reuse and Save
+
+CoreResult flow_recolor(Workspace& work, std::span<const RgbTriple> colors)
+{
+    TileLibrary& library = work.library;
+    const int count = std::min<int>(library.info.color_count, MAX_COLORS);
+    if (static_cast<int>(colors.size()) < count)
+        return result_alert(RESULT_TOO_FEW_COLORS, "Too few colours|for the library",
+                            std::to_string(colors.size()) + ", the library has " + std::to_string(count));
+    for (int k = 0; k < count; ++k) {
+        library.library_colors[k] = colors[k];
+        library.working_palette[k] = colors[k];
+    }
+    return result_ok();
+}
 
 CoreResult flow_reuse_library(Workspace& work, const char* path)
 {

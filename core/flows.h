@@ -20,6 +20,7 @@
 // starts inside the new picture, else it offers 0, 0.
 #pragma once
 #include <array>
+#include <span>
 
 #include "core/encode.h"
 #include "core/library.h"
@@ -61,6 +62,14 @@ struct FrameValues {
 // library is not touched; on failure nothing changes.
 CoreResult flow_new_open(Workspace& work, const char* path, FrameValues& offered);
 
+// New onto a master palette, first half: opens the picture at path and maps
+// every pixel onto the nearest of colors (1 to 256, as Add maps a truecolour
+// picture; a palette picture by the colours it shows, magenta transparent);
+// the library will store colors from hardware colour 256 - their count,
+// which is the palette start offered. Otherwise as flow_new_open.
+CoreResult flow_new_open_onto(Workspace& work, const char* path, std::span<const RgbTriple> colors,
+                              FrameValues& offered);
+
 // New, second half, with the dialog's values: checks them, then clears the
 // library and stores frame 1 from the picture opened by flow_new_open.
 // RESULT_WINDOW_OUTSIDE, RESULT_FRAME_TOO_WIDE, RESULT_BAD_PALETTE_START,
@@ -100,6 +109,11 @@ CoreResult flow_set_cycle_range(Workspace& work, int index, const CycleRange& ra
 
 // Switches cycle range index off (period 0; colours kept).
 CoreResult flow_cycle_range_off(Workspace& work, int index);
+
+// Recolour: the library's colours become the first colors, one for one; the
+// frames keep their indexes. RESULT_TOO_FEW_COLORS when colors holds fewer
+// than the library's colour count.
+CoreResult flow_recolor(Workspace& work, std::span<const RgbTriple> colors);
 
 // Reuse: reads the library at path (validated whole before anything changes).
 CoreResult flow_reuse_library(Workspace& work, const char* path);

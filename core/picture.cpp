@@ -345,6 +345,23 @@ CoreResult index_onto_colors(Picture& picture, std::span<const RgbTriple> colors
     return result_ok();
 }
 
+void palette_to_truecolor(Picture& picture)
+{
+    if (picture.truecolor)
+        return;
+    picture.rgba.assign(picture.pixels.size() * 4, 0);
+    for (size_t i = 0; i < picture.pixels.size(); ++i) {
+        const RgbTriple& color = picture.colors[picture.pixels[i]];
+        uint8_t* sample = &picture.rgba[4 * i];
+        sample[0] = color.red;
+        sample[1] = color.green;
+        sample[2] = color.blue;
+        sample[3] = same_color(color, MAGENTA) ? 0 : 255;
+    }
+    picture.pixels = std::vector<uint8_t>();
+    picture.truecolor = true;
+}
+
 // [SECTION] Opening
 
 CoreResult load_picture_bytes(std::span<const uint8_t> bytes, Picture& picture)

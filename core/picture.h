@@ -60,6 +60,11 @@ CoreResult index_own_colors(Picture& picture);
 // RESULT_NO_COLORS when colors holds no colour but magenta, picture unchanged.
 CoreResult index_onto_colors(Picture& picture, std::span<const RgbTriple> colors, int palette_start);
 
+// A palette picture as the truecolour picture it shows, for mapping onto
+// other colours: each pixel its palette colour, magenta (the transparent
+// colour's mark) transparent. A truecolour picture is left as it is.
+void palette_to_truecolor(Picture& picture);
+
 // Opens path as the current picture (into current): fills colors (768 bytes)
 // when not null, width, height and is_png, and sets settings.picture_mask to
 // "*.png" or "*.pcx". A truecolour picture takes its own colours when colors

@@ -112,6 +112,32 @@ static FrameValues typed_values(const FrameValues& offered, const ToolArguments&
     return values;
 }
 
+// Reads the palette file at path into colors; false after one line on err
+// naming the file and, for a text file, the line at fault.
+static bool read_palette(const std::string& path, std::vector<RgbTriple>& colors, FILE* err)
+{
+    std::vector<uint8_t> bytes;
+    const FileRead read = read_file_bytes(path.c_str(), bytes, MAX_PALETTE_BYTES);
+    if (read.status == FILE_NOT_OPENED) {
+        report(err, path, std::string("cannot open: ") + std::strerror(read.error));
+        return false;
+    }
+    if (read.status == FILE_TOO_LARGE) {
+        report(err, path, "cannot read: larger than any palette file (1 MiB)");
+        return false;
+    }
+    if (!read.ok()) {
+        const std::string refusal = file_read_refusal(read);
+        report(err, path, "cannot read: " + (refusal.empty() ? std::string(std::strerror(read.error)) : refusal));
+        return false;
+    }
+    PaletteFault fault;
+    if (read_palette_file(bytes, palette_format_of_path(path), colors, fault))
+        return true;
+    report(err, path, fault.line > 0 ? "line " + std::to_string(fault.line) + ": " + fault.text : fault.text);
+    return false;
+}
+
 // [SECTION] Subcommands
 
 // True when both paths name one existing file (through links too).
@@ -127,7 +153,15 @@ static int run_new(Workspace& work, const ToolArguments& arguments, FILE* err)
     if (!method_allowed(arguments, err))
         return EXIT_USAGE;
     FrameValues offered{};
-    CoreResult result = flow_new_open(work, arguments.picture_path.c_str(), offered);
+    CoreResult result;
+    if (arguments.palette_path.empty()) {
+        result = flow_new_open(work, arguments.picture_path.c_str(), offered);
+    } else {
+        std::vector<RgbTriple> colors;
+        if (!read_palette(arguments.palette_path, colors, err))
+            return 1;
+        result = flow_new_open_onto(work, arguments.picture_path.c_str(), colors, offered);
+    }
     if (!result.ok())
         return report(err, arguments.picture_path, result);
     if (same_file(arguments.library_path, arguments.picture_path)) {
@@ -356,12 +390,47 @@ static int run_thumbnail(Workspace& work, const ToolArguments& arguments, FILE* 
     return 0;
 }
 
+static int run_palette(Workspace& work, const ToolArguments& arguments, FILE* out, FILE* err)
+{
+    if (!reuse(work, arguments, err))
+        return 1;
+    if (arguments.output_path != "-" && same_file(arguments.library_path, arguments.output_path))
+        return report(err, arguments.output_path, "is the library itself; writing would overwrite it");
+    const int count = std::min<int>(work.library.info.color_count, MAX_COLORS);
+    if (count == 0)
+        return report(err, arguments.library_path, "has no colours to write");
+    std::string name = alert_file_name(arguments.library_path.c_str());
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tlb") == 0)
+        name.resize(name.size() - 4);
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!write_palette_file(std::span(work.library.library_colors).first(static_cast<size_t>(count)),
+                            arguments.palette_format, name, bytes))
+        return report(err, output_name(arguments.output_path), "write failed");
+    if (!write_output(arguments.output_path, bytes, out, reason))
+        return report(err, output_name(arguments.output_path), reason);
+    return 0;
+}
+
+static int run_recolour(Workspace& work, const ToolArguments& arguments, FILE* err)
+{
+    if (!reuse(work, arguments, err))
+        return 1;
+    std::vector<RgbTriple> colors;
+    if (!read_palette(arguments.palette_path, colors, err))
+        return 1;
+    CoreResult result = flow_recolor(work, colors);
+    if (!result.ok())
+        return report(err, arguments.palette_path, result);
+    return save(work, arguments, err);
+}
+
 // [SECTION] Entry points
 
 static bool changes_library(ToolCommand command)
 {
     return command == TOOL_NEW || command == TOOL_ADD || command == TOOL_COPY || command == TOOL_CUT ||
-           command == TOOL_CYCLE;
+           command == TOOL_CYCLE || command == TOOL_RECOLOUR;
 }
 
 int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
@@ -394,6 +463,8 @@ int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
     case TOOL_EXPORT: return run_export(*work, arguments, err);
     case TOOL_GIF: return run_gif(*work, arguments, out, err);
     case TOOL_THUMBNAIL: return run_thumbnail(*work, arguments, out, err);
+    case TOOL_PALETTE: return run_palette(*work, arguments, out, err);
+    case TOOL_RECOLOUR: return run_recolour(*work, arguments, err);
     case TOOL_NONE: break;
     }
     return 1;
