@@ -162,6 +162,21 @@ class MasterPalette(tools.ToolTest):
         self.ok("export", self.path("b.tlb"), self.path("out-b"), "--raw")
         self.assertEqual(Png(self.read("out-b/frame-001.png")).pixels, bytes([253, 255, 252, 254]))
 
+    @unittest.skipIf(tools.shutil.which("convert") is None, "no ImageMagick to make the GIF")
+    def test_every_frame_of_an_animated_gif_onto_the_master_palette(self):
+        self.master()
+        subprocess.run(["convert", "-size", "8x2", "xc:rgb(200,0,0)", "xc:rgb(100,100,100)", "xc:rgb(3,0,0)",
+                        self.path("anim.gif")], check=True)
+        self.ok("new", self.path("a.tlb"), self.path("anim.gif"), "--palette", self.path("master.gpl"),
+                "--all-frames")
+        lib = self.library()
+        self.assertEqual((lib.entry_count - 1, lib.palette_start, lib.color_count), (3, 0, 256))
+        names, images = self.export("--raw")
+        self.assertEqual([image.pixels for image in images[:1]], [bytes([127] * 16)])
+        # the later frames are delta frames against the base; in place they show their own colours
+        names, images = self.export(directory="placed")
+        self.assertEqual([image.pixels for image in images], [bytes([c] * 16) for c in (127, 128 + 50, 3)])
+
 
 if __name__ == "__main__":
     unittest.main()
