@@ -11,8 +11,11 @@ struct CommandName {
 };
 
 static constexpr CommandName command_names[] = {
-    {"new", TOOL_NEW},   {"add", TOOL_ADD},     {"copy", TOOL_COPY},     {"cut", TOOL_CUT}, {"cycle", TOOL_CYCLE},
-    {"info", TOOL_INFO}, {"check", TOOL_CHECK}, {"export", TOOL_EXPORT}, {"gif", TOOL_GIF},
+    {"new", TOOL_NEW},     {"add", TOOL_ADD},
+    {"copy", TOOL_COPY},   {"cut", TOOL_CUT},
+    {"cycle", TOOL_CYCLE}, {"info", TOOL_INFO},
+    {"check", TOOL_CHECK}, {"export", TOOL_EXPORT},
+    {"gif", TOOL_GIF},     {"thumbnail", TOOL_THUMBNAIL},
 };
 
 // [SECTION] Usage texts
@@ -31,8 +34,12 @@ static const char usage_overview[] = "usage: tlbtool COMMAND ARGUMENTS...\n"
                                      "  check LIB\n"
                                      "  export LIB DIR [--raw]\n"
                                      "  gif LIB OUT.gif [--seconds S] [--scale N]\n"
+                                     "  thumbnail LIB OUT.png [--size N]\n"
                                      "\n"
-                                     "tlbtool COMMAND --help describes one command.\n";
+                                     "An output named - is standard output.\n"
+                                     "tlbtool COMMAND --help describes one command.\n"
+                                     "tlbtool --version prints the version.\n"
+                                     "Exit status: 0 done, 1 refused or a fault found, 2 a bad command line.\n";
 
 static const char usage_new[] =
     "usage: tlbtool new LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--palette-start N] [--method M]\n"
@@ -94,6 +101,13 @@ static const char usage_gif[] = "usage: tlbtool gif LIB OUT.gif [--seconds S] [-
                                 "               default one pass through the frames, 2 to 60 seconds\n"
                                 "  --scale N    each pixel as N x N pixels, 1 to 8 (default 1)\n";
 
+static const char usage_thumbnail[] = "usage: tlbtool thumbnail LIB OUT.png [--size N]\n"
+                                      "Writes frame 1 of LIB as Reuse shows it, in the library's colours, as a\n"
+                                      "palette PNG at most N x N pixels, transparent where the frame shows colour 0:\n"
+                                      "enlarged by the largest whole number that fits, or, when larger than N,\n"
+                                      "reduced by the smallest whole number that fits (every such block one pixel).\n"
+                                      "  --size N  the largest side, 1 to 4096 (default 128)\n";
+
 const char* usage_text(ToolCommand command)
 {
     switch (command) {
@@ -106,6 +120,7 @@ const char* usage_text(ToolCommand command)
     case TOOL_CHECK: return usage_check;
     case TOOL_EXPORT: return usage_export;
     case TOOL_GIF: return usage_gif;
+    case TOOL_THUMBNAIL: return usage_thumbnail;
     case TOOL_NONE: break;
     }
     return usage_overview;
@@ -202,6 +217,7 @@ static constexpr OptionSpec option_specs[] = {
     {"--raw", bit(TOOL_EXPORT)},
     {"--seconds", bit(TOOL_GIF)},
     {"--scale", bit(TOOL_GIF)},
+    {"--size", bit(TOOL_THUMBNAIL)},
 };
 
 static bool set_error(std::string& error, std::string_view word, const char* reason)
@@ -261,6 +277,9 @@ static bool parse_option(std::span<const std::string_view> words, size_t& i, Too
         int numbers[2];
         if (!parse_number_list(value, 2, 1, 32767, numbers))
             return set_error(error, option, "expects W,H, each from 1 to 32767");
+        if (numbers[0] % 4 != 0)
+            return set_error(error, option,
+                             "W must be a multiple of 4 (frames are stored in whole groups of 4 columns)");
         arguments.has_grid = true;
         arguments.grid_width = numbers[0];
         arguments.grid_height = numbers[1];
@@ -271,6 +290,9 @@ static bool parse_option(std::span<const std::string_view> words, size_t& i, Too
     } else if (option == "--scale") {
         if (!parse_number(value, 1, 8, arguments.scale))
             return set_error(error, option, "expects a whole number from 1 to 8");
+    } else if (option == "--size") {
+        if (!parse_number(value, 1, MAX_THUMBNAIL_SIZE, arguments.size))
+            return set_error(error, option, "expects a whole number from 1 to 4096");
     } else if (option == "--skip-empty") {
         arguments.skip_empty = true;
     } else {
@@ -323,6 +345,7 @@ static const char* empty_argument_text(ToolCommand command, size_t position)
     case TOOL_ADD: return "PICTURE must not be empty";
     case TOOL_EXPORT: return "DIR must not be empty";
     case TOOL_GIF: return "OUT.gif must not be empty";
+    case TOOL_THUMBNAIL: return "OUT.png must not be empty";
     case TOOL_COPY: return "N must not be empty";
     default: break;
     }
@@ -337,7 +360,8 @@ static bool positional_count_fits(ToolCommand command, size_t count)
     case TOOL_ADD:
     case TOOL_COPY:
     case TOOL_EXPORT:
-    case TOOL_GIF: return count == 2;
+    case TOOL_GIF:
+    case TOOL_THUMBNAIL: return count == 2;
     case TOOL_CUT:
     case TOOL_INFO:
     case TOOL_CHECK: return count == 1;
@@ -404,7 +428,8 @@ bool parse_arguments(std::span<const std::string_view> words, ToolArguments& arg
             return set_error(error, positional[1], "N must be a frame number");
         break;
     case TOOL_EXPORT: arguments.directory = std::string(positional[1]); break;
-    case TOOL_GIF: arguments.output_path = std::string(positional[1]); break;
+    case TOOL_GIF:
+    case TOOL_THUMBNAIL: arguments.output_path = std::string(positional[1]); break;
     case TOOL_CYCLE:
         if (!parse_cycle(positional, arguments, error))
             return false;

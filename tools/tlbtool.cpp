@@ -48,6 +48,12 @@ static bool about_library(const CoreResult& result)
            result.code == RESULT_BAD_LIBRARY || result.code == RESULT_NO_COLORS;
 }
 
+// The name an output goes by in a message.
+static std::string output_name(const std::string& path)
+{
+    return path == "-" ? "standard output" : path;
+}
+
 // [SECTION] Shared steps
 
 static bool reuse(Workspace& work, const ToolArguments& arguments, FILE* err)
@@ -119,7 +125,7 @@ static bool same_file(const std::string& first, const std::string& second)
 static int run_new(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
     if (!method_allowed(arguments, err))
-        return 1;
+        return EXIT_USAGE;
     FrameValues offered{};
     CoreResult result = flow_new_open(work, arguments.picture_path.c_str(), offered);
     if (!result.ok())
@@ -149,8 +155,6 @@ static bool cell_is_empty(const Picture& picture, const SheetCell& cell, const T
 // One frame per whole cell of the sheet opened by flow_add_open.
 static int add_sheet(Workspace& work, const ToolArguments& arguments, const FrameValues& offered, FILE* err)
 {
-    if (arguments.grid_width % 4 != 0)
-        return report(err, "--grid", "W must be a multiple of 4 (frames are stored in whole groups of 4 columns)");
     SheetGrid grid = sheet_grid(work.settings.picture_width, work.settings.picture_height, arguments.grid_width,
                                 arguments.grid_height);
     int64_t cell_count = static_cast<int64_t>(grid.columns) * grid.rows;
@@ -180,7 +184,9 @@ static int add_sheet(Workspace& work, const ToolArguments& arguments, const Fram
 
 static int run_add(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
-    if (!method_allowed(arguments, err) || !reuse(work, arguments, err))
+    if (!method_allowed(arguments, err))
+        return EXIT_USAGE;
+    if (!reuse(work, arguments, err))
         return 1;
     FrameValues offered{};
     CoreResult result = flow_add_open(work, arguments.picture_path.c_str(), offered);
@@ -313,19 +319,40 @@ static int run_export(Workspace& work, const ToolArguments& arguments, FILE* err
     return 0;
 }
 
-static int run_gif(Workspace& work, const ToolArguments& arguments, FILE* err)
+static int run_gif(Workspace& work, const ToolArguments& arguments, FILE* out, FILE* err)
 {
     if (!reuse(work, arguments, err))
         return 1;
-    if (same_file(arguments.library_path, arguments.output_path))
+    if (arguments.output_path != "-" && same_file(arguments.library_path, arguments.output_path))
         return report(err, arguments.output_path, "is the library itself; writing would overwrite it");
     const int centiseconds = arguments.has_seconds ? arguments.centiseconds : default_gif_centiseconds(work.library);
     std::string reason;
-    if (!write_preview_gif(arguments.output_path, work.library, work.settings, centiseconds,
-                           arguments.scale > 0 ? arguments.scale : 1, reason)) {
+    std::vector<uint8_t> bytes;
+    if (!encode_preview_gif(work.library, work.settings, centiseconds, arguments.scale > 0 ? arguments.scale : 1, bytes,
+                            reason)) {
         const bool about_library = reason.rfind("has no frame", 0) == 0;
-        return report(err, about_library ? arguments.library_path : arguments.output_path, reason);
+        return report(err, about_library ? arguments.library_path : output_name(arguments.output_path), reason);
     }
+    if (!write_output(arguments.output_path, bytes, out, reason))
+        return report(err, output_name(arguments.output_path), reason);
+    return 0;
+}
+
+static int run_thumbnail(Workspace& work, const ToolArguments& arguments, FILE* out, FILE* err)
+{
+    if (!reuse(work, arguments, err))
+        return 1;
+    if (arguments.output_path != "-" && same_file(arguments.library_path, arguments.output_path))
+        return report(err, arguments.output_path, "is the library itself; writing would overwrite it");
+    IndexedImage image;
+    std::string reason;
+    if (!thumbnail_image(work.library, arguments.size > 0 ? arguments.size : DEFAULT_THUMBNAIL_SIZE, image, reason))
+        return report(err, arguments.library_path, reason);
+    std::vector<uint8_t> bytes;
+    if (!encode_indexed_png(image, export_palette(work.library), true, bytes))
+        return report(err, arguments.output_path, "write failed");
+    if (!write_output(arguments.output_path, bytes, out, reason))
+        return report(err, output_name(arguments.output_path), reason);
     return 0;
 }
 
@@ -365,7 +392,8 @@ int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
     case TOOL_INFO: return run_info(*work, arguments, out, err);
     case TOOL_CHECK: return run_check(arguments, out, err);
     case TOOL_EXPORT: return run_export(*work, arguments, err);
-    case TOOL_GIF: return run_gif(*work, arguments, err);
+    case TOOL_GIF: return run_gif(*work, arguments, out, err);
+    case TOOL_THUMBNAIL: return run_thumbnail(*work, arguments, out, err);
     case TOOL_NONE: break;
     }
     return 1;
@@ -380,7 +408,7 @@ int tool_main(int argc, char** argv, FILE* out, FILE* err)
     std::string error;
     if (!parse_arguments(words, arguments, error)) {
         std::fprintf(err, "tlbtool: %s\n", error.c_str());
-        return 1;
+        return EXIT_USAGE;
     }
     int status = run_tool(arguments, out, err);
     if (std::fflush(out) != 0 && status == 0) {

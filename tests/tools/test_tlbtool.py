@@ -21,6 +21,7 @@ MAGENTA = (255, 0, 255)
 PALETTE = [(16 * i, 255 - 16 * i, (37 * i) % 256) for i in range(15)] + [MAGENTA] + \
           [(i, i, i) for i in range(16, 256)]
 START = 240
+REFUSED, USAGE = 1, 2  # exit statuses: refused or a fault found; a bad command line
 
 
 def listing(number, quad_width, height, x_disp, y_disp, method):
@@ -66,10 +67,11 @@ class ToolTest(unittest.TestCase):
         self.assertEqual((code, err), (0, ""), words)
         return out
 
-    def refused(self, file, *words, contains=""):
-        """Runs a command that must fail: exit 1, one line 'tlbtool: FILE: reason'."""
+    def refused(self, file, *words, contains="", status=REFUSED):
+        """Runs a command that must fail: exit status (1, or 2 for a bad command line), one line
+        'tlbtool: FILE: reason'."""
         code, out, err = self.run_tool(*words)
-        self.assertEqual(code, 1, (words, out, err))
+        self.assertEqual(code, status, (words, out, err))
         lines = err.splitlines()
         self.assertEqual(len(lines), 1, (words, err))
         self.assertTrue(lines[0].startswith("tlbtool: %s: " % file), (words, lines[0]))
@@ -170,7 +172,7 @@ class NewTest(ToolTest):
                 self.assertEqual(lib.data(0), plane_order(12, 5, bytes(p + 16 for p in window(pixels, width, 0, 0, 12, 5))))
 
     def test_sample_pictures_match_an_independent_decoder(self):
-        samples = os.path.join(SOURCE, "..", "shared", "samples")
+        samples = os.path.join(SOURCE, "tests", "data", "samples")
         if not os.path.exists(os.path.join(samples, "plasma-8bit.png")) or shutil.which("convert") is None:
             self.skipTest("no sample pictures or no independent decoder")
         for name in ("plasma-8bit.png", "plasma-interlaced.png", "checker-1bit.png", "stripes-4bit.png",
@@ -222,14 +224,14 @@ class NewTest(ToolTest):
             (base, ["new", self.path("a.tlb"), base, "--cut", "16,0,4,4"], ""),
             (base, ["new", self.path("a.tlb"), base, "--cut", "-4,0,4,4"], ""),
             (base, ["new", self.path("a.tlb"), base, "--palette-start", "250"], ""),
-            ("--method", ["new", self.path("a.tlb"), base, "--method", "23"], "16, 18 or 21"),
-            ("--cut", ["new", self.path("a.tlb"), base, "--cut", "1,2,3"], "X,Y,W,H"),
-            ("--grid", ["new", self.path("a.tlb"), base, "--grid", "4,4"], "unknown option"),
-            ("new", ["new", self.path("a.tlb")], "arguments"),
+            ("--method", ["new", self.path("a.tlb"), base, "--method", "23"], "16, 18 or 21", USAGE),
+            ("--cut", ["new", self.path("a.tlb"), base, "--cut", "1,2,3"], "X,Y,W,H", USAGE),
+            ("--grid", ["new", self.path("a.tlb"), base, "--grid", "4,4"], "unknown option", USAGE),
+            ("new", ["new", self.path("a.tlb")], "arguments", USAGE),
         ]
-        for file, words, contains in cases:
+        for file, words, contains, *status in cases:
             with self.subTest(words=words[3:]):
-                self.refused(file, *words, contains=contains)
+                self.refused(file, *words, contains=contains, status=status[0] if status else REFUSED)
                 self.assertEqual(self.read("a.tlb"), b"old contents")
         self.assertEqual(self.leftovers(), [])
 
@@ -335,15 +337,15 @@ class AddTest(ToolTest):
         empty = self.picture("empty.png", 32, 8, [0] * 256)
         tiny = self.picture("tiny.png", 8, 2, [1] * 16)
         cases = [
-            ("--grid", ["--grid", "6,4"], "multiple of 4"),
-            ("--grid", ["--grid", "0,4"], ""),
-            (empty, ["--grid", "16,8", "--skip-empty"], "empty"),
-            ("--skip-empty", ["--skip-empty"], "--grid"),
-            ("--grid", ["--grid", "8,8", "--cut", "0,0,8,8"], "--cut"),
+            ("--grid", ["--grid", "6,4"], "multiple of 4", USAGE),
+            ("--grid", ["--grid", "0,4"], "", USAGE),
+            (empty, ["--grid", "16,8", "--skip-empty"], "empty", REFUSED),
+            ("--skip-empty", ["--skip-empty"], "--grid", USAGE),
+            ("--grid", ["--grid", "8,8", "--cut", "0,0,8,8"], "--cut", USAGE),
         ]
-        for file, options, contains in cases:
+        for file, options, contains, status in cases:
             with self.subTest(options=options):
-                self.refused(file, "add", self.path("a.tlb"), empty, *options, contains=contains)
+                self.refused(file, "add", self.path("a.tlb"), empty, *options, contains=contains, status=status)
         self.refused(tiny, "add", self.path("a.tlb"), tiny, "--grid", "16,8", contains="cell")
         self.assertEqual(self.read("a.tlb"), before)
 
@@ -377,12 +379,12 @@ class AddTest(ToolTest):
             (gif, ["add", self.path("a.tlb"), gif], "Unsupported format"),
             (base, ["add", self.path("a.tlb"), base, "--cut", "0,8,16,8"], ""),
             (wide, ["add", self.path("a.tlb"), wide, "--cut", "0,0,1024,1"], "1020"),
-            ("--method", ["add", self.path("a.tlb"), base, "--method", "18"], "23 or 21"),
-            ("--palette-start", ["add", self.path("a.tlb"), base, "--palette-start", "3"], "unknown option"),
+            ("--method", ["add", self.path("a.tlb"), base, "--method", "18"], "23 or 21", USAGE),
+            ("--palette-start", ["add", self.path("a.tlb"), base, "--palette-start", "3"], "unknown option", USAGE),
         ]
-        for file, words, contains in cases:
+        for file, words, contains, *status in cases:
             with self.subTest(words=words):
-                self.refused(file, *words, contains=contains)
+                self.refused(file, *words, contains=contains, status=status[0] if status else REFUSED)
         self.assertEqual(self.read("a.tlb"), before)
         self.assertEqual(self.read("bad.tlb"), b"x" * 40)
         self.assertFalse(os.path.exists(self.path("no.tlb")))
@@ -412,7 +414,7 @@ class EditTest(ToolTest):
                 before = self.read("a.tlb")
                 self.refused(self.path("a.tlb"), "copy", self.path("a.tlb"), number, contains="no frame " + number)
                 self.assertEqual(self.read("a.tlb"), before)
-        self.refused("x", "copy", self.path("a.tlb"), "x")
+        self.refused("x", "copy", self.path("a.tlb"), "x", status=USAGE)
         self.ok("cut", self.path("a.tlb"))
         three = self.read("a.tlb")
         self.ok("cut", self.path("a.tlb"))
@@ -459,18 +461,18 @@ class EditTest(ToolTest):
         before = self.read("a.tlb")
         lib = self.path("a.tlb")
         cases = [
-            (lib, ["A", "200", "4", "3"], ""),
-            (lib, ["A", "254", "4", "3"], ""),
-            ("0", ["A", "250", "0", "3"], "LENGTH"),
-            ("0", ["A", "250", "2", "0"], "PERIOD"),
-            ("M", ["M", "250", "2", "1"], "A to L"),
-            ("sideways", ["A", "250", "2", "1", "sideways"], "forwards or backwards"),
-            ("cycle", ["A", "250", "2"], ""),
-            ("cycle", ["A"], ""),
+            (lib, ["A", "200", "4", "3"], "", REFUSED),
+            (lib, ["A", "254", "4", "3"], "", REFUSED),
+            ("0", ["A", "250", "0", "3"], "LENGTH", USAGE),
+            ("0", ["A", "250", "2", "0"], "PERIOD", USAGE),
+            ("M", ["M", "250", "2", "1"], "A to L", USAGE),
+            ("sideways", ["A", "250", "2", "1", "sideways"], "forwards or backwards", USAGE),
+            ("cycle", ["A", "250", "2"], "", USAGE),
+            ("cycle", ["A"], "", USAGE),
         ]
-        for file, words, contains in cases:
+        for file, words, contains, status in cases:
             with self.subTest(words=words):
-                self.refused(file, "cycle", lib, *words, contains=contains)
+                self.refused(file, "cycle", lib, *words, contains=contains, status=status)
         self.assertEqual(self.read("a.tlb"), before)
 
     def test_a_read_header_template_carries_through_and_new_starts_afresh(self):
@@ -652,16 +654,19 @@ class FileTest(ToolTest):
 
 class HelpTest(ToolTest):
     def test_every_command_has_help(self):
-        for command in ("new", "add", "copy", "cut", "cycle", "info", "check", "export"):
+        commands = ("new", "add", "copy", "cut", "cycle", "info", "check", "export", "gif", "thumbnail")
+        for command in commands:
             with self.subTest(command=command):
                 out = self.ok(command, "--help")
                 self.assertTrue(out.startswith("usage: tlbtool " + command + " "), out)
         overview = self.ok("--help")
-        for command in ("new", "add", "copy", "cut", "cycle", "info", "check", "export"):
+        for command in commands:
             self.assertIn("\n  " + command + " ", overview)
+        self.assertIn("--version", overview)
+        self.assertRegex(self.ok("--version"), r"^tlbtool [0-9]+\.[0-9]+\.[0-9]+\n$")
         code, out, err = self.run_tool()
-        self.assertEqual((code, out, len(err.splitlines())), (1, "", 1))
-        self.refused("frobnicate", "frobnicate", "x")
+        self.assertEqual((code, out, len(err.splitlines())), (USAGE, "", 1))
+        self.refused("frobnicate", "frobnicate", "x", status=USAGE)
 
 
 if __name__ == "__main__":
