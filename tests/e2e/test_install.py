@@ -31,12 +31,15 @@ README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "R
 # What each page must cover: every option, subcommand and key, the exit statuses and the files.
 MORVEK_PAGE = ["--scale N", "--fullscreen", "--help", "--version", "MORVEK_SCALE", "KEYS", "New Tlb", "Reuse Tlb",
                "Add Frame", "Copy Frame", "Cut Frame", "Save Tlb", "Loop Start", "cYcle Tlb", "Exit", "Escape", "Tab",
-               "FILES", "*.tlb", "PNG", "PCX", "EXIT STATUS", "XDG_STATE_HOME", "unsaved", "130"]
+               "FILES", "*.tlb", "PNG", "PCX", "EXIT STATUS", "XDG_STATE_HOME", "unsaved", "130", "LIBRARY",
+               "THE SCREEN", "240 colours", "groups of 4 pixels", "after trimming", "method 23", "10 ms", "/media",
+               "tlbplay(1)"]
 TLBTOOL_PAGE = ["new LIB PICTURE", "add LIB PICTURE", "add LIB SHEET --grid W,H", "copy LIB N", "cut LIB",
                 "cycle LIB LETTER FIRST LENGTH PERIOD", "cycle LIB LETTER off", "info LIB", "check LIB",
                 "export LIB DIR", "--cut X,Y,W,H", "--disp X,Y", "--palette-start N", "--method M", "--grid W,H",
                 "--skip-empty", "--raw", "gif LIB OUT.gif", "--seconds S", "--scale N", "--help", "--version", "FILES",
-                "frame-NNN.png", "OUT.gif", "EXIT STATUS"]
+                "frame-NNN.png", "OUT.gif", "EXIT STATUS", "10 ms", "groups of 4 pixels", "240 colours",
+                "method 23", "tlbplay(1)"]
 TLBPLAY_PAGE = ["tlbplay LIB [--scale N]", "--help", "1 to 4", "10 ms", "128th timer event", "KEYS", "Escape",
                 "EXIT STATUS", "morvek(1)", "tlbtool(1)"]
 
