@@ -36,6 +36,8 @@ static const char usage_overview[] = "usage: tlbtool COMMAND ARGUMENTS...\n"
                                      "  gif LIB OUT.gif [--seconds S] [--scale N]\n"
                                      "  thumbnail LIB OUT.png [--size N]\n"
                                      "\n"
+                                     "PICTURE is a PNG, PCX or GIF (- reads standard input); new and add take\n"
+                                     "--frame K or --all-frames for an animated GIF.\n"
                                      "An output named - is standard output.\n"
                                      "tlbtool COMMAND --help describes one command.\n"
                                      "tlbtool --version prints the version.\n"
@@ -43,15 +45,20 @@ static const char usage_overview[] = "usage: tlbtool COMMAND ARGUMENTS...\n"
 
 static const char usage_new[] =
     "usage: tlbtool new LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--palette-start N] [--method M]\n"
-    "Starts a library from a base picture (PNG or PCX) and saves it as LIB.\n"
+    "Starts a library from a base picture (PNG, PCX or GIF; - reads standard\n"
+    "input) and saves it as LIB.\n"
     "A truecolour or grey PNG brings its own colours (at most 240), in the order\n"
     "they first appear; its transparent pixels and magenta ones are transparent.\n"
+    "A GIF reads like a palette PNG, its transparent index transparent; an\n"
+    "animated one gives its first frame as players compose it.\n"
     "  --cut X,Y,W,H      cut window; default 0,0 and the rest of the picture\n"
     "                     (a window reaching past the picture is cut to fit)\n"
     "  --disp X,Y         hot spot of the base frame; default 0,0\n"
     "  --palette-start N  first hardware colour of the library's colours (0 to 256);\n"
     "                     default 256 minus the colours before the first magenta\n"
-    "  --method M         16 planar, 18 run-length (default), 21 mapped\n";
+    "  --method M         16 planar, 18 run-length (default), 21 mapped\n"
+    "  --frame K          of an animated GIF, frame K (from 1)\n"
+    "  --all-frames       every frame of an animated GIF, in order (at most 100)\n";
 
 static const char usage_add[] = "usage: tlbtool add LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--method M]\n"
                                 "       tlbtool add LIB SHEET --grid W,H [--skip-empty] [--disp X,Y] [--method M]\n"
@@ -64,7 +71,11 @@ static const char usage_add[] = "usage: tlbtool add LIB PICTURE [--cut X,Y,W,H] 
                                 "  --method M     23 delta against the base (default), 21 mapped\n"
                                 "  --grid W,H     cut a sprite sheet into cells of W x H pixels\n"
                                 "  --skip-empty   leave out cells whose pixels are all 0 (all transparent\n"
-                                "                 in a truecolour sheet)\n";
+                                "                 in a truecolour sheet)\n"
+                                "  --frame K      of an animated GIF, frame K (from 1); default frame 1\n"
+                                "  --all-frames   every frame of an animated GIF, in order; refused whole\n"
+                                "                 when the library would pass 100 frames\n"
+                                "PICTURE - reads standard input.\n";
 
 static const char usage_copy[] = "usage: tlbtool copy LIB N\n"
                                  "Appends a frame to LIB that shows frame N (a reference, not pixels).\n";
@@ -214,6 +225,8 @@ static constexpr OptionSpec option_specs[] = {
     {"--method", bit(TOOL_NEW) | bit(TOOL_ADD)},
     {"--grid", bit(TOOL_ADD)},
     {"--skip-empty", bit(TOOL_ADD)},
+    {"--frame", bit(TOOL_NEW) | bit(TOOL_ADD)},
+    {"--all-frames", bit(TOOL_NEW) | bit(TOOL_ADD)},
     {"--raw", bit(TOOL_EXPORT)},
     {"--seconds", bit(TOOL_GIF)},
     {"--scale", bit(TOOL_GIF)},
@@ -241,7 +254,7 @@ static bool parse_option(std::span<const std::string_view> words, size_t& i, Too
     std::string_view option = words[i];
     if (!option_accepted(option, arguments.command))
         return set_error(error, option, "unknown option");
-    bool flag = option == "--skip-empty" || option == "--raw";
+    bool flag = option == "--skip-empty" || option == "--raw" || option == "--all-frames";
     std::string_view value;
     if (!flag) {
         if (i + 1 >= words.size())
@@ -293,6 +306,11 @@ static bool parse_option(std::span<const std::string_view> words, size_t& i, Too
     } else if (option == "--size") {
         if (!parse_number(value, 1, MAX_THUMBNAIL_SIZE, arguments.size))
             return set_error(error, option, "expects a whole number from 1 to 4096");
+    } else if (option == "--frame") {
+        if (!parse_number(value, 1, 65535, arguments.picture_frame))
+            return set_error(error, option, "expects a frame number from 1 to 65535");
+    } else if (option == "--all-frames") {
+        arguments.all_frames = true;
     } else if (option == "--skip-empty") {
         arguments.skip_empty = true;
     } else {
@@ -440,5 +458,7 @@ bool parse_arguments(std::span<const std::string_view> words, ToolArguments& arg
         return set_error(error, "--skip-empty", "needs --grid");
     if (arguments.has_grid && arguments.has_cut)
         return set_error(error, "--grid", "cannot be combined with --cut");
+    if (arguments.all_frames && (arguments.picture_frame != 0 || arguments.has_grid))
+        return set_error(error, "--all-frames", "cannot be combined with --frame or --grid");
     return true;
 }

@@ -1,7 +1,9 @@
 // tlbtool's subcommands: each starts from the editor's start-up state, runs
 // the core's flows as the editor's commands do, and saves or prints.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -112,8 +114,6 @@ static FrameValues typed_values(const FrameValues& offered, const ToolArguments&
     return values;
 }
 
-// [SECTION] Subcommands
-
 // True when both paths name one existing file (through links too).
 static bool same_file(const std::string& first, const std::string& second)
 {
@@ -122,22 +122,121 @@ static bool same_file(const std::string& first, const std::string& second)
            a.st_ino == b.st_ino;
 }
 
+// [SECTION] Pictures
+
+// What messages call PICTURE: its path, or "standard input" for -.
+static std::string picture_name(const ToolArguments& arguments)
+{
+    return arguments.picture_path == "-" ? "standard input" : arguments.picture_path;
+}
+
+// The picture's bytes, from its file or, for -, from standard input.
+static bool read_picture(const ToolArguments& arguments, std::vector<uint8_t>& bytes, FILE* err)
+{
+    CoreResult result;
+    if (arguments.picture_path != "-") {
+        result = read_picture_file(arguments.picture_path.c_str(), bytes);
+    } else if (::isatty(STDIN_FILENO)) {
+        report(err, picture_name(arguments), "is a terminal; give a picture file or pipe one in");
+        return false;
+    } else {
+        result = read_picture_stream(STDIN_FILENO, "standard input", bytes);
+    }
+    if (!result.ok())
+        report(err, picture_name(arguments), result);
+    return result.ok();
+}
+
+// The picture's frames, at the frame --frame asks for; with --all-frames the
+// count checked against what the library can still take.
+static bool open_frames(const ToolArguments& arguments, const std::vector<uint8_t>& bytes, int frames_before,
+                        PictureFrames& frames, FILE* err)
+{
+    const bool shared_colors = arguments.all_frames && arguments.command == TOOL_NEW;
+    CoreResult result = open_picture_frames(bytes, shared_colors, frames);
+    if (result.ok() && arguments.picture_frame > 1)
+        result = seek_picture_frame(frames, arguments.picture_frame);
+    if (!result.ok()) {
+        report(err, picture_name(arguments), result);
+        return false;
+    }
+    if (arguments.all_frames && frames_before + frames.count > MAX_FRAMES) {
+        report(err, arguments.command == TOOL_NEW ? picture_name(arguments) : arguments.library_path,
+               std::to_string(frames.count) + " frames would make " + std::to_string(frames_before + frames.count) +
+                   "; a library holds at most " + std::to_string(MAX_FRAMES) + "; nothing added");
+        return false;
+    }
+    return true;
+}
+
+// Frames keep whole groups of 4 columns: one line on stderr when the window
+// loses its last columns, so that nobody misses them.
+static void note_columns_left_out(const Workspace& work, const FrameValues& values, const ToolArguments& arguments,
+                                  FILE* err)
+{
+    const int left_out = cut_columns_left_out(work.pending.picture, values);
+    if (left_out == 0)
+        return;
+    const int width = std::min(values.cut_width, work.pending.picture.width - values.cut_x);
+    std::fprintf(err,
+                 "tlbtool: %s: note: the window is %d pixels wide; frames keep whole groups of 4 columns, so its "
+                 "last %d %s left out\n",
+                 picture_name(arguments).c_str(), width, left_out, left_out == 1 ? "column is" : "columns are");
+}
+
+// The frames after the first of --all-frames, each added as Add would with
+// the same window and hot spot.
+static int add_following_frames(Workspace& work, const ToolArguments& arguments, PictureFrames& frames, FILE* err)
+{
+    while (frames.next <= frames.count) {
+        Picture picture{};
+        FrameValues offered{};
+        CoreResult result = next_picture_frame(frames, picture);
+        if (result.ok())
+            result = flow_add_take(work, picture, offered);
+        if (result.ok()) {
+            FrameValues values = typed_values(offered, arguments);
+            // New's methods are for the base; the frames after it are mapped or delta frames
+            if (arguments.command == TOOL_NEW)
+                values.method_choice =
+                    arguments.has_method && arguments.method == METHOD_MAPPED ? METHOD_MAPPED : METHOD_DELTA;
+            result = flow_add_finish(work, values);
+        }
+        close_picture(work.pending.picture);
+        if (!result.ok())
+            return report(err, about_library(result) ? arguments.library_path : picture_name(arguments), result);
+    }
+    return 0;
+}
+
+// [SECTION] Subcommands
+
 static int run_new(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
     if (!method_allowed(arguments, err))
         return EXIT_USAGE;
-    FrameValues offered{};
-    CoreResult result = flow_new_open(work, arguments.picture_path.c_str(), offered);
-    if (!result.ok())
-        return report(err, arguments.picture_path, result);
-    if (same_file(arguments.library_path, arguments.picture_path)) {
-        close_picture(work.pending.picture);
+    if (arguments.picture_path != "-" && same_file(arguments.library_path, arguments.picture_path))
         return report(err, arguments.library_path, "is the picture itself; saving would overwrite it");
-    }
-    result = flow_new_finish(work, typed_values(offered, arguments));
+    std::vector<uint8_t> bytes;
+    PictureFrames frames;
+    if (!read_picture(arguments, bytes, err) || !open_frames(arguments, bytes, 0, frames, err))
+        return 1;
+    Picture picture{};
+    FrameValues offered{};
+    CoreResult result = next_picture_frame(frames, picture);
+    if (result.ok())
+        result = flow_new_take(work, picture, offered);
+    if (!result.ok())
+        return report(err, picture_name(arguments), result);
+    const FrameValues values = typed_values(offered, arguments);
+    result = flow_new_finish(work, values);
+    if (result.ok())
+        note_columns_left_out(work, values, arguments, err);
     close_picture(work.pending.picture);
     if (!result.ok())
-        return report(err, arguments.picture_path, result);
+        return report(err, picture_name(arguments), result);
+    if (arguments.all_frames && add_following_frames(work, arguments, frames, err) != 0)
+        return 1;
     return save(work, arguments, err);
 }
 
@@ -159,7 +258,7 @@ static int add_sheet(Workspace& work, const ToolArguments& arguments, const Fram
                                 arguments.grid_height);
     int64_t cell_count = static_cast<int64_t>(grid.columns) * grid.rows;
     if (cell_count == 0)
-        return report(err, arguments.picture_path, "smaller than one cell of the grid");
+        return report(err, picture_name(arguments), "smaller than one cell of the grid");
     int added = 0;
     for (int64_t index = 0; index < cell_count; index++) {
         SheetCell cell = sheet_cell(grid, index);
@@ -172,13 +271,13 @@ static int add_sheet(Workspace& work, const ToolArguments& arguments, const Fram
         values.cut_height = arguments.grid_height;
         CoreResult result = flow_add_finish(work, values);
         if (!result.ok()) {
-            std::string file = about_library(result) ? arguments.library_path : arguments.picture_path;
+            std::string file = about_library(result) ? arguments.library_path : picture_name(arguments);
             return report(err, file, result);
         }
         added++;
     }
     if (added == 0)
-        return report(err, arguments.picture_path, "every cell of the grid is empty; nothing added");
+        return report(err, picture_name(arguments), "every cell of the grid is empty; nothing added");
     return 0;
 }
 
@@ -189,9 +288,19 @@ static int run_add(Workspace& work, const ToolArguments& arguments, FILE* err)
     if (!reuse(work, arguments, err))
         return 1;
     FrameValues offered{};
-    CoreResult result = flow_add_open(work, arguments.picture_path.c_str(), offered);
+    CoreResult result = flow_add_room(work.library);
     if (!result.ok())
-        return report(err, about_library(result) ? arguments.library_path : arguments.picture_path, result);
+        return report(err, arguments.library_path, result);
+    std::vector<uint8_t> bytes;
+    PictureFrames frames;
+    if (!read_picture(arguments, bytes, err) || !open_frames(arguments, bytes, work.library.frame_count, frames, err))
+        return 1;
+    Picture picture{};
+    result = next_picture_frame(frames, picture);
+    if (result.ok())
+        result = flow_add_take(work, picture, offered);
+    if (!result.ok())
+        return report(err, about_library(result) ? arguments.library_path : picture_name(arguments), result);
     int status = 0;
     if (!arguments.has_grid && !arguments.has_cut && (offered.cut_width <= 0 || offered.cut_height <= 0)) {
         close_picture(work.pending.picture);
@@ -201,11 +310,16 @@ static int run_add(Workspace& work, const ToolArguments& arguments, FILE* err)
     if (arguments.has_grid) {
         status = add_sheet(work, arguments, offered, err);
     } else {
-        result = flow_add_finish(work, typed_values(offered, arguments));
-        if (!result.ok())
-            status = report(err, about_library(result) ? arguments.library_path : arguments.picture_path, result);
+        const FrameValues values = typed_values(offered, arguments);
+        result = flow_add_finish(work, values);
+        if (result.ok())
+            note_columns_left_out(work, values, arguments, err);
+        else
+            status = report(err, about_library(result) ? arguments.library_path : picture_name(arguments), result);
     }
     close_picture(work.pending.picture);
+    if (status == 0 && arguments.all_frames)
+        status = add_following_frames(work, arguments, frames, err);
     if (status != 0)
         return status;
     return save(work, arguments, err);

@@ -16,8 +16,8 @@
 
 enum ToolCommand {
     TOOL_NONE = 0,   // no subcommand: print the overview
-    TOOL_NEW,        // new LIB PICTURE
-    TOOL_ADD,        // add LIB PICTURE | add LIB SHEET --grid W,H
+    TOOL_NEW,        // new LIB PICTURE [--frame K | --all-frames]
+    TOOL_ADD,        // add LIB PICTURE [--frame K | --all-frames] | add LIB SHEET --grid W,H
     TOOL_COPY,       // copy LIB N
     TOOL_CUT,        // cut LIB
     TOOL_CYCLE,      // cycle LIB LETTER ...
@@ -48,6 +48,8 @@ struct ToolArguments {
     bool has_grid;                            // --grid given (add)
     int grid_width, grid_height;              // --grid W,H
     bool skip_empty;                          // --skip-empty (add --grid)
+    int picture_frame;                        // --frame K (new, add); 0 when not given
+    bool all_frames;                          // --all-frames (new, add)
     int frame_number;                         // copy: 1-based N
     int range_index;                          // cycle: 0 (A) to 11 (L)
     bool range_off;                           // cycle LETTER off

@@ -62,9 +62,17 @@ class ToolTest(unittest.TestCase):
         done = subprocess.run([TLBTOOL, *words], capture_output=True, text=True, timeout=60, env=self.env)
         return done.returncode, done.stdout, done.stderr
 
-    def ok(self, *words):
+    def ok(self, *words, note=None):
+        """Runs a command that must succeed: exit 0 and nothing on stderr, or
+        with note the one line 'tlbtool: PICTURE: note: ...' that holds it."""
         code, out, err = self.run_tool(*words)
-        self.assertEqual((code, err), (0, ""), words)
+        if note is None:
+            self.assertEqual((code, err), (0, ""), words)
+        else:
+            self.assertEqual(code, 0, (words, err))
+            self.assertEqual(len(err.splitlines()), 1, (words, err))
+            self.assertRegex(err, r"^tlbtool: [^:]+: note: ", words)
+            self.assertIn(note, err, words)
         return out
 
     def refused(self, file, *words, contains="", status=REFUSED):
@@ -166,7 +174,8 @@ class NewTest(ToolTest):
                 else:
                     blob = pcx_bytes(width, 5, pixels, PALETTE, **extra)
                 self.write(name, blob)
-                self.ok("new", self.path("a.tlb"), self.path(name), "--palette-start", "16", "--method", "16")
+                self.ok("new", self.path("a.tlb"), self.path(name), "--palette-start", "16", "--method", "16",
+                        note="13 pixels wide" if width == 13 else None)
                 lib = self.library()
                 self.assertEqual(lib.record(0), dict(height=5, y_disp=0, x_disp=0, quad_width=3, method=16))
                 self.assertEqual(lib.data(0), plane_order(12, 5, bytes(p + 16 for p in window(pixels, width, 0, 0, 12, 5))))
@@ -176,10 +185,13 @@ class NewTest(ToolTest):
         if not os.path.exists(os.path.join(samples, "plasma-8bit.png")) or shutil.which("convert") is None:
             self.skipTest("no sample pictures or no independent decoder")
         for name in ("plasma-8bit.png", "plasma-interlaced.png", "checker-1bit.png", "stripes-4bit.png",
-                     "plasma.pcx", "plasma-oddwidth.pcx"):
+                     "plasma.pcx", "plasma-oddwidth.pcx", "plasma.gif"):
             with self.subTest(picture=name):
                 path = os.path.join(samples, name)
-                self.ok("new", self.path("a.tlb"), path, "--method", "16", "--palette-start", "0")
+                # 97 and 50 pixels wide: the last columns are left out, and tlbtool says so
+                left_out = {"plasma-oddwidth.pcx": "last 1 column is left out",
+                            "stripes-4bit.png": "last 2 columns are left out"}.get(name)
+                self.ok("new", self.path("a.tlb"), path, "--method", "16", "--palette-start", "0", note=left_out)
                 names, images = self.export(directory="out-" + name)
                 image = images[0]
                 rgb = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True,
@@ -193,7 +205,7 @@ class NewTest(ToolTest):
                         if colour != tuple(rgb[at:at + 3]):
                             self.fail("%s: pixel %d,%d is %s, not %s" % (name, x, y, colour, tuple(rgb[at:at + 3])))
         for name, reason in (("truecolour.png", "Too many colours (2552, at most 240)"),
-                             ("plasma.gif", "Unsupported format")):
+                             ("README.md", "Unsupported format")):
             path = os.path.join(samples, name)
             self.refused(path, "new", self.path("b.tlb"), path, contains=reason)
         self.assertFalse(os.path.exists(self.path("b.tlb")))
@@ -218,7 +230,7 @@ class NewTest(ToolTest):
         self.write("rgb.png", rgb_png_bytes(16, 16, [(i, 255 - i, 7) for i in range(256)]))
         base = self.picture("base.png", 16, 8, base_pixels())
         cases = [
-            (gif, ["new", self.path("a.tlb"), gif], "Unsupported format"),
+            (gif, ["new", self.path("a.tlb"), gif], "Damaged GIF picture (0 x 0 pixels)"),
             (self.path("rgb.png"), ["new", self.path("a.tlb"), self.path("rgb.png")], "Too many colours (256, at most 240)"),
             (self.path("none.png"), ["new", self.path("a.tlb"), self.path("none.png")], ""),
             (base, ["new", self.path("a.tlb"), base, "--cut", "16,0,4,4"], ""),
@@ -376,7 +388,7 @@ class AddTest(ToolTest):
         cases = [
             (self.path("bad.tlb"), ["add", self.path("bad.tlb"), base], "not a tile"),
             (self.path("no.tlb"), ["add", self.path("no.tlb"), base], ""),
-            (gif, ["add", self.path("a.tlb"), gif], "Unsupported format"),
+            (gif, ["add", self.path("a.tlb"), gif], "Damaged GIF picture (0 x 0 pixels)"),
             (base, ["add", self.path("a.tlb"), base, "--cut", "0,8,16,8"], ""),
             (wide, ["add", self.path("a.tlb"), wide, "--cut", "0,0,1024,1"], "1020"),
             ("--method", ["add", self.path("a.tlb"), base, "--method", "18"], "23 or 21", USAGE),
