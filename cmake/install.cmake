@@ -10,7 +10,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/docs/morvek.1 ${CMAKE_SOURCE_DIR}/docs/tlbtool
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/morvek RENAME copyright)
 
-add_executable(morvek_icon ${CMAKE_SOURCE_DIR}/desktop/icon.cpp)
+add_executable(morvek_icon ${CMAKE_SOURCE_DIR}/desktop/icon.cpp ${CMAKE_SOURCE_DIR}/gfx/icon.cpp)
+target_include_directories(morvek_icon PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(morvek_icon PRIVATE PNG::PNG)
 set(morvek_icons)
 foreach(size 48 128)

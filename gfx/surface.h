@@ -59,12 +59,13 @@ extern int (*gx_hook_alert)(int default_button,
                             const char* alert_string);  // called by gx_copy_raster for its one alert
 
 int gx_set_display(int scale,
-                   int fullscreen);  // before gx_start: how the window shows the screen. scale 1..8 draws every
-                                     // pixel as a scale x scale block, 0 takes the largest that fits the desktop
-                                     // with room to spare; fullscreen non-zero covers the whole desktop, without
-                                     // changing its video mode, with the picture centred on black at the largest
-                                     // scale that fits (no more than a scale asked for). Returns 1, 0 (nothing
-                                     // changed) for a scale outside 0..8
+                   int fullscreen);    // before gx_start: how the window shows the screen. scale 1..8 draws every
+                                       // pixel as a scale x scale block, 0 takes the largest that fits the desktop
+                                       // with room to spare; fullscreen non-zero covers the whole desktop, without
+                                       // changing its video mode, with the picture centred on black at the largest
+                                       // scale that fits (no more than a scale asked for). Returns 1, 0 (nothing
+                                       // changed) for a scale outside 0..8
+void gx_set_title(const char* title);  // the window's name as the desktop shows it (UTF-8); nothing without a window
 int gx_start(int mode);  // brings up Allegro, input, tick, screen mode, pointer, toolkit resources and fonts; returns
                          // 1; prints one line on stderr and exits non-zero when no screen can be had
 [[noreturn]] void gx_stop();       // destroys the cursor bitmap, leaves Allegro, exits with status 0 (or as

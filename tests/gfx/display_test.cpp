@@ -108,10 +108,13 @@ TEST(DisplayScale, LargestThatFitsTheDesktop)
         {0, true, 1280, 960, 2},
         {0, true, 3840, 2160, 4},
         {0, true, 640, 480, 1},
-        // a scale asked for: a window takes it as it is, a full screen no larger than fits
-        {3, false, 1920, 1080, 3},
+        // a scale asked for, when it fits; else the largest that does
+        {3, false, 1920, 1080, 2},
+        {3, false, 2560, 1440, 2},
+        {3, false, 3840, 2160, 3},
         {1, false, 3840, 2160, 1},
-        {8, false, 640, 480, 8},
+        {8, false, 640, 480, 1},
+        {4, false, 0, 0, 4},  // desktop unknown: as asked
         {3, true, 1920, 1080, 2},
         {1, true, 1920, 1080, 1},
     };
@@ -202,12 +205,16 @@ TEST_F(DisplayTest, OnlyWhatChangedIsShownAgain)
     gx_fill_display(POISON);
     gx_poll_input();
     EXPECT_EQ(gx_display_pixel(0, 0), POISON) << "nothing changed, nothing is copied";
+    // screen pixels 200..209 x 100..104 lie in the 8 x 8 tiles 200..215 x 96..111
     fill(BLUE, 200, 100, 209, 104);
     gx_poll_input();
     EXPECT_EQ(gx_display_pixel(400, 200), 0x0000FFu);
     EXPECT_EQ(gx_display_pixel(419, 209), 0x0000FFu);
-    EXPECT_EQ(gx_display_pixel(420, 200), POISON);
-    EXPECT_EQ(gx_display_pixel(400, 210), POISON);
+    EXPECT_EQ(gx_display_pixel(420, 200), 0xFFFFFFu) << "the rest of its tile, shown again";
+    EXPECT_EQ(gx_display_pixel(432, 200), POISON);
+    EXPECT_EQ(gx_display_pixel(398, 200), POISON);
+    EXPECT_EQ(gx_display_pixel(400, 224), POISON);
+    EXPECT_EQ(gx_display_pixel(400, 190), POISON);
     EXPECT_EQ(gx_display_pixel(0, 0), POISON);
 }
 
