@@ -360,9 +360,14 @@ void follow_frame_size(int width, int height)
     if (window.inner != window.frame)
         XResizeWindow(window.connection, window.inner, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XResizeWindow(window.connection, window.picture, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    if (!make_image(width, height)) {
+    if (!make_image(width, height))
         gx_fail_start("no memory for the window's picture");
-    }
+    // the pointer has not moved, but the picture has moved under it
+    ::Window root = 0, child = 0;
+    int root_x = 0, root_y = 0, x = 0, y = 0;
+    unsigned int state = 0;
+    if (XQueryPointer(window.connection, window.picture, &root, &child, &root_x, &root_y, &x, &y, &state))
+        gx_pointer_event(x, y, window.buttons);
 }
 
 void put_exposed(const XExposeEvent& exposed)
