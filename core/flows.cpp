@@ -19,6 +19,19 @@ static bool fits_int16(int value)
     return value >= INT16_MIN && value <= INT16_MAX;
 }
 
+// The window's width once the picture's right edge has cut it.
+static int clipped_width(const Picture& picture, const FrameValues& values)
+{
+    return std::min(values.cut_width, picture.width - values.cut_x);
+}
+
+int cut_columns_left_out(const Picture& picture, const FrameValues& values)
+{
+    if (values.cut_x < 0 || values.cut_x >= picture.width || values.cut_width <= 0)
+        return 0;
+    return clipped_width(picture, values) & 3;
+}
+
 // The cut window rule shared by New and Add (see flows.h).
 static CoreResult check_window(const Picture& picture, const FrameValues& values, CutWindow& window)
 {
@@ -31,7 +44,7 @@ static CoreResult check_window(const Picture& picture, const FrameValues& values
                                 std::to_string(values.cut_height));
     window.x = values.cut_x;
     window.y = values.cut_y;
-    window.width = std::min(values.cut_width, picture_width - values.cut_x) & ~3;
+    window.width = clipped_width(picture, values) & ~3;
     window.height = std::min(values.cut_height, picture_height - values.cut_y);
     // frames are stored in whole groups of 4 columns
     if (window.width == 0 && picture_width < 4)
@@ -74,32 +87,23 @@ static void store_settings(FrameSettings& settings, const CutWindow& window, con
     settings.method_choice = static_cast<int16_t>(values.method_choice);
 }
 
-static void store_frame(TileLibrary& library, int slot, EncodedFrame& encoded)
-{
-    library.frames[slot] = encoded.record;
-    library.frame_size[slot] = static_cast<int32_t>(encoded.data.size());
-    library.frame_data[slot] = std::move(encoded.data);
-}
-
 // [SECTION] New
 
-int count_library_colors(const RgbTriple* colors)
+CoreResult flow_new_open(Workspace& work, const char* path, FrameValues& offered)
 {
-    int n = 240;
-    for (int i = 0; i < 240; ++i)
-        if (colors[i].red == 255 && colors[i].green == 0 && colors[i].blue == 255) {
-            n = i;
-            break;
-        }
-    return n + (n & 1);
+    Picture loaded{};
+    CoreResult result = load_picture(path, loaded);
+    if (!result.ok())
+        return result;
+    return flow_new_take(work, loaded, offered);
 }
 
-CoreResult flow_new_open(Workspace& work, const char* path, FrameValues& offered)
+CoreResult flow_new_take(Workspace& work, Picture& loaded, FrameValues& offered)
 {
     std::array<RgbTriple, MAX_COLORS> colors{};
     int16_t width = 0, height = 0;
     bool is_png = false;
-    CoreResult result = open_picture(work.pending.picture, work.settings, path, colors.data(), width, height, is_png);
+    CoreResult result = take_picture(work.pending.picture, work.settings, loaded, colors.data(), width, height, is_png);
     if (!result.ok())
         return result;
     work.settings.picture_width = width;
@@ -148,8 +152,8 @@ CoreResult flow_new_finish(Workspace& work, const FrameValues& values)
     complete_record(encoded, frame);
 
     clear_library(work.library, work.settings);
-    work.library.frames.fill(FrameRecord{});
-    work.library.frame_size.fill(0);
+    for (int i = 0; i < MAX_FRAMES; ++i)
+        store_frame(work.library, i, EncodedFrame{});
     work.library.frame_count = 0;
     work.library.info.content_flags = 1;
     work.library.info.palette_start = static_cast<uint16_t>(values.palette_start);
@@ -168,14 +172,14 @@ CoreResult flow_new_finish(Workspace& work, const FrameValues& values)
     work.settings.independent_frames = values.method_choice == METHOD_MAPPED;
     store_settings(work.settings, window, frame, values);
 
-    store_frame(work.library, 0, encoded);
+    store_frame(work.library, 0, std::move(encoded));
     work.library.frame_count = 1;
     return result_ok();
 }
 
 // [SECTION] Add
 
-static CoreResult check_room(const TileLibrary& library)
+CoreResult flow_add_room(const TileLibrary& library)
 {
     if (library.frame_count <= 0)
         return result_alert(RESULT_NO_FRAMES, "No library|to add to");
@@ -186,7 +190,19 @@ static CoreResult check_room(const TileLibrary& library)
 
 CoreResult flow_add_open(Workspace& work, const char* path, FrameValues& offered)
 {
-    CoreResult result = check_room(work.library);
+    CoreResult result = flow_add_room(work.library);
+    if (!result.ok())
+        return result;
+    Picture loaded{};
+    result = load_picture(path, loaded);
+    if (!result.ok())
+        return result;
+    return flow_add_take(work, loaded, offered);
+}
+
+CoreResult flow_add_take(Workspace& work, Picture& loaded, FrameValues& offered)
+{
+    CoreResult result = flow_add_room(work.library);
     if (!result.ok())
         return result;
     int16_t width = 0, height = 0;
@@ -195,7 +211,7 @@ CoreResult flow_add_open(Workspace& work, const char* path, FrameValues& offered
     const int palette_start = work.settings.palette_start;
     const int mapped =
         std::clamp(std::min<int>(work.library.info.color_count, MAX_COLORS), 0, std::max(0, 256 - palette_start));
-    result = open_picture(work.pending.picture, work.settings, path, nullptr, width, height, is_png,
+    result = take_picture(work.pending.picture, work.settings, loaded, nullptr, width, height, is_png,
                           std::span<const RgbTriple>(work.library.library_colors.data(), static_cast<size_t>(mapped)),
                           palette_start);
     if (!result.ok())
@@ -217,7 +233,7 @@ CoreResult flow_add_open(Workspace& work, const char* path, FrameValues& offered
 
 CoreResult flow_add_finish(Workspace& work, const FrameValues& values)
 {
-    CoreResult result = check_room(work.library);
+    CoreResult result = flow_add_room(work.library);
     if (!result.ok())
         return result;
     if (!work.pending.picture.open || work.pending.use != PICTURE_FOR_ADD)
@@ -238,7 +254,7 @@ CoreResult flow_add_finish(Workspace& work, const FrameValues& values)
     }
 
     store_settings(work.settings, window, frame, values);
-    store_frame(work.library, slot, encoded);
+    store_frame(work.library, slot, std::move(encoded));
     work.library.frame_count = static_cast<int16_t>(slot + 1);
     return result_ok();
 }
@@ -263,7 +279,7 @@ CoreResult flow_copy_frame(Workspace& work, int frame_number)
 
     EncodedFrame encoded{};
     make_reference(encoded, target + 1, work.settings.base_y_disp, work.settings.base_x_disp);
-    store_frame(work.library, work.library.frame_count, encoded);
+    store_frame(work.library, work.library.frame_count, std::move(encoded));
     ++work.library.frame_count;
     return result_ok();
 }
@@ -274,9 +290,7 @@ CoreResult flow_cut_frame(Workspace& work)
         return result_alert(RESULT_NO_FRAMES, "No frames|to cut");
     --work.library.frame_count;
     const int slot = work.library.frame_count;
-    work.library.frame_data[slot] = std::vector<uint8_t>();
-    work.library.frame_size[slot] = 0;
-    work.library.frames[slot] = FrameRecord{};
+    store_frame(work.library, slot, EncodedFrame{});
     return result_ok();
 }
 

@@ -71,13 +71,18 @@ static_assert(sizeof(CycleRange) == 4);
 
 // [SECTION] The library and the editor-wide settings
 
+// What an encoder produces for one library slot (or the file reader reads).
+struct EncodedFrame {
+    FrameRecord record;         // the slot's record
+    std::vector<uint8_t> data;  // the slot's bytes, owned until stored into the library
+};
+
 // A value-initialised library is the start-up state: no frames, no colours,
 // the header holding only its two tags, loop_start 0.
 struct TileLibrary {
     int16_t frame_count = 0;                                    // 0..MAX_FRAMES
     std::array<FrameRecord, MAX_FRAMES> frames{};               // record of frame i at index i
     std::array<std::vector<uint8_t>, MAX_FRAMES> frame_data{};  // encoded bytes, owned by the library
-    std::array<int32_t, MAX_FRAMES> frame_size{};               // always frame_data[i].size()
     LibraryHeader header{{'H', 'L', 'I', 'B'}, 0, 0, 0, {'T', 'I', 'L', 'E'}, 0};  // template the writer completes
     LibraryInfo info{};                                                            // flags, palette start, counts
     std::array<RgbTriple, MAX_COLORS> library_colors{};                            // the picture's colours, 8-bit
@@ -108,6 +113,11 @@ struct FrameSettings {
 // restarts its preview itself.
 void clear_library(TileLibrary& lib, FrameSettings& settings);
 
+// Stores frame into slot (0..MAX_FRAMES - 1) of lib, record and bytes
+// together; an empty EncodedFrame empties the slot. frame_count is left to
+// the caller. A slot outside the library is not touched.
+void store_frame(TileLibrary& lib, int slot, EncodedFrame frame);
+
 // True when all MAX_FRAMES slots are used (Add and Copy refuse then).
 bool library_is_full(const TileLibrary& lib);
 
@@ -122,7 +132,7 @@ enum ResultCode {
     RESULT_OPEN_FAILED,         // file cannot be opened
     RESULT_CREATE_FAILED,       // file cannot be created
     RESULT_WRITE_FAILED,        // writing or replacing the file failed
-    RESULT_UNSUPPORTED_FORMAT,  // neither PNG nor PCX
+    RESULT_UNSUPPORTED_FORMAT,  // neither PNG, PCX nor GIF
     RESULT_PNG_ERROR,           // libpng reported an error
     RESULT_TOO_MANY_COLORS,     // New: a truecolour picture with more than 240 colours
     RESULT_NO_COLORS,           // Add: a truecolour picture, and the library has no colours to map it onto
@@ -130,6 +140,8 @@ enum ResultCode {
     RESULT_PCX_DAMAGED,         // PCX header with impossible sizes
     RESULT_PCX_TRUNCATED,       // PCX ends inside its pixels or palette
     RESULT_PICTURE_TOO_LARGE,   // picture beyond 32767 pixels a side or 64 Mi pixels
+    RESULT_GIF_ERROR,           // GIF that giflib or its sizes show damaged
+    RESULT_NO_SUCH_FRAME,       // a frame asked of an animated GIF that it does not hold
     RESULT_NOT_A_TILE,          // bytes 12-15 are not "TILE"
     RESULT_BAD_LIBRARY,         // breaks the data model; detail says how
     RESULT_LIBRARY_FULL,        // 100 frames already

@@ -33,18 +33,18 @@ int requested_scale = 0;  // 0: the largest that fits
 bool requested_fullscreen = false;
 
 // A set of palette entries, one bit each.
-struct ColourSet {
+struct ColorSet {
     std::array<uint64_t, 4> words{};
 
-    void add(int colour)
+    void add(int color)
     {
-        words[colour >> 6] |= uint64_t{1} << (colour & 63);
+        words[color >> 6] |= uint64_t{1} << (color & 63);
     }
-    bool has(int colour) const
+    bool has(int color) const
     {
-        return (words[colour >> 6] >> (colour & 63)) & 1;
+        return (words[color >> 6] >> (color & 63)) & 1;
     }
-    bool meets(const ColourSet& other) const
+    bool meets(const ColorSet& other) const
     {
         return (words[0] & other.words[0]) | (words[1] & other.words[1]) | (words[2] & other.words[2]) |
                (words[3] & other.words[3]);
@@ -76,17 +76,17 @@ Display display;
 std::vector<uint32_t> memory_pixels;  // the memory display's image, owned here
 
 // Colours: what was loaded last, what the window shows, and its pixel values.
-std::array<PaletteEntry, PALETTE_SIZE> loaded_colours;
-std::array<PaletteEntry, PALETTE_SIZE> shown_colours;
-std::array<uint32_t, PALETTE_SIZE> display_colour;
-bool colours_pending = false;
+std::array<PaletteEntry, PALETTE_SIZE> loaded_colors;
+std::array<PaletteEntry, PALETTE_SIZE> shown_colors;
+std::array<uint32_t, PALETTE_SIZE> display_color;
+bool colors_pending = false;
 
 // The tiles: which are to be shown again, and which colours each holds (known
 // unless the tile was drawn on since it was last looked at).
 int tiles_across = 0, tiles_down = 0;
 std::vector<uint8_t> tile_marked;
 std::vector<uint8_t> tile_stale;
-std::vector<ColourSet> tile_colours;
+std::vector<ColorSet> tile_colors;
 bool anything_marked = false;
 
 struct PointerPlace {
@@ -95,7 +95,7 @@ struct PointerPlace {
 };
 PointerPlace pointer_drawn = {false, 0, 0};
 bool pointer_redraw = false;
-ColourSet pointer_colours;  // colours the pointer's pixels use
+ColorSet pointer_colors;  // colours the pointer's pixels use
 
 struct TileRect {
     int x1, y1, x2, y2;  // tiles, inclusive
@@ -104,7 +104,7 @@ std::vector<TileRect> send_rects;        // kept from present to present: a pres
 std::vector<int> open_above, open_here;  // by first tile column: the rectangle ending on the row above, or on this one
 std::vector<uint8_t> row_pixels;         // one screen row with the pointer over it
 
-bool same_colour(const PaletteEntry& a, const PaletteEntry& b)
+bool same_color(const PaletteEntry& a, const PaletteEntry& b)
 {
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
@@ -146,9 +146,9 @@ void mark_all_tiles()
     anything_marked = !tile_marked.empty();
 }
 
-ColourSet colours_of_tile(int tx, int ty)
+ColorSet colors_of_tile(int tx, int ty)
 {
-    ColourSet set;
+    ColorSet set;
     const int x1 = tx * TILE, x2 = std::min(x1 + TILE, screen_width());
     const int y1 = ty * TILE, y2 = std::min(y1 + TILE, screen_height());
     for (int y = y1; y < y2; ++y) {
@@ -162,16 +162,16 @@ ColourSet colours_of_tile(int tx, int ty)
 // Marks the tiles holding a colour of `changed`; a tile drawn on since it was
 // last looked at is looked at again, so a range cycling over a still picture
 // looks at each tile once.
-void mark_tiles_holding(const ColourSet& changed)
+void mark_tiles_holding(const ColorSet& changed)
 {
     for (int ty = 0; ty < tiles_down; ++ty)
         for (int tx = 0; tx < tiles_across; ++tx) {
             const size_t k = static_cast<size_t>(ty) * tiles_across + tx;
             if (tile_stale[k]) {
-                tile_colours[k] = colours_of_tile(tx, ty);
+                tile_colors[k] = colors_of_tile(tx, ty);
                 tile_stale[k] = 0;
             }
-            if (!tile_marked[k] && tile_colours[k].meets(changed)) {
+            if (!tile_marked[k] && tile_colors[k].meets(changed)) {
                 tile_marked[k] = 1;
                 anything_marked = true;
             }
@@ -221,22 +221,22 @@ uint32_t display_value(const PaletteEntry& entry)
 
 // Takes the palette loaded last: the tiles of every colour that changed are
 // shown again, and the pointer when it uses one of them.
-void take_colours()
+void take_colors()
 {
-    if (!colours_pending)
+    if (!colors_pending)
         return;
-    colours_pending = false;
-    ColourSet changed;
+    colors_pending = false;
+    ColorSet changed;
     for (int k = 0; k < PALETTE_SIZE; ++k) {
-        if (same_colour(loaded_colours[k], shown_colours[k]))
+        if (same_color(loaded_colors[k], shown_colors[k]))
             continue;
-        shown_colours[k] = loaded_colours[k];
-        display_colour[k] = display_value(loaded_colours[k]);
+        shown_colors[k] = loaded_colors[k];
+        display_color[k] = display_value(loaded_colors[k]);
         changed.add(k);
     }
     if (changed.empty())
         return;
-    if (pointer_colours.meets(changed))
+    if (pointer_colors.meets(changed))
         pointer_redraw = true;
     mark_tiles_holding(changed);
 }
@@ -293,12 +293,12 @@ template <typename Store>
 void scale_row(const uint8_t* from, int phase, int count, Store store)
 {
     const int n = display.scale;
-    uint32_t value = display_colour[*from];
+    uint32_t value = display_color[*from];
     for (int k = 0; k < count; ++k) {
         store(k, value);
         if (++phase == n && k + 1 < count) {
             phase = 0;
-            value = display_colour[*++from];
+            value = display_color[*++from];
         }
     }
 }
@@ -523,7 +523,7 @@ void gx_open_screen(int width, int height, bool with_window)
     const size_t tiles = static_cast<size_t>(tiles_across) * tiles_down;
     tile_marked.assign(tiles, 0);
     tile_stale.assign(tiles, 1);
-    tile_colours.assign(tiles, ColourSet{});
+    tile_colors.assign(tiles, ColorSet{});
     send_rects.clear();
     send_rects.reserve(tiles);
     open_above.assign(static_cast<size_t>(tiles_across), -1);
@@ -547,9 +547,9 @@ void gx_attach_image(const DisplayImage& image)
     display.top = (image.height - screen_height() * display.scale) / 2;
     fill_image_black();
     display.whole_pending = true;
-    shown_colours = loaded_colours;
+    shown_colors = loaded_colors;
     for (int k = 0; k < PALETTE_SIZE; ++k)
-        display_colour[k] = display_value(shown_colours[k]);
+        display_color[k] = display_value(shown_colors[k]);
     pointer_drawn = {false, 0, 0};
     mark_all_tiles();
 }
@@ -559,10 +559,10 @@ void gx_screen_touched(int x1, int y1, int x2, int y2)
     mark_tiles(x1, y1, x2, y2, true);
 }
 
-void gx_display_colours(const PaletteEntry* entries)
+void gx_display_colors(const PaletteEntry* entries)
 {
-    std::copy(entries, entries + PALETTE_SIZE, loaded_colours.begin());
-    colours_pending = true;
+    std::copy(entries, entries + PALETTE_SIZE, loaded_colors.begin());
+    colors_pending = true;
 }
 
 bool gx_has_display()
@@ -573,18 +573,18 @@ bool gx_has_display()
 void gx_pointer_changed()
 {
     pointer_redraw = true;
-    pointer_colours = ColourSet{};
+    pointer_colors = ColorSet{};
     const uint8_t* pixels = gx_cursor_pixels();
     for (int k = 0; k < POINTER_SIZE * POINTER_SIZE; ++k)
         if (pixels[k])
-            pointer_colours.add(pixels[k]);
+            pointer_colors.add(pixels[k]);
 }
 
 bool gx_present()
 {
     if (!display.attached || !gx_canvas)
         return false;
-    take_colours();
+    take_colors();
     follow_pointer();
     if (!anything_marked && !display.whole_pending)
         return false;

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "gfx/display.h"
 #include "gfx/input.h"
@@ -25,7 +24,6 @@ int (*gx_hook_alert)(int default_button, const char* alert_string) = nullptr;
 bool gx_screen_ready = false;
 
 static bool allegro_installed = false;
-static bool timer_installed = false;
 static bool offscreen = false;  // no window: the screen is only drawn on, never shown
 
 // ---------------------------------------------------------------------------
@@ -120,11 +118,11 @@ void gx_screen_palette(const PaletteEntry* entries)
     static_assert(sizeof(PaletteEntry) == sizeof(RGB), "palette entries are the library's RGB");
     if (!gx_screen_ready)
         return;
-    gx_display_colours(entries);
+    gx_display_colors(entries);
     if (gx_has_display())
         return;
-    RGB* colours = reinterpret_cast<RGB*>(const_cast<PaletteEntry*>(entries));
-    set_palette_range(colours, 0, PALETTE_SIZE - 1, FALSE);
+    RGB* colors = reinterpret_cast<RGB*>(const_cast<PaletteEntry*>(entries));
+    set_palette_range(colors, 0, PALETTE_SIZE - 1, FALSE);
 }
 
 [[noreturn]] void gx_fail_start(const char* what)
@@ -223,18 +221,6 @@ int gx_get_mode()
     return surfaces[0].mode;
 }
 
-uint8_t* gx_shadow_pixels()
-{
-    return surfaces[1].pixels;
-}
-
-int gx_set_timer(void (*procedure)(), int period_ms)
-{
-    if (!timer_installed || !procedure || period_ms <= 0)
-        return -1;
-    return install_int(procedure, period_ms);
-}
-
 // ---------------------------------------------------------------------------
 // Start-up and shut-down
 
@@ -248,7 +234,6 @@ static void start_common(int mode)
     gx_clock_start();
     gx_set_mode(SET_SCREEN_MODE, mode);
     gx_input_start(!offscreen);
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
     if (gx_hook_install_resources)
         gx_hook_install_resources();
     gx_fonts_start();
@@ -268,7 +253,6 @@ int gx_start(int mode)
     // and drawn into its picture, so the library's mouse is not installed.
     if (install_timer() != 0)
         gx_fail_start("cannot start the timer");
-    timer_installed = true;
     gx_ending_start();
     start_common(mode);
     return 1;

@@ -2,6 +2,7 @@
 // the in-place preview draws them, written as Save writes a library.
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstring>
 
@@ -88,10 +89,10 @@ static bool write_png_rows(png_structp png, png_infop info, const IndexedImage& 
     png_set_write_fn(png, bytes, append_png_bytes, flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color colours[256];
+    png_color colors[256];
     for (int i = 0; i < 256; i++)
-        colours[i] = png_color{palette[i].red, palette[i].green, palette[i].blue};
-    png_set_PLTE(png, info, colours, 256);
+        colors[i] = png_color{palette[i].red, palette[i].green, palette[i].blue};
+    png_set_PLTE(png, info, colors, 256);
     png_byte alpha[1] = {0};
     if (transparent_zero)
         png_set_tRNS(png, info, alpha, 1, nullptr);
@@ -142,4 +143,15 @@ bool write_output_file(const std::string& path, std::span<const uint8_t> bytes, 
     case FILE_NOT_REPLACED: reason = std::string("cannot replace: ") + std::strerror(written.error); return false;
     }
     return false;
+}
+
+bool write_output(const std::string& path, std::span<const uint8_t> bytes, FILE* out, std::string& reason)
+{
+    if (path != "-")
+        return write_output_file(path, bytes, reason);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fflush(out) != 0) {
+        reason = std::string("write failed: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
 }

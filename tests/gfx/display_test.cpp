@@ -38,9 +38,8 @@ protected:
     void SetUp() override
     {
         GfxTest::SetUp();
-        const RgbTriple colours[] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
-                                     {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
-        gx_set_colors_now(RED, 6, colours);
+        const RgbTriple colors[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+        gx_set_colors_now(RED, 6, colors);
         gx_mouse_control(MOUSE_HIDE, nullptr);
         gx_poll_input();
     }
@@ -220,7 +219,7 @@ TEST_F(DisplayTest, OnlyWhatChangedIsShownAgain)
     EXPECT_EQ(gx_display_pixel(0, 0), POISON);
 }
 
-TEST_F(DisplayTest, PaletteChangeShowsOnlyThePixelsOfItsColours)
+TEST_F(DisplayTest, PaletteChangeShowsOnlyThePixelsOfItsColors)
 {
     open(2, false, 1920, 1080);
     fill(YELLOW, 20, 100, 29, 101);
@@ -325,7 +324,7 @@ TEST_F(DisplayTest, FullScreenCentresThePictureOnBlack)
     EXPECT_EQ(y, 540);
 }
 
-TEST_F(DisplayTest, PaletteStepSendsOnlyTheTilesOfItsColours)
+TEST_F(DisplayTest, PaletteStepSendsOnlyTheTilesOfItsColors)
 {
     // Two 8 x 8 tiles of YELLOW at the two ends of one row of tiles, CYAN between
     // them: a change of YELLOW sends the two tiles, not the row between them.
@@ -350,7 +349,7 @@ TEST_F(DisplayTest, PaletteStepSendsOnlyTheTilesOfItsColours)
     EXPECT_EQ(gx_display_sent_pixels(), still);
 }
 
-TEST_F(DisplayTest, PointerIsSentAgainOnlyWhenItMovedOrItsColoursChanged)
+TEST_F(DisplayTest, PointerIsSentAgainOnlyWhenItMovedOrItsColorsChanged)
 {
     open(2, false, 1920, 1080);
     fill(GREEN, 0, 0, 639, 479);
