@@ -11,6 +11,7 @@
 #include "core/flows.h"
 #include "editor/display.h"
 #include "editor/settings_dialog.h"
+#include "editor/title.h"
 #include "editor/unsaved.h"
 #include "editor/workspace.h"
 #include "gfx/input.h"
@@ -111,6 +112,7 @@ void cmd_new_library()
         return;
     }
     note_library_changed();
+    forget_library_file();
     preview_state = PreviewState{};
     gx_set_colors_now(workspace.library.info.palette_start, workspace.library.info.color_count,
                       workspace.library.working_palette.data());
@@ -194,6 +196,7 @@ static bool reuse_library(const char* path)
     if (!report_result(flow_reuse_library(workspace, path)))
         return false;
     note_library_saved();
+    note_library_file(path);
     preview_state = PreviewState{};
     show_library(true);
     preview_state.preview_frame = 1;
@@ -253,6 +256,7 @@ void cmd_save_library()
     if (!report_result(flow_save_library(workspace, path)))
         return;
     note_library_saved();
+    note_library_file(path);
     if (std::memcmp(before.data(), workspace.library.cycle_ranges.data(), sizeof before) == 0)
         return;
     // saving packed the ranges to the front: their letters change on the grid

@@ -6,6 +6,7 @@
 #include "editor/display.h"
 #include "editor/frame_commands.h"
 #include "editor/timer.h"
+#include "editor/title.h"
 #include "editor/trees.h"
 #include "editor/workspace.h"
 #include "toolkit/alert.h"
@@ -123,6 +124,7 @@ void command_loop(const char* first_library)
     if (first_library)
         open_library_named(first_library);
     for (;;) {
+        update_window_title();
         const int code = wait_command();
         switch (command_action(code, workspace.library.frame_count)) {
         case COMMAND_LEAVE: return;

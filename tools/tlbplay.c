@@ -8,6 +8,9 @@
 
    q or Escape quits. */
 #include <allegro.h>
+#ifdef ALLEGRO_WITH_XWINDOWS
+#include <xalleg.h>
+#endif
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -195,6 +198,15 @@ static int parse_arguments(int argc, char** argv, const char** path, int* scale,
     return *path != NULL;
 }
 
+/* "tlbplay - NAME" with the library's file name, without its folders. */
+static const char* window_title(const char* path)
+{
+    static char title[256];
+    const char* slash = strrchr(path, '/');
+    snprintf(title, sizeof title, "tlbplay - %s", slash ? slash + 1 : path);
+    return title;
+}
+
 int main(int argc, char** argv)
 {
     const char* path = NULL;
@@ -226,6 +238,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
+#ifdef ALLEGRO_WITH_XWINDOWS
+    /* the window's class, so that task bars match it to its launcher */
+    xwin_set_window_name("tlbplay", "tlbplay");
+#endif
     allegro_init();
     install_keyboard();
     install_timer();
@@ -235,7 +251,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "tlbplay: no %dx%d window: %s\n", CANVAS_W * scale, CANVAS_H * scale, allegro_error);
         return 1;
     }
-    set_window_title("tlbplay");
+    set_window_title(window_title(path));
     set_close_button_callback(window_closed);
     canvas = create_bitmap(CANVAS_W, CANVAS_H);
     clear_to_color(canvas, 0);
