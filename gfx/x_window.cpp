@@ -52,6 +52,7 @@ struct PictureWindow {
     int completion;     // the event type that says it is
     int width, height;  // of the picture window and its image
     int buttons;        // held, as the events told: bit 0 left, bit 1 right
+    bool quiet;         // the last rest ended with nothing to read: no need to ask the connection
 };
 PictureWindow window;
 
@@ -514,6 +515,9 @@ void gx_window_events()
 {
     if (!window.connection || !window.picture)
         return;
+    if (window.quiet && XEventsQueued(window.connection, QueuedAlready) == 0)
+        return;
+    window.quiet = false;
     while (XPending(window.connection) > 0) {
         XEvent event;
         XNextEvent(window.connection, &event);
@@ -541,6 +545,10 @@ void gx_window_wait(int64_t until_ns)
         const int ready = ppoll(&input, 1, &timeout, nullptr);
         if (ready > 0 || (ready < 0 && errno != EINTR))
             return;
+        if (ready == 0) {
+            window.quiet = true;
+            return;
+        }
     }
 }
 
