@@ -22,7 +22,7 @@ constexpr size_t PCX_PALETTE_SIZE = 768;
 
 static CoreResult too_large()
 {
-    return result_alert(RESULT_PICTURE_TOO_LARGE, "Picture too|large");
+    return result_of(RESULT_PICTURE_TOO_LARGE, ROLE_PICTURE);
 }
 
 static bool size_allowed(long width, long height)
@@ -56,6 +56,13 @@ static void png_fail(png_structp png, png_const_charp message)
 }
 
 static void png_warn(png_structp, png_const_charp) {}
+
+static CoreResult png_error_result(const PngSource& source)
+{
+    CoreResult result = result_of(RESULT_PNG_ERROR, ROLE_PICTURE);
+    result.detail = source.message;
+    return result;
+}
 
 struct PngHeader {
     png_uint_32 width, height;
@@ -122,18 +129,18 @@ static CoreResult load_png(std::span<const uint8_t> bytes, Picture& picture)
     PngSource source{bytes.data(), bytes.size(), 0, ""};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, png_fail, png_warn);
     if (!png)
-        return result_alert(RESULT_PNG_ERROR, "Setjmp?", "out of memory");
+        return result_of(RESULT_PNG_NO_MEMORY, ROLE_PICTURE);
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        return result_alert(RESULT_PNG_ERROR, "Setjmp?", "out of memory");
+        return result_of(RESULT_PNG_NO_MEMORY, ROLE_PICTURE);
     }
     png_set_read_fn(png, &source, png_read_memory);
 
     PngHeader header{};
     if (!png_read_header(png, info, &header)) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return result_alert(RESULT_PNG_ERROR, "Setjmp?", std::string("libpng: ") + source.message);
+        return png_error_result(source);
     }
     if (!size_allowed(static_cast<long>(header.width), static_cast<long>(header.height))) {
         png_destroy_read_struct(&png, &info, nullptr);
@@ -153,7 +160,7 @@ static CoreResult load_png(std::span<const uint8_t> bytes, Picture& picture)
         bool read = png_read_samples(png, info, rows.data());
         png_destroy_read_struct(&png, &info, nullptr);
         if (!read)
-            return result_alert(RESULT_PNG_ERROR, "Setjmp?", std::string("libpng: ") + source.message);
+            return png_error_result(source);
         settle_alpha(decoded.rgba);
         decoded.open = true;
         picture = std::move(decoded);
@@ -173,7 +180,7 @@ static CoreResult load_png(std::span<const uint8_t> bytes, Picture& picture)
     bool read = png_read_pixels(png, info, rows.data());
     png_destroy_read_struct(&png, &info, nullptr);
     if (!read)
-        return result_alert(RESULT_PNG_ERROR, "Setjmp?", std::string("libpng: ") + source.message);
+        return png_error_result(source);
     decoded.open = true;
     picture = std::move(decoded);
     return result_ok();
@@ -206,18 +213,18 @@ static bool pcx_decode_row(std::span<const uint8_t> data, size_t& position, uint
 static CoreResult load_pcx(std::span<const uint8_t> bytes, Picture& picture)
 {
     if (bytes.size() < PCX_HEADER_SIZE)
-        return result_alert(RESULT_PCX_TRUNCATED, "PCX picture|ends too early");
+        return result_of(RESULT_PCX_TRUNCATED, ROLE_PICTURE);
     const uint8_t* header = bytes.data();
     long xmin = read_u16le(header + 4), ymin = read_u16le(header + 6);
     long xmax = read_u16le(header + 8), ymax = read_u16le(header + 10);
     int planes = header[65];
     int bytes_per_line = read_u16le(header + 66);
     if (planes > 1)
-        return result_alert(RESULT_PCX_PLANES, "PCX with more than|one colour plane");
+        return result_of(RESULT_PCX_PLANES, ROLE_PICTURE);
     long width = xmax - xmin + 1, height = ymax - ymin + 1;
     // a plane count of 0 is read as one plane: rows are BytesPerLine bytes either way
     if (width < 1 || height < 1 || bytes_per_line < width)
-        return result_alert(RESULT_PCX_DAMAGED, "Damaged|PCX header");
+        return result_of(RESULT_PCX_DAMAGED, ROLE_PICTURE);
     if (!size_allowed(width, height))
         return too_large();
 
@@ -230,7 +237,7 @@ static CoreResult load_pcx(std::span<const uint8_t> bytes, Picture& picture)
     size_t position = PCX_HEADER_SIZE;
     for (long y = 0; y < height; ++y) {
         if (!pcx_decode_row(bytes, position, row.data(), bytes_per_line))
-            return result_alert(RESULT_PCX_TRUNCATED, "PCX picture|ends too early");
+            return result_of(RESULT_PCX_TRUNCATED, ROLE_PICTURE);
         std::memcpy(decoded.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width), row.data(),
                     static_cast<size_t>(width));
     }
@@ -289,8 +296,7 @@ CoreResult index_own_colors(Picture& picture)
     }
     const int distinct = static_cast<int>(order.size());
     if (distinct > MAX_OWN_COLORS)
-        return result_alert(RESULT_TOO_MANY_COLORS, "Too many colours|(" + std::to_string(distinct) + ", at most " +
-                                                        std::to_string(MAX_OWN_COLORS) + ")");
+        return result_of(RESULT_TOO_MANY_COLORS, ROLE_PICTURE, distinct);
     picture.colors.fill(RgbTriple{});
     for (int k = 0; k < distinct; ++k)
         picture.colors[k] = color_of(order[k]);
@@ -333,7 +339,7 @@ CoreResult index_onto_colors(Picture& picture, std::span<const RgbTriple> colors
     if (!picture.truecolor || !picture.pixels.empty())
         return result_ok();
     if (std::all_of(colors.begin(), colors.end(), [](const RgbTriple& c) { return same_color(c, MAGENTA); }))
-        return result_alert(RESULT_NO_COLORS, "No library colours|to map the picture on");
+        return result_of(RESULT_NO_COLORS, ROLE_LIBRARY);
     std::unordered_map<uint32_t, uint8_t> nearest;
     const uint8_t blank = static_cast<uint8_t>((256 - palette_start) & 0xFF);
     index_pixels(picture, blank, [&](uint32_t key) {
@@ -353,16 +359,18 @@ CoreResult load_picture_bytes(std::span<const uint8_t> bytes, Picture& picture)
         return load_png(bytes, picture);
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), pcx_signature, 4) == 0)
         return load_pcx(bytes, picture);
-    return result_alert(RESULT_UNSUPPORTED_FORMAT, "Unsupported|format");
+    return result_of(RESULT_UNSUPPORTED_FORMAT, ROLE_PICTURE);
 }
 
 CoreResult load_picture(const char* path, Picture& picture)
 {
     std::vector<uint8_t> bytes;
-    const FileRead read = read_file_bytes(path, bytes);
+    const CoreResult read = read_file_as(path, ROLE_PICTURE, bytes);
     if (!read.ok())
-        return result_alert(RESULT_OPEN_FAILED, "Can't open|" + alert_file_name(path), file_read_refusal(read));
-    return load_picture_bytes(bytes, picture);
+        return read;
+    CoreResult result = load_picture_bytes(bytes, picture);
+    result.path = path;
+    return result;
 }
 
 CoreResult open_picture(Picture& current_picture, FrameSettings& frame_settings, const char* path, RgbTriple* colors,
@@ -375,11 +383,12 @@ CoreResult open_picture(Picture& current_picture, FrameSettings& frame_settings,
         return result;
     if (loaded.truecolor) {
         result = colors ? index_own_colors(loaded) : index_onto_colors(loaded, map_onto, palette_start);
+        result.path = path;
         if (!result.ok())
             return result;
     }
     if (colors && !loaded.has_palette)
-        return result_alert(RESULT_PCX_TRUNCATED, "PCX picture|ends too early", "no 256-colour palette");
+        return result_of_file(RESULT_PCX_NO_PALETTE, ROLE_PICTURE, path, 0);
     current_picture = std::move(loaded);
     frame_settings.picture_mask = current_picture.is_png ? "*.png" : "*.pcx";
     if (colors)
@@ -418,7 +427,7 @@ static CoreResult read_current_window(const Picture& current_picture, const Fram
                                       bool want_png, std::vector<uint8_t>& dest)
 {
     if (!current_picture.open || current_picture.is_png != want_png)
-        return result_alert(RESULT_NO_PICTURE, "No picture|is open");
+        return result_of(RESULT_NO_PICTURE, ROLE_PICTURE);
     read_picture_window(current_picture, frame_settings.cut_x, frame_settings.cut_y, frame_settings.cut_width,
                         frame_settings.cut_height, frame_settings.palette_start, dest);
     return result_ok();

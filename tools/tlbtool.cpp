@@ -13,39 +13,30 @@
 #include "core/picture.h"
 #include "tools/tlbtool.h"
 
-// [SECTION] Errors
+// [SECTION] Failures
 
-// "tlbtool: FILE: reason"; a reason that starts or ends with the file's own
-// name (as the editor's alerts do) has it dropped, since FILE says it already.
-static int report(FILE* err, const std::string& file, const std::string& reason)
+static int report(FILE* err, const ToolFailure& failure)
 {
-    std::string text = reason;
-    std::string name = alert_file_name(file.c_str());
-    size_t length = name.size();
-    // a detail in parentheses may follow the name
-    size_t detail = text.size() > 2 && text.back() == ')' ? text.rfind(" (") : std::string::npos;
-    size_t end = detail == std::string::npos ? text.size() : detail;
-    if (!name.empty() && end > length + 1) {
-        if (text.compare(0, length, name) == 0 && text[length] == ' ')
-            text.erase(0, length + 1);
-        else if (text.compare(end - length, length, name) == 0 && text[end - length - 1] == ' ')
-            text.erase(end - length - 1, length + 1);
-    }
-    std::fprintf(err, "tlbtool: %s: %s\n", file.c_str(), text.c_str());
+    const std::string line = failure_line(failure);
+    std::fwrite(line.data(), 1, line.size(), err);
     return 1;
 }
 
-static int report(FILE* err, const std::string& file, const CoreResult& result)
+static int report(FILE* err, ToolProblem problem, const std::string& file, int value = 0, int second_value = 0)
 {
-    std::string reason = result.reason.empty() ? "failed" : result.reason;
-    return report(err, file, reason);
+    return report(err, tool_failure(problem, file, value, second_value));
 }
 
-// Refusals that concern the library rather than the picture being cut.
-static bool about_library(const CoreResult& result)
+// A core refusal names the file it concerns: the library, the picture, or
+// the output file the core wrote.
+static int report(FILE* err, const ToolArguments& arguments, const CoreResult& result)
 {
-    return result.code == RESULT_LIBRARY_FULL || result.code == RESULT_NO_FRAMES || result.code == RESULT_NOT_A_TILE ||
-           result.code == RESULT_BAD_LIBRARY || result.code == RESULT_NO_COLORS;
+    std::string file = arguments.library_path;
+    if (result.role == ROLE_PICTURE)
+        file = arguments.picture_path;
+    else if (result.role == ROLE_OUTPUT)
+        file = result.path;
+    return report(err, core_failure(file, result));
 }
 
 // [SECTION] Shared steps
@@ -54,7 +45,7 @@ static bool reuse(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
     CoreResult result = flow_reuse_library(work, arguments.library_path.c_str());
     if (!result.ok()) {
-        report(err, arguments.library_path, result);
+        report(err, arguments, result);
         return false;
     }
     return true;
@@ -64,7 +55,7 @@ static int save(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
     CoreResult result = flow_save_library(work, arguments.library_path.c_str());
     if (!result.ok())
-        return report(err, arguments.library_path, result);
+        return report(err, arguments, result);
     return 0;
 }
 
@@ -75,11 +66,11 @@ static bool method_allowed(const ToolArguments& arguments, FILE* err)
     int method = arguments.method;
     if (arguments.command == TOOL_NEW &&
         !(method == METHOD_PLANAR || method == METHOD_PLANAR_RLE || method == METHOD_MAPPED)) {
-        report(err, "--method", "new takes 16, 18 or 21");
+        report(err, PROBLEM_METHOD_FOR_NEW, "--method");
         return false;
     }
     if (arguments.command == TOOL_ADD && !(method == METHOD_MAPPED || method == METHOD_DELTA)) {
-        report(err, "--method", "add takes 23 or 21");
+        report(err, PROBLEM_METHOD_FOR_ADD, "--method");
         return false;
     }
     return true;
@@ -123,15 +114,15 @@ static int run_new(Workspace& work, const ToolArguments& arguments, FILE* err)
     FrameValues offered{};
     CoreResult result = flow_new_open(work, arguments.picture_path.c_str(), offered);
     if (!result.ok())
-        return report(err, arguments.picture_path, result);
+        return report(err, arguments, result);
     if (same_file(arguments.library_path, arguments.picture_path)) {
         close_picture(work.pending.picture);
-        return report(err, arguments.library_path, "is the picture itself; saving would overwrite it");
+        return report(err, PROBLEM_LIBRARY_IS_PICTURE, arguments.library_path);
     }
     result = flow_new_finish(work, typed_values(offered, arguments));
     close_picture(work.pending.picture);
     if (!result.ok())
-        return report(err, arguments.picture_path, result);
+        return report(err, arguments, result);
     return save(work, arguments, err);
 }
 
@@ -150,12 +141,12 @@ static bool cell_is_empty(const Picture& picture, const SheetCell& cell, const T
 static int add_sheet(Workspace& work, const ToolArguments& arguments, const FrameValues& offered, FILE* err)
 {
     if (arguments.grid_width % 4 != 0)
-        return report(err, "--grid", "W must be a multiple of 4 (frames are stored in whole groups of 4 columns)");
+        return report(err, PROBLEM_GRID_WIDTH, "--grid");
     SheetGrid grid = sheet_grid(work.settings.picture_width, work.settings.picture_height, arguments.grid_width,
                                 arguments.grid_height);
     int64_t cell_count = static_cast<int64_t>(grid.columns) * grid.rows;
     if (cell_count == 0)
-        return report(err, arguments.picture_path, "smaller than one cell of the grid");
+        return report(err, PROBLEM_SHEET_TOO_SMALL, arguments.picture_path);
     int added = 0;
     for (int64_t index = 0; index < cell_count; index++) {
         SheetCell cell = sheet_cell(grid, index);
@@ -167,14 +158,12 @@ static int add_sheet(Workspace& work, const ToolArguments& arguments, const Fram
         values.cut_width = arguments.grid_width;
         values.cut_height = arguments.grid_height;
         CoreResult result = flow_add_finish(work, values);
-        if (!result.ok()) {
-            std::string file = about_library(result) ? arguments.library_path : arguments.picture_path;
-            return report(err, file, result);
-        }
+        if (!result.ok())
+            return report(err, arguments, result);
         added++;
     }
     if (added == 0)
-        return report(err, arguments.picture_path, "every cell of the grid is empty; nothing added");
+        return report(err, PROBLEM_SHEET_EMPTY, arguments.picture_path);
     return 0;
 }
 
@@ -185,19 +174,18 @@ static int run_add(Workspace& work, const ToolArguments& arguments, FILE* err)
     FrameValues offered{};
     CoreResult result = flow_add_open(work, arguments.picture_path.c_str(), offered);
     if (!result.ok())
-        return report(err, about_library(result) ? arguments.library_path : arguments.picture_path, result);
+        return report(err, arguments, result);
     int status = 0;
     if (!arguments.has_grid && !arguments.has_cut && (offered.cut_width <= 0 || offered.cut_height <= 0)) {
         close_picture(work.pending.picture);
-        return report(err, arguments.library_path,
-                      "frame 1 shows no picture of its own, so there is no window size to offer; give --cut X,Y,W,H");
+        return report(err, PROBLEM_NO_WINDOW_SIZE, arguments.library_path);
     }
     if (arguments.has_grid) {
         status = add_sheet(work, arguments, offered, err);
     } else {
         result = flow_add_finish(work, typed_values(offered, arguments));
         if (!result.ok())
-            status = report(err, about_library(result) ? arguments.library_path : arguments.picture_path, result);
+            status = report(err, arguments, result);
     }
     close_picture(work.pending.picture);
     if (status != 0)
@@ -210,15 +198,11 @@ static int run_copy(Workspace& work, const ToolArguments& arguments, FILE* err)
     if (!reuse(work, arguments, err))
         return 1;
     CoreResult result = flow_copy_frame(work, arguments.frame_number);
-    if (result.code == RESULT_DECLINED) {
-        std::string frames = work.library.frame_count == 0
-                                 ? "the library has no frames"
-                                 : "frames are 1 to " + std::to_string(work.library.frame_count);
-        return report(err, arguments.library_path,
-                      "no frame " + std::to_string(arguments.frame_number) + " (" + frames + ")");
-    }
+    if (result.code == RESULT_DECLINED)
+        return report(err, PROBLEM_NO_SUCH_FRAME, arguments.library_path, arguments.frame_number,
+                      work.library.frame_count);
     if (!result.ok())
-        return report(err, arguments.library_path, result);
+        return report(err, arguments, result);
     return save(work, arguments, err);
 }
 
@@ -228,7 +212,7 @@ static int run_cut(Workspace& work, const ToolArguments& arguments, FILE* err)
         return 1;
     CoreResult result = flow_cut_frame(work);
     if (!result.ok())
-        return report(err, arguments.library_path, result);
+        return report(err, arguments, result);
     return save(work, arguments, err);
 }
 
@@ -248,7 +232,7 @@ static int run_cycle(Workspace& work, const ToolArguments& arguments, FILE* err)
         result = flow_set_cycle_range(work, arguments.range_index, range);
     }
     if (!result.ok())
-        return report(err, arguments.library_path, result);
+        return report(err, arguments, result);
     return save(work, arguments, err);
 }
 
@@ -264,13 +248,9 @@ static int run_info(Workspace& work, const ToolArguments& arguments, FILE* out, 
 static int run_check(const ToolArguments& arguments, FILE* out, FILE* err)
 {
     std::vector<uint8_t> bytes;
-    const FileRead read = read_file_bytes(arguments.library_path.c_str(), bytes);
-    if (read.status == FILE_NOT_OPENED)
-        return report(err, arguments.library_path, std::string("cannot open: ") + std::strerror(read.error));
-    if (read.status == FILE_NOT_REGULAR || read.status == FILE_TOO_LARGE)
-        return report(err, arguments.library_path, "cannot read: " + file_read_refusal(read));
+    const CoreResult read = read_file_as(arguments.library_path.c_str(), ROLE_LIBRARY, bytes);
     if (!read.ok())
-        return report(err, arguments.library_path, "cannot read");
+        return report(err, arguments, read);
     std::vector<LibraryFault> faults;
     find_library_faults(bytes, faults);
     for (const LibraryFault& fault : faults)
@@ -278,17 +258,18 @@ static int run_check(const ToolArguments& arguments, FILE* out, FILE* err)
     return faults.empty() ? 0 : 1;
 }
 
-static bool make_directory(const std::string& path, std::string& reason)
+static bool make_directory(const std::string& path, ToolFailure& failure)
 {
     struct stat status;
     if (::stat(path.c_str(), &status) == 0) {
         if (S_ISDIR(status.st_mode))
             return true;
-        reason = "exists and is not a directory";
+        failure = tool_failure(PROBLEM_NOT_A_DIRECTORY, path);
         return false;
     }
     if (::mkdir(path.c_str(), 0777) != 0) {
-        reason = std::string("cannot create the directory: ") + std::strerror(errno);
+        failure = tool_failure(PROBLEM_DIRECTORY_NOT_MADE, path);
+        failure.error = errno;
         return false;
     }
     return true;
@@ -298,17 +279,17 @@ static int run_export(Workspace& work, const ToolArguments& arguments, FILE* err
 {
     if (!reuse(work, arguments, err))
         return 1;
-    std::string reason;
-    if (!make_directory(arguments.directory, reason))
-        return report(err, arguments.directory, reason);
+    ToolFailure failure;
+    if (!make_directory(arguments.directory, failure))
+        return report(err, failure);
     std::array<RgbTriple, 256> palette = export_palette(work.library);
     for (int index = 0; index < work.library.frame_count; index++) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%03d.png", index + 1);
         std::string path = arguments.directory + "/" + name;
         IndexedImage image = export_image(work.library, work.settings, index, arguments.raw);
-        if (!write_indexed_png(path, image, palette, arguments.raw, reason))
-            return report(err, path, reason);
+        if (!write_indexed_png(path, image, palette, arguments.raw, failure))
+            return report(err, failure);
     }
     return 0;
 }
@@ -318,13 +299,15 @@ static int run_gif(Workspace& work, const ToolArguments& arguments, FILE* err)
     if (!reuse(work, arguments, err))
         return 1;
     if (same_file(arguments.library_path, arguments.output_path))
-        return report(err, arguments.output_path, "is the library itself; writing would overwrite it");
+        return report(err, PROBLEM_OUTPUT_IS_LIBRARY, arguments.output_path);
     const int centiseconds = arguments.has_seconds ? arguments.centiseconds : default_gif_centiseconds(work.library);
-    std::string reason;
+    ToolFailure failure;
     if (!write_preview_gif(arguments.output_path, work.library, work.settings, centiseconds,
-                           arguments.scale > 0 ? arguments.scale : 1, reason)) {
-        const bool about_library = reason.rfind("has no frame", 0) == 0;
-        return report(err, about_library ? arguments.library_path : arguments.output_path, reason);
+                           arguments.scale > 0 ? arguments.scale : 1, failure)) {
+        // nothing to show is the library's fault; the rest concern the output
+        if (failure.file.empty())
+            failure.file = failure.problem == PROBLEM_NOTHING_TO_SHOW ? arguments.library_path : arguments.output_path;
+        return report(err, failure);
     }
     return 0;
 }
@@ -350,10 +333,11 @@ int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
     // held from reading LIB to saving it, so that no other writer's update is lost in between
     FileLock lock;
     if (changes_library(arguments.command) &&
-        lock_file(arguments.library_path.c_str(), LIBRARY_LOCK_WAIT_MS, lock) == LOCK_BUSY)
-        return report(err, arguments.library_path,
-                      "in use: another program is changing it (waited " + std::to_string(LIBRARY_LOCK_WAIT_MS / 1000) +
-                          " s)");
+        lock_file(arguments.library_path.c_str(), LIBRARY_LOCK_WAIT_MS, lock) == LOCK_BUSY) {
+        CoreResult busy = result_of_file(RESULT_LIBRARY_BUSY, ROLE_LIBRARY, arguments.library_path.c_str(), 0);
+        busy.value = LIBRARY_LOCK_WAIT_MS;
+        return report(err, arguments, busy);
+    }
     // a fresh workspace for every run: the editor's start-up state
     auto work = std::make_unique<Workspace>();
     switch (arguments.command) {
@@ -383,9 +367,7 @@ int tool_main(int argc, char** argv, FILE* out, FILE* err)
         return 1;
     }
     int status = run_tool(arguments, out, err);
-    if (std::fflush(out) != 0 && status == 0) {
-        std::fprintf(err, "tlbtool: standard output: write failed\n");
-        return 1;
-    }
+    if (std::fflush(out) != 0 && status == 0)
+        return report(err, PROBLEM_STANDARD_OUTPUT, "standard output");
     return status;
 }

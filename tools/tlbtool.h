@@ -78,6 +78,46 @@ int run_tool(const ToolArguments& arguments, FILE* out, FILE* err);
 // The whole program: parse, run, exit status (0 done, 1 any error).
 int tool_main(int argc, char** argv, FILE* out, FILE* err);
 
+// [SECTION] Messages
+
+// What made a run fail, as facts; failure_line words it. A new kind of failure
+// is one entry here and one case in messages.cpp.
+enum ToolProblem {
+    PROBLEM_CORE = 0,             // result: a refusal of the core's
+    PROBLEM_METHOD_FOR_NEW,       // --method with new other than 16, 18 or 21
+    PROBLEM_METHOD_FOR_ADD,       // --method with add other than 23 or 21
+    PROBLEM_LIBRARY_IS_PICTURE,   // new LIB PICTURE naming one file twice
+    PROBLEM_GRID_WIDTH,           // --grid W not a multiple of 4
+    PROBLEM_SHEET_TOO_SMALL,      // the sheet holds no whole cell of the grid
+    PROBLEM_SHEET_EMPTY,          // --skip-empty left no cell
+    PROBLEM_NO_WINDOW_SIZE,       // add without --cut to a library whose frame 1 has no picture
+    PROBLEM_NO_SUCH_FRAME,        // copy N: value N, second_value the frame count
+    PROBLEM_NOT_A_DIRECTORY,      // export DIR names something else
+    PROBLEM_DIRECTORY_NOT_MADE,   // export DIR could not be made: error
+    PROBLEM_OUTPUT_IS_LIBRARY,    // gif OUT naming the library
+    PROBLEM_NOTHING_TO_SHOW,      // gif: no frame has pixels
+    PROBLEM_GIF_ENCODER,          // giflib failed: detail its message, empty when it gave none
+    PROBLEM_PNG_ENCODER,          // libpng failed to encode an exported picture
+    PROBLEM_NO_PICTURE_TO_WRITE,  // an exported picture without pixels
+    PROBLEM_STANDARD_OUTPUT,      // writing standard output failed
+};
+
+struct ToolFailure {
+    ToolProblem problem = PROBLEM_CORE;
+    std::string file;                 // what the line names: a path, an option ("--grid")
+    CoreResult result;                // PROBLEM_CORE: the core's result
+    int value = 0, second_value = 0;  // the numbers the problem speaks of
+    int error = 0;                    // errno of the call that failed; 0 when none did
+    std::string detail;               // a library's own message (giflib)
+};
+
+// A failure of file; from a core result, or one of tlbtool's own.
+ToolFailure core_failure(const std::string& file, const CoreResult& result);
+ToolFailure tool_failure(ToolProblem problem, const std::string& file, int value = 0, int second_value = 0);
+
+// The one line tlbtool prints for failure: "tlbtool: FILE: reason\n".
+std::string failure_line(const ToolFailure& failure);
+
 // [SECTION] info
 
 // The `info` text of library (header, info, colours, ranges, one listing line
@@ -129,14 +169,10 @@ IndexedImage export_image(const TileLibrary& library, const FrameSettings& setti
 bool encode_indexed_png(const IndexedImage& image, const std::array<RgbTriple, 256>& palette, bool transparent_zero,
                         std::vector<uint8_t>& bytes);
 
-// Writes bytes as `path` with write_file_replacing (Save's way of writing): false
-// on failure, with `reason` the line tlbtool prints.
-bool write_output_file(const std::string& path, std::span<const uint8_t> bytes, std::string& reason);
-
-// Writes the PNG of image as `path` with write_output_file. False on
-// failure, with `reason` set and nothing left at `path` that was not there.
+// Writes the PNG of image as `path` as Save writes a library. False on
+// failure, with `failure` set and nothing left at `path` that was not there.
 bool write_indexed_png(const std::string& path, const IndexedImage& image, const std::array<RgbTriple, 256>& palette,
-                       bool transparent_zero, std::string& reason);
+                       bool transparent_zero, ToolFailure& failure);
 
 // [SECTION] Animated GIF
 
@@ -147,11 +183,13 @@ int default_gif_centiseconds(const TileLibrary& library);
 // The library played as the editor's preview plays it, from what Reuse shows,
 // for centiseconds hundredths of a second (one timer event each): the frame
 // area cropped to what the frames cover, each pixel scale x scale, looping for
-// ever. False, with reason set, when no frame has pixels or giflib fails.
+// ever. False, with failure set (PROBLEM_NOTHING_TO_SHOW, PROBLEM_GIF_ENCODER;
+// its file left empty), when no frame has pixels or giflib fails.
 bool encode_preview_gif(const TileLibrary& library, const FrameSettings& settings, int centiseconds, int scale,
-                        std::vector<uint8_t>& bytes, std::string& reason);
+                        std::vector<uint8_t>& bytes, ToolFailure& failure);
 
-// encode_preview_gif written as path with write_file_replacing. False on
-// failure, with reason set and nothing left at path that was not there.
+// encode_preview_gif written as path as Save writes a library. False on
+// failure, with failure set (naming path, or nothing for a library with
+// nothing to show) and nothing left at path that was not there.
 bool write_preview_gif(const std::string& path, const TileLibrary& library, const FrameSettings& settings,
-                       int centiseconds, int scale, std::string& reason);
+                       int centiseconds, int scale, ToolFailure& failure);
