@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -45,20 +46,9 @@ static FileRead finish_read(std::vector<uint8_t>& bytes, int64_t limit, bool fai
     return FileRead{status, status == FILE_NOT_READ ? error : 0};
 }
 
-FileRead read_file_bytes(const char* path, std::vector<uint8_t>& bytes, int64_t limit)
+// Reads in blocks until the end, or until more than limit bytes came.
+static FileRead read_until_end(int descriptor, std::vector<uint8_t>& bytes, int64_t limit)
 {
-    bytes.clear();
-    const int descriptor = ::open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        return FileRead{FILE_NOT_OPENED, errno};
-    struct stat status;
-    FileReadStatus allowed = ::fstat(descriptor, &status) == 0 ? readable(status, limit) : FILE_NOT_READ;
-    if (allowed != FILE_READ) {
-        const int error = allowed == FILE_NOT_READ ? errno : 0;
-        ::close(descriptor);
-        return FileRead{allowed, error};
-    }
-    reserve_for(bytes, status);
     uint8_t block[65536];
     bool failed = false;
     int error = 0;
@@ -73,21 +63,69 @@ FileRead read_file_bytes(const char* path, std::vector<uint8_t>& bytes, int64_t 
         }
         bytes.insert(bytes.end(), block, block + got);
     }
-    ::close(descriptor);
     return finish_read(bytes, limit, failed, error);
 }
 
-CoreResult read_file_as(const char* path, ResultRole role, std::vector<uint8_t>& bytes)
+FileRead read_file_bytes(const char* path, std::vector<uint8_t>& bytes, int64_t limit)
 {
-    const FileRead read = read_file_bytes(path, bytes);
+    bytes.clear();
+    const int descriptor = ::open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return FileRead{FILE_NOT_OPENED, errno};
+    struct stat status;
+    FileReadStatus allowed = ::fstat(descriptor, &status) == 0 ? readable(status, limit) : FILE_NOT_READ;
+    if (allowed != FILE_READ) {
+        const int error = allowed == FILE_NOT_READ ? errno : 0;
+        ::close(descriptor);
+        return FileRead{allowed, error};
+    }
+    reserve_for(bytes, status);
+    const FileRead read = read_until_end(descriptor, bytes, limit);
+    ::close(descriptor);
+    return read;
+}
+
+FileRead read_stream_bytes(int descriptor, std::vector<uint8_t>& bytes, int64_t limit)
+{
+    bytes.clear();
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0)
+        return FileRead{FILE_NOT_READ, errno};
+    if (S_ISDIR(status.st_mode))
+        return FileRead{FILE_NOT_REGULAR, 0};
+    if (S_ISREG(status.st_mode)) {
+        const FileReadStatus allowed = readable(status, limit);
+        if (allowed != FILE_READ)
+            return FileRead{allowed, 0};
+        reserve_for(bytes, status);
+    }
+    return read_until_end(descriptor, bytes, limit);
+}
+
+static CoreResult result_of_read(const FileRead& read, const char* path, ResultRole role, int64_t limit)
+{
     switch (read.status) {
     case FILE_READ: return result_ok();
     case FILE_NOT_OPENED: return result_of_file(RESULT_OPEN_FAILED, role, path, read.error);
     case FILE_NOT_READ: return result_of_file(RESULT_READ_FAILED, role, path, read.error);
     case FILE_NOT_REGULAR: return result_of_file(RESULT_OPEN_FAILED, role, path, 0, REFUSED_NOT_A_FILE);
-    case FILE_TOO_LARGE: return result_of_file(RESULT_OPEN_FAILED, role, path, 0, REFUSED_TOO_LARGE);
+    case FILE_TOO_LARGE: {
+        CoreResult result = result_of_file(RESULT_OPEN_FAILED, role, path, 0, REFUSED_TOO_LARGE);
+        result.value = static_cast<int>(std::min<int64_t>(limit, INT_MAX));
+        return result;
+    }
     }
     return result_of_file(RESULT_READ_FAILED, role, path, read.error);
+}
+
+CoreResult read_file_as(const char* path, ResultRole role, std::vector<uint8_t>& bytes, int64_t limit)
+{
+    return result_of_read(read_file_bytes(path, bytes, limit), path, role, limit);
+}
+
+CoreResult read_stream_as(int descriptor, const char* name, ResultRole role, std::vector<uint8_t>& bytes)
+{
+    return result_of_read(read_stream_bytes(descriptor, bytes), name, role, MAX_READ_BYTES);
 }
 
 bool names_device(const char* path, bool* block)

@@ -39,10 +39,18 @@ struct FileRead {
 // than limit bytes, is refused with bytes left empty.
 FileRead read_file_bytes(const char* path, std::vector<uint8_t>& bytes, int64_t limit = MAX_READ_BYTES);
 
+// Reads what descriptor gives until its end into bytes (replaced): a pipe
+// or a socket as well as a regular file (standard input); more than limit
+// bytes is refused with bytes left empty. The descriptor stays open.
+FileRead read_stream_bytes(int descriptor, std::vector<uint8_t>& bytes, int64_t limit = MAX_READ_BYTES);
+
 // read_file_bytes as a result about role's file at path: RESULT_OPEN_FAILED
-// (with errno, or the refusal REFUSED_NOT_A_FILE or REFUSED_TOO_LARGE) or
-// RESULT_READ_FAILED (with errno).
-CoreResult read_file_as(const char* path, ResultRole role, std::vector<uint8_t>& bytes);
+// (with errno, or the refusal REFUSED_NOT_A_FILE or REFUSED_TOO_LARGE, value
+// then the limit) or RESULT_READ_FAILED (with errno).
+CoreResult read_file_as(const char* path, ResultRole role, std::vector<uint8_t>& bytes, int64_t limit = MAX_READ_BYTES);
+
+// read_stream_bytes as a result the same way, naming the stream name.
+CoreResult read_stream_as(int descriptor, const char* name, ResultRole role, std::vector<uint8_t>& bytes);
 
 // True when path names something that is neither a file nor a directory (a
 // device, a pipe, a socket); *block, when given, tells whether it is a block device.

@@ -136,16 +136,18 @@ enum ResultCode {
     RESULT_CREATE_FAILED,       // nothing written to path: error, or refusal (write-protected, not a file)
     RESULT_WRITE_FAILED,        // writing or replacing path failed (error); the old file is untouched
     RESULT_LIBRARY_BUSY,        // another writer kept the library at path locked for value ms
-    RESULT_UNSUPPORTED_FORMAT,  // neither PNG nor PCX
-    RESULT_PNG_ERROR,           // libpng reported an error; detail holds its message
+    RESULT_UNSUPPORTED_FORMAT,  // neither PNG, PCX nor GIF
+    RESULT_PNG_ERROR,           // libpng reported an error, or the sizes claimed are more than the file holds: detail
     RESULT_PNG_NO_MEMORY,       // libpng could not start for want of memory
     RESULT_TOO_MANY_COLORS,     // New: a truecolour picture with value (more than 240) colours
     RESULT_NO_COLORS,           // Add: a truecolour picture, and the library has no colours to map it onto
     RESULT_PCX_PLANES,          // PCX with more than one colour plane
     RESULT_PCX_DAMAGED,         // PCX header with impossible sizes
-    RESULT_PCX_TRUNCATED,       // PCX ends inside its pixels
+    RESULT_PCX_TRUNCATED,       // PCX ends inside its pixels (detail: the sizes it claims, when they tell)
     RESULT_PCX_NO_PALETTE,      // New: a PCX too short to hold its 256-colour palette
-    RESULT_PICTURE_TOO_LARGE,   // picture beyond 32767 pixels a side or 64 Mi pixels
+    RESULT_PICTURE_TOO_LARGE,   // picture (or its frame value, when not 0) beyond 32767 pixels a side or 64 Mi
+    RESULT_GIF_ERROR,           // GIF that giflib or its sizes show damaged; detail says how
+    RESULT_NO_SUCH_FRAME,       // frame value asked of a picture of second_value frames
     RESULT_NOT_A_TILE,          // bytes 12-15 of path are not "TILE"
     RESULT_BAD_LIBRARY,         // path breaks the data model; detail holds the first fatal fault
     RESULT_LIBRARY_FULL,        // 100 frames already
@@ -162,6 +164,7 @@ enum ResultCode {
     RESULT_RANGE_OUTSIDE,       // a range outside palette_start..255
     RESULT_NO_PICTURE,          // a window read with no picture open
     RESULT_BAD_VALUE,           // a hot spot or method beyond signed 16 bits
+    RESULT_TOO_FEW_COLORS,      // Recolour: value colours given where the library holds second_value
 };
 
 // Which file a result concerns.
@@ -187,7 +190,8 @@ struct CoreResult {
     int error = 0;                       // errno of the call that failed; 0 when none did
     FileRefusal refusal = REFUSED_NONE;  // why a file was refused unread or unwritten
     int value = 0, second_value = 0;     // the numbers the code speaks of
-    std::string detail;                  // libpng's message, or the library's first fatal fault
+    // how a file is damaged: the library's first fatal fault, libpng's or giflib's message, the sizes a picture claims
+    std::string detail;
     bool ok() const
     {
         return code == RESULT_OK;

@@ -24,7 +24,8 @@ std::string file_failure_reason(const CoreResult& result)
 {
     switch (result.refusal) {
     case REFUSED_NOT_A_FILE: return "not a file";
-    case REFUSED_TOO_LARGE: return "larger than " + std::to_string(MAX_READ_BYTES >> 20) + " MiB";
+    case REFUSED_TOO_LARGE:
+        return "larger than " + std::to_string((result.value > 0 ? result.value : MAX_READ_BYTES) >> 20) + " MiB";
     case REFUSED_WRITE_PROTECTED: return "write-protected";
     case REFUSED_NONE: break;
     }
@@ -55,6 +56,8 @@ static std::string alert_lines(const CoreResult& result)
     case RESULT_PCX_TRUNCATED:
     case RESULT_PCX_NO_PALETTE: return "PCX picture|ends too early";
     case RESULT_PICTURE_TOO_LARGE: return "Picture too|large";
+    case RESULT_GIF_ERROR: return "Damaged|GIF picture";
+    case RESULT_NO_SUCH_FRAME: return "No such frame|in the picture";
     case RESULT_NOT_A_TILE: return name + "|not a tile";
     case RESULT_BAD_LIBRARY: return name + "|damaged library|" + result.detail;
     case RESULT_LIBRARY_FULL: return "Library full:|" + std::to_string(MAX_FRAMES) + " frames";
@@ -71,6 +74,7 @@ static std::string alert_lines(const CoreResult& result)
     case RESULT_RANGE_OUTSIDE: return "Range outside the|library's colours";
     case RESULT_NO_PICTURE: return "No picture|is open";
     case RESULT_BAD_VALUE: return "Value out of|range";
+    case RESULT_TOO_FEW_COLORS: return "Too few colours|for the library";
     }
     return "";
 }

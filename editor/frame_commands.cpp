@@ -2,6 +2,8 @@
 // dialog, calls the flow and shows the result.
 #include "editor/frame_commands.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -189,17 +191,53 @@ void cmd_loop_start()
 
 // [SECTION] Reuse and Save
 
+static bool reuse_library(const char* path)
+{
+    if (!report_result(flow_reuse_library(workspace, path)))
+        return false;
+    note_library_saved();
+    preview_state = PreviewState{};
+    show_library(true);
+    preview_state.preview_frame = 1;
+    return true;
+}
+
 void cmd_reuse_library()
 {
     char path[FULL_PATH_BYTES];
     if (!pick_file(file_path, "*.tlb", "Choose a TLB", path, sizeof path))
         return;
-    if (!report_result(flow_reuse_library(workspace, path)))
+    reuse_library(path);
+}
+
+// The directory of path with its "/", made whole from the current directory
+// when path is relative; false when it does not fit the selector's buffer.
+static bool directory_of(const char* path, char* directory, size_t size)
+{
+    const char* slash = std::strrchr(path, '/');
+    const int length = slash ? static_cast<int>(slash - path) + 1 : 0;
+    char current[FSEL_PATH_BYTES] = "";
+    if (path[0] != '/' && (getcwd(current, sizeof current) == nullptr || current[0] != '/'))
+        return false;
+    const char* separator = path[0] == '/' || std::strcmp(current, "/") == 0 ? "" : "/";
+    const int written = std::snprintf(directory, size, "%s%s%.*s", current, separator, length, path);
+    return written > 0 && static_cast<size_t>(written) < size;
+}
+
+void open_library_named(const char* path)
+{
+    // a device or a pipe never ends as a library
+    if (names_device(path)) {
+        report_result(result_of_file(RESULT_OPEN_FAILED, ROLE_LIBRARY, path, 0, REFUSED_NOT_A_FILE));
         return;
-    note_library_saved();
-    preview_state = PreviewState{};
-    show_library(true);
-    preview_state.preview_frame = 1;
+    }
+    if (!reuse_library(path))
+        return;
+    char directory[FSEL_PATH_BYTES];
+    if (!directory_of(path, directory, sizeof directory))
+        return;
+    std::memcpy(file_path, directory, sizeof directory);
+    std::memcpy(save_path, directory, sizeof directory);
 }
 
 void cmd_save_library()

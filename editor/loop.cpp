@@ -118,9 +118,11 @@ int wait_command()
     }
 }
 
-void command_loop()
+void command_loop(const char* first_library)
 {
     ui_menu_bar(menu_tree, 1);
+    if (first_library)
+        open_library_named(first_library);
     for (;;) {
         const int code = wait_command();
         switch (command_action(code, workspace.library.frame_count)) {

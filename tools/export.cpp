@@ -2,6 +2,7 @@
 // the in-place preview draws them, written as Save writes a library.
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstring>
 
@@ -126,8 +127,21 @@ bool write_indexed_png(const std::string& path, const IndexedImage& image, const
         failure = tool_failure(PROBLEM_PNG_ENCODER, path);
         return false;
     }
-    const CoreResult written = write_file_as(path.c_str(), ROLE_OUTPUT, bytes);
-    if (!written.ok())
-        failure = core_failure(path, written);
-    return written.ok();
+    return write_output(path, bytes, nullptr, failure);
+}
+
+bool write_output(const std::string& path, std::span<const uint8_t> bytes, FILE* out, ToolFailure& failure)
+{
+    if (path != "-" || out == nullptr) {
+        const CoreResult written = write_file_as(path.c_str(), ROLE_OUTPUT, bytes);
+        if (!written.ok())
+            failure = core_failure(path, written);
+        return written.ok();
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fflush(out) != 0) {
+        failure = tool_failure(PROBLEM_STANDARD_OUTPUT, "standard output");
+        failure.error = errno;
+        return false;
+    }
+    return true;
 }

@@ -8,7 +8,6 @@
 
 #include "core/cycling.h"
 #include "core/encode.h"
-#include "core/file_io.h"
 #include "core/preview.h"
 #include "tools/tlbtool.h"
 
@@ -303,16 +302,4 @@ bool encode_preview_gif(const TileLibrary& library, const FrameSettings& setting
     }
     bytes = std::move(output.bytes);
     return true;
-}
-
-bool write_preview_gif(const std::string& path, const TileLibrary& library, const FrameSettings& settings,
-                       int centiseconds, int scale, ToolFailure& failure)
-{
-    std::vector<uint8_t> bytes;
-    if (!encode_preview_gif(library, settings, centiseconds, scale, bytes, failure))
-        return false;
-    const CoreResult written = write_file_as(path.c_str(), ROLE_OUTPUT, bytes);
-    if (!written.ok())
-        failure = core_failure(path, written);
-    return written.ok();
 }

@@ -1,7 +1,9 @@
 // tlbtool's subcommands: each starts from the editor's start-up state, runs
 // the core's flows as the editor's commands do, and saves or prints.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -27,16 +29,27 @@ static int report(FILE* err, ToolProblem problem, const std::string& file, int v
     return report(err, tool_failure(problem, file, value, second_value));
 }
 
-// A core refusal names the file it concerns: the library, the picture, or
-// the output file the core wrote.
-static int report(FILE* err, const ToolArguments& arguments, const CoreResult& result)
+static int report(FILE* err, const std::string& file, const CoreResult& result)
 {
-    std::string file = arguments.library_path;
-    if (result.role == ROLE_PICTURE)
-        file = arguments.picture_path;
-    else if (result.role == ROLE_OUTPUT)
-        file = result.path;
     return report(err, core_failure(file, result));
+}
+
+// What messages call PICTURE: its path, or "standard input" for -.
+static std::string picture_name(const ToolArguments& arguments)
+{
+    return arguments.picture_path == "-" ? "standard input" : arguments.picture_path;
+}
+
+// A refusal while a picture is cut into the library names the file it concerns.
+static int report_cut(FILE* err, const ToolArguments& arguments, const CoreResult& result)
+{
+    return report(err, result.role == ROLE_LIBRARY ? arguments.library_path : picture_name(arguments), result);
+}
+
+// The name an output goes by in a message.
+static std::string output_name(const std::string& path)
+{
+    return path == "-" ? "standard output" : path;
 }
 
 // [SECTION] Shared steps
@@ -45,7 +58,7 @@ static bool reuse(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
     CoreResult result = flow_reuse_library(work, arguments.library_path.c_str());
     if (!result.ok()) {
-        report(err, arguments, result);
+        report(err, arguments.library_path, result);
         return false;
     }
     return true;
@@ -55,7 +68,7 @@ static int save(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
     CoreResult result = flow_save_library(work, arguments.library_path.c_str());
     if (!result.ok())
-        return report(err, arguments, result);
+        return report(err, arguments.library_path, result);
     return 0;
 }
 
@@ -97,7 +110,24 @@ static FrameValues typed_values(const FrameValues& offered, const ToolArguments&
     return values;
 }
 
-// [SECTION] Subcommands
+// Reads the palette file at path into colors; false after one line on err
+// naming the file and, for a text file, the line at fault.
+static bool read_palette(const std::string& path, std::vector<RgbTriple>& colors, FILE* err)
+{
+    std::vector<uint8_t> bytes;
+    const CoreResult read = read_file_as(path.c_str(), ROLE_NONE, bytes, MAX_PALETTE_BYTES);
+    if (!read.ok()) {
+        report(err, path, read);
+        return false;
+    }
+    PaletteFault fault;
+    if (read_palette_file(bytes, palette_format_of_path(path), colors, fault))
+        return true;
+    ToolFailure failure = tool_failure(PROBLEM_PALETTE_FAULT, path, fault.line);
+    failure.detail = fault.text;
+    report(err, failure);
+    return false;
+}
 
 // True when both paths name one existing file (through links too).
 static bool same_file(const std::string& first, const std::string& second)
@@ -107,22 +137,120 @@ static bool same_file(const std::string& first, const std::string& second)
            a.st_ino == b.st_ino;
 }
 
+// [SECTION] Pictures
+
+// The picture's bytes, from its file or, for -, from standard input.
+static bool read_picture(const ToolArguments& arguments, std::vector<uint8_t>& bytes, FILE* err)
+{
+    CoreResult result;
+    if (arguments.picture_path != "-") {
+        result = read_picture_file(arguments.picture_path.c_str(), bytes);
+    } else if (::isatty(STDIN_FILENO)) {
+        report(err, PROBLEM_PICTURE_IS_TERMINAL, picture_name(arguments));
+        return false;
+    } else {
+        result = read_picture_stream(STDIN_FILENO, "standard input", bytes);
+    }
+    if (!result.ok())
+        report(err, picture_name(arguments), result);
+    return result.ok();
+}
+
+// The picture's frames, at the frame --frame asks for; with --all-frames the
+// count checked against what the library can still take.
+static bool open_frames(const ToolArguments& arguments, const std::vector<uint8_t>& bytes, int frames_before,
+                        PictureFrames& frames, FILE* err)
+{
+    // the frames of a new library share the colours they bring, unless a master palette gives them
+    const bool shared_colors = arguments.all_frames && arguments.command == TOOL_NEW && arguments.palette_path.empty();
+    CoreResult result = open_picture_frames(bytes, shared_colors, frames);
+    if (result.ok() && arguments.picture_frame > 1)
+        result = seek_picture_frame(frames, arguments.picture_frame);
+    if (!result.ok()) {
+        report(err, picture_name(arguments), result);
+        return false;
+    }
+    if (arguments.all_frames && frames_before + frames.count > MAX_FRAMES) {
+        report(err, PROBLEM_TOO_MANY_FRAMES,
+               arguments.command == TOOL_NEW ? picture_name(arguments) : arguments.library_path, frames.count,
+               frames_before + frames.count);
+        return false;
+    }
+    return true;
+}
+
+// Frames keep whole groups of 4 columns: one line on stderr when the window
+// loses its last columns, so that nobody misses them.
+static void note_columns_left_out(const Workspace& work, const FrameValues& values, const ToolArguments& arguments,
+                                  FILE* err)
+{
+    const int left_out = cut_columns_left_out(work.pending.picture, values);
+    if (left_out == 0)
+        return;
+    const int width = std::min(values.cut_width, work.pending.picture.width - values.cut_x);
+    report(err, NOTE_COLUMNS_LEFT_OUT, picture_name(arguments), width, left_out);
+}
+
+// The frames after the first of --all-frames, each added as Add would with
+// the same window and hot spot.
+static int add_following_frames(Workspace& work, const ToolArguments& arguments, PictureFrames& frames, FILE* err)
+{
+    while (frames.next <= frames.count) {
+        Picture picture{};
+        FrameValues offered{};
+        CoreResult result = next_picture_frame(frames, picture);
+        // onto a master palette every frame is mapped by the colours it shows
+        if (result.ok() && !arguments.palette_path.empty())
+            palette_to_truecolor(picture);
+        if (result.ok())
+            result = flow_add_take(work, picture, offered);
+        if (result.ok()) {
+            FrameValues values = typed_values(offered, arguments);
+            // New's methods are for the base; the frames after it are mapped or delta frames
+            if (arguments.command == TOOL_NEW)
+                values.method_choice =
+                    arguments.has_method && arguments.method == METHOD_MAPPED ? METHOD_MAPPED : METHOD_DELTA;
+            result = flow_add_finish(work, values);
+        }
+        close_picture(work.pending.picture);
+        if (!result.ok())
+            return report_cut(err, arguments, result);
+    }
+    return 0;
+}
+
+// [SECTION] Subcommands
+
 static int run_new(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
     if (!method_allowed(arguments, err))
-        return 1;
-    FrameValues offered{};
-    CoreResult result = flow_new_open(work, arguments.picture_path.c_str(), offered);
-    if (!result.ok())
-        return report(err, arguments, result);
-    if (same_file(arguments.library_path, arguments.picture_path)) {
-        close_picture(work.pending.picture);
+        return EXIT_USAGE;
+    if (arguments.picture_path != "-" && same_file(arguments.library_path, arguments.picture_path))
         return report(err, PROBLEM_LIBRARY_IS_PICTURE, arguments.library_path);
-    }
-    result = flow_new_finish(work, typed_values(offered, arguments));
+    std::vector<uint8_t> bytes;
+    PictureFrames frames;
+    if (!read_picture(arguments, bytes, err) || !open_frames(arguments, bytes, 0, frames, err))
+        return 1;
+    std::vector<RgbTriple> master;
+    if (!arguments.palette_path.empty() && !read_palette(arguments.palette_path, master, err))
+        return 1;
+    Picture picture{};
+    FrameValues offered{};
+    CoreResult result = next_picture_frame(frames, picture);
+    if (result.ok())
+        result =
+            master.empty() ? flow_new_take(work, picture, offered) : flow_new_take_onto(work, picture, master, offered);
+    if (!result.ok())
+        return report(err, picture_name(arguments), result);
+    const FrameValues values = typed_values(offered, arguments);
+    result = flow_new_finish(work, values);
+    if (result.ok())
+        note_columns_left_out(work, values, arguments, err);
     close_picture(work.pending.picture);
     if (!result.ok())
-        return report(err, arguments, result);
+        return report(err, picture_name(arguments), result);
+    if (arguments.all_frames && add_following_frames(work, arguments, frames, err) != 0)
+        return 1;
     return save(work, arguments, err);
 }
 
@@ -140,13 +268,11 @@ static bool cell_is_empty(const Picture& picture, const SheetCell& cell, const T
 // One frame per whole cell of the sheet opened by flow_add_open.
 static int add_sheet(Workspace& work, const ToolArguments& arguments, const FrameValues& offered, FILE* err)
 {
-    if (arguments.grid_width % 4 != 0)
-        return report(err, PROBLEM_GRID_WIDTH, "--grid");
     SheetGrid grid = sheet_grid(work.settings.picture_width, work.settings.picture_height, arguments.grid_width,
                                 arguments.grid_height);
     int64_t cell_count = static_cast<int64_t>(grid.columns) * grid.rows;
     if (cell_count == 0)
-        return report(err, PROBLEM_SHEET_TOO_SMALL, arguments.picture_path);
+        return report(err, PROBLEM_SHEET_TOO_SMALL, picture_name(arguments));
     int added = 0;
     for (int64_t index = 0; index < cell_count; index++) {
         SheetCell cell = sheet_cell(grid, index);
@@ -159,22 +285,34 @@ static int add_sheet(Workspace& work, const ToolArguments& arguments, const Fram
         values.cut_height = arguments.grid_height;
         CoreResult result = flow_add_finish(work, values);
         if (!result.ok())
-            return report(err, arguments, result);
+            return report_cut(err, arguments, result);
         added++;
     }
     if (added == 0)
-        return report(err, PROBLEM_SHEET_EMPTY, arguments.picture_path);
+        return report(err, PROBLEM_SHEET_EMPTY, picture_name(arguments));
     return 0;
 }
 
 static int run_add(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
-    if (!method_allowed(arguments, err) || !reuse(work, arguments, err))
+    if (!method_allowed(arguments, err))
+        return EXIT_USAGE;
+    if (!reuse(work, arguments, err))
         return 1;
     FrameValues offered{};
-    CoreResult result = flow_add_open(work, arguments.picture_path.c_str(), offered);
+    CoreResult result = flow_add_room(work.library);
     if (!result.ok())
-        return report(err, arguments, result);
+        return report(err, arguments.library_path, result);
+    std::vector<uint8_t> bytes;
+    PictureFrames frames;
+    if (!read_picture(arguments, bytes, err) || !open_frames(arguments, bytes, work.library.frame_count, frames, err))
+        return 1;
+    Picture picture{};
+    result = next_picture_frame(frames, picture);
+    if (result.ok())
+        result = flow_add_take(work, picture, offered);
+    if (!result.ok())
+        return report_cut(err, arguments, result);
     int status = 0;
     if (!arguments.has_grid && !arguments.has_cut && (offered.cut_width <= 0 || offered.cut_height <= 0)) {
         close_picture(work.pending.picture);
@@ -183,11 +321,16 @@ static int run_add(Workspace& work, const ToolArguments& arguments, FILE* err)
     if (arguments.has_grid) {
         status = add_sheet(work, arguments, offered, err);
     } else {
-        result = flow_add_finish(work, typed_values(offered, arguments));
-        if (!result.ok())
-            status = report(err, arguments, result);
+        const FrameValues values = typed_values(offered, arguments);
+        result = flow_add_finish(work, values);
+        if (result.ok())
+            note_columns_left_out(work, values, arguments, err);
+        else
+            status = report_cut(err, arguments, result);
     }
     close_picture(work.pending.picture);
+    if (status == 0 && arguments.all_frames)
+        status = add_following_frames(work, arguments, frames, err);
     if (status != 0)
         return status;
     return save(work, arguments, err);
@@ -202,7 +345,7 @@ static int run_copy(Workspace& work, const ToolArguments& arguments, FILE* err)
         return report(err, PROBLEM_NO_SUCH_FRAME, arguments.library_path, arguments.frame_number,
                       work.library.frame_count);
     if (!result.ok())
-        return report(err, arguments, result);
+        return report(err, arguments.library_path, result);
     return save(work, arguments, err);
 }
 
@@ -212,7 +355,7 @@ static int run_cut(Workspace& work, const ToolArguments& arguments, FILE* err)
         return 1;
     CoreResult result = flow_cut_frame(work);
     if (!result.ok())
-        return report(err, arguments, result);
+        return report(err, arguments.library_path, result);
     return save(work, arguments, err);
 }
 
@@ -232,7 +375,7 @@ static int run_cycle(Workspace& work, const ToolArguments& arguments, FILE* err)
         result = flow_set_cycle_range(work, arguments.range_index, range);
     }
     if (!result.ok())
-        return report(err, arguments, result);
+        return report(err, arguments.library_path, result);
     return save(work, arguments, err);
 }
 
@@ -250,7 +393,7 @@ static int run_check(const ToolArguments& arguments, FILE* out, FILE* err)
     std::vector<uint8_t> bytes;
     const CoreResult read = read_file_as(arguments.library_path.c_str(), ROLE_LIBRARY, bytes);
     if (!read.ok())
-        return report(err, arguments, read);
+        return report(err, arguments.library_path, read);
     std::vector<LibraryFault> faults;
     find_library_faults(bytes, faults);
     for (const LibraryFault& fault : faults)
@@ -294,22 +437,93 @@ static int run_export(Workspace& work, const ToolArguments& arguments, FILE* err
     return 0;
 }
 
-static int run_gif(Workspace& work, const ToolArguments& arguments, FILE* err)
+static int run_gif(Workspace& work, const ToolArguments& arguments, FILE* out, FILE* err)
 {
     if (!reuse(work, arguments, err))
         return 1;
-    if (same_file(arguments.library_path, arguments.output_path))
+    if (arguments.output_path != "-" && same_file(arguments.library_path, arguments.output_path))
         return report(err, PROBLEM_OUTPUT_IS_LIBRARY, arguments.output_path);
     const int centiseconds = arguments.has_seconds ? arguments.centiseconds : default_gif_centiseconds(work.library);
     ToolFailure failure;
-    if (!write_preview_gif(arguments.output_path, work.library, work.settings, centiseconds,
-                           arguments.scale > 0 ? arguments.scale : 1, failure)) {
-        // nothing to show is the library's fault; the rest concern the output
-        if (failure.file.empty())
-            failure.file = failure.problem == PROBLEM_NOTHING_TO_SHOW ? arguments.library_path : arguments.output_path;
+    std::vector<uint8_t> bytes;
+    if (!encode_preview_gif(work.library, work.settings, centiseconds, arguments.scale > 0 ? arguments.scale : 1, bytes,
+                            failure)) {
+        // nothing to show is the library's fault; giflib's concern the output
+        failure.file =
+            failure.problem == PROBLEM_NOTHING_TO_SHOW ? arguments.library_path : output_name(arguments.output_path);
         return report(err, failure);
     }
+    if (!write_output(arguments.output_path, bytes, out, failure))
+        return report(err, failure);
     return 0;
+}
+
+static int run_thumbnail(Workspace& work, const ToolArguments& arguments, FILE* out, FILE* err)
+{
+    if (!reuse(work, arguments, err))
+        return 1;
+    if (arguments.output_path != "-" && same_file(arguments.library_path, arguments.output_path))
+        return report(err, PROBLEM_OUTPUT_IS_LIBRARY, arguments.output_path);
+    IndexedImage image;
+    ToolFailure failure;
+    if (!thumbnail_image(work.library, arguments.size > 0 ? arguments.size : DEFAULT_THUMBNAIL_SIZE, image, failure)) {
+        failure.file = arguments.library_path;
+        return report(err, failure);
+    }
+    std::vector<uint8_t> bytes;
+    if (!encode_indexed_png(image, export_palette(work.library), true, bytes))
+        return report(err, PROBLEM_PNG_ENCODER, output_name(arguments.output_path));
+    if (!write_output(arguments.output_path, bytes, out, failure))
+        return report(err, failure);
+    return 0;
+}
+
+// The name a palette file gives its colours: the library's file name, cut to
+// 32 characters, with no '|', '[' or ']'.
+static std::string palette_name(const std::string& path)
+{
+    std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    for (char& c : name)
+        if (c == '|' || c == ']' || c == '[')
+            c = '_';
+    if (name.size() > 32)
+        name.resize(32);
+    return name;
+}
+
+static int run_palette(Workspace& work, const ToolArguments& arguments, FILE* out, FILE* err)
+{
+    if (!reuse(work, arguments, err))
+        return 1;
+    if (arguments.output_path != "-" && same_file(arguments.library_path, arguments.output_path))
+        return report(err, PROBLEM_OUTPUT_IS_LIBRARY, arguments.output_path);
+    const int count = std::min<int>(work.library.info.color_count, MAX_COLORS);
+    if (count == 0)
+        return report(err, PROBLEM_NO_COLORS_TO_WRITE, arguments.library_path);
+    std::string name = palette_name(arguments.library_path);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tlb") == 0)
+        name.resize(name.size() - 4);
+    std::vector<uint8_t> bytes;
+    if (!write_palette_file(std::span(work.library.library_colors).first(static_cast<size_t>(count)),
+                            arguments.palette_format, name, bytes))
+        return report(err, PROBLEM_PALETTE_ENCODER, output_name(arguments.output_path));
+    ToolFailure failure;
+    if (!write_output(arguments.output_path, bytes, out, failure))
+        return report(err, failure);
+    return 0;
+}
+
+static int run_recolour(Workspace& work, const ToolArguments& arguments, FILE* err)
+{
+    if (!reuse(work, arguments, err))
+        return 1;
+    std::vector<RgbTriple> colors;
+    if (!read_palette(arguments.palette_path, colors, err))
+        return 1;
+    CoreResult result = flow_recolor(work, colors);
+    if (!result.ok())
+        return report(err, arguments.palette_path, result);
+    return save(work, arguments, err);
 }
 
 // [SECTION] Entry points
@@ -317,7 +531,7 @@ static int run_gif(Workspace& work, const ToolArguments& arguments, FILE* err)
 static bool changes_library(ToolCommand command)
 {
     return command == TOOL_NEW || command == TOOL_ADD || command == TOOL_COPY || command == TOOL_CUT ||
-           command == TOOL_CYCLE;
+           command == TOOL_CYCLE || command == TOOL_RECOLOUR;
 }
 
 int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
@@ -336,7 +550,7 @@ int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
         lock_file(arguments.library_path.c_str(), LIBRARY_LOCK_WAIT_MS, lock) == LOCK_BUSY) {
         CoreResult busy = result_of_file(RESULT_LIBRARY_BUSY, ROLE_LIBRARY, arguments.library_path.c_str(), 0);
         busy.value = LIBRARY_LOCK_WAIT_MS;
-        return report(err, arguments, busy);
+        return report(err, arguments.library_path, busy);
     }
     // a fresh workspace for every run: the editor's start-up state
     auto work = std::make_unique<Workspace>();
@@ -349,7 +563,10 @@ int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
     case TOOL_INFO: return run_info(*work, arguments, out, err);
     case TOOL_CHECK: return run_check(arguments, out, err);
     case TOOL_EXPORT: return run_export(*work, arguments, err);
-    case TOOL_GIF: return run_gif(*work, arguments, err);
+    case TOOL_GIF: return run_gif(*work, arguments, out, err);
+    case TOOL_THUMBNAIL: return run_thumbnail(*work, arguments, out, err);
+    case TOOL_PALETTE: return run_palette(*work, arguments, out, err);
+    case TOOL_RECOLOUR: return run_recolour(*work, arguments, err);
     case TOOL_NONE: break;
     }
     return 1;
@@ -364,7 +581,7 @@ int tool_main(int argc, char** argv, FILE* out, FILE* err)
     std::string error;
     if (!parse_arguments(words, arguments, error)) {
         std::fprintf(err, "tlbtool: %s\n", error.c_str());
-        return 1;
+        return EXIT_USAGE;
     }
     int status = run_tool(arguments, out, err);
     if (std::fflush(out) != 0 && status == 0)

@@ -11,20 +11,24 @@
 #include <vector>
 
 #include "core/library.h"
+#include "core/palette_file.h"
 
 // [SECTION] Command line
 
 enum ToolCommand {
-    TOOL_NONE = 0,  // no subcommand: print the overview
-    TOOL_NEW,       // new LIB PICTURE
-    TOOL_ADD,       // add LIB PICTURE | add LIB SHEET --grid W,H
-    TOOL_COPY,      // copy LIB N
-    TOOL_CUT,       // cut LIB
-    TOOL_CYCLE,     // cycle LIB LETTER ...
-    TOOL_INFO,      // info LIB
-    TOOL_CHECK,     // check LIB
-    TOOL_EXPORT,    // export LIB DIR [--raw]
-    TOOL_GIF,       // gif LIB OUT.gif [--seconds S] [--scale N]
+    TOOL_NONE = 0,   // no subcommand: print the overview
+    TOOL_NEW,        // new LIB PICTURE [--frame K | --all-frames]
+    TOOL_ADD,        // add LIB PICTURE [--frame K | --all-frames] | add LIB SHEET --grid W,H
+    TOOL_COPY,       // copy LIB N
+    TOOL_CUT,        // cut LIB
+    TOOL_CYCLE,      // cycle LIB LETTER ...
+    TOOL_INFO,       // info LIB
+    TOOL_CHECK,      // check LIB
+    TOOL_EXPORT,     // export LIB DIR [--raw]
+    TOOL_GIF,        // gif LIB OUT.gif [--seconds S] [--scale N] [--frame-ms N]
+    TOOL_THUMBNAIL,  // thumbnail LIB OUT.png [--size N]
+    TOOL_PALETTE,    // palette LIB OUT [--format F]
+    TOOL_RECOLOUR,   // recolour LIB PALETTE
 };
 
 enum RangeDirection { RANGE_FORWARDS = 0, RANGE_BACKWARDS = 1 };
@@ -47,6 +51,8 @@ struct ToolArguments {
     bool has_grid;                            // --grid given (add)
     int grid_width, grid_height;              // --grid W,H
     bool skip_empty;                          // --skip-empty (add --grid)
+    int picture_frame;                        // --frame K (new, add); 0 when not given
+    bool all_frames;                          // --all-frames (new, add)
     int frame_number;                         // copy: 1-based N
     int range_index;                          // cycle: 0 (A) to 11 (L)
     bool range_off;                           // cycle LETTER off
@@ -57,7 +63,19 @@ struct ToolArguments {
     bool has_seconds;                         // --seconds given (gif)
     int centiseconds;                         // --seconds S, in hundredths
     int scale;                                // --scale N (gif); 0 when not given
+    int frame_ms;                             // --frame-ms N (gif): the preview's pace; 0 when not given
+    int size;                                 // --size N (thumbnail); 0 when not given
+    std::string palette_path;                 // --palette FILE (new), PALETTE (recolour)
+    PaletteFormat palette_format;             // palette: --format F, else OUT's extension (hex for -)
+    bool json;                                // --json (info, check)
+    bool sheet;                               // --sheet (export)
 };
+
+// Exit statuses: done; a refusal, a file that cannot be used or a fault that
+// check found; a bad command line.
+constexpr int EXIT_DONE = 0;
+constexpr int EXIT_REFUSED = 1;
+constexpr int EXIT_USAGE = 2;
 
 // Reads the words after the program name. On a bad command line returns false
 // and sets `error` to "WORD: reason" (WORD the subcommand or the word at fault).
@@ -75,43 +93,50 @@ const char* version_text();
 // fails when another writer keeps it for LIBRARY_LOCK_WAIT_MS.
 int run_tool(const ToolArguments& arguments, FILE* out, FILE* err);
 
-// The whole program: parse, run, exit status (0 done, 1 any error).
+// The whole program: parse, run, exit status (EXIT_DONE, EXIT_REFUSED or EXIT_USAGE).
 int tool_main(int argc, char** argv, FILE* out, FILE* err);
 
 // [SECTION] Messages
 
-// What made a run fail, as facts; failure_line words it. A new kind of failure
+// What a run reports, as facts; failure_line words it. A new kind of message
 // is one entry here and one case in messages.cpp.
 enum ToolProblem {
     PROBLEM_CORE = 0,             // result: a refusal of the core's
     PROBLEM_METHOD_FOR_NEW,       // --method with new other than 16, 18 or 21
     PROBLEM_METHOD_FOR_ADD,       // --method with add other than 23 or 21
     PROBLEM_LIBRARY_IS_PICTURE,   // new LIB PICTURE naming one file twice
-    PROBLEM_GRID_WIDTH,           // --grid W not a multiple of 4
+    PROBLEM_PICTURE_IS_TERMINAL,  // - for the picture with a terminal on standard input
+    PROBLEM_TOO_MANY_FRAMES,      // --all-frames: value frames would make second_value
     PROBLEM_SHEET_TOO_SMALL,      // the sheet holds no whole cell of the grid
     PROBLEM_SHEET_EMPTY,          // --skip-empty left no cell
     PROBLEM_NO_WINDOW_SIZE,       // add without --cut to a library whose frame 1 has no picture
     PROBLEM_NO_SUCH_FRAME,        // copy N: value N, second_value the frame count
     PROBLEM_NOT_A_DIRECTORY,      // export DIR names something else
     PROBLEM_DIRECTORY_NOT_MADE,   // export DIR could not be made: error
-    PROBLEM_OUTPUT_IS_LIBRARY,    // gif OUT naming the library
+    PROBLEM_OUTPUT_IS_LIBRARY,    // the output file named is the library
     PROBLEM_NOTHING_TO_SHOW,      // gif: no frame has pixels
+    PROBLEM_NO_FRAMES_TO_SHOW,    // thumbnail: the library has no frames
+    PROBLEM_FIRST_FRAME_EMPTY,    // thumbnail: frame 1 has no pixels
+    PROBLEM_NO_COLORS_TO_WRITE,   // palette: the library has no colours
+    PROBLEM_PALETTE_FAULT,        // a palette file's fault: detail, on line value (0: the file as a whole)
     PROBLEM_GIF_ENCODER,          // giflib failed: detail its message, empty when it gave none
-    PROBLEM_PNG_ENCODER,          // libpng failed to encode an exported picture
+    PROBLEM_PNG_ENCODER,          // libpng failed to encode a picture
+    PROBLEM_PALETTE_ENCODER,      // a palette file could not be made
     PROBLEM_NO_PICTURE_TO_WRITE,  // an exported picture without pixels
-    PROBLEM_STANDARD_OUTPUT,      // writing standard output failed
+    PROBLEM_STANDARD_OUTPUT,      // writing standard output failed: error
+    NOTE_COLUMNS_LEFT_OUT,        // not a failure: a window value wide loses its last second_value columns
 };
 
 struct ToolFailure {
     ToolProblem problem = PROBLEM_CORE;
-    std::string file;                 // what the line names: a path, an option ("--grid")
+    std::string file;                 // what the line names: a path, an option ("--method"), "standard input"
     CoreResult result;                // PROBLEM_CORE: the core's result
     int value = 0, second_value = 0;  // the numbers the problem speaks of
     int error = 0;                    // errno of the call that failed; 0 when none did
-    std::string detail;               // a library's own message (giflib)
+    std::string detail;               // a library's or a file reader's own words (giflib, a palette's fault)
 };
 
-// A failure of file; from a core result, or one of tlbtool's own.
+// A message about file: from a core result, or one of tlbtool's own.
 ToolFailure core_failure(const std::string& file, const CoreResult& result);
 ToolFailure tool_failure(ToolProblem problem, const std::string& file, int value = 0, int second_value = 0);
 
@@ -169,10 +194,35 @@ IndexedImage export_image(const TileLibrary& library, const FrameSettings& setti
 bool encode_indexed_png(const IndexedImage& image, const std::array<RgbTriple, 256>& palette, bool transparent_zero,
                         std::vector<uint8_t>& bytes);
 
+// Writes bytes to the output the user named: "-" is out (standard output),
+// anything else a file written as Save writes a library. False on failure,
+// with failure naming the output ("standard output" for -).
+bool write_output(const std::string& path, std::span<const uint8_t> bytes, FILE* out, ToolFailure& failure);
+
 // Writes the PNG of image as `path` as Save writes a library. False on
 // failure, with `failure` set and nothing left at `path` that was not there.
 bool write_indexed_png(const std::string& path, const IndexedImage& image, const std::array<RgbTriple, 256>& palette,
                        bool transparent_zero, ToolFailure& failure);
+
+// [SECTION] Thumbnails
+
+constexpr int DEFAULT_THUMBNAIL_SIZE = 128;  // what a file manager asks for most
+constexpr int MAX_THUMBNAIL_SIZE = 4096;
+
+// The whole number a picture of width x height is enlarged by (positive) or
+// reduced by (negative: every block of that many pixels a side becomes one)
+// so that it is as large as fits in size x size.
+int thumbnail_factor(int width, int height, int size);
+
+// image enlarged or reduced by thumbnail_factor; a reduced pixel takes the
+// colour at the middle of its block.
+IndexedImage fit_thumbnail(const IndexedImage& image, int size);
+
+// Frame 1 of library as Reuse shows it (decoded, a reference followed) fitted
+// into size x size. False, with failure set (PROBLEM_NO_FRAMES_TO_SHOW,
+// PROBLEM_FIRST_FRAME_EMPTY; its file left empty), when the library has no
+// frames or frame 1 no pixels.
+bool thumbnail_image(const TileLibrary& library, int size, IndexedImage& image, ToolFailure& failure);
 
 // [SECTION] Animated GIF
 
@@ -187,9 +237,3 @@ int default_gif_centiseconds(const TileLibrary& library);
 // its file left empty), when no frame has pixels or giflib fails.
 bool encode_preview_gif(const TileLibrary& library, const FrameSettings& settings, int centiseconds, int scale,
                         std::vector<uint8_t>& bytes, ToolFailure& failure);
-
-// encode_preview_gif written as path as Save writes a library. False on
-// failure, with failure set (naming path, or nothing for a library with
-// nothing to show) and nothing left at path that was not there.
-bool write_preview_gif(const std::string& path, const TileLibrary& library, const FrameSettings& settings,
-                       int centiseconds, int scale, ToolFailure& failure);

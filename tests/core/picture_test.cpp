@@ -171,14 +171,16 @@ TEST_F(CorePicture, RefusalsChangeNothing)
     Bytes short_pcx = make_pcx(16, 8, random_pixels(random, 128, 256), 0, 0, 1, 16, false);
     short_pcx.erase(short_pcx.end() - 10, short_pcx.end());
     Bytes narrow_rows = make_pcx(8, 2, Bytes(16, 1), 0, 0, 1, 4);
-    Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0};
+    Bytes gif_header_only = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0};
+    Bytes bmp = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0};
     struct RefusalCase {
         const char* name;
         Bytes bytes;
         ResultCode code;
     };
     const RefusalCase cases[] = {
-        {"gif", gif, RESULT_UNSUPPORTED_FORMAT},
+        {"bmp", bmp, RESULT_UNSUPPORTED_FORMAT},
+        {"gif header only", gif_header_only, RESULT_GIF_ERROR},
         {"tiny", {0x89, 'P'}, RESULT_UNSUPPORTED_FORMAT},
         {"rgb png of 256 colours", many_colors, RESULT_TOO_MANY_COLORS},
         {"truncated png", truncated_png, RESULT_PNG_ERROR},

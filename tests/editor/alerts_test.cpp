@@ -112,25 +112,25 @@ TEST(EditorAlerts, TheDesignsTextsComeFromTheFlows)
 {
     char folder[] = "/tmp/morvek-alerts-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string odd = std::string(folder) + "/odd.tlb", gif = std::string(folder) + "/p.png";
+    const std::string odd = std::string(folder) + "/odd.tlb", bmp = std::string(folder) + "/p.png";
     std::FILE* file = std::fopen(odd.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     const char header[] = "HLIB\x1c\0\0\0\1\0\0\0NOPE\x18\0\0\0\0\0\0\0\1\0\0\0\0\0\0\0";
     std::fwrite(header, 1, sizeof header - 1, file);
     std::fclose(file);
-    file = std::fopen(gif.c_str(), "wb");
+    file = std::fopen(bmp.c_str(), "wb");
     ASSERT_NE(file, nullptr);
-    std::fputs("GIF89a\1\0\1\0", file);
+    std::fputs("BM:\1\1\1\1\1\1", file);
     std::fclose(file);
 
     auto work = std::make_unique<Workspace>();
     EXPECT_EQ(alert_text(flow_reuse_library(*work, odd.c_str())), "[0][odd.tlb|not a tile][OK]");
     FrameValues offered{};
-    EXPECT_EQ(alert_text(flow_new_open(*work, gif.c_str(), offered)), "[0][Unsupported|format][OK]");
+    EXPECT_EQ(alert_text(flow_new_open(*work, bmp.c_str(), offered)), "[0][Unsupported|format][OK]");
     EXPECT_EQ(alert_text(flow_reuse_library(*work, (std::string(folder) + "/none.tlb").c_str())),
               "[0][Can't open|none.tlb][OK]");
     ::unlink(odd.c_str());
-    ::unlink(gif.c_str());
+    ::unlink(bmp.c_str());
     ::rmdir(folder);
 }
 

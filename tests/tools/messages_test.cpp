@@ -18,7 +18,7 @@ TEST(ToolMessages, EachFailureHasItsLine)
     CoreResult damaged = result_of_file(RESULT_BAD_LIBRARY, ROLE_LIBRARY, "a.tlb", 0);
     damaged.detail = "frame 2: refers to no frame";
     CoreResult png = result_of(RESULT_PNG_ERROR, ROLE_PICTURE);
-    png.detail = "IHDR: CRC error";
+    png.detail = "libpng: IHDR: CRC error";
     CoreResult busy = result_of(RESULT_LIBRARY_BUSY, ROLE_LIBRARY, 5000);
     ToolFailure directory = tool_failure(PROBLEM_DIRECTORY_NOT_MADE, "out");
     directory.error = EACCES;
