@@ -40,7 +40,8 @@ static const char help_text[] = "usage: morvek [--scale N] [--fullscreen] [--hel
                                 "\n"
                                 "A library changed since the last Save or Reuse is kept when the editor ends,\n"
                                 "however it ends, in $XDG_STATE_HOME/morvek/ (~/.local/state/morvek/ without\n"
-                                "it) as unsaved-YYYYMMDD-HHMMSS.tlb; open it with Reuse and its whole path.\n"
+                                "it) as unsaved-YYYYMMDD-HHMMSS.tlb; open it with morvek PATH, or with Reuse\n"
+                                "and its whole path.\n"
                                 "\n"
                                 "Exit status: 0 when the editor is left, 1 when no window can be opened or the\n"
                                 "display went away, 2 for a bad option or scale, 128 + N after signal N.\n";
