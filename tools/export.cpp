@@ -68,6 +68,15 @@ IndexedImage export_image(const TileLibrary& library, const FrameSettings& setti
     return canvas;
 }
 
+HotSpot export_hot_spot(const TileLibrary& library, const FrameSettings& settings, int index, bool raw)
+{
+    std::vector<uint8_t> pixels;
+    FrameRecord shown{};
+    const bool over_base = !(raw || index == 0 || settings.independent_frames);
+    decode_library_frame(library, over_base ? 0 : index, pixels, shown);
+    return HotSpot{shown.x_disp, shown.y_disp};
+}
+
 // [SECTION] Writing the PNG
 
 static void append_png_bytes(png_structp png, png_bytep data, size_t length)

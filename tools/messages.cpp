@@ -128,6 +128,10 @@ static std::string reason(const ToolFailure& failure)
     case PROBLEM_PNG_ENCODER: return "PNG: could not encode the picture";
     case PROBLEM_PALETTE_ENCODER: return "could not encode the palette";
     case PROBLEM_NO_PICTURE_TO_WRITE: return "no picture to write";
+    case PROBLEM_SHEET_TOO_LARGE:
+        return "the sheet would be " + std::to_string(failure.value) + " x " + std::to_string(failure.second_value) +
+               " pixels, more than a picture may have (32767 a side, 64 Mi in all)";
+    case PROBLEM_NOT_REMOVED: return std::string("Can't remove (") + std::strerror(failure.error) + ")";
     case PROBLEM_STANDARD_OUTPUT:
         return failure.error != 0 ? std::string("write failed: ") + std::strerror(failure.error) : "write failed";
     case NOTE_COLUMNS_LEFT_OUT: return columns_left_out(failure);

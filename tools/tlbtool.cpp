@@ -383,7 +383,8 @@ static int run_info(Workspace& work, const ToolArguments& arguments, FILE* out, 
 {
     if (!reuse(work, arguments, err))
         return 1;
-    std::string text = format_info(work.library, arguments.library_path);
+    std::string text = arguments.json ? format_info_json(work.library, arguments.library_path)
+                                      : format_info(work.library, arguments.library_path);
     std::fwrite(text.data(), 1, text.size(), out);
     return 0;
 }
@@ -396,8 +397,13 @@ static int run_check(const ToolArguments& arguments, FILE* out, FILE* err)
         return report(err, arguments.library_path, read);
     std::vector<LibraryFault> faults;
     find_library_faults(bytes, faults);
-    for (const LibraryFault& fault : faults)
-        std::fprintf(out, "%s: %s\n", arguments.library_path.c_str(), fault.text.c_str());
+    if (arguments.json) {
+        const std::string text = format_check_json(arguments.library_path, faults);
+        std::fwrite(text.data(), 1, text.size(), out);
+    } else {
+        for (const LibraryFault& fault : faults)
+            std::fprintf(out, "%s: %s\n", arguments.library_path.c_str(), fault.text.c_str());
+    }
     return faults.empty() ? 0 : 1;
 }
 
@@ -418,23 +424,82 @@ static bool make_directory(const std::string& path, ToolFailure& failure)
     return true;
 }
 
-static int run_export(Workspace& work, const ToolArguments& arguments, FILE* err)
+static std::string frame_file_name(int index)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%03d.png", index + 1);
+    return name;
+}
+
+// The frame files an earlier export of a longer library left behind, and
+// nothing else: only regular files of those names.
+static int remove_stale_frames(const std::string& directory, int frame_count, FILE* err)
+{
+    for (int index = frame_count; index < MAX_FRAMES; index++) {
+        const std::string path = directory + "/" + frame_file_name(index);
+        struct stat status;
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        if (::unlink(path.c_str()) != 0) {
+            ToolFailure failure = tool_failure(PROBLEM_NOT_REMOVED, path);
+            failure.error = errno;
+            return report(err, failure);
+        }
+    }
+    return 0;
+}
+
+// Every frame in one sheet PNG and its layout as JSON beside it; to
+// standard output the PNG alone.
+static int export_sheet(Workspace& work, const ToolArguments& arguments, FILE* out, FILE* err)
+{
+    if (work.library.frame_count == 0)
+        return report(err, PROBLEM_NO_FRAMES_TO_SHOW, arguments.library_path);
+    std::vector<IndexedImage> frames;
+    std::vector<HotSpot> hot_spots;
+    for (int index = 0; index < work.library.frame_count; index++) {
+        frames.push_back(export_image(work.library, work.settings, index, arguments.raw));
+        hot_spots.push_back(export_hot_spot(work.library, work.settings, index, arguments.raw));
+    }
+    const SheetLayout layout = sheet_layout(frames);
+    IndexedImage sheet;
+    ToolFailure failure;
+    if (!compose_sheet(frames, layout, sheet, failure)) {
+        failure.file = arguments.library_path;
+        return report(err, failure);
+    }
+    std::vector<uint8_t> bytes;
+    if (!encode_indexed_png(sheet, export_palette(work.library), arguments.raw, bytes))
+        return report(err, PROBLEM_PNG_ENCODER, output_name(arguments.directory));
+    if (arguments.directory == "-")
+        return write_output("-", bytes, out, failure) ? 0 : report(err, failure);
+    const std::string image = arguments.directory + "/sheet.png";
+    if (!write_output(image, bytes, nullptr, failure))
+        return report(err, failure);
+    const std::string json = arguments.directory + "/sheet.json";
+    const std::string text = sheet_json(frames, hot_spots, layout, "sheet.png");
+    if (!write_output(json, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), nullptr, failure))
+        return report(err, failure);
+    return 0;
+}
+
+static int run_export(Workspace& work, const ToolArguments& arguments, FILE* out, FILE* err)
 {
     if (!reuse(work, arguments, err))
         return 1;
     ToolFailure failure;
-    if (!make_directory(arguments.directory, failure))
+    if (arguments.directory != "-" && !make_directory(arguments.directory, failure))
         return report(err, failure);
+    if (arguments.sheet)
+        return export_sheet(work, arguments, out, err);
     std::array<RgbTriple, 256> palette = export_palette(work.library);
     for (int index = 0; index < work.library.frame_count; index++) {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame-%03d.png", index + 1);
-        std::string path = arguments.directory + "/" + name;
+        std::string path = arguments.directory + "/" + frame_file_name(index);
         IndexedImage image = export_image(work.library, work.settings, index, arguments.raw);
         if (!write_indexed_png(path, image, palette, arguments.raw, failure))
             return report(err, failure);
     }
-    return 0;
+    return remove_stale_frames(arguments.directory, work.library.frame_count, err);
 }
 
 static int run_gif(Workspace& work, const ToolArguments& arguments, FILE* out, FILE* err)
@@ -562,7 +627,7 @@ int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
     case TOOL_CYCLE: return run_cycle(*work, arguments, err);
     case TOOL_INFO: return run_info(*work, arguments, out, err);
     case TOOL_CHECK: return run_check(arguments, out, err);
-    case TOOL_EXPORT: return run_export(*work, arguments, err);
+    case TOOL_EXPORT: return run_export(*work, arguments, out, err);
     case TOOL_GIF: return run_gif(*work, arguments, out, err);
     case TOOL_THUMBNAIL: return run_thumbnail(*work, arguments, out, err);
     case TOOL_PALETTE: return run_palette(*work, arguments, out, err);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/libfile.h"
 #include "core/library.h"
 #include "core/palette_file.h"
 
@@ -68,7 +69,7 @@ struct ToolArguments {
     std::string palette_path;                 // --palette FILE (new), PALETTE (recolour)
     PaletteFormat palette_format;             // palette: --format F, else OUT's extension (hex for -)
     bool json;                                // --json (info, check)
-    bool sheet;                               // --sheet (export)
+    bool sheet;                               // --sheet (export): one sheet and its JSON instead of frames
 };
 
 // Exit statuses: done; a refusal, a file that cannot be used or a fault that
@@ -123,6 +124,8 @@ enum ToolProblem {
     PROBLEM_PNG_ENCODER,          // libpng failed to encode a picture
     PROBLEM_PALETTE_ENCODER,      // a palette file could not be made
     PROBLEM_NO_PICTURE_TO_WRITE,  // an exported picture without pixels
+    PROBLEM_SHEET_TOO_LARGE,      // export --sheet: a sheet of value x second_value pixels
+    PROBLEM_NOT_REMOVED,          // a stale exported frame could not be removed: error
     PROBLEM_STANDARD_OUTPUT,      // writing standard output failed: error
     NOTE_COLUMNS_LEFT_OUT,        // not a failure: a window value wide loses its last second_value columns
 };
@@ -149,6 +152,13 @@ std::string failure_line(const ToolFailure& failure);
 // per frame); `name` heads it. Returns a new string.
 std::string format_info(const TileLibrary& library, const std::string& name);
 
+// The same as a JSON object (keys in tlbtool(1)), two spaces an indent, ending
+// with a newline.
+std::string format_info_json(const TileLibrary& library, const std::string& name);
+
+// What `check --json` prints for the faults of the library file `name`.
+std::string format_check_json(const std::string& name, const std::vector<LibraryFault>& faults);
+
 // [SECTION] Sprite sheets
 
 struct SheetGrid {
@@ -166,6 +176,10 @@ SheetGrid sheet_grid(int picture_width, int picture_height, int cell_width, int 
 
 // Cell index (0 .. columns x rows - 1) of the grid, left to right, top to bottom.
 SheetCell sheet_cell(const SheetGrid& grid, int64_t index);
+
+struct HotSpot {
+    int x, y;  // picture column and row of the point drawn at the origin
+};
 
 // [SECTION] Export
 
@@ -188,6 +202,35 @@ std::array<RgbTriple, 256> export_palette(const TileLibrary& library);
 // drawn over the base at its hot spot (a strip library's frames, as settings
 // tell, stand alone). A frame with no pixels gives one pixel of index 0.
 IndexedImage export_image(const TileLibrary& library, const FrameSettings& settings, int index, bool raw);
+
+// Where the hot spot of export_image's picture lies in it: the base's for a
+// frame drawn over the base, else the frame's own (a reference's, the frame
+// it shows).
+HotSpot export_hot_spot(const TileLibrary& library, const FrameSettings& settings, int index, bool raw);
+
+// [SECTION] Sheets out
+
+// One sheet of several pictures: a grid of equal cells, as near square as
+// whole cells allow, the cells as large as the largest picture.
+struct SheetLayout {
+    SheetGrid grid;     // columns x rows of cell_width x cell_height
+    int width, height;  // the sheet's size
+};
+
+// The layout for frames (at least one): ceil(sqrt(count)) columns.
+SheetLayout sheet_layout(std::span<const IndexedImage> frames);
+
+// frames in layout's cells in reading order, each at its cell's top-left,
+// the rest index 0. False, with failure set (PROBLEM_SHEET_TOO_LARGE; its
+// file left empty), beyond MAX_PICTURE_PIXELS (the sheet could not be read back).
+bool compose_sheet(std::span<const IndexedImage> frames, const SheetLayout& layout, IndexedImage& sheet,
+                   ToolFailure& failure);
+
+// The sheet's layout as sprite-sheet importers read it: "frames" (filename,
+// frame, rotated, trimmed, spriteSourceSize, sourceSize, pivot, hotspot,
+// duration in ms) and "meta" (app, version, image, format, size, scale).
+std::string sheet_json(std::span<const IndexedImage> frames, std::span<const HotSpot> hot_spots,
+                       const SheetLayout& layout, const std::string& image_name);
 
 // The bytes of an 8-bit palette PNG of image; `transparent_zero` adds tRNS
 // making index 0 transparent. False when libpng fails.
