@@ -210,10 +210,11 @@ TEST_F(CoreFlows, OneCutWindowRuleForBothFormatsAndBothFlows)
                     EXPECT_EQ(result.code, test.code) << what;
                     EXPECT_EQ(result.role, ROLE_PICTURE) << what;
                     // an empty window's result carries the size as typed
-                    if (test.code == RESULT_WINDOW_EMPTY)
+                    if (test.code == RESULT_WINDOW_EMPTY) {
                         EXPECT_EQ(std::pair(result.value, result.second_value),
                                   std::pair(test.kept_width, test.kept_height))
                             << what;
+                    }
                     EXPECT_EQ(snapshot(), before) << what;
                     continue;
                 }
