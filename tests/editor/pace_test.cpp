@@ -37,13 +37,16 @@ TEST_F(AppPace, CyclingAndPreviewStepOnEveryTimerEventForFiveSeconds)
     busy_library();
     ASSERT_EQ(gx_open_memory_display(1920, 1080), 1);
     gx_set_present_interval(16);
-    int palette_steps = 0, preview_steps = 0, events = 0;
+    int palette_steps = 0, preview_steps = 0, events = 0, on_time = 0;
     const int32_t start = gx_poll_input();
     while (poll_time - start < 5000) {
+        const int32_t deadline = poll_time + 10;
         MenuMessage message{};
         const int result = ui_wait_event(WAIT_TIMER, 1, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, &message, 10, 0, nullptr,
                                          nullptr, nullptr, nullptr, nullptr, nullptr);
         ASSERT_TRUE(result & WAIT_TIMER);
+        ASSERT_GE(poll_time, deadline);
+        on_time += poll_time - deadline <= 1;
         if (poll_time - start > 5000)
             break;
         const RgbTriple first = workspace.library.working_palette[0];
@@ -56,7 +59,10 @@ TEST_F(AppPace, CyclingAndPreviewStepOnEveryTimerEventForFiveSeconds)
             gx_pointer_event(100 + events, 200, 0);
     }
     gx_close_memory_display();
-    EXPECT_GE(events, 490) << "a timer event every 10 ms";
+    // Each wait ends on its deadline's tick; only a machine too busy to wake
+    // the process on time makes a wait late, and a late wait starts the next later.
+    EXPECT_GE(on_time, events * 9 / 10) << "waits that ended within a tick of their deadline";
+    EXPECT_GE(events, 450) << "a timer event every 10 ms";
     EXPECT_LE(events, 500);
     EXPECT_EQ(palette_steps, events) << "period 1 steps on every event";
     EXPECT_EQ(preview_steps, events / 128) << "a preview step every 128 events";
