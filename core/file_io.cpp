@@ -215,7 +215,18 @@ static FileWrite write_into_stream(const char* path, std::span<const uint8_t> by
     return written ? FileWrite{FILE_WRITTEN, "", 0} : failed(FILE_NOT_WRITTEN, error);
 }
 
-static FileWrite replace_file(const char* path, std::span<const uint8_t> bytes)
+// Hands the locked descriptor of a file now in place to hold, giving up what
+// hold had; without hold the descriptor is closed. False when closing fails.
+static bool finish_descriptor(int descriptor, FileLock* hold);
+
+// Writes, locks when asked and syncs a new temporary file.
+static bool fill_temporary(int descriptor, std::span<const uint8_t> bytes, mode_t mode, bool lock)
+{
+    return write_all(descriptor, bytes) && ::fchmod(descriptor, mode) == 0 &&
+           (!lock || ::flock(descriptor, LOCK_EX) == 0) && ::fsync(descriptor) == 0;
+}
+
+static FileWrite replace_file(const char* path, std::span<const uint8_t> bytes, FileLock* hold)
 {
     const std::string target = replaced_file(path);
     if (write_protected(target))
@@ -225,35 +236,120 @@ static FileWrite replace_file(const char* path, std::span<const uint8_t> bytes)
     int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0)
         return failed(FILE_NOT_CREATED, errno);
-    bool written =
-        write_all(descriptor, bytes) && ::fchmod(descriptor, mode_for(target)) == 0 && ::fsync(descriptor) == 0;
-    int error = written ? 0 : errno;
-    if (::close(descriptor) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (!written) {
+    if (!fill_temporary(descriptor, bytes, mode_for(target), hold != nullptr)) {
+        const int error = errno;
+        ::close(descriptor);
         ::unlink(temporary.c_str());
         return failed(FILE_NOT_WRITTEN, error);
     }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        error = errno;
+        const int error = errno;
+        ::close(descriptor);
         ::unlink(temporary.c_str());
         return failed(FILE_NOT_REPLACED, error);
     }
+    if (!finish_descriptor(descriptor, hold))
+        return failed(FILE_NOT_WRITTEN, errno);
     return FileWrite{FILE_WRITTEN, "", 0};
 }
 
-FileWrite write_file_replacing(const char* path, std::span<const uint8_t> bytes)
+FileWrite write_file_replacing(const char* path, std::span<const uint8_t> bytes, FileLock* hold)
 {
     // a device or pipe (a terminal, /dev/null, a named pipe) is written into, never
     // replaced by a file of its own name; a block device is refused
     bool block = false;
     if (!names_device(path, &block))
-        return replace_file(path, bytes);
+        return replace_file(path, bytes, hold);
     if (block)
         return failed(FILE_NOT_CREATED, 0, "not a file");
     return write_into_stream(path, bytes);
+}
+
+static std::string folder_of(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Links from to the first free name of path_for; empty when none was free or
+// linking failed (errno says why).
+static std::string link_to_free_name(const char* from, const std::function<std::string(int)>& path_for, int attempts)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        std::string path = path_for(attempt);
+        if (::link(from, path.c_str()) == 0)
+            return path;
+        if (errno != EEXIST)
+            return "";
+    }
+    errno = EEXIST;
+    return "";
+}
+
+FileWrite write_file_exclusive(const std::function<std::string(int)>& path_for, int attempts,
+                               std::span<const uint8_t> bytes, mode_t mode, std::string& written_path, FileLock* hold)
+{
+    written_path.clear();
+    HeldSignals held;
+    std::string temporary = folder_of(path_for(0)) + "/.new-XXXXXX";
+    const int descriptor = ::mkstemp(temporary.data());
+    if (descriptor < 0)
+        return failed(FILE_NOT_CREATED, errno);
+    if (!fill_temporary(descriptor, bytes, mode, hold != nullptr)) {
+        const int error = errno;
+        ::close(descriptor);
+        ::unlink(temporary.c_str());
+        return failed(FILE_NOT_WRITTEN, error);
+    }
+    written_path = link_to_free_name(temporary.c_str(), path_for, attempts);
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    if (written_path.empty()) {
+        ::close(descriptor);
+        return failed(FILE_NOT_REPLACED, error);
+    }
+    if (!finish_descriptor(descriptor, hold))
+        return failed(FILE_NOT_WRITTEN, errno);
+    return FileWrite{FILE_WRITTEN, "", 0};
+}
+
+std::string move_file_exclusive(const char* from, const std::function<std::string(int)>& path_for, int attempts)
+{
+    std::string path = link_to_free_name(from, path_for, attempts);
+    if (!path.empty())
+        ::unlink(from);
+    return path;
+}
+
+// [SECTION] Identity
+
+static FileIdentity identity_of(const struct stat& status)
+{
+    FileIdentity identity;
+    identity.exists = S_ISREG(status.st_mode);
+    identity.device = static_cast<uint64_t>(status.st_dev);
+    identity.inode = static_cast<uint64_t>(status.st_ino);
+    identity.size = static_cast<int64_t>(status.st_size);
+    identity.modified = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    return identity;
+}
+
+FileIdentity file_identity(const char* path)
+{
+    struct stat status;
+    if (::stat(path, &status) != 0)
+        return FileIdentity{};
+    return identity_of(status);
+}
+
+FileIdentity descriptor_identity(int descriptor)
+{
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0)
+        return FileIdentity{};
+    return identity_of(status);
 }
 
 // [SECTION] Locking
@@ -262,6 +358,26 @@ FileLock::~FileLock()
 {
     if (descriptor >= 0)
         ::close(descriptor);
+}
+
+static bool finish_descriptor(int descriptor, FileLock* hold)
+{
+    if (hold == nullptr)
+        return ::close(descriptor) == 0;
+    if (hold->descriptor >= 0)
+        ::close(hold->descriptor);
+    hold->descriptor = descriptor;
+    return true;
+}
+
+bool file_locked_elsewhere(const char* path)
+{
+    const int descriptor = ::open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool held = ::flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(descriptor);
+    return held;
 }
 
 static bool same_file(const struct stat& first, const struct stat& second)

@@ -1,5 +1,5 @@
-// Morvek, the tile-library editor. Its options only say how its window shows
-// the screen; without any it reads no arguments.
+// Morvek, the tile-library editor. Its options say how its window shows the
+// screen; a library named on the command line is opened at start.
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -7,6 +7,7 @@
 
 #include "editor/options.h"
 #include "editor/startup.h"
+#include "editor/unsaved.h"
 #include "gfx/surface.h"
 
 int main(int argc, char** argv)
@@ -17,8 +18,11 @@ int main(int argc, char** argv)
     case OPTIONS_HELP: std::fputs(editor_help_text(), stdout); return EXIT_SUCCESS;
     case OPTIONS_VERSION: std::fputs(editor_version_text().c_str(), stdout); return EXIT_SUCCESS;
     case OPTIONS_BAD: std::fputs(options.message.c_str(), stderr); return OPTIONS_BAD_STATUS;
+    case OPTIONS_LIST_UNSAVED:
+        std::fputs(unsaved_listing(list_kept_libraries(editor_unsaved_folder())).c_str(), stdout);
+        return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
     case OPTIONS_RUN: break;
     }
     gx_set_display(options.scale, options.fullscreen ? 1 : 0);
-    run_editor();
+    run_editor(options.library);
 }

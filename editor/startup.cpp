@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "core/guard.h"
+#include "editor/edits.h"
+#include "editor/frame_commands.h"
 #include "editor/loop.h"
 #include "editor/trees.h"
 #include "editor/unsaved.h"
@@ -13,6 +15,7 @@
 #include "gfx/palette.h"
 #include "gfx/surface.h"
 #include "toolkit/fsel.h"
+#include "toolkit/menu.h"
 #include "toolkit/toolkit.h"
 
 int editor_start()
@@ -28,14 +31,33 @@ int editor_start()
     return 1;
 }
 
-void run_editor()
+static void reuse_at_start(const std::string& path, ReuseKind kind)
+{
+    const LibrarySnapshot before = capture_snapshot();
+    if (reuse_file(path.c_str(), kind))
+        history_record(history, before);
+}
+
+void open_at_start(const std::string& library)
+{
+    if (!library.empty())
+        reuse_at_start(library, REUSE_FILE);
+    const std::string recovered = offer_recovery();
+    if (!recovered.empty())
+        reuse_at_start(recovered, REUSE_RECOVERED);
+}
+
+void run_editor(const std::string& library)
 {
     ui_attach();
     unsaved_attach();
     gx_start(SCREEN_MODE_640);
-    const int status = run_guarded("morvek", stderr, [] {
-        if (editor_start() != 0)
-            command_loop();
+    const int status = run_guarded("morvek", stderr, [&library] {
+        if (editor_start() != 0) {
+            ui_menu_bar(menu_tree, 1);
+            open_at_start(library);
+            run_commands();
+        }
         return EXIT_SUCCESS;
     });
     // however the loop ended (q, Exit, the window closed, a signal, an error), unsaved work is kept

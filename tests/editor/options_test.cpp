@@ -59,6 +59,31 @@ TEST(AppOptions, HelpAndVersion)
         EXPECT_NE(help.find(text), std::string::npos) << text;
 }
 
+TEST(AppOptions, ALibraryToOpenAndTheListOfKeptWork)
+{
+    const struct {
+        std::vector<std::string_view> words;
+        OptionsAction action;
+        const char* library;
+        int scale;
+    } cases[] = {
+        {{"hero.tlb"}, OPTIONS_RUN, "hero.tlb", 0},
+        {{"--scale", "2", "/tmp/a b.tlb"}, OPTIONS_RUN, "/tmp/a b.tlb", 2},
+        {{"hero.tlb", "--fullscreen"}, OPTIONS_RUN, "hero.tlb", 0},
+        {{"--list-unsaved"}, OPTIONS_LIST_UNSAVED, "", 0},
+        {{"--list-unsaved", "hero.tlb"}, OPTIONS_LIST_UNSAVED, "", 0},
+    };
+    for (const auto& c : cases) {
+        const EditorOptions options = parse(c.words);
+        EXPECT_EQ(options.action, c.action) << options.message;
+        EXPECT_EQ(options.library, c.library);
+        EXPECT_EQ(options.scale, c.scale);
+    }
+    const std::string help = editor_help_text();
+    for (const char* text : {"LIB", "--list-unsaved", "Undo", "Redo", "autosave-", "loop start is not stored"})
+        EXPECT_NE(help.find(text), std::string::npos) << text;
+}
+
 TEST(AppOptions, RefusalsSayWhatWasWrong)
 {
     struct Case {
@@ -77,7 +102,7 @@ TEST(AppOptions, RefusalsSayWhatWasWrong)
         {{"--fullscreen"}, " 2", "morvek: MORVEK_SCALE expects a whole number from 1 to 8, not ' 2'\n"},
         {{"--frobnicate"}, nullptr, "morvek: unknown option '--frobnicate'\n"},
         {{"-s", "2"}, nullptr, "morvek: unknown option '-s'\n"},
-        {{"library.tlb"}, nullptr, "morvek: unexpected argument 'library.tlb'\n"},
+        {{"one.tlb", "two.tlb"}, nullptr, "morvek: unexpected argument 'two.tlb'\n"},  // one library at most
     };
     for (const Case& c : cases) {
         EditorOptions options = parse(c.words, c.variable);

@@ -99,7 +99,7 @@ TEST_F(AppUnsaved, CommandsThatChangeTheLibraryMarkItAndSaveOrReuseClearIt)
         {"copy 1", cmd_copy_frame, typed("1"), true},
         {"copy 0 adds nothing", cmd_copy_frame, typed("0"), false},
         {"cut", cmd_remove_frame, {}, true},
-        {"loop start 1", cmd_loop_start, typed("1"), true},
+        {"loop start 1: not in the file", cmd_loop_start, typed("1"), false},
         {"loop start kept at 2", cmd_loop_start, typed("2"), false},
         {"cycle direction", cmd_cycle_ranges,
          join({key(600, 400, 'd'), press(dx + 20, dy + 24, 1), key(600, 400, 'x')}), true},
