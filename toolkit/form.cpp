@@ -284,6 +284,9 @@ int ui_form_run(UiObject* tree, int start)
         if (poll_events & EV_KEY) {
             if (poll_key == KC_ENTER) {
                 result = default_object;
+            } else if (poll_key == KC_ESCAPE && !form.field && default_object >= 0) {
+                // with no field to empty, Escape takes the default too (an alert's Cancel when that is it)
+                result = default_object;
             } else if (form.field) {
                 apply_key(form, poll_key);
             }

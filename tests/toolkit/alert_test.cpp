@@ -155,6 +155,19 @@ TEST_F(AlertTest, DefaultButtonsAreRewrittenEachTime)
     EXPECT_FALSE(at(ALERT_OBJ_BUTTON0 + 1).flags & UIF_DEFAULT);
 }
 
+TEST_F(AlertTest, EscapeTakesTheDefaultButton)
+{
+    // a question whose default is Cancel: Escape cancels as Return does
+    EXPECT_EQ(alert(2, "[2][x exists.|Replace it?][Replace|Cancel]", {{320, 240, 0, KC_ESCAPE}}), 2);
+    EXPECT_EQ(alert(1, "[0][x][OK]", {{320, 240, 0, KC_ESCAPE}}), 1);
+    // with no default Escape does nothing; the click on button 1 ends it
+    std::vector<ScriptStep> steps = {{320, 240, 0, KC_ESCAPE}};
+    alert(1, "[0][x][A|B]", press_return());
+    for (const ScriptStep& step : click_on(ALERT_OBJ_BUTTON0))
+        steps.push_back(step);
+    EXPECT_EQ(alert(0, "[0][x][A|B]", steps), 1);
+}
+
 TEST_F(AlertTest, OneButtonAlertOnlyAnswersOne)
 {
     // A three-button alert of the same width first leaves buttons 2 and 3 placed inside the box.
