@@ -1,14 +1,17 @@
 // Our frame encoders and decoders on 320 x 200 frames beside three baselines
 // of the same frame: memcpy of its 64,000 bytes, Allegro's RLE sprite encoder
 // and its drawing into a memory bitmap; then reading and writing a 100-frame
-// library. Each of ours is printed as a ratio to the baselines at the end,
-// and the game reader's tlb_decode as a ratio to the core's decoder.
+// library. Each of ours is printed as a ratio to the baselines at the end.
+// The game reader's tlb_decode, tlb_draw and tlb_draw_planar on each method's
+// frame are printed beside memcpy of that frame's bytes and the core's
+// decoder; this program links the reader compiled as C99 at READER_LEVEL.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -20,8 +23,11 @@
 #include "core/flows.h"
 #include "core/libfile.h"
 #include "core/library.h"
-#define TLB_IMPLEMENTATION
 #include "reader/tlb.h"
+
+#ifndef READER_LEVEL
+#define READER_LEVEL "as built"
+#endif
 
 constexpr int WIDTH = 320;
 constexpr int HEIGHT = 200;
@@ -119,10 +125,9 @@ static void build_fixture()
     encode_delta(added, fixture.base, earlier, 1, fixture.delta);
     earlier.frame_count = 99;
     for (int i = 1; i < 99; ++i) {
-        earlier.frames[i] = fixture.delta.record;
-        earlier.frame_data[i] = fixture.delta.data;
-        earlier.frame_data[i].back() ^= 0x55;
-        earlier.frame_size[i] = static_cast<int32_t>(fixture.delta.data.size());
+        EncodedFrame differing = fixture.delta;
+        differing.data.back() ^= 0x55;
+        store_frame(earlier, i, std::move(differing));
     }
     fixture.earlier = &earlier;
 
@@ -136,9 +141,7 @@ static void build_fixture()
     static TileLibrary file_library;
     const EncodedFrame* frames[] = {&fixture.planar, &fixture.rle, &fixture.mapped, &fixture.delta};
     for (int i = 0; i < 4; ++i) {
-        file_library.frames[i] = frames[i]->record;
-        file_library.frame_data[i] = frames[i]->data;
-        file_library.frame_size[i] = static_cast<int32_t>(frames[i]->data.size());
+        store_frame(file_library, i, *frames[i]);
     }
     file_library.frame_count = 4;
     std::memcpy(file_library.header.library_tag, "TILE", 4);
@@ -297,40 +300,6 @@ static void decode_frame_delta_320x200(benchmark::State& state)
 }
 BENCHMARK(decode_frame_delta_320x200);
 
-// [SECTION] The game reader's decoder, tlb_decode, on the same frames
-
-static void reader_decode(benchmark::State& state, int index)
-{
-    tlb_frame frame{};
-    tlb_frame_info(&fixture.reader, index, &frame);
-    std::vector<uint8_t> pixels(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height), 0);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(tlb_decode(&fixture.reader, index, pixels.data(), frame.width));
-        benchmark::ClobberMemory();
-    }
-}
-
-static void tlb_decode_planar_320x200(benchmark::State& state)
-{
-    reader_decode(state, 0);
-}
-BENCHMARK(tlb_decode_planar_320x200);
-static void tlb_decode_planar_rle_320x200(benchmark::State& state)
-{
-    reader_decode(state, 1);
-}
-BENCHMARK(tlb_decode_planar_rle_320x200);
-static void tlb_decode_mapped_320x200(benchmark::State& state)
-{
-    reader_decode(state, 2);
-}
-BENCHMARK(tlb_decode_mapped_320x200);
-static void tlb_decode_delta_320x200(benchmark::State& state)
-{
-    reader_decode(state, 3);
-}
-BENCHMARK(tlb_decode_delta_320x200);
-
 // [SECTION] Token walks
 
 // Each token's length is in its control byte, so a decoder cannot find a token
@@ -382,17 +351,13 @@ static void fill_library(Workspace& work)
     for (int k = 0; k < 240; ++k)
         work.library.library_colors[k] =
             RgbTriple{static_cast<uint8_t>(k), static_cast<uint8_t>(255 - k), static_cast<uint8_t>(k / 2)};
-    work.library.frames[0] = fixture.rle.record;
-    work.library.frame_data[0] = fixture.rle.data;
-    work.library.frame_size[0] = static_cast<int32_t>(fixture.rle.data.size());
+    store_frame(work.library, 0, fixture.rle);
     FrameSettings base = fixture.base;
     for (int i = 1; i < MAX_FRAMES; ++i) {
         CutFrame frame = cut_of(make_added_frame(fixture.frame, i));
         EncodedFrame out;
         encode_delta(frame, base, work.library, i, out);
-        work.library.frames[i] = out.record;
-        work.library.frame_data[i] = out.data;
-        work.library.frame_size[i] = static_cast<int32_t>(out.data.size());
+        store_frame(work.library, i, std::move(out));
         work.library.frame_count = static_cast<int16_t>(i + 1);
     }
 }
@@ -433,17 +398,24 @@ BENCHMARK(read_library_100_frames)->Unit(benchmark::kMillisecond);
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nanoseconds;
+    std::set<std::string> medians;  // names whose time is a median of repetitions
 
     RatioReporter() : ConsoleReporter(::isatty(1) ? OO_Defaults : OO_Tabular) {}
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // with repetitions, the median stands for the benchmark
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median))
                 continue;
-            double time = run.GetAdjustedRealTime() * ratio_to_nanoseconds(run.time_unit);
-            nanoseconds[run.benchmark_name()] = time;
+            const std::string name = run.run_name.str();
+            if (!median && medians.count(name) != 0)
+                continue;
+            if (median)
+                medians.insert(name);
+            nanoseconds[name] = run.GetAdjustedRealTime() * ratio_to_nanoseconds(run.time_unit);
         }
     }
 
@@ -506,19 +478,161 @@ static void print_ratios(const std::map<std::string, double>& times)
     std::printf("all targets %s\n", all ? "met" : "NOT met");
 }
 
-// tlb_decode beside the core's decoder of the same frame.
+// [SECTION] The game reader on the same frames
+
+// The frames of fixture.file, with the core's decoder of each.
+struct ReaderCase {
+    const char* method;  // as in the benchmark names
+    int index;           // frame of fixture.file
+    const char* core;    // the core's decoder of the same frame
+    double most;         // target: at most this many times memcpy of the frame's bytes
+};
+
+static const ReaderCase reader_cases[] = {
+    {"planar", 0, "decode_planar_320x200", 4},
+    {"planar_rle", 1, "decode_planar_rle_320x200", 12},
+    {"mapped", 2, "decode_mapped_320x200", 4},
+    {"delta", 3, "decode_delta_320x200", 12},
+};
+
+// The screens a frame is drawn on whole, at its hot spot's place on them.
+struct ReaderScreens {
+    std::vector<uint8_t> chunky = std::vector<uint8_t>(PIXELS, 7);
+    std::vector<uint8_t> planes[4];
+    unsigned char* plane_pointers[4];
+    ReaderScreens()
+    {
+        for (int p = 0; p < 4; ++p) {
+            planes[p].assign(PIXELS / 4, 7);
+            plane_pointers[p] = planes[p].data();
+        }
+    }
+};
+
+static tlb_frame reader_frame(int index)
+{
+    tlb_frame frame{};
+    tlb_frame_info(&fixture.reader, index, &frame);
+    return frame;
+}
+
+static size_t frame_bytes(int index)
+{
+    const tlb_frame frame = reader_frame(index);
+    return static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
+}
+
+static void reader_memcpy(benchmark::State& state, int index)
+{
+    const size_t bytes = frame_bytes(index);
+    std::vector<uint8_t> copy(bytes);
+    for (auto _ : state) {
+        std::memcpy(copy.data(), fixture.frame.data(), bytes);
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+static void reader_decode(benchmark::State& state, int index)
+{
+    const tlb_frame frame = reader_frame(index);
+    std::vector<uint8_t> pixels(frame_bytes(index), 0);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tlb_decode(&fixture.reader, index, pixels.data(), frame.width));
+        benchmark::ClobberMemory();
+    }
+}
+
+static void reader_draw(benchmark::State& state, int index, int transparent)
+{
+    const tlb_frame frame = reader_frame(index);
+    ReaderScreens screens;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tlb_draw(&fixture.reader, index, screens.chunky.data(), WIDTH, HEIGHT, WIDTH,
+                                          frame.x_disp, frame.y_disp, transparent));
+        benchmark::ClobberMemory();
+    }
+}
+
+static void reader_draw_planar(benchmark::State& state, int index, int transparent)
+{
+    const tlb_frame frame = reader_frame(index);
+    ReaderScreens screens;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tlb_draw_planar(&fixture.reader, index, screens.plane_pointers, WIDTH / 4, WIDTH,
+                                                 HEIGHT, frame.x_disp, frame.y_disp, transparent));
+        benchmark::ClobberMemory();
+    }
+}
+
+// The reader's calls in the order its table prints them.
+static const char* const reader_calls[] = {"tlb_decode", "tlb_draw/opaque", "tlb_draw/transparent",
+                                           "tlb_draw_planar/opaque", "tlb_draw_planar/transparent"};
+
+static std::string reader_name(const char* call, const ReaderCase& c)
+{
+    return std::string(call) + "/" + c.method;
+}
+
+static void register_reader_benchmarks()
+{
+    for (const ReaderCase& c : reader_cases) {
+        const int index = c.index;
+        benchmark::RegisterBenchmark(reader_name("memcpy", c).c_str(),
+                                     [index](benchmark::State& state) { reader_memcpy(state, index); });
+        benchmark::RegisterBenchmark(reader_name("tlb_decode", c).c_str(),
+                                     [index](benchmark::State& state) { reader_decode(state, index); });
+        for (int transparent = 0; transparent < 2; ++transparent) {
+            const char* kind = transparent ? "transparent" : "opaque";
+            benchmark::RegisterBenchmark(
+                (std::string("tlb_draw/") + kind + "/" + c.method).c_str(),
+                [index, transparent](benchmark::State& state) { reader_draw(state, index, transparent); });
+            benchmark::RegisterBenchmark(
+                (std::string("tlb_draw_planar/") + kind + "/" + c.method).c_str(),
+                [index, transparent](benchmark::State& state) { reader_draw_planar(state, index, transparent); });
+        }
+    }
+}
+
+// Each reader call beside memcpy of the frame's bytes and the core's decoder
+// of the frame, and the targets: at most c.most x memcpy, at most 1.3 x the
+// core, a transparent draw at most 1.5 x the opaque one.
 static void print_reader_ratios(const std::map<std::string, double>& times)
 {
-    auto time_of = [&](const char* name) { return time_in(times, name); };
-    std::printf("\n%-32s %12s %12s %10s\n", "game reader (320x200)", "tlb_decode ns", "core ns", "x core");
-    const char* pairs[][2] = {{"tlb_decode_planar_320x200", "decode_planar_320x200"},
-                              {"tlb_decode_mapped_320x200", "decode_mapped_320x200"},
-                              {"tlb_decode_planar_rle_320x200", "decode_planar_rle_320x200"},
-                              {"tlb_decode_delta_320x200", "decode_delta_320x200"}};
-    for (const auto& pair : pairs)
-        if (time_of(pair[0]) > 0 && time_of(pair[1]) > 0)
-            std::printf("%-32s %12.0f %12.0f %10.2f\n", pair[0], time_of(pair[0]), time_of(pair[1]),
-                        time_of(pair[0]) / time_of(pair[1]));
+    auto time_of = [&](const std::string& name) { return time_in(times, name.c_str()); };
+    std::printf("\ngame reader compiled as C99 at %s (320x200 frames; ns; x memcpy of the frame's bytes, x the "
+                "core's decoder)\n",
+                READER_LEVEL);
+    std::printf("%-34s %9s %9s %9s %9s\n", "call/method", "ns", "x memcpy", "x core", "target");
+    bool all = true, any = false;
+    for (const ReaderCase& c : reader_cases) {
+        const double copy = time_of(reader_name("memcpy", c)), core = time_of(c.core);
+        if (copy <= 0 || core <= 0)
+            continue;
+        std::printf("%-34s %9.0f %9s %9.2f   (%zu bytes)\n", reader_name("memcpy", c).c_str(), copy, "1.00",
+                    copy / core, frame_bytes(c.index));
+        std::printf("%-34s %9.0f %9.2f %9s\n", c.core, core, core / copy, "1.00");
+        for (const char* call : reader_calls) {
+            const double time = time_of(reader_name(call, c));
+            if (time <= 0)
+                continue;
+            any = true;
+            bool met = time <= c.most * copy && time <= 1.3 * core;
+            const std::string call_name(call);
+            const size_t cut = call_name.rfind("/transparent");
+            if (cut != std::string::npos) {
+                const double opaque = time_of(call_name.substr(0, cut) + "/opaque/" + c.method);
+                met &= opaque > 0 && time <= 1.5 * opaque;
+            }
+            all &= met;
+            std::printf("%-34s %9.0f %9.2f %9.2f   %s\n", reader_name(call, c).c_str(), time, time / copy, time / core,
+                        met ? "met" : "MISSED");
+        }
+    }
+    if (any)
+        std::printf("reader targets (x%s memcpy; 1.3 x core; transparent 1.5 x opaque) %s\n",
+                    " 4 planar and mapped, 12 run-length and delta,", all ? "all met" : "NOT all met");
 }
 
 int main(int argc, char** argv)
@@ -535,6 +649,7 @@ int main(int argc, char** argv)
                 fixture.mapped.data.size(), fixture.delta.data.size(), fixture.delta.record.method,
                 fixture.sprite->size);
     benchmark::Initialize(&argc, argv);
+    register_reader_benchmarks();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     print_ratios(reporter.nanoseconds);

@@ -14,23 +14,22 @@
 
 // [SECTION] Reading
 
-// What a file's status allows: a regular file with no more than limit bytes
-// from offset on.
-static FileReadStatus readable(const struct stat& status, int64_t offset, int64_t limit)
+// What a file's status allows: a regular file of no more than limit bytes.
+static FileReadStatus readable(const struct stat& status, int64_t limit)
 {
     if (!S_ISREG(status.st_mode))
         return FILE_NOT_REGULAR;
-    if (status.st_size - offset > limit)
+    if (status.st_size > limit)
         return FILE_TOO_LARGE;
     return FILE_READ;
 }
 
 // Room for what the file says it holds; some (/proc) say 0 and hold more.
-static void reserve_for(std::vector<uint8_t>& bytes, const struct stat& status, int64_t offset)
+static void reserve_for(std::vector<uint8_t>& bytes, const struct stat& status)
 {
     bytes.clear();
-    if (status.st_size > offset)
-        bytes.reserve(static_cast<size_t>(status.st_size - offset));
+    if (status.st_size > 0)
+        bytes.reserve(static_cast<size_t>(status.st_size));
 }
 
 // A file that grew past the limit while it was read is refused too.
@@ -46,25 +45,6 @@ static FileRead finish_read(std::vector<uint8_t>& bytes, int64_t limit, bool fai
     return FileRead{status, status == FILE_NOT_READ ? error : 0};
 }
 
-FileRead read_file_bytes(std::FILE* file, std::vector<uint8_t>& bytes, int64_t limit)
-{
-    bytes.clear();
-    struct stat status;
-    if (::fstat(::fileno(file), &status) != 0)
-        return FileRead{FILE_NOT_READ, errno};
-    const long position = std::ftell(file);
-    const int64_t offset = position > 0 ? position : 0;
-    const FileReadStatus allowed = readable(status, offset, limit);
-    if (allowed != FILE_READ)
-        return FileRead{allowed, 0};
-    reserve_for(bytes, status, offset);
-    uint8_t block[65536];
-    size_t got;
-    while (static_cast<int64_t>(bytes.size()) <= limit && (got = std::fread(block, 1, sizeof block, file)) > 0)
-        bytes.insert(bytes.end(), block, block + got);
-    return finish_read(bytes, limit, std::ferror(file) != 0, errno);
-}
-
 FileRead read_file_bytes(const char* path, std::vector<uint8_t>& bytes, int64_t limit)
 {
     bytes.clear();
@@ -72,13 +52,13 @@ FileRead read_file_bytes(const char* path, std::vector<uint8_t>& bytes, int64_t 
     if (descriptor < 0)
         return FileRead{FILE_NOT_OPENED, errno};
     struct stat status;
-    FileReadStatus allowed = ::fstat(descriptor, &status) == 0 ? readable(status, 0, limit) : FILE_NOT_READ;
+    FileReadStatus allowed = ::fstat(descriptor, &status) == 0 ? readable(status, limit) : FILE_NOT_READ;
     if (allowed != FILE_READ) {
         const int error = allowed == FILE_NOT_READ ? errno : 0;
         ::close(descriptor);
         return FileRead{allowed, error};
     }
-    reserve_for(bytes, status, 0);
+    reserve_for(bytes, status);
     uint8_t block[65536];
     bool failed = false;
     int error = 0;

@@ -7,7 +7,6 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <span>
 #include <string>
@@ -36,12 +35,9 @@ struct FileRead {
     }
 };
 
-// Reads a regular file from its position to its end into bytes (replaced).
-// Anything else, or more than limit bytes, is refused with bytes left empty.
-FileRead read_file_bytes(std::FILE* file, std::vector<uint8_t>& bytes, int64_t limit = MAX_READ_BYTES);
-
-// Opens path (a pipe without a writer does not hold it up) and reads it whole
-// with the same rules.
+// Opens path (a pipe without a writer does not hold it up) and reads the
+// regular file it names whole into bytes (replaced). Anything else, or more
+// than limit bytes, is refused with bytes left empty.
 FileRead read_file_bytes(const char* path, std::vector<uint8_t>& bytes, int64_t limit = MAX_READ_BYTES);
 
 // Why a read was refused, for the user: "not a file", "larger than 256 MiB";

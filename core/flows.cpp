@@ -74,13 +74,6 @@ static void store_settings(FrameSettings& settings, const CutWindow& window, con
     settings.method_choice = static_cast<int16_t>(values.method_choice);
 }
 
-static void store_frame(TileLibrary& library, int slot, EncodedFrame& encoded)
-{
-    library.frames[slot] = encoded.record;
-    library.frame_size[slot] = static_cast<int32_t>(encoded.data.size());
-    library.frame_data[slot] = std::move(encoded.data);
-}
-
 // [SECTION] New
 
 int count_library_colors(const RgbTriple* colors)
@@ -148,8 +141,8 @@ CoreResult flow_new_finish(Workspace& work, const FrameValues& values)
     complete_record(encoded, frame);
 
     clear_library(work.library, work.settings);
-    work.library.frames.fill(FrameRecord{});
-    work.library.frame_size.fill(0);
+    for (int i = 0; i < MAX_FRAMES; ++i)
+        store_frame(work.library, i, EncodedFrame{});
     work.library.frame_count = 0;
     work.library.info.content_flags = 1;
     work.library.info.palette_start = static_cast<uint16_t>(values.palette_start);
@@ -168,7 +161,7 @@ CoreResult flow_new_finish(Workspace& work, const FrameValues& values)
     work.settings.independent_frames = values.method_choice == METHOD_MAPPED;
     store_settings(work.settings, window, frame, values);
 
-    store_frame(work.library, 0, encoded);
+    store_frame(work.library, 0, std::move(encoded));
     work.library.frame_count = 1;
     return result_ok();
 }
@@ -238,7 +231,7 @@ CoreResult flow_add_finish(Workspace& work, const FrameValues& values)
     }
 
     store_settings(work.settings, window, frame, values);
-    store_frame(work.library, slot, encoded);
+    store_frame(work.library, slot, std::move(encoded));
     work.library.frame_count = static_cast<int16_t>(slot + 1);
     return result_ok();
 }
@@ -263,7 +256,7 @@ CoreResult flow_copy_frame(Workspace& work, int frame_number)
 
     EncodedFrame encoded{};
     make_reference(encoded, target + 1, work.settings.base_y_disp, work.settings.base_x_disp);
-    store_frame(work.library, work.library.frame_count, encoded);
+    store_frame(work.library, work.library.frame_count, std::move(encoded));
     ++work.library.frame_count;
     return result_ok();
 }
@@ -274,9 +267,7 @@ CoreResult flow_cut_frame(Workspace& work)
         return result_alert(RESULT_NO_FRAMES, "No frames|to cut");
     --work.library.frame_count;
     const int slot = work.library.frame_count;
-    work.library.frame_data[slot] = std::vector<uint8_t>();
-    work.library.frame_size[slot] = 0;
-    work.library.frames[slot] = FrameRecord{};
+    store_frame(work.library, slot, EncodedFrame{});
     return result_ok();
 }
 

@@ -16,6 +16,14 @@ void clear_library(TileLibrary& lib, FrameSettings& settings)
     settings.base_pixels.shrink_to_fit();
 }
 
+void store_frame(TileLibrary& lib, int slot, EncodedFrame frame)
+{
+    if (slot < 0 || slot >= MAX_FRAMES)
+        return;
+    lib.frames[slot] = frame.record;
+    lib.frame_data[slot] = std::move(frame.data);
+}
+
 bool library_is_full(const TileLibrary& lib)
 {
     return lib.frame_count >= MAX_FRAMES;

@@ -71,13 +71,18 @@ static_assert(sizeof(CycleRange) == 4);
 
 // [SECTION] The library and the editor-wide settings
 
+// What an encoder produces for one library slot (or the file reader reads).
+struct EncodedFrame {
+    FrameRecord record;         // the slot's record
+    std::vector<uint8_t> data;  // the slot's bytes, owned until stored into the library
+};
+
 // A value-initialised library is the start-up state: no frames, no colours,
 // the header holding only its two tags, loop_start 0.
 struct TileLibrary {
     int16_t frame_count = 0;                                    // 0..MAX_FRAMES
     std::array<FrameRecord, MAX_FRAMES> frames{};               // record of frame i at index i
     std::array<std::vector<uint8_t>, MAX_FRAMES> frame_data{};  // encoded bytes, owned by the library
-    std::array<int32_t, MAX_FRAMES> frame_size{};               // always frame_data[i].size()
     LibraryHeader header{{'H', 'L', 'I', 'B'}, 0, 0, 0, {'T', 'I', 'L', 'E'}, 0};  // template the writer completes
     LibraryInfo info{};                                                            // flags, palette start, counts
     std::array<RgbTriple, MAX_COLORS> library_colors{};                            // the picture's colours, 8-bit
@@ -107,6 +112,11 @@ struct FrameSettings {
 // base hot spot 0, independent_frames false. The editor wipes the screen and
 // restarts its preview itself.
 void clear_library(TileLibrary& lib, FrameSettings& settings);
+
+// Stores frame into slot (0..MAX_FRAMES - 1) of lib, record and bytes
+// together; an empty EncodedFrame empties the slot. frame_count is left to
+// the caller. A slot outside the library is not touched.
+void store_frame(TileLibrary& lib, int slot, EncodedFrame frame);
 
 // True when all MAX_FRAMES slots are used (Add and Copy refuse then).
 bool library_is_full(const TileLibrary& lib);

@@ -145,7 +145,7 @@ static CoreResult load_png(std::span<const uint8_t> bytes, Picture& picture)
     decoded.height = static_cast<int16_t>(header.height);
     decoded.is_png = true;
     if (header.color_type != PNG_COLOR_TYPE_PALETTE) {
-        decoded.truecolour = true;
+        decoded.truecolor = true;
         decoded.rgba.assign(4 * static_cast<size_t>(header.width) * static_cast<size_t>(header.height), 0);
         std::vector<png_bytep> rows(header.height);
         for (png_uint_32 y = 0; y < header.height; ++y)
@@ -275,7 +275,7 @@ static void index_pixels(Picture& picture, uint8_t blank, IndexOf index_of)
 
 CoreResult index_own_colors(Picture& picture)
 {
-    if (!picture.truecolour || !picture.pixels.empty())
+    if (!picture.truecolor || !picture.pixels.empty())
         return result_ok();
     // distinct opaque colours in the order they first appear
     std::unordered_map<uint32_t, int> first_seen;
@@ -330,7 +330,7 @@ static int nearest_color(std::span<const RgbTriple> colors, uint32_t key)
 
 CoreResult index_onto_colors(Picture& picture, std::span<const RgbTriple> colors, int palette_start)
 {
-    if (!picture.truecolour || !picture.pixels.empty())
+    if (!picture.truecolor || !picture.pixels.empty())
         return result_ok();
     if (std::all_of(colors.begin(), colors.end(), [](const RgbTriple& c) { return same_color(c, MAGENTA); }))
         return result_alert(RESULT_NO_COLORS, "No library colours|to map the picture on");
@@ -373,7 +373,7 @@ CoreResult open_picture(Picture& current_picture, FrameSettings& frame_settings,
     CoreResult result = load_picture(path, loaded);
     if (!result.ok())
         return result;
-    if (loaded.truecolour) {
+    if (loaded.truecolor) {
         result = colors ? index_own_colors(loaded) : index_onto_colors(loaded, map_onto, palette_start);
         if (!result.ok())
             return result;

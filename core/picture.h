@@ -25,7 +25,7 @@ struct Picture {
     bool open = false;                           // a picture is held
     bool has_palette = false;                    // colors came from the file (PNG always; PCX when long enough)
     std::array<RgbTriple, MAX_COLORS> colors{};  // its palette; entries it does not define are 0
-    bool truecolour = false;                     // RGB, RGBA, grey or grey with alpha samples
+    bool truecolor = false;                      // RGB, RGBA, grey or grey with alpha samples
     std::vector<uint8_t> rgba;                   // truecolour until indexed: 4 bytes a pixel, alpha 0 or 255
     uint8_t blank = 0;                           // index of the pixels that are nothing (transparent once indexed)
 };

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CoreResult result = load_picture_bytes(std::span<const uint8_t>(data, size), picture);
     if (!result.ok())
         return 0;
-    if (picture.truecolour) {
+    if (picture.truecolor) {
         // both ways of indexing; mapping onto a few colours always succeeds
         Picture own = picture;
         index_own_colors(own);

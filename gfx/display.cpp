@@ -37,10 +37,10 @@ struct Display {
 Display display;
 
 // Colours: what was loaded last, what the window shows, and its pixel values.
-std::array<PaletteEntry, PALETTE_SIZE> loaded_colours;
-std::array<PaletteEntry, PALETTE_SIZE> shown_colours;
-std::array<uint32_t, PALETTE_SIZE> display_colour;
-bool colours_pending = false;
+std::array<PaletteEntry, PALETTE_SIZE> loaded_colors;
+std::array<PaletteEntry, PALETTE_SIZE> shown_colors;
+std::array<uint32_t, PALETTE_SIZE> display_color;
+bool colors_pending = false;
 
 // Changed columns of each screen row, inclusive; first > last when the row is unchanged.
 std::vector<int16_t> changed_first, changed_last;
@@ -48,7 +48,7 @@ bool anything_changed = false;
 uint32_t canvas_version = 0;  // counts drawings, so a palette change can reuse its last search
 
 // Where the pixels of the colours that changed last lie, and on which drawing that was searched.
-std::array<bool, PALETTE_SIZE> searched_colours;
+std::array<bool, PALETTE_SIZE> searched_colors;
 std::vector<int16_t> found_first, found_last;
 uint32_t searched_version = 0;
 bool search_valid = false;
@@ -62,7 +62,7 @@ bool pointer_redraw = false;
 
 std::vector<uint8_t> row_pixels;  // one screen row with the pointer over it
 
-bool same_colour(const PaletteEntry& a, const PaletteEntry& b)
+bool same_color(const PaletteEntry& a, const PaletteEntry& b)
 {
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
@@ -120,47 +120,47 @@ uint32_t display_value(const PaletteEntry& entry)
 // The screen's pixels of the colours in `colours`, row by row; the last search
 // is kept while nothing has been drawn since, so a range cycling over a still
 // picture searches once.
-void find_colour_pixels(const std::array<bool, PALETTE_SIZE>& colours)
+void find_color_pixels(const std::array<bool, PALETTE_SIZE>& colors)
 {
-    if (search_valid && searched_version == canvas_version && searched_colours == colours)
+    if (search_valid && searched_version == canvas_version && searched_colors == colors)
         return;
     const int width = screen_width();
     for (int y = 0; y < screen_height(); ++y) {
         const uint8_t* row = gx_canvas->line[y];
         int first = 0, last = width - 1;
-        while (first < width && !colours[row[first]])
+        while (first < width && !colors[row[first]])
             ++first;
-        while (last > first && !colours[row[last]])
+        while (last > first && !colors[row[last]])
             --last;
         found_first[y] = static_cast<int16_t>(first < width ? first : INT16_MAX);
         found_last[y] = static_cast<int16_t>(first < width ? last : -1);
     }
-    searched_colours = colours;
+    searched_colors = colors;
     searched_version = canvas_version;
     search_valid = true;
 }
 
 // Takes the palette loaded last: the pixels of every colour that changed, and
 // the pointer, are shown again.
-void take_colours()
+void take_colors()
 {
-    if (!colours_pending)
+    if (!colors_pending)
         return;
-    colours_pending = false;
+    colors_pending = false;
     std::array<bool, PALETTE_SIZE> changed{};
     bool any = false;
     for (int k = 0; k < PALETTE_SIZE; ++k) {
-        if (same_colour(loaded_colours[k], shown_colours[k]))
+        if (same_color(loaded_colors[k], shown_colors[k]))
             continue;
-        shown_colours[k] = loaded_colours[k];
-        display_colour[k] = display_value(loaded_colours[k]);
+        shown_colors[k] = loaded_colors[k];
+        display_color[k] = display_value(loaded_colors[k]);
         changed[k] = true;
         any = true;
     }
     if (!any)
         return;
     pointer_redraw = true;
-    find_colour_pixels(changed);
+    find_color_pixels(changed);
     for (int y = 0; y < screen_height(); ++y)
         if (found_first[y] <= found_last[y])
             mark_changed(found_first[y], y, found_last[y], y);
@@ -219,7 +219,7 @@ void scale_row(const uint8_t* from, int count, int scale, uint8_t* to_bytes)
 {
     Pixel* to = reinterpret_cast<Pixel*>(to_bytes);
     for (int k = 0; k < count; ++k) {
-        Pixel value = static_cast<Pixel>(display_colour[from[k]]);
+        Pixel value = static_cast<Pixel>(display_color[from[k]]);
         for (int n = 0; n < scale; ++n)
             *to++ = value;
     }
@@ -228,7 +228,7 @@ void scale_row(const uint8_t* from, int count, int scale, uint8_t* to_bytes)
 void scale_row_24(const uint8_t* from, int count, int scale, uint8_t* to)
 {
     for (int k = 0; k < count; ++k) {
-        uint32_t value = display_colour[from[k]];
+        uint32_t value = display_color[from[k]];
         for (int n = 0; n < scale; ++n) {
             *to++ = static_cast<uint8_t>(value);
             *to++ = static_cast<uint8_t>(value >> 8);
@@ -334,9 +334,9 @@ bool attach_display(BITMAP* bitmap, bool owned, const WindowPlan& plan)
         return false;
     }
     clear_to_color(bitmap, makecol_depth(depth, 0, 0, 0));
-    shown_colours = loaded_colours;
+    shown_colors = loaded_colors;
     for (int k = 0; k < PALETTE_SIZE; ++k)
-        display_colour[k] = display_value(shown_colours[k]);
+        display_color[k] = display_value(shown_colors[k]);
     pointer_drawn = {false, 0, 0};
     mark_changed(0, 0, screen_width() - 1, screen_height() - 1);
     return true;
@@ -422,10 +422,10 @@ void gx_screen_touched(int x1, int y1, int x2, int y2)
         mark_changed(x1, y1, x2, y2);
 }
 
-void gx_display_colours(const PaletteEntry* entries)
+void gx_display_colors(const PaletteEntry* entries)
 {
-    std::copy(entries, entries + PALETTE_SIZE, loaded_colours.begin());
-    colours_pending = true;
+    std::copy(entries, entries + PALETTE_SIZE, loaded_colors.begin());
+    colors_pending = true;
 }
 
 bool gx_has_display()
@@ -442,7 +442,7 @@ bool gx_present()
 {
     if (!display.bitmap || !gx_canvas)
         return false;
-    take_colours();
+    take_colors();
     follow_pointer();
     if (!anything_changed)
         return false;

@@ -74,21 +74,22 @@ extern uint16_t poll_shift;     // SHIFT_* bits held at the last poll
 extern uint16_t poll_events;    // EV_* bits of the last poll; 0x54 from start-up until the first poll
 extern int32_t poll_time;       // tick_count when the last poll ended
 
-extern uint16_t mouse_shown;                              // the pointer is on the screen
-extern uint16_t mouse_hide_count;                         // nesting depth of MOUSE_HIDE requests
-extern uint16_t current_mouse_shape;                      // built-in shape last installed by gx_mouse_control
-extern MouseForm builtin_mouse_forms[MOUSE_SHAPE_COUNT];  // the eight built-in shapes (mask colour 0, data colour 1),
-                                                          // filled at start-up
+extern uint16_t mouse_shown;          // the pointer is on the screen
+extern uint16_t mouse_hide_count;     // nesting depth of MOUSE_HIDE requests
+extern uint16_t current_mouse_shape;  // built-in shape last installed by gx_mouse_control
+// the eight built-in shapes (mask colour 0, data colour 1), filled at start-up
+extern MouseForm builtin_mouse_forms[MOUSE_SHAPE_COUNT];
 
-int gx_poll_input();  // one poll of keyboard, mouse and clock into poll_*; shows what was drawn since the last poll;
-                      // gives the processor back until the next tick when nothing changed (until the next multiple
-                      // of 5 ticks once nothing has changed for 100 polls); returns poll_time
+// one poll of keyboard, mouse and clock into poll_*; shows what was drawn since the last poll; gives the processor
+// back until the next tick when nothing changed (until the next multiple of 5 ticks once nothing has changed for
+// 100 polls); returns poll_time
+int gx_poll_input();
 int gx_quit_requested();                        // 1 once the window was closed or an ending signal came, else 0
 void gx_mouse_off();                            // hides the pointer if shown
 void gx_mouse_on();                             // shows the pointer if hidden and current_surface is 0
 void gx_set_mouse_form(const MouseForm& form);  // builds and installs the pointer from form; leaves it hidden
-int gx_mouse_control(int number, const MouseForm* form);  // 0..7 built-in shape, 255 caller's form, 256 hide, 257 show;
-                                                          // returns 1, or 0 for another number
+// 0..7 built-in shape, 255 caller's form, 256 hide, 257 show; returns 1, or 0 for another number
+int gx_mouse_control(int number, const MouseForm* form);
 void gx_mouse_hide();                 // hides the pointer when the hide count is 0, then counts one more
 void gx_mouse_release(int argument);  // count one less (0: clear the count); shows the pointer when it reaches 0
 void gx_tick();                       // advances tick_count by one millisecond

@@ -48,10 +48,9 @@ extern bool gx_mouse_ready;   // a mouse driver is installed
 Surface* gx_surface(int slot);                       // the slot, or null for a number outside 0..15
 bool gx_drawable(int slot);                          // slot 0 with a screen, or a slot holding a buffer
 WideRect gx_effective_clip(const Surface& surface);  // clip rectangle cut to the surface's bounds
+// gx_copy_raster on wide values; optionally also clips a memory destination to the slot's clip rectangle
 void gx_copy_wide(int slot, int mode, WideRect source_rect, WideRect destination_rect, const WideForm& source,
-                  const WideForm& destination,
-                  bool clip_memory_destination);  // gx_copy_raster on wide values; optionally also clips a memory
-                                                  // destination to the slot's clip rectangle
+                  const WideForm& destination, bool clip_memory_destination);
 
 // Screen side of the layer, all no-ops without a screen.
 void gx_screen_set_clip(int x1, int y1, int x2, int y2);
@@ -62,17 +61,18 @@ void gx_screen_palette(const PaletteEntry* entries);
 // bitmap; with a window (or a memory display in tests) what changed of it is
 // shown there, scaled, by gx_present.
 [[noreturn]] void gx_fail_start(const char* what);  // one line on stderr, Allegro left, exit status 1
-void gx_open_screen(int width, int height,
-                    bool with_window);  // a new blank screen; with_window: the window opened for it too
+// a new blank screen; with_window: the window opened for it too
+void gx_open_screen(int width, int height, bool with_window);
 void gx_screen_touched(int x1, int y1, int x2, int y2);  // screen pixels in the inclusive rectangle were drawn
-void gx_display_colours(const PaletteEntry* entries);    // the 256 colours the window shows from the next present
+void gx_display_colors(const PaletteEntry* entries);     // the 256 colours the window shows from the next present
 bool gx_has_display();                                   // a window or memory display shows the screen
 void gx_pointer_changed();  // the pointer's shape or colours changed: drawn again at the next present
 bool gx_present();  // shows what changed since the last present, with the pointer at poll_x, poll_y; false: nothing
 void gx_display_to_screen(int* x, int* y);  // a position in the window to the screen's, kept on the screen
 void gx_screen_to_display(int* x, int* y);  // a screen position to the window's (top-left of its block)
+// the scale, 1 to 8, that gx_set_display's rule gives for these sizes
 int gx_choose_scale(int requested, bool fullscreen, int desktop_width, int desktop_height, int screen_width,
-                    int screen_height);  // N from 1 to 8 (see gx_set_display)
+                    int screen_height);
 
 // A memory display of 32-bit pixels in place of the window, for tests: sized and
 // scaled as the window would be on a desktop of that size (gx_set_display's
@@ -96,9 +96,9 @@ void gx_palette_for_mode(int mode);  // entries 0/1 of both tables by mode, coun
 
 // Input state handling without the library.
 int gx_translate_key(int readkey_value);  // scan code x 256 + character byte to the poll's key code
-int gx_apply_poll(int shift, bool key_read, int key_value, int mouse_x, int mouse_y,
-                  int mouse_buttons);  // steps of a poll on raw readings: stores poll_shift, poll_key, position,
-                                       // buttons, poll_events; returns the event bits
+// steps of a poll on raw readings: stores poll_shift, poll_key, position, buttons, poll_events; returns the event
+// bits
+int gx_apply_poll(int shift, bool key_read, int key_value, int mouse_x, int mouse_y, int mouse_buttons);
 void gx_input_for_mode(int width, int height);  // pointer to the screen's middle, marked not shown
 void gx_clock_start();                          // tick_count starts counting (once)
 void gx_input_start(bool with_devices);         // cursor bitmap, built-in shapes, arrow installed, poll_events 0x54
@@ -114,6 +114,6 @@ void gx_ending_prepare();            // before the library starts: notes the cra
 void gx_ending_start();              // once it has: our ending signal handlers, crash actions back, the display watched
 [[noreturn]] void gx_end_process();  // after the library is left: the exit status, or the ending signal raised again
 void gx_watch_display();             // installs the Xlib I/O error handler
-[[noreturn]] void gx_display_lost(const char* reason);  // from that handler, on any thread: keeps the work, one
-                                                        // line on stderr, exit status 1 without leaving the library
+// from that handler, on any thread: keeps the work, one line on stderr, exit status 1 without leaving the library
+[[noreturn]] void gx_display_lost(const char* reason);
 void gx_ending_poll();  // at every poll: the main thread takes over a lost display's ending

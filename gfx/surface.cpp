@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "gfx/display.h"
 #include "gfx/input.h"
@@ -26,7 +25,6 @@ bool gx_screen_ready = false;
 bool gx_mouse_ready = false;
 
 static bool allegro_installed = false;
-static bool timer_installed = false;
 static bool offscreen = false;  // no window: the screen is only drawn on, never shown
 
 // ---------------------------------------------------------------------------
@@ -121,11 +119,11 @@ void gx_screen_palette(const PaletteEntry* entries)
     static_assert(sizeof(PaletteEntry) == sizeof(RGB), "palette entries are the library's RGB");
     if (!gx_screen_ready)
         return;
-    gx_display_colours(entries);
+    gx_display_colors(entries);
     if (gx_has_display())
         return;
-    RGB* colours = reinterpret_cast<RGB*>(const_cast<PaletteEntry*>(entries));
-    set_palette_range(colours, 0, PALETTE_SIZE - 1, FALSE);
+    RGB* colors = reinterpret_cast<RGB*>(const_cast<PaletteEntry*>(entries));
+    set_palette_range(colors, 0, PALETTE_SIZE - 1, FALSE);
 }
 
 [[noreturn]] void gx_fail_start(const char* what)
@@ -219,18 +217,6 @@ int gx_get_mode()
     return surfaces[0].mode;
 }
 
-uint8_t* gx_shadow_pixels()
-{
-    return surfaces[1].pixels;
-}
-
-int gx_set_timer(void (*procedure)(), int period_ms)
-{
-    if (!timer_installed || !procedure || period_ms <= 0)
-        return -1;
-    return install_int(procedure, period_ms);
-}
-
 // ---------------------------------------------------------------------------
 // Start-up and shut-down
 
@@ -244,7 +230,6 @@ static void start_common(int mode)
     gx_clock_start();
     gx_set_mode(SET_SCREEN_MODE, mode);
     gx_input_start(!offscreen);
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
     if (gx_hook_install_resources)
         gx_hook_install_resources();
     gx_fonts_start();
@@ -264,7 +249,6 @@ int gx_start(int mode)
     gx_mouse_ready = install_mouse() >= 0;  // without a mouse the pointer simply never moves
     if (install_timer() != 0)
         gx_fail_start("cannot start the timer");
-    timer_installed = true;
     disable_hardware_cursor();  // the layer draws the pointer into the window's picture itself
     gx_ending_start();
     start_common(mode);

@@ -1,21 +1,62 @@
-/* tlb.h: reads tile libraries (*.tlb) in game code. One file of C99 that also
-   compiles as C++; it needs nothing but the C library and allocates nothing:
-   the library keeps pointers into the caller's bytes, which must outlive it.
+/* tlb.h: reads tile libraries (*.tlb) in game code, version 1.1. One file of
+   C99 that also compiles as C++; it needs nothing but the C library and
+   allocates nothing: the library keeps pointers into the caller's bytes,
+   which must outlive it. No global state; one `tlb_library` may be read by
+   many threads at once.
 
    Declarations come with every include. In exactly one source file write
        #define TLB_IMPLEMENTATION
        #include "tlb.h"
-   to compile the functions there.
+   to compile the functions there. Define TLB_STATIC as well to make them
+   static to that file.
 
    tlb_open checks the whole file once, with the same faults the editor's
    Reuse refuses; after that no call reads outside the file or writes outside
    the buffers it is given, whatever the file holds. Frames are numbered from
    0. A frame is drawn with its left column at x - x_disp and its top row at
-   y - y_disp; what falls outside the screen is clipped. */
+   y - y_disp; what falls outside the screen is clipped.
+
+   MIT License
+
+   Copyright (c) 2026 the Morvek developers
+
+   Permission is hereby granted, free of charge, to any person obtaining a copy
+   of this software and associated documentation files (the "Software"), to
+   deal in the Software without restriction, including without limitation the
+   rights to use, copy, modify, merge, publish, distribute, sublicense, and/or
+   sell copies of the Software, and to permit persons to whom the Software is
+   furnished to do so, subject to the following conditions:
+
+   The above copyright notice and this permission notice shall be included in
+   all copies or substantial portions of the Software.
+
+   THE SOFTWARE IS PROVIDED "AS IS", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR
+   IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY,
+   FITNESS FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO EVENT SHALL THE
+   AUTHORS OR COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM, DAMAGES OR OTHER
+   LIABILITY, WHETHER IN AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING
+   FROM, OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS
+   IN THE SOFTWARE. */
 #ifndef TLB_H
 #define TLB_H
 
 #include <stddef.h>
+
+#define TLB_VERSION_MAJOR 1 /* changes that break callers */
+#define TLB_VERSION_MINOR 1 /* additions: 1.1 adds tlb_screen and tlb_blit */
+
+/* Every function of the interface; static with TLB_STATIC. */
+#ifndef TLBDEF
+#ifdef TLB_STATIC
+#if defined(__GNUC__) || defined(__clang__)
+#define TLBDEF static __attribute__((unused))
+#else
+#define TLBDEF static
+#endif
+#else
+#define TLBDEF extern
+#endif
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -59,7 +100,7 @@ struct tlb_library {
     size_t size;                 /* its length */
     int frame_count;             /* 0 to 100 */
     int palette_start;           /* hardware colour of the first library colour */
-    int color_count;             /* colours stored */
+    int color_count;             /* colours that fit: stored, up to hardware colour 255 */
     int range_count;             /* cycle ranges stored */
     const unsigned char *colors; /* color_count x red, green, blue */
     const unsigned char *ranges; /* range_count x direction, period, first colour, length */
@@ -67,36 +108,36 @@ struct tlb_library {
 
 /* Checks the whole file and makes lib read it. On failure lib reads as a
    library of no frames, no colours and no ranges. */
-int  tlb_open(tlb_library *lib, const void *bytes, size_t size);  /* 0, or a negative TLB_E_* code */
+TLBDEF int  tlb_open(tlb_library *lib, const void *bytes, size_t size);  /* 0, or a negative TLB_E_* code */
 /* A short text for a result, in static storage. */
-const char *tlb_error_text(int code);
+TLBDEF const char *tlb_error_text(int code);
 /* Number of frames, or TLB_E_ARGUMENT. */
-int  tlb_frame_count(const tlb_library *lib);
+TLBDEF int  tlb_frame_count(const tlb_library *lib);
 /* width is in pixels (a multiple of 4). A reference to a reference shows
    nothing, as in the editor: width, height and hot spot 0, method 25, shown
    the frame it names. */
-int  tlb_frame_info(const tlb_library *lib, int index, tlb_frame *out);  /* 0-based; a reference is
+TLBDEF int  tlb_frame_info(const tlb_library *lib, int index, tlb_frame *out);  /* 0-based; a reference is
          resolved: the fields are the shown frame's, and shown is its 0-based index */
 /* dest holds (height - 1) x pitch + width bytes; pitch is at least width. */
-int  tlb_decode(const tlb_library *lib, int index, unsigned char *dest, int pitch);  /* width x height
+TLBDEF int  tlb_decode(const tlb_library *lib, int index, unsigned char *dest, int pitch);  /* width x height
          bytes, row after row, pitch bytes apart; 0 where the frame is transparent */
 /* screen holds screen_h rows of pitch bytes, pitch at least screen_w. With
    transparent not 0, pixels of value 0 leave the screen as it is (the editor
    draws frames of method 23 so); with 0, the frame's whole rectangle is drawn. */
-int  tlb_draw(const tlb_library *lib, int index, unsigned char *screen, int screen_w, int screen_h,
-              int pitch, int x, int y, int transparent);  /* at hot spot (x, y), clipped */
+TLBDEF int  tlb_draw(const tlb_library *lib, int index, unsigned char *screen, int screen_w, int screen_h,
+                     int pitch, int x, int y, int transparent);  /* at hot spot (x, y), clipped */
 /* Each plane holds screen_h rows of plane_pitch bytes, plane_pitch at least
    (screen_w + 3) / 4; transparent as for tlb_draw. */
-int  tlb_draw_planar(const tlb_library *lib, int index, unsigned char *planes[4], int plane_pitch,
-              int screen_w, int screen_h, int x, int y, int transparent);  /* a planar screen: pixel
+TLBDEF int  tlb_draw_planar(const tlb_library *lib, int index, unsigned char *planes[4], int plane_pitch,
+                     int screen_w, int screen_h, int x, int y, int transparent);  /* a planar screen: pixel
          column c lies in plane c mod 4, at byte c / 4 */
 /* The library's colours: library colour k is hardware colour first + k, 3
-   bytes of 8-bit red, green, blue each. count leaves out colours a file
-   stores past hardware colour 255. Any output may be NULL. */
-int  tlb_colors(const tlb_library *lib, int *first, int *count, const unsigned char **rgb);
+   bytes of 8-bit red, green, blue each. count, like lib->color_count, leaves
+   out colours a file stores past hardware colour 255. Any output may be NULL. */
+TLBDEF int  tlb_colors(const tlb_library *lib, int *first, int *count, const unsigned char **rgb);
 /* The cycle ranges as stored: direction (0 forwards), period (0 off), first
    colour, length. Any output may be NULL. */
-int  tlb_ranges(const tlb_library *lib, int *count, const unsigned char **ranges);  /* 4 bytes each */
+TLBDEF int  tlb_ranges(const tlb_library *lib, int *count, const unsigned char **ranges);  /* 4 bytes each */
 /* One timer event of colour cycling on a palette indexed by hardware colour:
    every range whose period divides the event rotates its colours by one
    place, in stored order; forwards moves each colour to the next higher
@@ -106,7 +147,22 @@ int  tlb_ranges(const tlb_library *lib, int *count, const unsigned char **ranges
    lies within the library's palette start to 255 and has a length of at
    least 1; any other is left alone (colours past the ones the file stores
    still turn, as their entries do in the editor). */
-void tlb_cycle_tick(const tlb_library *lib, unsigned char palette[256][3], int timer_event);
+TLBDEF void tlb_cycle_tick(const tlb_library *lib, unsigned char palette[256][3], int timer_event);
+
+/* A screen to draw on, chunky or planar, made by one of the two calls below
+   so that its sizes cannot be swapped. Chunky: pixels holds height rows of
+   pitch bytes, planes are NULL. Planar: each plane holds height rows of pitch
+   bytes, pixel column c lies in plane c mod 4 at byte c / 4, pixels is NULL. */
+typedef struct tlb_screen { unsigned char *pixels; unsigned char *planes[4]; int width, height, pitch; } tlb_screen;
+/* A chunky screen over the caller's pixels; pitch at least width. */
+TLBDEF tlb_screen tlb_chunky_screen(unsigned char *pixels, int width, int height, int pitch);
+/* A planar screen over the caller's planes (NULL: all four NULL, for a
+   screen of no pixels); plane_pitch at least (width + 3) / 4. */
+TLBDEF tlb_screen tlb_planar_screen(unsigned char *planes[4], int width, int height, int plane_pitch);
+/* Draws what frame index shows at hot spot (x, y), clipped; transparent as for
+   tlb_draw. 0, TLB_E_FRAME, or TLB_E_ARGUMENT: no screen, a size below 0, a
+   pitch too small, or a screen of pixels without a buffer or with both kinds. */
+TLBDEF int  tlb_blit(const tlb_library *lib, int index, const tlb_screen *screen, int x, int y, int transparent);
 /* clang-format on */
 
 #ifdef __cplusplus
@@ -470,7 +526,7 @@ static int tlb__check_layout(tlb_library* lib, const unsigned char* bytes, size_
     lib->size = size;
     lib->frame_count = entry_count - 1;
     lib->palette_start = palette_start;
-    lib->color_count = color_count;
+    lib->color_count = color_count < 256 - palette_start ? color_count : 256 - palette_start;
     lib->range_count = range_count;
     lib->colors = bytes + table_end + TLB__INFO_SIZE;
     lib->ranges = lib->colors + 3 * color_count;
@@ -479,7 +535,7 @@ static int tlb__check_layout(tlb_library* lib, const unsigned char* bytes, size_
 
 /* [SECTION] The interface */
 
-int tlb_open(tlb_library* lib, const void* bytes, size_t size)
+TLBDEF int tlb_open(tlb_library* lib, const void* bytes, size_t size)
 {
     int result, i;
     if (!lib)
@@ -495,9 +551,10 @@ int tlb_open(tlb_library* lib, const void* bytes, size_t size)
     return result;
 }
 
-const char* tlb_error_text(int code)
+TLBDEF const char* tlb_error_text(int code)
 {
-    static const char* const texts[] = {
+    /* characters, not pointers: read-only even in a position-independent build */
+    static const char texts[][32] = {
         "no error",
         "bad argument",
         "no such frame",
@@ -524,12 +581,12 @@ const char* tlb_error_text(int code)
     return texts[-code];
 }
 
-int tlb_frame_count(const tlb_library* lib)
+TLBDEF int tlb_frame_count(const tlb_library* lib)
 {
     return lib ? lib->frame_count : TLB_E_ARGUMENT;
 }
 
-int tlb_frame_info(const tlb_library* lib, int index, tlb_frame* out)
+TLBDEF int tlb_frame_info(const tlb_library* lib, int index, tlb_frame* out)
 {
     const unsigned char* record;
     int shown = index;
@@ -569,7 +626,7 @@ static int tlb__draw(const tlb_library* lib, int index, tlb__sink* sink, int x, 
     return tlb__walk(lib, frame.shown, sink);
 }
 
-int tlb_decode(const tlb_library* lib, int index, unsigned char* dest, int pitch)
+TLBDEF int tlb_decode(const tlb_library* lib, int index, unsigned char* dest, int pitch)
 {
     tlb_frame frame;
     tlb__sink sink;
@@ -588,53 +645,93 @@ int tlb_decode(const tlb_library* lib, int index, unsigned char* dest, int pitch
     return tlb__draw(lib, index, &sink, frame.x_disp, frame.y_disp);
 }
 
-int tlb_draw(const tlb_library* lib, int index, unsigned char* screen, int screen_w, int screen_h, int pitch, int x,
-             int y, int transparent)
+TLBDEF tlb_screen tlb_chunky_screen(unsigned char* pixels, int width, int height, int pitch)
 {
-    tlb__sink sink;
-    if (screen_w < 0 || screen_h < 0 || pitch < screen_w || (!screen && screen_w > 0 && screen_h > 0))
-        return TLB_E_ARGUMENT;
-    memset(&sink, 0, sizeof sink);
-    sink.pixels = screen;
-    sink.pitch = pitch;
-    sink.width = screen ? screen_w : 0;
-    sink.height = screen ? screen_h : 0;
-    sink.transparent = transparent != 0;
-    return tlb__draw(lib, index, &sink, x, y);
+    tlb_screen screen;
+    memset(&screen, 0, sizeof screen);
+    screen.pixels = pixels;
+    screen.width = width;
+    screen.height = height;
+    screen.pitch = pitch;
+    return screen;
 }
 
-int tlb_draw_planar(const tlb_library* lib, int index, unsigned char* planes[4], int plane_pitch, int screen_w,
-                    int screen_h, int x, int y, int transparent)
+TLBDEF tlb_screen tlb_planar_screen(unsigned char* planes[4], int width, int height, int plane_pitch)
 {
-    tlb__sink sink;
-    int empty = screen_w == 0 || screen_h == 0;
-    if (screen_w < 0 || screen_h < 0 || plane_pitch < screen_w / 4 + (screen_w % 4 != 0))
-        return TLB_E_ARGUMENT;
-    if (!empty && (!planes || !planes[0] || !planes[1] || !planes[2] || !planes[3]))
-        return TLB_E_ARGUMENT;
-    memset(&sink, 0, sizeof sink);
-    sink.planes = planes;
-    sink.pitch = plane_pitch;
-    sink.width = empty ? 0 : screen_w;
-    sink.height = empty ? 0 : screen_h;
-    sink.transparent = transparent != 0;
-    return tlb__draw(lib, index, &sink, x, y);
+    tlb_screen screen;
+    int p;
+    memset(&screen, 0, sizeof screen);
+    for (p = 0; planes && p < 4; ++p)
+        screen.planes[p] = planes[p];
+    screen.width = width;
+    screen.height = height;
+    screen.pitch = plane_pitch;
+    return screen;
 }
 
-int tlb_colors(const tlb_library* lib, int* first, int* count, const unsigned char** rgb)
+/* The sink of a screen, or TLB_E_ARGUMENT. A screen of no pixels needs no
+   buffers; a chunky one needs its pixels, a planar one all four planes. */
+static int tlb__screen_sink(const tlb_screen* screen, int transparent, tlb__sink* sink)
+{
+    int p, planes = 0, empty;
+    if (!screen || screen->width < 0 || screen->height < 0 || screen->pitch < 0)
+        return TLB_E_ARGUMENT;
+    for (p = 0; p < 4; ++p)
+        planes += screen->planes[p] != NULL;
+    empty = screen->width == 0 || screen->height == 0;
+    if (screen->pixels && planes > 0)
+        return TLB_E_ARGUMENT;
+    if (screen->pixels && screen->pitch < screen->width)
+        return TLB_E_ARGUMENT;
+    if (!screen->pixels && screen->pitch < screen->width / 4 + (screen->width % 4 != 0))
+        return TLB_E_ARGUMENT;
+    if (!empty && !screen->pixels && planes < 4)
+        return TLB_E_ARGUMENT;
+    memset(sink, 0, sizeof *sink);
+    sink->pixels = screen->pixels;
+    sink->planes = screen->pixels ? NULL : screen->planes;
+    sink->pitch = screen->pitch;
+    sink->width = empty ? 0 : screen->width;
+    sink->height = empty ? 0 : screen->height;
+    sink->transparent = transparent != 0;
+    return 0;
+}
+
+TLBDEF int tlb_blit(const tlb_library* lib, int index, const tlb_screen* screen, int x, int y, int transparent)
+{
+    tlb__sink sink;
+    int result = tlb__screen_sink(screen, transparent, &sink);
+    return result != 0 ? result : tlb__draw(lib, index, &sink, x, y);
+}
+
+TLBDEF int tlb_draw(const tlb_library* lib, int index, unsigned char* screen, int screen_w, int screen_h, int pitch,
+                    int x, int y, int transparent)
+{
+    tlb_screen chunky = tlb_chunky_screen(screen, screen_w, screen_h, pitch);
+    return tlb_blit(lib, index, &chunky, x, y, transparent);
+}
+
+TLBDEF int tlb_draw_planar(const tlb_library* lib, int index, unsigned char* planes[4], int plane_pitch, int screen_w,
+                           int screen_h, int x, int y, int transparent)
+{
+    tlb_screen planar = tlb_planar_screen(planes, screen_w, screen_h, plane_pitch);
+    return tlb_blit(lib, index, &planar, x, y, transparent);
+}
+
+TLBDEF int tlb_colors(const tlb_library* lib, int* first, int* count, const unsigned char** rgb)
 {
     if (!lib)
         return TLB_E_ARGUMENT;
     if (first)
         *first = lib->palette_start;
     if (count)
-        *count = lib->color_count < 256 - lib->palette_start ? lib->color_count : 256 - lib->palette_start;
+        *count = lib->color_count;
     if (rgb)
         *rgb = lib->colors;
     return 0;
 }
 
-int tlb_ranges(const tlb_library* lib, int* count, const unsigned char** ranges)
+TLBDEF int tlb_ranges(const tlb_library* lib, int* count, const unsigned char** ranges)
 {
     if (!lib)
         return TLB_E_ARGUMENT;
@@ -659,7 +756,7 @@ static void tlb__rotate(unsigned char palette[256][3], int first, int last, int 
     memcpy(palette[to], kept, 3);
 }
 
-void tlb_cycle_tick(const tlb_library* lib, unsigned char palette[256][3], int timer_event)
+TLBDEF void tlb_cycle_tick(const tlb_library* lib, unsigned char palette[256][3], int timer_event)
 {
     unsigned long bits = timer_event; /* modulo 2 to the 32 and up: the low 16 bits are the counter's */
     long event = bits & 0xFFFF;

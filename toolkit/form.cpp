@@ -261,6 +261,11 @@ int ui_edit_column(const UiObject* tree, int index, int px)
 
 int ui_form_run(UiObject* tree, int start)
 {
+    return ui_form_run_escape(tree, start, -1);
+}
+
+int ui_form_run_escape(UiObject* tree, int start, int escape_object)
+{
     const int saved_shape = current_mouse_shape;
     const UiPollFunction poll = form_poll_function();
     FormState form = {tree, ui_tree_length(tree), 0, nullptr, 0, 0, false};
@@ -284,8 +289,10 @@ int ui_form_run(UiObject* tree, int start)
         if (poll_events & EV_KEY) {
             if (poll_key == KC_ENTER) {
                 result = default_object;
-            } else if (poll_key == KC_ESCAPE && !form.field && default_object >= 0) {
-                // with no field to empty, Escape takes the default too (an alert's Cancel when that is it)
+            } else if (poll_key == KC_ESCAPE && escape_object > 0 && (form.field == 0 || form.text[0] == 0)) {
+                result = escape_object;  // the first Escape empties the field, the next leaves
+            } else if (poll_key == KC_ESCAPE && escape_object < 1 && !form.field && default_object >= 0) {
+                // with no field to empty, Escape takes the default (an alert's Cancel when that is it)
                 result = default_object;
             } else if (form.field) {
                 apply_key(form, poll_key);

@@ -14,6 +14,10 @@ constexpr int UI_SAVE_DEPTH = 32;  // nested screen saves the stack holds
 // field. Returns the chosen object's index, highlighted (callers clear it).
 int ui_form_run(UiObject* tree, int start);
 
+// ui_form_run, and Escape when the active field is empty (or there is none)
+// chooses escape_object as a click on it would; escape_object < 1: none.
+int ui_form_run_escape(UiObject* tree, int start, int escape_object);
+
 // mode 0 or 1: saves the screen under (x, y, w, h) widened by the outside
 // frame; mode 2 or more: restores the last save. The four unused values are
 // ignored. A save beyond UI_SAVE_DEPTH or whose buffer cannot be allocated is

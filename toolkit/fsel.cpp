@@ -614,7 +614,7 @@ int ui_file_select(char* path, char* name, int16_t* ok, const char* title)
         std::memcpy(path_before, path, FSEL_PATH_BYTES);
         std::memcpy(name_before, name, FSEL_NAME_BYTES);
 
-        int o = ui_form_run(t, FSEL_OBJ_NAME);
+        int o = ui_form_run_escape(t, FSEL_OBJ_NAME, FSEL_OBJ_CANCEL);
         if (o >= 0 && o < FSEL_OBJ_ON + 1)
             ui_set_highlight(t, o, 0);
         int16_t buttons = 0;

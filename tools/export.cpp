@@ -88,10 +88,10 @@ static bool write_png_rows(png_structp png, png_infop info, const IndexedImage& 
     png_set_write_fn(png, bytes, append_png_bytes, flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color colours[256];
+    png_color colors[256];
     for (int i = 0; i < 256; i++)
-        colours[i] = png_color{palette[i].red, palette[i].green, palette[i].blue};
-    png_set_PLTE(png, info, colours, 256);
+        colors[i] = png_color{palette[i].red, palette[i].green, palette[i].blue};
+    png_set_PLTE(png, info, colors, 256);
     png_byte alpha[1] = {0};
     if (transparent_zero)
         png_set_tRNS(png, info, alpha, 1, nullptr);

@@ -50,13 +50,13 @@ static void append_header(std::string& text, const TileLibrary& library, const s
     append_format(text, "frame count: %d\n", library.frame_count);
 }
 
-static void append_colours(std::string& text, const TileLibrary& library)
+static void append_colors(std::string& text, const TileLibrary& library)
 {
     const LibraryInfo& info = library.info;
     text += "colours:\n";
     for (int k = 0; k < info.color_count && k < MAX_COLORS; k++) {
-        const RgbTriple& colour = library.library_colors[k];
-        append_format(text, "  %3d: %3d %3d %3d\n", info.palette_start + k, colour.red, colour.green, colour.blue);
+        const RgbTriple& color = library.library_colors[k];
+        append_format(text, "  %3d: %3d %3d %3d\n", info.palette_start + k, color.red, color.green, color.blue);
     }
 }
 
@@ -79,7 +79,7 @@ std::string format_info(const TileLibrary& library, const std::string& name)
 {
     std::string text;
     append_header(text, library, name);
-    append_colours(text, library);
+    append_colors(text, library);
     append_ranges(text, library);
     text += "frames:\n";
     for (int index = 0; index < library.frame_count; index++)

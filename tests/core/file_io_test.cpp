@@ -80,31 +80,6 @@ TEST(CoreFileRead, AFileOverTheBoundIsRefusedBeforeItIsRead)
     EXPECT_EQ(result.reason, "Can't open zero (not a file)");
 }
 
-TEST(CoreFileRead, AnOpenFileIsReadFromItsPositionWithinTheLimit)
-{
-    ScratchDir scratch;
-    const std::string path = scratch.file("lib.tlb");
-    Bytes content(300);
-    for (size_t i = 0; i < content.size(); ++i)
-        content[i] = static_cast<uint8_t>(i);
-    write_file(path, content);
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(std::fseek(file, 100, SEEK_SET), 0);
-    Bytes bytes;
-    EXPECT_EQ(read_file_bytes(file, bytes, 200).status, FILE_READ);
-    EXPECT_EQ(bytes, Bytes(content.begin() + 100, content.end()));
-    ASSERT_EQ(std::fseek(file, 99, SEEK_SET), 0);
-    EXPECT_EQ(read_file_bytes(file, bytes, 200).status, FILE_TOO_LARGE);
-    EXPECT_TRUE(bytes.empty());
-    std::fclose(file);
-
-    std::FILE* device = std::fopen("/dev/zero", "rb");
-    ASSERT_NE(device, nullptr);
-    EXPECT_EQ(read_file_bytes(device, bytes).status, FILE_NOT_REGULAR);
-    std::fclose(device);
-}
-
 // [SECTION] Locking
 
 static struct stat status_of_descriptor(int descriptor)

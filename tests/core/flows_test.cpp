@@ -62,19 +62,19 @@ protected:
     }
 };
 
-TEST_F(CoreFlows, NewCountsTheLibraryColours)
+TEST_F(CoreFlows, NewCountsTheLibraryColors)
 {
-    struct ColourCase {
-        int magenta, colours, palette_start;
+    struct ColorCase {
+        int magenta, colors, palette_start;
     };
-    for (ColourCase test : {ColourCase{15, 16, 240}, ColourCase{16, 16, 240}, ColourCase{17, 18, 238},
-                            ColourCase{-1, 240, 16}, ColourCase{239, 240, 16}, ColourCase{240, 240, 16}}) {
+    for (ColorCase test : {ColorCase{15, 16, 240}, ColorCase{16, 16, 240}, ColorCase{17, 18, 238},
+                           ColorCase{-1, 240, 16}, ColorCase{239, 240, 16}, ColorCase{240, 240, 16}}) {
         FrameValues values{};
         std::string path = picture("c.pcx", 8, 4, pattern(8, 4), test.magenta);
         ASSERT_TRUE(flow_new_open(work, path.c_str(), values).ok());
         EXPECT_EQ(values.palette_start, test.palette_start) << test.magenta;
         ASSERT_TRUE(flow_new_finish(work, values).ok());
-        EXPECT_EQ(work.library.info.color_count, test.colours) << test.magenta;
+        EXPECT_EQ(work.library.info.color_count, test.colors) << test.magenta;
         EXPECT_EQ(work.library.info.palette_start, test.palette_start);
         EXPECT_EQ(work.settings.palette_start, test.palette_start);
     }
@@ -552,9 +552,8 @@ TEST(CoreListing, LineFormats)
 {
     Workspace work;
     work.library.frame_count = 2;
-    work.library.frames[0] = FrameRecord{123, -4, 30, 8, METHOD_DELTA};
-    work.library.frames[1] = FrameRecord{0, 0, 0, 0, METHOD_REFERENCE};
-    work.library.frame_data[1] = {2, 1, 0, 0, 0, 0};
+    store_frame(work.library, 0, EncodedFrame{FrameRecord{123, -4, 30, 8, METHOD_DELTA}, {}});
+    store_frame(work.library, 1, EncodedFrame{FrameRecord{0, 0, 0, 0, METHOD_REFERENCE}, {2, 1, 0, 0, 0, 0}});
     EXPECT_EQ(listing_line(work.library, 0), "1 w 8 h123 x30 y-4 m23");
     EXPECT_EQ(listing_line(work.library, 1), "2 uses 2     ");
     EXPECT_EQ(listing_line(work.library, 2), "");

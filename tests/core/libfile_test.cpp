@@ -50,9 +50,7 @@ protected:
             } else {
                 make_reference(out, 1, 0, 0);
             }
-            work.library.frames[i] = out.record;
-            work.library.frame_size[i] = static_cast<int32_t>(out.data.size());
-            work.library.frame_data[i] = out.data;
+            store_frame(work.library, i, out);
         }
     }
 
@@ -72,7 +70,7 @@ protected:
     }
 };
 
-TEST_F(CoreLibraryFile, LayoutOfThreeFramesSixteenColours)
+TEST_F(CoreLibraryFile, LayoutOfThreeFramesSixteenColors)
 {
     build(3, 16);
     Bytes file = save();

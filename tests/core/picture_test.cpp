@@ -26,9 +26,9 @@ TEST_F(CorePicture, PngOfEveryPaletteDepthInterlacedOrNot)
         for (bool interlaced : {false, true})
             for (int width : {1, 7, 33}) {
                 int height = 9;
-                int colours = 1 << depth;
-                Bytes pixels = random_pixels(random, static_cast<size_t>(width * height), colours);
-                int palette_length = colours > 3 ? colours - 3 : colours;
+                int colors = 1 << depth;
+                Bytes pixels = random_pixels(random, static_cast<size_t>(width * height), colors);
+                int palette_length = colors > 3 ? colors - 3 : colors;
                 for (auto& p : pixels)
                     p = static_cast<uint8_t>(p % palette_length);
                 Picture picture{};
@@ -160,7 +160,7 @@ TEST_F(CorePicture, RefusalsChangeNothing)
     std::vector<uint16_t> samples;
     for (int i = 0; i < 256; ++i)
         samples.insert(samples.end(), {static_cast<uint16_t>(i), static_cast<uint16_t>(255 - i), 7});
-    Bytes many_colours = make_truecolour_png(16, 16, PNG_COLOR_TYPE_RGB, 8, samples);
+    Bytes many_colors = make_truecolor_png(16, 16, PNG_COLOR_TYPE_RGB, 8, samples);
     Bytes good_png = make_png(8, 2, 8, false, Bytes(16, 1), 4);
     Bytes truncated_png(good_png.begin(), good_png.end() - 20);
     Bytes damaged_png = good_png;
@@ -180,8 +180,7 @@ TEST_F(CorePicture, RefusalsChangeNothing)
     const RefusalCase cases[] = {
         {"gif", gif, RESULT_UNSUPPORTED_FORMAT, "[0][Unsupported|format][OK]"},
         {"tiny", {0x89, 'P'}, RESULT_UNSUPPORTED_FORMAT, "[0][Unsupported|format][OK]"},
-        {"rgb png of 256 colours", many_colours, RESULT_TOO_MANY_COLORS,
-         "[0][Too many colours|(256, at most 240)][OK]"},
+        {"rgb png of 256 colours", many_colors, RESULT_TOO_MANY_COLORS, "[0][Too many colours|(256, at most 240)][OK]"},
         {"truncated png", truncated_png, RESULT_PNG_ERROR, "[0][Setjmp?][OK]"},
         {"damaged png rows", damaged_png, RESULT_PNG_ERROR, "[0][Setjmp?][OK]"},
         {"png header only", Bytes(good_png.begin(), good_png.begin() + 20), RESULT_PNG_ERROR, "[0][Setjmp?][OK]"},
@@ -311,7 +310,7 @@ TEST_F(CorePicture, WindowsAddThePaletteStartModulo256)
 // colours A, B, C, transparent pixels T and (where the kind has colour) one
 // magenta M, laid out "ABATCB" / "MCATBT". Taking its own colours, A, B and C
 // come in that order, magenta follows, and n = 4 marks what is transparent.
-struct TruecolourCase {
+struct TruecolorCase {
     const char* name;
     int color_type, bit_depth;
     std::vector<uint16_t> samples;  // as stored, channels of the kind
@@ -336,7 +335,7 @@ static std::vector<uint16_t> layout(std::initializer_list<std::vector<uint16_t>>
     return samples;
 }
 
-static std::vector<TruecolourCase> truecolour_cases()
+static std::vector<TruecolorCase> truecolor_cases()
 {
     const RgbTriple a{10, 20, 30}, b{200, 100, 50}, c{0, 0, 0};
     const RgbTriple ga{60, 60, 60}, gb{250, 250, 250}, gc{5, 5, 5};
@@ -420,14 +419,14 @@ static bool same(const RgbTriple& x, const RgbTriple& y)
     return x.red == y.red && x.green == y.green && x.blue == y.blue;
 }
 
-TEST_F(CorePicture, TruecolourAndGreyPicturesTakeTheirOwnColours)
+TEST_F(CorePicture, TruecolorAndGreyPicturesTakeTheirOwnColors)
 {
     const Bytes expected_pixels = {0, 1, 0, 4, 2, 1, 4, 2, 0, 4, 1, 4};
-    for (const TruecolourCase& test : truecolour_cases()) {
+    for (const TruecolorCase& test : truecolor_cases()) {
         Picture picture{};
-        Bytes file = make_truecolour_png(6, 2, test.color_type, test.bit_depth, test.samples, test.trns);
+        Bytes file = make_truecolor_png(6, 2, test.color_type, test.bit_depth, test.samples, test.trns);
         ASSERT_TRUE(load_picture_bytes(file, picture).ok()) << test.name;
-        EXPECT_TRUE(picture.truecolour) << test.name;
+        EXPECT_TRUE(picture.truecolor) << test.name;
         EXPECT_TRUE(picture.pixels.empty()) << test.name;
         ASSERT_TRUE(index_own_colors(picture).ok()) << test.name;
         EXPECT_EQ(picture.pixels, expected_pixels) << test.name;
@@ -442,25 +441,24 @@ TEST_F(CorePicture, TruecolourAndGreyPicturesTakeTheirOwnColours)
     }
 }
 
-TEST_F(CorePicture, OwnColoursCountAndRoundToEven)
+TEST_F(CorePicture, OwnColorsCountAndRoundToEven)
 {
     struct CountCase {
-        int colours;  // distinct opaque colours, one pixel each, then one transparent pixel
+        int colors;  // distinct opaque colours, one pixel each, then one transparent pixel
         int blank;
         bool accepted;
     };
     for (CountCase test : {CountCase{0, 0, true}, CountCase{1, 2, true}, CountCase{2, 2, true},
                            CountCase{239, 240, true}, CountCase{240, 240, true}, CountCase{241, 0, false}}) {
         std::vector<uint16_t> samples;
-        for (int i = 0; i < test.colours; ++i)
+        for (int i = 0; i < test.colors; ++i)
             samples.insert(samples.end(), {static_cast<uint16_t>(i), 3, static_cast<uint16_t>(i / 2), 255});
         samples.insert(samples.end(), {1, 2, 3, 0});
         Picture picture{};
         ASSERT_TRUE(
-            load_picture_bytes(make_truecolour_png(test.colours + 1, 1, PNG_COLOR_TYPE_RGBA, 8, samples), picture)
-                .ok());
+            load_picture_bytes(make_truecolor_png(test.colors + 1, 1, PNG_COLOR_TYPE_RGBA, 8, samples), picture).ok());
         CoreResult result = index_own_colors(picture);
-        ASSERT_EQ(result.ok(), test.accepted) << test.colours;
+        ASSERT_EQ(result.ok(), test.accepted) << test.colors;
         if (!test.accepted) {
             EXPECT_EQ(result.alert, "[0][Too many colours|(241, at most 240)][OK]");
             EXPECT_EQ(result.reason, "Too many colours (241, at most 240)");
@@ -468,16 +466,16 @@ TEST_F(CorePicture, OwnColoursCountAndRoundToEven)
             EXPECT_FALSE(picture.rgba.empty());
             continue;
         }
-        EXPECT_EQ(picture.blank, test.blank) << test.colours;
-        EXPECT_EQ(picture.pixels.back(), test.blank) << test.colours;
-        EXPECT_TRUE(same(picture.colors[test.colours], MAGENTA)) << test.colours;
-        EXPECT_EQ(count_library_colors(picture.colors.data()), test.blank) << test.colours;
+        EXPECT_EQ(picture.blank, test.blank) << test.colors;
+        EXPECT_EQ(picture.pixels.back(), test.blank) << test.colors;
+        EXPECT_TRUE(same(picture.colors[test.colors], MAGENTA)) << test.colors;
+        EXPECT_EQ(count_library_colors(picture.colors.data()), test.blank) << test.colors;
     }
 }
 
 // The nearest of the library's colours, against a search written out here:
 // the smallest squared distance, the lowest index among equals.
-TEST_F(CorePicture, TruecolourPicturesMapOntoTheNearestLibraryColour)
+TEST_F(CorePicture, TruecolorPicturesMapOntoTheNearestLibraryColor)
 {
     std::mt19937 random(31);
     std::uniform_int_distribution<int> channel(0, 255);
@@ -502,7 +500,7 @@ TEST_F(CorePicture, TruecolourPicturesMapOntoTheNearestLibraryColour)
         samples.insert(samples.end(), {want.red, want.green, want.blue, static_cast<uint16_t>(i % 11 ? 255 : 0)});
     }
     Picture picture{};
-    ASSERT_TRUE(load_picture_bytes(make_truecolour_png(W, H, PNG_COLOR_TYPE_RGBA, 8, samples), picture).ok());
+    ASSERT_TRUE(load_picture_bytes(make_truecolor_png(W, H, PNG_COLOR_TYPE_RGBA, 8, samples), picture).ok());
     ASSERT_TRUE(index_onto_colors(picture, colors, 200).ok());
     EXPECT_EQ(picture.blank, 56);  // 56 + 200 lands on 0
     for (int i = 0; i < W * H; ++i) {
@@ -523,18 +521,18 @@ TEST_F(CorePicture, TruecolourPicturesMapOntoTheNearestLibraryColour)
     EXPECT_EQ(picture.pixels[7], 7);  // colour 7 exactly, not its twin 20
 
     Picture none{};
-    ASSERT_TRUE(load_picture_bytes(make_truecolour_png(W, H, PNG_COLOR_TYPE_RGBA, 8, samples), none).ok());
+    ASSERT_TRUE(load_picture_bytes(make_truecolor_png(W, H, PNG_COLOR_TYPE_RGBA, 8, samples), none).ok());
     CoreResult refused = index_onto_colors(none, {}, 256);
     EXPECT_EQ(refused.code, RESULT_NO_COLORS);
     EXPECT_TRUE(none.pixels.empty());
 }
 
 // The outside samples of truecolour and grey pictures, as their README says.
-TEST_F(CorePicture, OutsideTruecolourSamples)
+TEST_F(CorePicture, OutsideTruecolorSamples)
 {
-    Picture truecolour{};
-    ASSERT_TRUE(load_picture((std::string(MORVEK_SAMPLES) + "/truecolour.png").c_str(), truecolour).ok());
-    EXPECT_EQ(index_own_colors(truecolour).alert, "[0][Too many colours|(2552, at most 240)][OK]");
+    Picture truecolor{};
+    ASSERT_TRUE(load_picture((std::string(MORVEK_SAMPLES) + "/truecolour.png").c_str(), truecolor).ok());
+    EXPECT_EQ(index_own_colors(truecolor).alert, "[0][Too many colours|(2552, at most 240)][OK]");
 
     Picture grey{};
     ASSERT_TRUE(load_picture((std::string(MORVEK_SAMPLES) + "/grey.png").c_str(), grey).ok());

@@ -36,9 +36,7 @@ static Bytes sample_library()
                 encode_planar_rle(frame.pixels, 16, 6, out);
             complete_record(out, frame);
         }
-        work.library.frames[i] = out.record;
-        work.library.frame_data[i] = out.data;
-        work.library.frame_size[i] = static_cast<int32_t>(out.data.size());
+        store_frame(work.library, i, out);
     }
     work.library.frame_count = 5;
     Bytes bytes;

@@ -16,7 +16,7 @@ import time
 BUILD = os.environ.get("MORVEK_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build-test"))
 SOURCE = os.environ.get("MORVEK_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 ARTEFACTS = os.environ.get("MORVEK_ARTEFACTS", os.path.join(BUILD, "artefacts"))
-SAMPLES = os.path.join(SOURCE, "..", "shared", "samples")
+SAMPLES = os.path.join(SOURCE, "tests", "data", "samples")
 TEST_DATA = os.path.join(SOURCE, "tests", "data")
 
 

@@ -36,9 +36,8 @@ protected:
     void SetUp() override
     {
         GfxTest::SetUp();
-        const RgbTriple colours[] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
-                                     {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
-        gx_set_colors_now(RED, 6, colours);
+        const RgbTriple colors[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+        gx_set_colors_now(RED, 6, colors);
         gx_mouse_control(MOUSE_HIDE, nullptr);
         gx_poll_input();
     }
@@ -211,7 +210,7 @@ TEST_F(DisplayTest, OnlyWhatChangedIsShownAgain)
     EXPECT_EQ(gx_display_pixel(0, 0), POISON);
 }
 
-TEST_F(DisplayTest, PaletteChangeShowsOnlyThePixelsOfItsColours)
+TEST_F(DisplayTest, PaletteChangeShowsOnlyThePixelsOfItsColors)
 {
     open(2, false, 1920, 1080);
     fill(YELLOW, 20, 100, 29, 101);

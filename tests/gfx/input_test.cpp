@@ -206,7 +206,7 @@ TEST_F(InputTest, ArrowInModeOneAllocatesWhiteOnce)
     EXPECT_EQ(colors_used, 17);
 }
 
-TEST_F(InputTest, CallersFormUsesItsOwnColours)
+TEST_F(InputTest, CallersFormUsesItsOwnColors)
 {
     MouseForm form = {};
     form.hot_x = 20;  // kept inside the cell
@@ -231,7 +231,7 @@ TEST_F(InputTest, CallersFormUsesItsOwnColours)
     EXPECT_EQ(gx_mouse_control(MOUSE_USER_FORM, nullptr), 0);
 }
 
-TEST_F(InputTest, OnlyAZeroMaskColourAsksForWhite)
+TEST_F(InputTest, OnlyAZeroMaskColorAsksForWhite)
 {
     // 256 is not 0: its low byte, the transparent colour, goes into the bitmap.
     MouseForm form = {};

@@ -95,8 +95,8 @@ static void expect_library_agrees(const Bytes& bytes, const TileLibrary& core)
     EXPECT_EQ(first, core.info.palette_start);
     EXPECT_EQ(count, std::min(static_cast<int>(core.info.color_count), 256 - first));
     for (int k = 0; k < count; ++k) {
-        const RgbTriple& colour = core.library_colors[k];
-        EXPECT_EQ(Bytes(rgb + 3 * k, rgb + 3 * k + 3), (Bytes{colour.red, colour.green, colour.blue})) << k;
+        const RgbTriple& color = core.library_colors[k];
+        EXPECT_EQ(Bytes(rgb + 3 * k, rgb + 3 * k + 3), (Bytes{color.red, color.green, color.blue})) << k;
     }
     const unsigned char* ranges = nullptr;
     ASSERT_EQ(tlb_ranges(&lib, &count, &ranges), 0);
@@ -313,4 +313,33 @@ TEST(ReaderOpen, EveryResultHasItsOwnText)
     EXPECT_EQ(texts.size(), static_cast<size_t>(1 - TLB_E_METHOD));
     EXPECT_EQ(std::string(tlb_error_text(TLB_E_METHOD - 1)), "unknown error");
     EXPECT_EQ(std::string(tlb_error_text(1)), "unknown error");
+}
+
+TEST(ReaderOpen, ColorCountKeepsToAPaletteOf256)
+{
+    // inplace.tlb stores 16 colours; a game that copies color_count entries
+    // from palette_start on must stay inside its 256 entries
+    const Bytes good = read_test_library("inplace.tlb");
+    const FileLayout layout = layout_of(good);
+    ASSERT_EQ(good[layout.info + 4], 16);
+    const int cases[][2] = {{0, 16}, {240, 16}, {241, 15}, {248, 8}, {255, 1}, {256, 0}};
+    for (const auto& [start, fits] : cases) {
+        SCOPED_TRACE("palette start " + std::to_string(start));
+        Bytes bytes = good;
+        put_u16(bytes, layout.info + 2, start);
+        tlb_library lib;
+        ASSERT_EQ(tlb_open(&lib, bytes.data(), bytes.size()), 0);
+        int first = -1, count = -1;
+        const unsigned char* rgb = nullptr;
+        ASSERT_EQ(tlb_colors(&lib, &first, &count, &rgb), 0);
+        EXPECT_EQ(lib.color_count, fits);
+        EXPECT_EQ(count, fits);
+        EXPECT_LE(lib.palette_start + lib.color_count, 256);
+        EXPECT_EQ(rgb, bytes.data() + layout.info + 8);
+        // the ranges lie behind all 16 stored colours, as before
+        const unsigned char* ranges = nullptr;
+        ASSERT_EQ(tlb_ranges(&lib, &count, &ranges), 0);
+        EXPECT_EQ(ranges, bytes.data() + layout.ranges);
+        expect_same_verdict(bytes, "palette start " + std::to_string(start));
+    }
 }

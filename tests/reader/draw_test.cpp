@@ -203,3 +203,103 @@ TEST(ReaderDraw, RefusesScreensItCannotAddress)
     EXPECT_TRUE(planar.gaps_untouched());
     EXPECT_EQ(planar.interleaved(), untouched);
 }
+
+// [SECTION] Screens made by tlb_chunky_screen and tlb_planar_screen
+
+TEST(ReaderBlit, ScreensHoldWhatTheyWereMadeOf)
+{
+    PlanarScreen planar;
+    Bytes pixels = chunky_screen();
+    const tlb_screen chunky = tlb_chunky_screen(pixels.data(), SCREEN_W, SCREEN_H, PITCH);
+    EXPECT_EQ(chunky.pixels, pixels.data());
+    for (unsigned char* plane : chunky.planes)
+        EXPECT_EQ(plane, nullptr);
+    EXPECT_EQ(std::vector<int>({chunky.width, chunky.height, chunky.pitch}),
+              std::vector<int>({SCREEN_W, SCREEN_H, PITCH}));
+    const tlb_screen planes = tlb_planar_screen(planar.pointers, SCREEN_W, SCREEN_H, PLANE_PITCH);
+    EXPECT_EQ(planes.pixels, nullptr);
+    for (int p = 0; p < 4; ++p)
+        EXPECT_EQ(planes.planes[p], planar.pointers[p]);
+    EXPECT_EQ(std::vector<int>({planes.width, planes.height, planes.pitch}),
+              std::vector<int>({SCREEN_W, SCREEN_H, PLANE_PITCH}));
+    const tlb_screen none = tlb_planar_screen(nullptr, 0, 0, 0);
+    for (unsigned char* plane : none.planes)
+        EXPECT_EQ(plane, nullptr);
+}
+
+TEST(ReaderBlit, DrawsAsTheIssuedCallsDo)
+{
+    // tlb_draw and tlb_draw_planar pass through tlb_blit; here tlb_blit is
+    // called on its own and must put the same bytes on the same screens
+    const Bytes bytes = read_test_library("inplace.tlb");
+    tlb_library lib;
+    ASSERT_EQ(tlb_open(&lib, bytes.data(), bytes.size()), 0);
+    for (int index = 0; index < tlb_frame_count(&lib); ++index)
+        for (const Place& place : places)
+            for (int transparent = 0; transparent < 2; ++transparent) {
+                SCOPED_TRACE(std::to_string(index) + " " + place.what + " " + std::to_string(transparent));
+                tlb_frame frame{};
+                ASSERT_EQ(tlb_frame_info(&lib, index, &frame), 0);
+                const int x = frame.x_disp + place.dx, y = frame.y_disp + place.dy;
+                Bytes drawn = chunky_screen(), blitted = chunky_screen();
+                ASSERT_EQ(tlb_draw(&lib, index, drawn.data(), SCREEN_W, SCREEN_H, PITCH, x, y, transparent), 0);
+                const tlb_screen chunky = tlb_chunky_screen(blitted.data(), SCREEN_W, SCREEN_H, PITCH);
+                ASSERT_EQ(tlb_blit(&lib, index, &chunky, x, y, transparent), 0);
+                ASSERT_EQ(blitted, drawn);
+                PlanarScreen planar;
+                const tlb_screen planes = tlb_planar_screen(planar.pointers, SCREEN_W, SCREEN_H, PLANE_PITCH);
+                ASSERT_EQ(tlb_blit(&lib, index, &planes, x, y, transparent), 0);
+                ASSERT_EQ(planar.interleaved(), drawn);
+                ASSERT_TRUE(planar.gaps_untouched());
+            }
+}
+
+TEST(ReaderBlit, RefusesScreensItCannotAddress)
+{
+    const Bytes bytes = read_test_library("inplace.tlb");
+    tlb_library lib;
+    ASSERT_EQ(tlb_open(&lib, bytes.data(), bytes.size()), 0);
+    Bytes pixels = chunky_screen();
+    const Bytes untouched = pixels;
+    PlanarScreen planar;
+    const tlb_screen chunky = tlb_chunky_screen(pixels.data(), SCREEN_W, SCREEN_H, PITCH);
+    const tlb_screen planes = tlb_planar_screen(planar.pointers, SCREEN_W, SCREEN_H, PLANE_PITCH);
+    struct Case {
+        const char* what;
+        tlb_screen screen;
+        int result;
+    };
+    std::vector<Case> cases = {
+        {"chunky", chunky, 0},
+        {"planar", planes, 0},
+        {"chunky, pitch under the width", tlb_chunky_screen(pixels.data(), SCREEN_W, SCREEN_H, SCREEN_W - 1),
+         TLB_E_ARGUMENT},
+        {"planar, pitch under a quarter of the width",
+         tlb_planar_screen(planar.pointers, SCREEN_W, SCREEN_H, (SCREEN_W + 3) / 4 - 1), TLB_E_ARGUMENT},
+        {"negative width", tlb_chunky_screen(pixels.data(), -1, SCREEN_H, PITCH), TLB_E_ARGUMENT},
+        {"negative height", tlb_planar_screen(planar.pointers, SCREEN_W, -1, PLANE_PITCH), TLB_E_ARGUMENT},
+        {"negative pitch of an empty screen", tlb_chunky_screen(nullptr, 0, 0, -1), TLB_E_ARGUMENT},
+        {"pixels and no buffer", tlb_chunky_screen(nullptr, SCREEN_W, SCREEN_H, PITCH), TLB_E_ARGUMENT},
+        {"planes and no buffers", tlb_planar_screen(nullptr, SCREEN_W, SCREEN_H, PLANE_PITCH), TLB_E_ARGUMENT},
+        {"an empty screen of no buffer", tlb_chunky_screen(nullptr, 0, SCREEN_H, 0), 0},
+        {"an empty planar screen of no buffers", tlb_planar_screen(nullptr, SCREEN_W, 0, PLANE_PITCH), 0},
+    };
+    Case both{"both kinds", chunky, TLB_E_ARGUMENT};
+    both.screen.planes[2] = planar.pointers[2];
+    cases.push_back(both);
+    Case missing{"a plane missing", planes, TLB_E_ARGUMENT};
+    missing.screen.planes[3] = nullptr;
+    cases.push_back(missing);
+    for (const Case& c : cases) {
+        const bool draws = c.result == 0 && c.screen.width > 0 && c.screen.height > 0;
+        // frame 9 does not exist: a screen that passes the checks gets TLB_E_FRAME
+        EXPECT_EQ(tlb_blit(&lib, 9, &c.screen, 0, 0, 0), c.result == 0 ? TLB_E_FRAME : c.result) << c.what;
+        if (!draws) {
+            EXPECT_EQ(tlb_blit(&lib, 0, &c.screen, 3, 3, 0), c.result) << c.what;
+        }
+    }
+    EXPECT_EQ(tlb_blit(&lib, 0, nullptr, 0, 0, 0), TLB_E_ARGUMENT);
+    EXPECT_EQ(pixels, untouched);
+    EXPECT_EQ(planar.interleaved(), untouched);
+    EXPECT_TRUE(planar.gaps_untouched());
+}

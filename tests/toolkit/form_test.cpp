@@ -187,14 +187,16 @@ protected:
         end_script();
     }
 
-    // Runs the dialog on a script; the pointer starts outside it.
-    int run(std::vector<ScriptStep> steps, int start = 0)
+    // Runs the dialog on a script; the pointer starts outside it. With an
+    // escape object the run is ui_form_run_escape's.
+    int run(std::vector<ScriptStep> steps, int start = 0, int escape_object = 0)
     {
         begin_script(std::move(steps), OUTSIDE_X, OUTSIDE_Y);
         scripted = ui_set_poll_function(recording_poll);
         recorded_shapes.clear();
         ui_redraw_object(dialog.objects, 0, 8);
-        const int chosen = ui_form_run(dialog.objects, start);
+        const int chosen = escape_object != 0 ? ui_form_run_escape(dialog.objects, start, escape_object)
+                                              : ui_form_run(dialog.objects, start);
         EXPECT_FALSE(input_script.exhausted) << "the form did not end by itself";
         return chosen;
     }
@@ -274,6 +276,41 @@ TEST_F(FormTest, ClickOutsideAfterRestingOnAnExitChoosesIt)
 TEST_F(FormTest, ClicksOnNonExitObjectsDoNotEndTheForm)
 {
     EXPECT_EQ(run({{115, 105, 0}, {115, 105, 1}, {115, 105, 0}, {DONE_X, DONE_Y, 0}, {DONE_X, DONE_Y, 1}}), 6);
+}
+
+TEST_F(FormTest, EscapeOnAnEmptyFieldChoosesTheEscapeObjectOnlyWhenThereIsOne)
+{
+    struct EscapeCase {
+        const char* what;
+        std::vector<ScriptStep> steps;
+        int escape_object;  // 0: plain ui_form_run
+        int chosen;
+        const char* first_text;  // field 2's text afterwards
+    };
+    const std::vector<EscapeCase> cases = {
+        {"the first Escape empties, the second leaves", {key(KC_ESCAPE), key(KC_ESCAPE)}, 7, 7, ""},
+        {"a field emptied by Backspace leaves at once",
+         {key(KC_BACKSPACE), key(KC_BACKSPACE), key(KC_ESCAPE)},
+         7,
+         7,
+         ""},
+        {"typing after the first Escape needs another",
+         {key(KC_ESCAPE), key('4'), key(KC_ESCAPE), key('5'), key(KC_ENTER)},
+         7,
+         6,
+         "5"},
+        {"without an escape object Escape only empties",
+         {key(KC_ESCAPE), key(KC_ESCAPE), key(KC_ESCAPE), key('8'), key(KC_ENTER)},
+         0,
+         6,
+         "8"},
+    };
+    for (const EscapeCase& c : cases) {
+        build_dialog(dialog);
+        EXPECT_EQ(run(c.steps, 0, c.escape_object), c.chosen) << c.what;
+        EXPECT_STREQ(dialog.texts[0], c.first_text) << c.what;
+        EXPECT_STREQ(dialog.texts[1], "ab") << c.what << ": the other fields are left alone";
+    }
 }
 
 TEST_F(FormTest, ClosedWindowEndsWithTheDefault)

@@ -186,6 +186,24 @@ TEST_F(FselDialogTest, TypedMaskFiltersOnTheFirstSelectAndClosesOnTheSecond)
     EXPECT_STREQ(name, "*.txt");
 }
 
+TEST_F(FselDialogTest, EscapeEmptiesTheNameFieldAndOnAnEmptyOneLeavesAsCancelDoes)
+{
+    EXPECT_EQ(run(Script().key(KC_ESCAPE).key(KC_ESCAPE)), 0);
+    EXPECT_STREQ(name, "") << "the field's last text, as Cancel leaves it";
+    EXPECT_EQ(std::string(path), top);
+
+    std::strcpy(name, "*.tlb");
+    EXPECT_EQ(run(Script().key(KC_ESCAPE).type("zz.tlb").key(KC_ENTER).idle().key(KC_ENTER)), 1)
+        << "one Escape empties the field and the dialog stays";
+    EXPECT_STREQ(name, "zz.tlb");
+
+    std::strcpy(name, "*.tlb");
+    Script into_alpha;
+    into_alpha.click(ROW_X, row_y(0)).key(KC_ESCAPE).key(KC_ESCAPE);
+    EXPECT_EQ(run(into_alpha), 0) << "Escape leaves from a directory browsed into too";
+    EXPECT_EQ(std::string(path), top + "alpha/");
+}
+
 TEST_F(FselDialogTest, TypedPathIsEnteredOnSelect)
 {
     Script script;

@@ -170,7 +170,7 @@ class NewTest(ToolTest):
                 self.assertEqual(lib.data(0), plane_order(12, 5, bytes(p + 16 for p in window(pixels, width, 0, 0, 12, 5))))
 
     def test_sample_pictures_match_an_independent_decoder(self):
-        samples = os.path.join(SOURCE, "..", "shared", "samples")
+        samples = os.path.join(SOURCE, "tests", "data", "samples")
         if not os.path.exists(os.path.join(samples, "plasma-8bit.png")) or shutil.which("convert") is None:
             self.skipTest("no sample pictures or no independent decoder")
         for name in ("plasma-8bit.png", "plasma-interlaced.png", "checker-1bit.png", "stripes-4bit.png",

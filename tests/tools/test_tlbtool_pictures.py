@@ -96,7 +96,7 @@ class TruecolourNew(tools.ToolTest):
                         self.assertEqual(image.palette[index], p, i)
 
     def test_the_sample_pictures(self):
-        samples_dir = os.path.join(tools.SOURCE, "..", "shared", "samples")
+        samples_dir = os.path.join(tools.SOURCE, "tests", "data", "samples")
         if not os.path.exists(os.path.join(samples_dir, "grey.png")) or tools.shutil.which("convert") is None:
             self.skipTest("no sample pictures or no independent decoder")
         for name, expected in (("grey.png", 40), ("sprite-rgba.png", None)):

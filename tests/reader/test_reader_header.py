@@ -1,0 +1,86 @@
+"""The game reader as a game builds it, with the C compiler alone: the header
+opens with its version, the thread rule and the project's licence; compiled
+it holds no variables, and with TLB_STATIC exports nothing; and every build
+of it (the SSE2 loops or the plain C ones, -O0 to -O3, static or not) writes
+the same bytes on every test library."""
+import glob
+import os
+import re
+import subprocess
+import tempfile
+import unittest
+
+SOURCE = os.environ.get("MORVEK_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
+HEADER = os.path.join(SOURCE, "reader", "tlb.h")
+CHECK = os.path.join(SOURCE, "tests", "reader", "c99_check.c")
+LIBRARIES = sorted(glob.glob(os.path.join(SOURCE, "tests", "data", "reader", "*.tlb")))
+FLAGS = ["-std=c99", "-Wall", "-Wextra", "-pedantic", "-Werror", "-I" + SOURCE]
+
+
+def words(text):
+    return " ".join(text.split())
+
+
+def opening_comment():
+    with open(HEADER) as header:
+        text = header.read()
+    return text[: text.index("*/")]
+
+
+def compile_c(source, output, *flags, link=True):
+    command = ["cc"] + FLAGS + list(flags) + (["-o", output, source] if link else ["-c", "-o", output, source])
+    result = subprocess.run(command, capture_output=True, text=True)
+    if result.returncode != 0:
+        raise AssertionError(" ".join(command) + "\n" + result.stderr)
+
+
+class ReaderHeader(unittest.TestCase):
+    def test_opening_comment(self):
+        comment = opening_comment()
+        with open(os.path.join(SOURCE, "LICENSE")) as licence:
+            self.assertIn(words(licence.read()), words(comment))
+        self.assertIn("No global state; one `tlb_library` may be read by many threads at once.", words(comment))
+        with open(HEADER) as header:
+            text = header.read()
+        major = re.search(r"#define TLB_VERSION_MAJOR (\d+)", text).group(1)
+        minor = re.search(r"#define TLB_VERSION_MINOR (\d+)", text).group(1)
+        self.assertIn("version %s.%s" % (major, minor), words(comment))
+        with open(os.path.join(SOURCE, "reader", "README.md")) as readme:
+            self.assertIn("version %s.%s" % (major, minor), words(readme.read()))
+
+    def test_no_variables_and_static_exports_nothing(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            source = os.path.join(scratch, "reader.c")
+            with open(source, "w") as out:
+                out.write('#define TLB_IMPLEMENTATION\n#include "reader/tlb.h"\n')
+            for flags in ([], ["-DTLB_NO_SSE2"], ["-DTLB_STATIC"]):
+                objects = os.path.join(scratch, "reader.o")
+                compile_c(source, objects, "-O2", *flags, link=False)
+                symbols = subprocess.run(["nm", objects], capture_output=True, text=True, check=True).stdout
+                # data and bss symbols are variables that outlive a call
+                self.assertEqual([s for s in symbols.splitlines() if re.match(r"^[0-9a-f]+ [bBdD] ", s)], [], flags)
+                exported = [s.split()[-1] for s in symbols.splitlines() if re.match(r"^[0-9a-f]+ T ", s)]
+                if flags == ["-DTLB_STATIC"]:
+                    self.assertEqual(exported, [])
+                else:
+                    self.assertIn("tlb_blit", exported)
+                    self.assertTrue(all(name.startswith("tlb_") for name in exported), exported)
+
+    def test_every_build_writes_the_same_bytes(self):
+        self.assertGreaterEqual(len(LIBRARIES), 4)
+        builds = [["-O0"], ["-O2"], ["-O3"], ["-O2", "-DTLB_NO_SSE2"], ["-O3", "-DTLB_NO_SSE2"],
+                  ["-O2", "-DTLB_STATIC"], ["-O1", "-DTLB_NO_SSE2"]]
+        outputs = {}
+        with tempfile.TemporaryDirectory() as scratch:
+            for flags in builds:
+                program = os.path.join(scratch, "check")
+                compile_c(CHECK, program, *flags)
+                result = subprocess.run([program] + LIBRARIES, capture_output=True, text=True)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                outputs[" ".join(flags)] = result.stdout
+        self.assertRegex(outputs["-O0"], r"hash [0-9a-f]{8}")
+        self.assertEqual(len(set(outputs.values())), 1, outputs)
+
+
+if __name__ == "__main__":
+    unittest.main()
