@@ -19,7 +19,6 @@ void put_planar_frame(int slot, uint8_t value)
 {
     workspace.library.frames[slot] = FrameRecord{4, 0, 0, 2, METHOD_PLANAR};
     workspace.library.frame_data[slot].assign(32, value);
-    workspace.library.frame_size[slot] = 32;
 }
 
 std::vector<ScriptStep> answer(const std::string& text)

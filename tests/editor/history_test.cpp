@@ -13,7 +13,6 @@ LibrarySnapshot snapshot(int revision, size_t bytes = 16, uint8_t value = 1)
     LibrarySnapshot s;
     s.library.frame_count = 1;
     s.library.frame_data[0].assign(bytes, value);
-    s.library.frame_size[0] = static_cast<int32_t>(bytes);
     s.revision = revision;
     return s;
 }
