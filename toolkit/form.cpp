@@ -291,9 +291,6 @@ int ui_form_run_escape(UiObject* tree, int start, int escape_object)
                 result = default_object;
             } else if (poll_key == KC_ESCAPE && escape_object > 0 && (form.field == 0 || form.text[0] == 0)) {
                 result = escape_object;  // the first Escape empties the field, the next leaves
-            } else if (poll_key == KC_ESCAPE && escape_object < 1 && !form.field && default_object >= 0) {
-                // with no field to empty, Escape takes the default (an alert's Cancel when that is it)
-                result = default_object;
             } else if (form.field) {
                 apply_key(form, poll_key);
             }

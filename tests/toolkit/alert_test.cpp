@@ -155,17 +155,20 @@ TEST_F(AlertTest, DefaultButtonsAreRewrittenEachTime)
     EXPECT_FALSE(at(ALERT_OBJ_BUTTON0 + 1).flags & UIF_DEFAULT);
 }
 
-TEST_F(AlertTest, EscapeTakesTheDefaultButton)
+TEST_F(AlertTest, EscapeAnswersWithTheLastButton)
 {
-    // a question whose default is Cancel: Escape cancels as Return does
-    EXPECT_EQ(alert(2, "[2][x exists.|Replace it?][Replace|Cancel]", {{320, 240, 0, KC_ESCAPE}}), 2);
-    EXPECT_EQ(alert(1, "[0][x][OK]", {{320, 240, 0, KC_ESCAPE}}), 1);
-    // with no default Escape does nothing; the click on button 1 ends it
-    std::vector<ScriptStep> steps = {{320, 240, 0, KC_ESCAPE}};
-    alert(1, "[0][x][A|B]", press_return());
-    for (const ScriptStep& step : click_on(ALERT_OBJ_BUTTON0))
-        steps.push_back(step);
-    EXPECT_EQ(alert(0, "[0][x][A|B]", steps), 1);
+    const struct {
+        int default_button;
+        const char* text;
+        int answer;
+    } cases[] = {
+        {2, "[2][x exists.|Replace it?][Replace|Cancel]", 2},
+        {1, "[1][Unsaved library|kept.][Reuse|Later]", 2},  // not the default
+        {1, "[0][x][OK]", 1},
+        {0, "[0][x][A|B|C]", 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(alert(c.default_button, c.text, {{320, 240, 0, KC_ESCAPE}}), c.answer) << c.text;
 }
 
 TEST_F(AlertTest, OneButtonAlertOnlyAnswersOne)
