@@ -45,20 +45,9 @@ static FileRead finish_read(std::vector<uint8_t>& bytes, int64_t limit, bool fai
     return FileRead{status, status == FILE_NOT_READ ? error : 0};
 }
 
-FileRead read_file_bytes(const char* path, std::vector<uint8_t>& bytes, int64_t limit)
+// Reads in blocks until the end, or until more than limit bytes came.
+static FileRead read_until_end(int descriptor, std::vector<uint8_t>& bytes, int64_t limit)
 {
-    bytes.clear();
-    const int descriptor = ::open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        return FileRead{FILE_NOT_OPENED, errno};
-    struct stat status;
-    FileReadStatus allowed = ::fstat(descriptor, &status) == 0 ? readable(status, limit) : FILE_NOT_READ;
-    if (allowed != FILE_READ) {
-        const int error = allowed == FILE_NOT_READ ? errno : 0;
-        ::close(descriptor);
-        return FileRead{allowed, error};
-    }
-    reserve_for(bytes, status);
     uint8_t block[65536];
     bool failed = false;
     int error = 0;
@@ -73,8 +62,43 @@ FileRead read_file_bytes(const char* path, std::vector<uint8_t>& bytes, int64_t 
         }
         bytes.insert(bytes.end(), block, block + got);
     }
-    ::close(descriptor);
     return finish_read(bytes, limit, failed, error);
+}
+
+FileRead read_file_bytes(const char* path, std::vector<uint8_t>& bytes, int64_t limit)
+{
+    bytes.clear();
+    const int descriptor = ::open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return FileRead{FILE_NOT_OPENED, errno};
+    struct stat status;
+    FileReadStatus allowed = ::fstat(descriptor, &status) == 0 ? readable(status, limit) : FILE_NOT_READ;
+    if (allowed != FILE_READ) {
+        const int error = allowed == FILE_NOT_READ ? errno : 0;
+        ::close(descriptor);
+        return FileRead{allowed, error};
+    }
+    reserve_for(bytes, status);
+    const FileRead read = read_until_end(descriptor, bytes, limit);
+    ::close(descriptor);
+    return read;
+}
+
+FileRead read_stream_bytes(int descriptor, std::vector<uint8_t>& bytes, int64_t limit)
+{
+    bytes.clear();
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0)
+        return FileRead{FILE_NOT_READ, errno};
+    if (S_ISDIR(status.st_mode))
+        return FileRead{FILE_NOT_REGULAR, 0};
+    if (S_ISREG(status.st_mode)) {
+        const FileReadStatus allowed = readable(status, limit);
+        if (allowed != FILE_READ)
+            return FileRead{allowed, 0};
+        reserve_for(bytes, status);
+    }
+    return read_until_end(descriptor, bytes, limit);
 }
 
 std::string file_read_refusal(const FileRead& read)

@@ -40,6 +40,11 @@ struct FileRead {
 // than limit bytes, is refused with bytes left empty.
 FileRead read_file_bytes(const char* path, std::vector<uint8_t>& bytes, int64_t limit = MAX_READ_BYTES);
 
+// Reads what descriptor gives until its end into bytes (replaced): a pipe
+// or a socket as well as a regular file (standard input); more than limit
+// bytes is refused with bytes left empty. The descriptor stays open.
+FileRead read_stream_bytes(int descriptor, std::vector<uint8_t>& bytes, int64_t limit = MAX_READ_BYTES);
+
 // Why a read was refused, for the user: "not a file", "larger than 256 MiB";
 // empty for the other outcomes.
 std::string file_read_refusal(const FileRead& read);

@@ -19,6 +19,19 @@ static bool fits_int16(int value)
     return value >= INT16_MIN && value <= INT16_MAX;
 }
 
+// The window's width once the picture's right edge has cut it.
+static int clipped_width(const Picture& picture, const FrameValues& values)
+{
+    return std::min(values.cut_width, picture.width - values.cut_x);
+}
+
+int cut_columns_left_out(const Picture& picture, const FrameValues& values)
+{
+    if (values.cut_x < 0 || values.cut_x >= picture.width || values.cut_width <= 0)
+        return 0;
+    return clipped_width(picture, values) & 3;
+}
+
 // The cut window rule shared by New and Add (see flows.h).
 static CoreResult check_window(const Picture& picture, const FrameValues& values, CutWindow& window)
 {
@@ -31,7 +44,7 @@ static CoreResult check_window(const Picture& picture, const FrameValues& values
                                 std::to_string(values.cut_height));
     window.x = values.cut_x;
     window.y = values.cut_y;
-    window.width = std::min(values.cut_width, picture_width - values.cut_x) & ~3;
+    window.width = clipped_width(picture, values) & ~3;
     window.height = std::min(values.cut_height, picture_height - values.cut_y);
     // frames are stored in whole groups of 4 columns
     if (window.width == 0 && picture_width < 4)
@@ -76,23 +89,21 @@ static void store_settings(FrameSettings& settings, const CutWindow& window, con
 
 // [SECTION] New
 
-int count_library_colors(const RgbTriple* colors)
+CoreResult flow_new_open(Workspace& work, const char* path, FrameValues& offered)
 {
-    int n = 240;
-    for (int i = 0; i < 240; ++i)
-        if (colors[i].red == 255 && colors[i].green == 0 && colors[i].blue == 255) {
-            n = i;
-            break;
-        }
-    return n + (n & 1);
+    Picture loaded{};
+    CoreResult result = load_picture(path, loaded);
+    if (!result.ok())
+        return result;
+    return flow_new_take(work, loaded, offered);
 }
 
-CoreResult flow_new_open(Workspace& work, const char* path, FrameValues& offered)
+CoreResult flow_new_take(Workspace& work, Picture& loaded, FrameValues& offered)
 {
     std::array<RgbTriple, MAX_COLORS> colors{};
     int16_t width = 0, height = 0;
     bool is_png = false;
-    CoreResult result = open_picture(work.pending.picture, work.settings, path, colors.data(), width, height, is_png);
+    CoreResult result = take_picture(work.pending.picture, work.settings, loaded, colors.data(), width, height, is_png);
     if (!result.ok())
         return result;
     work.settings.picture_width = width;
@@ -168,7 +179,7 @@ CoreResult flow_new_finish(Workspace& work, const FrameValues& values)
 
 // [SECTION] Add
 
-static CoreResult check_room(const TileLibrary& library)
+CoreResult flow_add_room(const TileLibrary& library)
 {
     if (library.frame_count <= 0)
         return result_alert(RESULT_NO_FRAMES, "No library|to add to");
@@ -179,7 +190,19 @@ static CoreResult check_room(const TileLibrary& library)
 
 CoreResult flow_add_open(Workspace& work, const char* path, FrameValues& offered)
 {
-    CoreResult result = check_room(work.library);
+    CoreResult result = flow_add_room(work.library);
+    if (!result.ok())
+        return result;
+    Picture loaded{};
+    result = load_picture(path, loaded);
+    if (!result.ok())
+        return result;
+    return flow_add_take(work, loaded, offered);
+}
+
+CoreResult flow_add_take(Workspace& work, Picture& loaded, FrameValues& offered)
+{
+    CoreResult result = flow_add_room(work.library);
     if (!result.ok())
         return result;
     int16_t width = 0, height = 0;
@@ -188,7 +211,7 @@ CoreResult flow_add_open(Workspace& work, const char* path, FrameValues& offered
     const int palette_start = work.settings.palette_start;
     const int mapped =
         std::clamp(std::min<int>(work.library.info.color_count, MAX_COLORS), 0, std::max(0, 256 - palette_start));
-    result = open_picture(work.pending.picture, work.settings, path, nullptr, width, height, is_png,
+    result = take_picture(work.pending.picture, work.settings, loaded, nullptr, width, height, is_png,
                           std::span<const RgbTriple>(work.library.library_colors.data(), static_cast<size_t>(mapped)),
                           palette_start);
     if (!result.ok())
@@ -210,7 +233,7 @@ CoreResult flow_add_open(Workspace& work, const char* path, FrameValues& offered
 
 CoreResult flow_add_finish(Workspace& work, const FrameValues& values)
 {
-    CoreResult result = check_room(work.library);
+    CoreResult result = flow_add_room(work.library);
     if (!result.ok())
         return result;
     if (!work.pending.picture.open || work.pending.use != PICTURE_FOR_ADD)

@@ -132,7 +132,7 @@ enum ResultCode {
     RESULT_OPEN_FAILED,         // file cannot be opened
     RESULT_CREATE_FAILED,       // file cannot be created
     RESULT_WRITE_FAILED,        // writing or replacing the file failed
-    RESULT_UNSUPPORTED_FORMAT,  // neither PNG nor PCX
+    RESULT_UNSUPPORTED_FORMAT,  // neither PNG, PCX nor GIF
     RESULT_PNG_ERROR,           // libpng reported an error
     RESULT_TOO_MANY_COLORS,     // New: a truecolour picture with more than 240 colours
     RESULT_NO_COLORS,           // Add: a truecolour picture, and the library has no colours to map it onto
@@ -140,6 +140,8 @@ enum ResultCode {
     RESULT_PCX_DAMAGED,         // PCX header with impossible sizes
     RESULT_PCX_TRUNCATED,       // PCX ends inside its pixels or palette
     RESULT_PICTURE_TOO_LARGE,   // picture beyond 32767 pixels a side or 64 Mi pixels
+    RESULT_GIF_ERROR,           // GIF that giflib or its sizes show damaged
+    RESULT_NO_SUCH_FRAME,       // a frame asked of an animated GIF that it does not hold
     RESULT_NOT_A_TILE,          // bytes 12-15 are not "TILE"
     RESULT_BAD_LIBRARY,         // breaks the data model; detail says how
     RESULT_LIBRARY_FULL,        // 100 frames already

@@ -2,6 +2,8 @@
 // dialog, calls the flow and shows the result.
 #include "editor/frame_commands.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -191,6 +193,36 @@ void cmd_reuse_library()
     if (!pick_file(file_path, "*.tlb", "Choose a TLB", path, sizeof path))
         return;
     reuse_file(path, REUSE_FILE);
+}
+
+// The directory of path with its "/", made whole from the current directory
+// when path is relative; false when it does not fit the selector's buffer.
+static bool directory_of(const char* path, char* directory, size_t size)
+{
+    const char* slash = std::strrchr(path, '/');
+    const int length = slash ? static_cast<int>(slash - path) + 1 : 0;
+    char current[FSEL_PATH_BYTES] = "";
+    if (path[0] != '/' && (getcwd(current, sizeof current) == nullptr || current[0] != '/'))
+        return false;
+    const char* separator = path[0] == '/' || std::strcmp(current, "/") == 0 ? "" : "/";
+    const int written = std::snprintf(directory, size, "%s%s%.*s", current, separator, length, path);
+    return written > 0 && static_cast<size_t>(written) < size;
+}
+
+void open_library_named(const char* path)
+{
+    // a device or a pipe never ends as a library
+    if (names_device(path)) {
+        report_result(result_alert(RESULT_OPEN_FAILED, "Can't open|" + alert_file_name(path)));
+        return;
+    }
+    if (!reuse_file(path, REUSE_FILE))
+        return;
+    char directory[FSEL_PATH_BYTES];
+    if (!directory_of(path, directory, sizeof directory))
+        return;
+    std::memcpy(file_path, directory, sizeof directory);
+    std::memcpy(save_path, directory, sizeof directory);
 }
 
 SaveCheck save_check(const std::string& target, const FileIdentity& now, const LibraryOrigin& origin,

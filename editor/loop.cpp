@@ -3,6 +3,7 @@
 #include "editor/loop.h"
 
 #include <ctime>
+#include <string>
 
 #include "editor/cycle.h"
 #include "editor/display.h"
@@ -140,14 +141,36 @@ int wait_command()
     }
 }
 
-void command_loop()
+// [SECTION] At start
+
+static const char* start_library = nullptr;  // named on the command line
+static std::string recovered_library;        // kept work the user chose to reuse
+
+static void open_start_library()
 {
-    ui_menu_bar(menu_tree, 1);
-    run_commands();
+    open_library_named(start_library);
 }
 
-void run_commands()
+static void reuse_recovered_library()
 {
+    reuse_file(recovered_library.c_str(), REUSE_RECOVERED);
+}
+
+// Each is an undo step, as Reuse is.
+static void open_at_start(const char* first_library)
+{
+    start_library = first_library;
+    if (first_library)
+        run_recorded(open_start_library, RECORD_REPLACES);
+    recovered_library = offer_recovery();
+    if (!recovered_library.empty())
+        run_recorded(reuse_recovered_library, RECORD_REPLACES);
+}
+
+void command_loop(const char* first_library)
+{
+    ui_menu_bar(menu_tree, 1);
+    open_at_start(first_library);
     for (;;) {
         const int code = wait_command();
         switch (command_action(code, workspace.library.frame_count)) {

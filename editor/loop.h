@@ -74,8 +74,7 @@ void timer_event();
 // work, the autosave and the about alert meanwhile.
 int wait_command();
 
-// Shows the menu bar, then runs commands until Exit or 'q'.
-void command_loop();
-
-// Runs commands until Exit or 'q' (the menu bar already shown).
-void run_commands();
+// Shows the menu bar, opens first_library as Reuse does when it is not null
+// (the library named on the command line), offers kept work not offered
+// before (offer_recovery), then runs commands until Exit or 'q'.
+void command_loop(const char* first_library = nullptr);

@@ -1,5 +1,5 @@
 // Morvek, the tile-library editor. Its options say how its window shows the
-// screen; a library named on the command line is opened at start.
+// screen; a word that is no option names a library to open at start.
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -24,5 +24,5 @@ int main(int argc, char** argv)
     case OPTIONS_RUN: break;
     }
     gx_set_display(options.scale, options.fullscreen ? 1 : 0);
-    run_editor(options.library);
+    run_editor(options.library.empty() ? nullptr : options.library.c_str());
 }

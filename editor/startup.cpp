@@ -31,33 +31,14 @@ int editor_start()
     return 1;
 }
 
-static void reuse_at_start(const std::string& path, ReuseKind kind)
-{
-    const LibrarySnapshot before = capture_snapshot();
-    if (reuse_file(path.c_str(), kind))
-        history_record(history, before);
-}
-
-void open_at_start(const std::string& library)
-{
-    if (!library.empty())
-        reuse_at_start(library, REUSE_FILE);
-    const std::string recovered = offer_recovery();
-    if (!recovered.empty())
-        reuse_at_start(recovered, REUSE_RECOVERED);
-}
-
-void run_editor(const std::string& library)
+void run_editor(const char* library)
 {
     ui_attach();
     unsaved_attach();
     gx_start(SCREEN_MODE_640);
-    const int status = run_guarded("morvek", stderr, [&library] {
-        if (editor_start() != 0) {
-            ui_menu_bar(menu_tree, 1);
-            open_at_start(library);
-            run_commands();
-        }
+    const int status = run_guarded("morvek", stderr, [library] {
+        if (editor_start() != 0)
+            command_loop(library);
         return EXIT_SUCCESS;
     });
     // however the loop ended (q, Exit, the window closed, a signal, an error), unsaved work is kept

@@ -11,8 +11,11 @@ struct CommandName {
 };
 
 static constexpr CommandName command_names[] = {
-    {"new", TOOL_NEW},   {"add", TOOL_ADD},     {"copy", TOOL_COPY},     {"cut", TOOL_CUT}, {"cycle", TOOL_CYCLE},
-    {"info", TOOL_INFO}, {"check", TOOL_CHECK}, {"export", TOOL_EXPORT}, {"gif", TOOL_GIF},
+    {"new", TOOL_NEW},     {"add", TOOL_ADD},
+    {"copy", TOOL_COPY},   {"cut", TOOL_CUT},
+    {"cycle", TOOL_CYCLE}, {"info", TOOL_INFO},
+    {"check", TOOL_CHECK}, {"export", TOOL_EXPORT},
+    {"gif", TOOL_GIF},     {"thumbnail", TOOL_THUMBNAIL},
 };
 
 // [SECTION] Usage texts
@@ -31,20 +34,31 @@ static const char usage_overview[] = "usage: tlbtool COMMAND ARGUMENTS...\n"
                                      "  check LIB\n"
                                      "  export LIB DIR [--raw]\n"
                                      "  gif LIB OUT.gif [--seconds S] [--scale N]\n"
+                                     "  thumbnail LIB OUT.png [--size N]\n"
                                      "\n"
-                                     "tlbtool COMMAND --help describes one command.\n";
+                                     "PICTURE is a PNG, PCX or GIF (- reads standard input); new and add take\n"
+                                     "--frame K or --all-frames for an animated GIF.\n"
+                                     "An output named - is standard output.\n"
+                                     "tlbtool COMMAND --help describes one command.\n"
+                                     "tlbtool --version prints the version.\n"
+                                     "Exit status: 0 done, 1 refused or a fault found, 2 a bad command line.\n";
 
 static const char usage_new[] =
     "usage: tlbtool new LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--palette-start N] [--method M]\n"
-    "Starts a library from a base picture (PNG or PCX) and saves it as LIB.\n"
+    "Starts a library from a base picture (PNG, PCX or GIF; - reads standard\n"
+    "input) and saves it as LIB.\n"
     "A truecolour or grey PNG brings its own colours (at most 240), in the order\n"
     "they first appear; its transparent pixels and magenta ones are transparent.\n"
+    "A GIF reads like a palette PNG, its transparent index transparent; an\n"
+    "animated one gives its first frame as players compose it.\n"
     "  --cut X,Y,W,H      cut window; default 0,0 and the rest of the picture\n"
     "                     (a window reaching past the picture is cut to fit)\n"
     "  --disp X,Y         hot spot of the base frame; default 0,0\n"
     "  --palette-start N  first hardware colour of the library's colours (0 to 256);\n"
     "                     default 256 minus the colours before the first magenta\n"
-    "  --method M         16 planar, 18 run-length (default), 21 mapped\n";
+    "  --method M         16 planar, 18 run-length (default), 21 mapped\n"
+    "  --frame K          of an animated GIF, frame K (from 1)\n"
+    "  --all-frames       every frame of an animated GIF, in order (at most 100)\n";
 
 static const char usage_add[] = "usage: tlbtool add LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--method M]\n"
                                 "       tlbtool add LIB SHEET --grid W,H [--skip-empty] [--disp X,Y] [--method M]\n"
@@ -57,7 +71,11 @@ static const char usage_add[] = "usage: tlbtool add LIB PICTURE [--cut X,Y,W,H] 
                                 "  --method M     23 delta against the base (default), 21 mapped\n"
                                 "  --grid W,H     cut a sprite sheet into cells of W x H pixels\n"
                                 "  --skip-empty   leave out cells whose pixels are all 0 (all transparent\n"
-                                "                 in a truecolour sheet)\n";
+                                "                 in a truecolour sheet)\n"
+                                "  --frame K      of an animated GIF, frame K (from 1); default frame 1\n"
+                                "  --all-frames   every frame of an animated GIF, in order; refused whole\n"
+                                "                 when the library would pass 100 frames\n"
+                                "PICTURE - reads standard input.\n";
 
 static const char usage_copy[] = "usage: tlbtool copy LIB N\n"
                                  "Appends a frame to LIB that shows frame N (a reference, not pixels).\n";
@@ -94,6 +112,13 @@ static const char usage_gif[] = "usage: tlbtool gif LIB OUT.gif [--seconds S] [-
                                 "               default one pass through the frames, 2 to 60 seconds\n"
                                 "  --scale N    each pixel as N x N pixels, 1 to 8 (default 1)\n";
 
+static const char usage_thumbnail[] = "usage: tlbtool thumbnail LIB OUT.png [--size N]\n"
+                                      "Writes frame 1 of LIB as Reuse shows it, in the library's colours, as a\n"
+                                      "palette PNG at most N x N pixels, transparent where the frame shows colour 0:\n"
+                                      "enlarged by the largest whole number that fits, or, when larger than N,\n"
+                                      "reduced by the smallest whole number that fits (every such block one pixel).\n"
+                                      "  --size N  the largest side, 1 to 4096 (default 128)\n";
+
 const char* usage_text(ToolCommand command)
 {
     switch (command) {
@@ -106,6 +131,7 @@ const char* usage_text(ToolCommand command)
     case TOOL_CHECK: return usage_check;
     case TOOL_EXPORT: return usage_export;
     case TOOL_GIF: return usage_gif;
+    case TOOL_THUMBNAIL: return usage_thumbnail;
     case TOOL_NONE: break;
     }
     return usage_overview;
@@ -199,9 +225,12 @@ static constexpr OptionSpec option_specs[] = {
     {"--method", bit(TOOL_NEW) | bit(TOOL_ADD)},
     {"--grid", bit(TOOL_ADD)},
     {"--skip-empty", bit(TOOL_ADD)},
+    {"--frame", bit(TOOL_NEW) | bit(TOOL_ADD)},
+    {"--all-frames", bit(TOOL_NEW) | bit(TOOL_ADD)},
     {"--raw", bit(TOOL_EXPORT)},
     {"--seconds", bit(TOOL_GIF)},
     {"--scale", bit(TOOL_GIF)},
+    {"--size", bit(TOOL_THUMBNAIL)},
 };
 
 static bool set_error(std::string& error, std::string_view word, const char* reason)
@@ -225,7 +254,7 @@ static bool parse_option(std::span<const std::string_view> words, size_t& i, Too
     std::string_view option = words[i];
     if (!option_accepted(option, arguments.command))
         return set_error(error, option, "unknown option");
-    bool flag = option == "--skip-empty" || option == "--raw";
+    bool flag = option == "--skip-empty" || option == "--raw" || option == "--all-frames";
     std::string_view value;
     if (!flag) {
         if (i + 1 >= words.size())
@@ -261,6 +290,9 @@ static bool parse_option(std::span<const std::string_view> words, size_t& i, Too
         int numbers[2];
         if (!parse_number_list(value, 2, 1, 32767, numbers))
             return set_error(error, option, "expects W,H, each from 1 to 32767");
+        if (numbers[0] % 4 != 0)
+            return set_error(error, option,
+                             "W must be a multiple of 4 (frames are stored in whole groups of 4 columns)");
         arguments.has_grid = true;
         arguments.grid_width = numbers[0];
         arguments.grid_height = numbers[1];
@@ -271,6 +303,14 @@ static bool parse_option(std::span<const std::string_view> words, size_t& i, Too
     } else if (option == "--scale") {
         if (!parse_number(value, 1, 8, arguments.scale))
             return set_error(error, option, "expects a whole number from 1 to 8");
+    } else if (option == "--size") {
+        if (!parse_number(value, 1, MAX_THUMBNAIL_SIZE, arguments.size))
+            return set_error(error, option, "expects a whole number from 1 to 4096");
+    } else if (option == "--frame") {
+        if (!parse_number(value, 1, 65535, arguments.picture_frame))
+            return set_error(error, option, "expects a frame number from 1 to 65535");
+    } else if (option == "--all-frames") {
+        arguments.all_frames = true;
     } else if (option == "--skip-empty") {
         arguments.skip_empty = true;
     } else {
@@ -323,6 +363,7 @@ static const char* empty_argument_text(ToolCommand command, size_t position)
     case TOOL_ADD: return "PICTURE must not be empty";
     case TOOL_EXPORT: return "DIR must not be empty";
     case TOOL_GIF: return "OUT.gif must not be empty";
+    case TOOL_THUMBNAIL: return "OUT.png must not be empty";
     case TOOL_COPY: return "N must not be empty";
     default: break;
     }
@@ -337,7 +378,8 @@ static bool positional_count_fits(ToolCommand command, size_t count)
     case TOOL_ADD:
     case TOOL_COPY:
     case TOOL_EXPORT:
-    case TOOL_GIF: return count == 2;
+    case TOOL_GIF:
+    case TOOL_THUMBNAIL: return count == 2;
     case TOOL_CUT:
     case TOOL_INFO:
     case TOOL_CHECK: return count == 1;
@@ -404,7 +446,8 @@ bool parse_arguments(std::span<const std::string_view> words, ToolArguments& arg
             return set_error(error, positional[1], "N must be a frame number");
         break;
     case TOOL_EXPORT: arguments.directory = std::string(positional[1]); break;
-    case TOOL_GIF: arguments.output_path = std::string(positional[1]); break;
+    case TOOL_GIF:
+    case TOOL_THUMBNAIL: arguments.output_path = std::string(positional[1]); break;
     case TOOL_CYCLE:
         if (!parse_cycle(positional, arguments, error))
             return false;
@@ -415,5 +458,7 @@ bool parse_arguments(std::span<const std::string_view> words, ToolArguments& arg
         return set_error(error, "--skip-empty", "needs --grid");
     if (arguments.has_grid && arguments.has_cut)
         return set_error(error, "--grid", "cannot be combined with --cut");
+    if (arguments.all_frames && (arguments.picture_frame != 0 || arguments.has_grid))
+        return set_error(error, "--all-frames", "cannot be combined with --frame or --grid");
     return true;
 }

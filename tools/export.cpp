@@ -2,6 +2,7 @@
 // the in-place preview draws them, written as Save writes a library.
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstring>
 
@@ -142,4 +143,15 @@ bool write_output_file(const std::string& path, std::span<const uint8_t> bytes, 
     case FILE_NOT_REPLACED: reason = std::string("cannot replace: ") + std::strerror(written.error); return false;
     }
     return false;
+}
+
+bool write_output(const std::string& path, std::span<const uint8_t> bytes, FILE* out, std::string& reason)
+{
+    if (path != "-")
+        return write_output_file(path, bytes, reason);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fflush(out) != 0) {
+        reason = std::string("write failed: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
 }

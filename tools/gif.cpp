@@ -301,12 +301,3 @@ bool encode_preview_gif(const TileLibrary& library, const FrameSettings& setting
     bytes = std::move(output.bytes);
     return true;
 }
-
-bool write_preview_gif(const std::string& path, const TileLibrary& library, const FrameSettings& settings,
-                       int centiseconds, int scale, std::string& reason)
-{
-    std::vector<uint8_t> bytes;
-    if (!encode_preview_gif(library, settings, centiseconds, scale, bytes, reason))
-        return false;
-    return write_output_file(path, bytes, reason);
-}

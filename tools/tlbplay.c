@@ -4,6 +4,7 @@
    timer event. Built on reader/tlb.h and Allegro 4 alone.
 
        tlbplay LIB [--scale N]
+       tlbplay --help
 
    q or Escape quits. */
 #include <allegro.h>
@@ -151,10 +152,33 @@ static unsigned char* read_file(const char* path, size_t* size)
     return bytes;
 }
 
-/* LIB and --scale N, in either order; 0 when they are not that. */
-static int parse_arguments(int argc, char** argv, const char** path, int* scale)
+#define USAGE_LINE "usage: tlbplay LIB [--scale N]   (N from 1 to %d)\n"
+
+/* What --help prints. */
+static void print_help(void)
+{
+    printf(USAGE_LINE, MAX_SCALE);
+    printf("Plays a tile library (*.tlb) in a 640x480 window as the editor's preview\n"
+           "does: a frame every 128th timer event (a timer event is 10 ms), in place over\n"
+           "the first frame or as a strip, while the library's colours cycle.\n"
+           "\n"
+           "  --scale N  draw every pixel as an N x N block, N from 1 to %d (default 1)\n"
+           "  --help     print this text and exit\n"
+           "\n"
+           "q, Escape or closing the window quits. Exit status: 0 when quit, 1 when the\n"
+           "library cannot be read or no window opens, 2 for a bad command line.\n",
+           MAX_SCALE);
+}
+
+/* LIB and --scale N, in either order, or --help alone (*help set); 0 when
+   they are not that. */
+static int parse_arguments(int argc, char** argv, const char** path, int* scale, int* help)
 {
     int i;
+    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+        *help = 1;
+        return 1;
+    }
     for (i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
             char* end;
@@ -174,7 +198,7 @@ static int parse_arguments(int argc, char** argv, const char** path, int* scale)
 int main(int argc, char** argv)
 {
     const char* path = NULL;
-    int scale = 1, result, event = 0, quit = 0, drawn = 1;
+    int scale = 1, help = 0, result, event = 0, quit = 0, drawn = 1;
     size_t size;
     unsigned char *bytes, colors[256][3], shown[256][3];
     const unsigned char* library_colors;
@@ -183,9 +207,13 @@ int main(int argc, char** argv)
     BITMAP* canvas;
     Preview preview;
 
-    if (!parse_arguments(argc, argv, &path, &scale)) {
-        fprintf(stderr, "usage: tlbplay LIB [--scale N]   (N from 1 to %d)\n", MAX_SCALE);
+    if (!parse_arguments(argc, argv, &path, &scale, &help)) {
+        fprintf(stderr, USAGE_LINE, MAX_SCALE);
         return 2;
+    }
+    if (help) {
+        print_help();
+        return 0;
     }
     bytes = read_file(path, &size);
     if (!bytes) {

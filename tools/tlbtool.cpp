@@ -1,7 +1,9 @@
 // tlbtool's subcommands: each starts from the editor's start-up state, runs
 // the core's flows as the editor's commands do, and saves or prints.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -46,6 +48,12 @@ static bool about_library(const CoreResult& result)
 {
     return result.code == RESULT_LIBRARY_FULL || result.code == RESULT_NO_FRAMES || result.code == RESULT_NOT_A_TILE ||
            result.code == RESULT_BAD_LIBRARY || result.code == RESULT_NO_COLORS;
+}
+
+// The name an output goes by in a message.
+static std::string output_name(const std::string& path)
+{
+    return path == "-" ? "standard output" : path;
 }
 
 // [SECTION] Shared steps
@@ -106,8 +114,6 @@ static FrameValues typed_values(const FrameValues& offered, const ToolArguments&
     return values;
 }
 
-// [SECTION] Subcommands
-
 // True when both paths name one existing file (through links too).
 static bool same_file(const std::string& first, const std::string& second)
 {
@@ -116,22 +122,121 @@ static bool same_file(const std::string& first, const std::string& second)
            a.st_ino == b.st_ino;
 }
 
+// [SECTION] Pictures
+
+// What messages call PICTURE: its path, or "standard input" for -.
+static std::string picture_name(const ToolArguments& arguments)
+{
+    return arguments.picture_path == "-" ? "standard input" : arguments.picture_path;
+}
+
+// The picture's bytes, from its file or, for -, from standard input.
+static bool read_picture(const ToolArguments& arguments, std::vector<uint8_t>& bytes, FILE* err)
+{
+    CoreResult result;
+    if (arguments.picture_path != "-") {
+        result = read_picture_file(arguments.picture_path.c_str(), bytes);
+    } else if (::isatty(STDIN_FILENO)) {
+        report(err, picture_name(arguments), "is a terminal; give a picture file or pipe one in");
+        return false;
+    } else {
+        result = read_picture_stream(STDIN_FILENO, "standard input", bytes);
+    }
+    if (!result.ok())
+        report(err, picture_name(arguments), result);
+    return result.ok();
+}
+
+// The picture's frames, at the frame --frame asks for; with --all-frames the
+// count checked against what the library can still take.
+static bool open_frames(const ToolArguments& arguments, const std::vector<uint8_t>& bytes, int frames_before,
+                        PictureFrames& frames, FILE* err)
+{
+    const bool shared_colors = arguments.all_frames && arguments.command == TOOL_NEW;
+    CoreResult result = open_picture_frames(bytes, shared_colors, frames);
+    if (result.ok() && arguments.picture_frame > 1)
+        result = seek_picture_frame(frames, arguments.picture_frame);
+    if (!result.ok()) {
+        report(err, picture_name(arguments), result);
+        return false;
+    }
+    if (arguments.all_frames && frames_before + frames.count > MAX_FRAMES) {
+        report(err, arguments.command == TOOL_NEW ? picture_name(arguments) : arguments.library_path,
+               std::to_string(frames.count) + " frames would make " + std::to_string(frames_before + frames.count) +
+                   "; a library holds at most " + std::to_string(MAX_FRAMES) + "; nothing added");
+        return false;
+    }
+    return true;
+}
+
+// Frames keep whole groups of 4 columns: one line on stderr when the window
+// loses its last columns, so that nobody misses them.
+static void note_columns_left_out(const Workspace& work, const FrameValues& values, const ToolArguments& arguments,
+                                  FILE* err)
+{
+    const int left_out = cut_columns_left_out(work.pending.picture, values);
+    if (left_out == 0)
+        return;
+    const int width = std::min(values.cut_width, work.pending.picture.width - values.cut_x);
+    std::fprintf(err,
+                 "tlbtool: %s: note: the window is %d pixels wide; frames keep whole groups of 4 columns, so its "
+                 "last %d %s left out\n",
+                 picture_name(arguments).c_str(), width, left_out, left_out == 1 ? "column is" : "columns are");
+}
+
+// The frames after the first of --all-frames, each added as Add would with
+// the same window and hot spot.
+static int add_following_frames(Workspace& work, const ToolArguments& arguments, PictureFrames& frames, FILE* err)
+{
+    while (frames.next <= frames.count) {
+        Picture picture{};
+        FrameValues offered{};
+        CoreResult result = next_picture_frame(frames, picture);
+        if (result.ok())
+            result = flow_add_take(work, picture, offered);
+        if (result.ok()) {
+            FrameValues values = typed_values(offered, arguments);
+            // New's methods are for the base; the frames after it are mapped or delta frames
+            if (arguments.command == TOOL_NEW)
+                values.method_choice =
+                    arguments.has_method && arguments.method == METHOD_MAPPED ? METHOD_MAPPED : METHOD_DELTA;
+            result = flow_add_finish(work, values);
+        }
+        close_picture(work.pending.picture);
+        if (!result.ok())
+            return report(err, about_library(result) ? arguments.library_path : picture_name(arguments), result);
+    }
+    return 0;
+}
+
+// [SECTION] Subcommands
+
 static int run_new(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
     if (!method_allowed(arguments, err))
-        return 1;
-    FrameValues offered{};
-    CoreResult result = flow_new_open(work, arguments.picture_path.c_str(), offered);
-    if (!result.ok())
-        return report(err, arguments.picture_path, result);
-    if (same_file(arguments.library_path, arguments.picture_path)) {
-        close_picture(work.pending.picture);
+        return EXIT_USAGE;
+    if (arguments.picture_path != "-" && same_file(arguments.library_path, arguments.picture_path))
         return report(err, arguments.library_path, "is the picture itself; saving would overwrite it");
-    }
-    result = flow_new_finish(work, typed_values(offered, arguments));
+    std::vector<uint8_t> bytes;
+    PictureFrames frames;
+    if (!read_picture(arguments, bytes, err) || !open_frames(arguments, bytes, 0, frames, err))
+        return 1;
+    Picture picture{};
+    FrameValues offered{};
+    CoreResult result = next_picture_frame(frames, picture);
+    if (result.ok())
+        result = flow_new_take(work, picture, offered);
+    if (!result.ok())
+        return report(err, picture_name(arguments), result);
+    const FrameValues values = typed_values(offered, arguments);
+    result = flow_new_finish(work, values);
+    if (result.ok())
+        note_columns_left_out(work, values, arguments, err);
     close_picture(work.pending.picture);
     if (!result.ok())
-        return report(err, arguments.picture_path, result);
+        return report(err, picture_name(arguments), result);
+    if (arguments.all_frames && add_following_frames(work, arguments, frames, err) != 0)
+        return 1;
     return save(work, arguments, err);
 }
 
@@ -149,13 +254,11 @@ static bool cell_is_empty(const Picture& picture, const SheetCell& cell, const T
 // One frame per whole cell of the sheet opened by flow_add_open.
 static int add_sheet(Workspace& work, const ToolArguments& arguments, const FrameValues& offered, FILE* err)
 {
-    if (arguments.grid_width % 4 != 0)
-        return report(err, "--grid", "W must be a multiple of 4 (frames are stored in whole groups of 4 columns)");
     SheetGrid grid = sheet_grid(work.settings.picture_width, work.settings.picture_height, arguments.grid_width,
                                 arguments.grid_height);
     int64_t cell_count = static_cast<int64_t>(grid.columns) * grid.rows;
     if (cell_count == 0)
-        return report(err, arguments.picture_path, "smaller than one cell of the grid");
+        return report(err, picture_name(arguments), "smaller than one cell of the grid");
     int added = 0;
     for (int64_t index = 0; index < cell_count; index++) {
         SheetCell cell = sheet_cell(grid, index);
@@ -168,24 +271,36 @@ static int add_sheet(Workspace& work, const ToolArguments& arguments, const Fram
         values.cut_height = arguments.grid_height;
         CoreResult result = flow_add_finish(work, values);
         if (!result.ok()) {
-            std::string file = about_library(result) ? arguments.library_path : arguments.picture_path;
+            std::string file = about_library(result) ? arguments.library_path : picture_name(arguments);
             return report(err, file, result);
         }
         added++;
     }
     if (added == 0)
-        return report(err, arguments.picture_path, "every cell of the grid is empty; nothing added");
+        return report(err, picture_name(arguments), "every cell of the grid is empty; nothing added");
     return 0;
 }
 
 static int run_add(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
-    if (!method_allowed(arguments, err) || !reuse(work, arguments, err))
+    if (!method_allowed(arguments, err))
+        return EXIT_USAGE;
+    if (!reuse(work, arguments, err))
         return 1;
     FrameValues offered{};
-    CoreResult result = flow_add_open(work, arguments.picture_path.c_str(), offered);
+    CoreResult result = flow_add_room(work.library);
     if (!result.ok())
-        return report(err, about_library(result) ? arguments.library_path : arguments.picture_path, result);
+        return report(err, arguments.library_path, result);
+    std::vector<uint8_t> bytes;
+    PictureFrames frames;
+    if (!read_picture(arguments, bytes, err) || !open_frames(arguments, bytes, work.library.frame_count, frames, err))
+        return 1;
+    Picture picture{};
+    result = next_picture_frame(frames, picture);
+    if (result.ok())
+        result = flow_add_take(work, picture, offered);
+    if (!result.ok())
+        return report(err, about_library(result) ? arguments.library_path : picture_name(arguments), result);
     int status = 0;
     if (!arguments.has_grid && !arguments.has_cut && (offered.cut_width <= 0 || offered.cut_height <= 0)) {
         close_picture(work.pending.picture);
@@ -195,11 +310,16 @@ static int run_add(Workspace& work, const ToolArguments& arguments, FILE* err)
     if (arguments.has_grid) {
         status = add_sheet(work, arguments, offered, err);
     } else {
-        result = flow_add_finish(work, typed_values(offered, arguments));
-        if (!result.ok())
-            status = report(err, about_library(result) ? arguments.library_path : arguments.picture_path, result);
+        const FrameValues values = typed_values(offered, arguments);
+        result = flow_add_finish(work, values);
+        if (result.ok())
+            note_columns_left_out(work, values, arguments, err);
+        else
+            status = report(err, about_library(result) ? arguments.library_path : picture_name(arguments), result);
     }
     close_picture(work.pending.picture);
+    if (status == 0 && arguments.all_frames)
+        status = add_following_frames(work, arguments, frames, err);
     if (status != 0)
         return status;
     return save(work, arguments, err);
@@ -313,19 +433,40 @@ static int run_export(Workspace& work, const ToolArguments& arguments, FILE* err
     return 0;
 }
 
-static int run_gif(Workspace& work, const ToolArguments& arguments, FILE* err)
+static int run_gif(Workspace& work, const ToolArguments& arguments, FILE* out, FILE* err)
 {
     if (!reuse(work, arguments, err))
         return 1;
-    if (same_file(arguments.library_path, arguments.output_path))
+    if (arguments.output_path != "-" && same_file(arguments.library_path, arguments.output_path))
         return report(err, arguments.output_path, "is the library itself; writing would overwrite it");
     const int centiseconds = arguments.has_seconds ? arguments.centiseconds : default_gif_centiseconds(work.library);
     std::string reason;
-    if (!write_preview_gif(arguments.output_path, work.library, work.settings, centiseconds,
-                           arguments.scale > 0 ? arguments.scale : 1, reason)) {
+    std::vector<uint8_t> bytes;
+    if (!encode_preview_gif(work.library, work.settings, centiseconds, arguments.scale > 0 ? arguments.scale : 1, bytes,
+                            reason)) {
         const bool about_library = reason.rfind("has no frame", 0) == 0;
-        return report(err, about_library ? arguments.library_path : arguments.output_path, reason);
+        return report(err, about_library ? arguments.library_path : output_name(arguments.output_path), reason);
     }
+    if (!write_output(arguments.output_path, bytes, out, reason))
+        return report(err, output_name(arguments.output_path), reason);
+    return 0;
+}
+
+static int run_thumbnail(Workspace& work, const ToolArguments& arguments, FILE* out, FILE* err)
+{
+    if (!reuse(work, arguments, err))
+        return 1;
+    if (arguments.output_path != "-" && same_file(arguments.library_path, arguments.output_path))
+        return report(err, arguments.output_path, "is the library itself; writing would overwrite it");
+    IndexedImage image;
+    std::string reason;
+    if (!thumbnail_image(work.library, arguments.size > 0 ? arguments.size : DEFAULT_THUMBNAIL_SIZE, image, reason))
+        return report(err, arguments.library_path, reason);
+    std::vector<uint8_t> bytes;
+    if (!encode_indexed_png(image, export_palette(work.library), true, bytes))
+        return report(err, arguments.output_path, "write failed");
+    if (!write_output(arguments.output_path, bytes, out, reason))
+        return report(err, output_name(arguments.output_path), reason);
     return 0;
 }
 
@@ -365,7 +506,8 @@ int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
     case TOOL_INFO: return run_info(*work, arguments, out, err);
     case TOOL_CHECK: return run_check(arguments, out, err);
     case TOOL_EXPORT: return run_export(*work, arguments, err);
-    case TOOL_GIF: return run_gif(*work, arguments, err);
+    case TOOL_GIF: return run_gif(*work, arguments, out, err);
+    case TOOL_THUMBNAIL: return run_thumbnail(*work, arguments, out, err);
     case TOOL_NONE: break;
     }
     return 1;
@@ -380,7 +522,7 @@ int tool_main(int argc, char** argv, FILE* out, FILE* err)
     std::string error;
     if (!parse_arguments(words, arguments, error)) {
         std::fprintf(err, "tlbtool: %s\n", error.c_str());
-        return 1;
+        return EXIT_USAGE;
     }
     int status = run_tool(arguments, out, err);
     if (std::fflush(out) != 0 && status == 0) {

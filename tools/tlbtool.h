@@ -15,16 +15,17 @@
 // [SECTION] Command line
 
 enum ToolCommand {
-    TOOL_NONE = 0,  // no subcommand: print the overview
-    TOOL_NEW,       // new LIB PICTURE
-    TOOL_ADD,       // add LIB PICTURE | add LIB SHEET --grid W,H
-    TOOL_COPY,      // copy LIB N
-    TOOL_CUT,       // cut LIB
-    TOOL_CYCLE,     // cycle LIB LETTER ...
-    TOOL_INFO,      // info LIB
-    TOOL_CHECK,     // check LIB
-    TOOL_EXPORT,    // export LIB DIR [--raw]
-    TOOL_GIF,       // gif LIB OUT.gif [--seconds S] [--scale N]
+    TOOL_NONE = 0,   // no subcommand: print the overview
+    TOOL_NEW,        // new LIB PICTURE [--frame K | --all-frames]
+    TOOL_ADD,        // add LIB PICTURE [--frame K | --all-frames] | add LIB SHEET --grid W,H
+    TOOL_COPY,       // copy LIB N
+    TOOL_CUT,        // cut LIB
+    TOOL_CYCLE,      // cycle LIB LETTER ...
+    TOOL_INFO,       // info LIB
+    TOOL_CHECK,      // check LIB
+    TOOL_EXPORT,     // export LIB DIR [--raw]
+    TOOL_GIF,        // gif LIB OUT.gif [--seconds S] [--scale N] [--frame-ms N]
+    TOOL_THUMBNAIL,  // thumbnail LIB OUT.png [--size N]
 };
 
 enum RangeDirection { RANGE_FORWARDS = 0, RANGE_BACKWARDS = 1 };
@@ -47,6 +48,8 @@ struct ToolArguments {
     bool has_grid;                            // --grid given (add)
     int grid_width, grid_height;              // --grid W,H
     bool skip_empty;                          // --skip-empty (add --grid)
+    int picture_frame;                        // --frame K (new, add); 0 when not given
+    bool all_frames;                          // --all-frames (new, add)
     int frame_number;                         // copy: 1-based N
     int range_index;                          // cycle: 0 (A) to 11 (L)
     bool range_off;                           // cycle LETTER off
@@ -57,7 +60,19 @@ struct ToolArguments {
     bool has_seconds;                         // --seconds given (gif)
     int centiseconds;                         // --seconds S, in hundredths
     int scale;                                // --scale N (gif); 0 when not given
+    int frame_ms;                             // --frame-ms N (gif): the preview's pace; 0 when not given
+    int size;                                 // --size N (thumbnail); 0 when not given
+    std::string palette_path;                 // --palette FILE (new), PALETTE (recolour)
+    std::string format;                       // --format F (palette): gpl, pal, hex, act or png; empty when not given
+    bool json;                                // --json (info, check)
+    bool sheet;                               // --sheet (export)
 };
+
+// Exit statuses: done; a refusal, a file that cannot be used or a fault that
+// check found; a bad command line.
+constexpr int EXIT_DONE = 0;
+constexpr int EXIT_REFUSED = 1;
+constexpr int EXIT_USAGE = 2;
 
 // Reads the words after the program name. On a bad command line returns false
 // and sets `error` to "WORD: reason" (WORD the subcommand or the word at fault).
@@ -75,7 +90,7 @@ const char* version_text();
 // fails when another writer keeps it for LIBRARY_LOCK_WAIT_MS.
 int run_tool(const ToolArguments& arguments, FILE* out, FILE* err);
 
-// The whole program: parse, run, exit status (0 done, 1 any error).
+// The whole program: parse, run, exit status (EXIT_DONE, EXIT_REFUSED or EXIT_USAGE).
 int tool_main(int argc, char** argv, FILE* out, FILE* err);
 
 // [SECTION] info
@@ -133,10 +148,34 @@ bool encode_indexed_png(const IndexedImage& image, const std::array<RgbTriple, 2
 // on failure, with `reason` the line tlbtool prints.
 bool write_output_file(const std::string& path, std::span<const uint8_t> bytes, std::string& reason);
 
+// Writes bytes to the output the user named: "-" is out (standard output),
+// anything else a file written with write_output_file. False on failure, with
+// `reason` the line tlbtool prints.
+bool write_output(const std::string& path, std::span<const uint8_t> bytes, FILE* out, std::string& reason);
+
 // Writes the PNG of image as `path` with write_output_file. False on
 // failure, with `reason` set and nothing left at `path` that was not there.
 bool write_indexed_png(const std::string& path, const IndexedImage& image, const std::array<RgbTriple, 256>& palette,
                        bool transparent_zero, std::string& reason);
+
+// [SECTION] Thumbnails
+
+constexpr int DEFAULT_THUMBNAIL_SIZE = 128;  // what a file manager asks for most
+constexpr int MAX_THUMBNAIL_SIZE = 4096;
+
+// The whole number a picture of width x height is enlarged by (positive) or
+// reduced by (negative: every block of that many pixels a side becomes one)
+// so that it is as large as fits in size x size.
+int thumbnail_factor(int width, int height, int size);
+
+// image enlarged or reduced by thumbnail_factor; a reduced pixel takes the
+// colour at the middle of its block.
+IndexedImage fit_thumbnail(const IndexedImage& image, int size);
+
+// Frame 1 of library as Reuse shows it (decoded, a reference followed) fitted
+// into size x size. False, with reason set, when the library has no frames or
+// frame 1 no pixels.
+bool thumbnail_image(const TileLibrary& library, int size, IndexedImage& image, std::string& reason);
 
 // [SECTION] Animated GIF
 
@@ -150,8 +189,3 @@ int default_gif_centiseconds(const TileLibrary& library);
 // ever. False, with reason set, when no frame has pixels or giflib fails.
 bool encode_preview_gif(const TileLibrary& library, const FrameSettings& settings, int centiseconds, int scale,
                         std::vector<uint8_t>& bytes, std::string& reason);
-
-// encode_preview_gif written as path with write_file_replacing. False on
-// failure, with reason set and nothing left at path that was not there.
-bool write_preview_gif(const std::string& path, const TileLibrary& library, const FrameSettings& settings,
-                       int centiseconds, int scale, std::string& reason);

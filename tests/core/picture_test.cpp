@@ -170,7 +170,8 @@ TEST_F(CorePicture, RefusalsChangeNothing)
     Bytes short_pcx = make_pcx(16, 8, random_pixels(random, 128, 256), 0, 0, 1, 16, false);
     short_pcx.erase(short_pcx.end() - 10, short_pcx.end());
     Bytes narrow_rows = make_pcx(8, 2, Bytes(16, 1), 0, 0, 1, 4);
-    Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0};
+    Bytes gif_header_only = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0};
+    Bytes bmp = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0};
     struct RefusalCase {
         const char* name;
         Bytes bytes;
@@ -178,7 +179,8 @@ TEST_F(CorePicture, RefusalsChangeNothing)
         const char* alert;
     };
     const RefusalCase cases[] = {
-        {"gif", gif, RESULT_UNSUPPORTED_FORMAT, "[0][Unsupported|format][OK]"},
+        {"bmp", bmp, RESULT_UNSUPPORTED_FORMAT, "[0][Unsupported|format][OK]"},
+        {"gif header only", gif_header_only, RESULT_GIF_ERROR, "[0][Damaged|GIF picture][OK]"},
         {"tiny", {0x89, 'P'}, RESULT_UNSUPPORTED_FORMAT, "[0][Unsupported|format][OK]"},
         {"rgb png of 256 colours", many_colors, RESULT_TOO_MANY_COLORS, "[0][Too many colours|(256, at most 240)][OK]"},
         {"truncated png", truncated_png, RESULT_PNG_ERROR, "[0][Setjmp?][OK]"},

@@ -88,6 +88,12 @@ class Gif(tools.ToolTest):
         # by default one pass through the frames: 3 x 1.28 s
         self.ok("gif", self.path("a.tlb"), self.path("b.gif"))
         self.assertEqual(sum(frames_of(self.path("b.gif"))[1]), 384)
+        # - is standard output, byte for byte the file
+        done = subprocess.run([tools.TLBTOOL, "gif", self.path("a.tlb"), "-"], capture_output=True, env=self.env,
+                              timeout=60)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertEqual(done.stdout, self.read("b.gif"))
+        self.assertFalse(os.path.exists(self.path("-")))
 
     def test_refusals_write_nothing(self):
         self.write("empty.tlb", b"")

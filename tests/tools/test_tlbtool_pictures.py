@@ -243,7 +243,7 @@ class Messages(tools.ToolTest):
                      contains="Cut window narrower than 4 pixels")
         self.refused(base, "add", self.path("a.tlb"), base, "--cut", "0,0,0,8", contains="Cut window is empty")
         self.refused("--grid", "add", self.path("a.tlb"), base, "--grid", "2147483644,1",
-                     contains="each from 1 to 32767")
+                     contains="each from 1 to 32767", status=tools.USAGE)
 
 
 if __name__ == "__main__":
