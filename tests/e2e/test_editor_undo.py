@@ -75,18 +75,21 @@ def test_undo_and_redo_over_every_command_kind():
         editor.save("all.tlb")
         assert read(editor.picture("all.tlb")) == everything
 
-        # cycle, loop start, cut, copy and add undone, with u and Ctrl-Z in turn
+        # cycle, loop start, cut, copy and add undone: from the menu, then with u and Ctrl-Z in turn
+        editor.menu("u")
         editor.session.move(600, 200)
-        editor.key("u")
         editor.wait_for(lambda s: mark_pixels(s, 245, "right") == 0, "the range undone")
+        editor.shot("undone-from-the-menu")
         editor.key("ctrl+z", "u", "ctrl+z", "u")
         editor.save("first.tlb")
         assert read(editor.picture("first.tlb")) == reference(editor, [("new",)])
         editor.key("u")  # New undone: the empty editor
         editor.wait_for(lambda s: listing_band(s, 0) == 0, "the empty editor")
         editor.key("u")  # nothing more to undo
-        # redo with Ctrl-Y and Shift-U in turn: New, add, copy, cut, loop start, cycle
-        editor.key("ctrl+y", "U", "ctrl+y", "U", "ctrl+y", "U")
+        # redo with Ctrl-Y and Shift-U in turn: New, add, copy, cut, loop start; the cycle from the menu
+        editor.key("ctrl+y", "U", "ctrl+y", "U", "ctrl+y")
+        editor.menu("^")
+        editor.session.move(600, 200)
         editor.wait_for(lambda s: mark_pixels(s, 245, "right") > 5, "the range redone")
         editor.save("again.tlb")
         assert read(editor.picture("again.tlb")) == everything
