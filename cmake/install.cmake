@@ -35,7 +35,8 @@ install(FILES ${CMAKE_BINARY_DIR}/compressed/morvek.1.gz ${CMAKE_BINARY_DIR}/com
         ${CMAKE_BINARY_DIR}/compressed/tlbplay.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_BINARY_DIR}/compressed/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-add_executable(morvek_icon ${CMAKE_SOURCE_DIR}/desktop/icon.cpp)
+add_executable(morvek_icon ${CMAKE_SOURCE_DIR}/desktop/icon.cpp ${CMAKE_SOURCE_DIR}/gfx/icon.cpp)
+target_include_directories(morvek_icon PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(morvek_icon PRIVATE PNG::PNG)
 set(morvek_icons)
 foreach(size 48 128)

@@ -127,6 +127,30 @@ CoreResult flow_new_take(Workspace& work, Picture& loaded, FrameValues& offered)
     return result_ok();
 }
 
+CoreResult flow_new_take_onto(Workspace& work, Picture& loaded, std::span<const RgbTriple> colors, FrameValues& offered)
+{
+    if (colors.empty() || colors.size() > MAX_COLORS)
+        return result_alert(RESULT_NO_COLORS, "No library colours|to map the picture on");
+    if (!loaded.truecolor && !loaded.has_palette)
+        return result_alert(RESULT_PCX_TRUNCATED, "PCX picture|ends too early", "no 256-colour palette");
+    const int palette_start = MAX_COLORS - static_cast<int>(colors.size());
+    palette_to_truecolor(loaded);
+    CoreResult result = index_onto_colors(loaded, colors, palette_start);
+    if (!result.ok())
+        return result;
+    // now a palette picture whose palette is the master palette
+    loaded.colors = {};
+    std::copy(colors.begin(), colors.end(), loaded.colors.begin());
+    loaded.has_palette = true;
+    result = flow_new_take(work, loaded, offered);
+    if (!result.ok())
+        return result;
+    // every colour of the master palette, whatever magenta it holds
+    work.pending.color_count = static_cast<int>(colors.size());
+    offered.palette_start = palette_start;
+    return result_ok();
+}
+
 CoreResult flow_new_finish(Workspace& work, const FrameValues& values)
 {
     if (!work.pending.picture.open || work.pending.use != PICTURE_FOR_NEW)
@@ -325,6 +349,20 @@ CoreResult flow_cycle_range_off(Workspace& work, int index)
 }
 
 // [SECTION] Reuse and Save
+
+CoreResult flow_recolor(Workspace& work, std::span<const RgbTriple> colors)
+{
+    TileLibrary& library = work.library;
+    const int count = std::min<int>(library.info.color_count, MAX_COLORS);
+    if (static_cast<int>(colors.size()) < count)
+        return result_alert(RESULT_TOO_FEW_COLORS, "Too few colours|for the library",
+                            std::to_string(colors.size()) + ", the library has " + std::to_string(count));
+    for (int k = 0; k < count; ++k) {
+        library.library_colors[k] = colors[k];
+        library.working_palette[k] = colors[k];
+    }
+    return result_ok();
+}
 
 CoreResult flow_reuse_library(Workspace& work, const char* path)
 {

@@ -20,6 +20,7 @@
 // starts inside the new picture, else it offers 0, 0.
 #pragma once
 #include <array>
+#include <span>
 
 #include "core/encode.h"
 #include "core/library.h"
@@ -64,6 +65,15 @@ CoreResult flow_new_open(Workspace& work, const char* path, FrameValues& offered
 // The same with a picture already loaded (standard input, a GIF's frame K);
 // moved from on success.
 CoreResult flow_new_take(Workspace& work, Picture& loaded, FrameValues& offered);
+
+// New onto a master palette, with a picture already loaded: every pixel takes
+// the nearest of colors (1 to 256), as Add maps a truecolour picture; a
+// palette picture is mapped by the colours it shows, magenta and a GIF's
+// see-through pixels transparent. The library will store all of colors, from
+// hardware colour 256 - their count, the palette start offered. Otherwise as
+// flow_new_take.
+CoreResult flow_new_take_onto(Workspace& work, Picture& loaded, std::span<const RgbTriple> colors,
+                              FrameValues& offered);
 
 // New, second half, with the dialog's values: checks them, then clears the
 // library and stores frame 1 from the picture opened by flow_new_open.
@@ -110,6 +120,11 @@ CoreResult flow_set_cycle_range(Workspace& work, int index, const CycleRange& ra
 
 // Switches cycle range index off (period 0; colours kept).
 CoreResult flow_cycle_range_off(Workspace& work, int index);
+
+// Recolour: the library's colours become the first colors, one for one; the
+// frames keep their indexes. RESULT_TOO_FEW_COLORS when colors holds fewer
+// than the library's colour count.
+CoreResult flow_recolor(Workspace& work, std::span<const RgbTriple> colors);
 
 // Reuse: reads the library at path (validated whole before anything changes).
 CoreResult flow_reuse_library(Workspace& work, const char* path);

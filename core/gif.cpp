@@ -110,11 +110,11 @@ static int skip_image_data(GifFileType* file)
     return 0;
 }
 
-// The next record's type; a file that ends right after a whole frame, with
-// no trailer, ends there (as many writers leave it).
-static bool next_record(GifFileType* file, const GifSource& source, int frames, GifRecordType& type)
+// The next record's type; a file that ends between records, with no
+// trailer, ends there (as many writers leave it).
+static bool next_record(GifFileType* file, const GifSource& source, GifRecordType& type)
 {
-    if (source.position >= source.bytes.size() && frames > 0) {
+    if (source.position >= source.bytes.size()) {
         type = TERMINATE_RECORD_TYPE;
         return true;
     }
@@ -174,7 +174,7 @@ CoreResult gif_open(std::span<const uint8_t> bytes, int max_side, int64_t max_pi
     gif.palette = colors_of(file->SColorMap);
     for (bool done = !result.ok(); !done;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
-        if (!next_record(file, walk, gif.frame_count, type)) {
+        if (!next_record(file, walk, type)) {
             result = giflib_error(file->Error);
             break;
         }
@@ -327,7 +327,7 @@ CoreResult gif_next_frame(GifReader& gif)
     GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
-        if (!next_record(gif.file, gif.source, gif.frames_read, type))
+        if (!next_record(gif.file, gif.source, type))
             return giflib_error(gif.file->Error);
         if (type == TERMINATE_RECORD_TYPE)
             return damaged("ends before frame " + std::to_string(gif.frames_read + 1));

@@ -152,6 +152,7 @@ enum ResultCode {
     RESULT_BAD_RANGE,           // cycle range outside palette_start..255 or bad slot/period
     RESULT_NO_PICTURE,          // a window read with no picture open
     RESULT_BAD_VALUE,           // a hot spot or method beyond signed 16 bits
+    RESULT_TOO_FEW_COLORS,      // Recolour: fewer colours than the library holds
 };
 
 struct CoreResult {

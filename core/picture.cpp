@@ -548,6 +548,25 @@ static CoreResult next_gif_frame(PictureFrames& frames, Picture& picture)
     return result_ok();
 }
 
+void palette_to_truecolor(Picture& picture)
+{
+    if (picture.truecolor)
+        return;
+    const bool marked = picture.clear.size() == picture.pixels.size();
+    picture.rgba.assign(picture.pixels.size() * 4, 0);
+    for (size_t i = 0; i < picture.pixels.size(); ++i) {
+        const RgbTriple& color = picture.colors[picture.pixels[i]];
+        uint8_t* sample = &picture.rgba[4 * i];
+        sample[0] = color.red;
+        sample[1] = color.green;
+        sample[2] = color.blue;
+        sample[3] = same_color(color, MAGENTA) || (marked && picture.clear[i] != 0) ? 0 : 255;
+    }
+    picture.pixels = std::vector<uint8_t>();
+    picture.clear = std::vector<uint8_t>();
+    picture.truecolor = true;
+}
+
 // [SECTION] Opening
 
 static bool has_signature(std::span<const uint8_t> bytes, const uint8_t* signature)

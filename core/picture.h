@@ -104,6 +104,12 @@ CoreResult index_own_colors(Picture& picture);
 // RESULT_NO_COLORS when colors holds no colour but magenta, picture unchanged.
 CoreResult index_onto_colors(Picture& picture, std::span<const RgbTriple> colors, int palette_start);
 
+// A palette picture as the truecolour picture it shows, for mapping onto
+// other colours: each pixel its palette colour, magenta (the transparent
+// colour's mark) and a GIF's see-through pixels transparent. A truecolour
+// picture is left as it is.
+void palette_to_truecolor(Picture& picture);
+
 // The number the New/Add picture gets as colour count: index of the first
 // magenta (255, 0, 255) among entries 0..239, else 240, rounded up to even.
 int count_library_colors(const RgbTriple* colors);

@@ -52,7 +52,8 @@ static const char help_text[] =
     "(~/.local/state/morvek/ without it) as unsaved-YYYYMMDD-HHMMSS.tlb. While it\n"
     "is unsaved it is also written there every few seconds (at most 10 s after a\n"
     "change) as autosave-YYYYMMDD-HHMMSS.tlb, so that a crash loses nothing. The\n"
-    "next start offers the newest kept library once; --list-unsaved lists them.\n"
+    "next start offers the newest kept library once; --list-unsaved lists them,\n"
+    "and morvek PATH opens one.\n"
     "\n"
     "Exit status: 0 when the editor is left, 1 when no window can be opened or the\n"
     "display went away, 2 for a bad option or scale, 128 + N after signal N.\n";

@@ -80,9 +80,21 @@ extern uint16_t current_mouse_shape;  // built-in shape last installed by gx_mou
 // the eight built-in shapes (mask colour 0, data colour 1), filled at start-up
 extern MouseForm builtin_mouse_forms[MOUSE_SHAPE_COUNT];
 
-// one poll of keyboard, mouse and clock into poll_*; shows what was drawn since the last poll; gives the processor
-// back until the next tick when nothing changed (until the next multiple of 5 ticks once nothing has changed for
-// 100 polls); returns poll_time
+// One poll's readings, as the devices or a test's script give them.
+struct PollReading {
+    int x, y;     // pointer on the screen
+    int buttons;  // held: bit 0 left, bit 1 right
+    int key;      // key code read (KC_* or a character byte), -1 for none
+    int shift;    // SHIFT_* bits held
+    bool quit;    // the poll reports EV_QUIT
+};
+
+// a poll's steps on these readings: writes poll_x, poll_y, poll_buttons, poll_key, poll_shift and poll_events
+// (poll_time is the caller's); returns the event bits
+int gx_poll_from(const PollReading& reading);
+// one poll of keyboard, pointer and clock into poll_*; shows what was drawn since the last poll (at most once a
+// display refresh); gives the processor back until the next tick when nothing came in (until the next multiple of
+// 5 ticks once nothing has come in for 100 polls; input from the window ends the wait); returns poll_time
 int gx_poll_input();
 int gx_quit_requested();                        // 1 once the window was closed or an ending signal came, else 0
 void gx_mouse_off();                            // hides the pointer if shown

@@ -22,7 +22,6 @@ int (*gx_hook_install_resources)() = nullptr;
 int (*gx_hook_alert)(int default_button, const char* alert_string) = nullptr;
 
 bool gx_screen_ready = false;
-bool gx_mouse_ready = false;
 
 static bool allegro_installed = false;
 static bool offscreen = false;  // no window: the screen is only drawn on, never shown
@@ -212,6 +211,11 @@ void gx_set_mode(int operation, int mode)
     }
 }
 
+void gx_set_title(const char* title)
+{
+    gx_window_set_title(title);
+}
+
 int gx_get_mode()
 {
     return surfaces[0].mode;
@@ -242,14 +246,13 @@ int gx_start(int mode)
     if (install_allegro(SYSTEM_AUTODETECT, &errno, std::atexit) != 0)
         gx_fail_start("cannot start the graphics library (is an X display available?)");
     allegro_installed = true;
-    set_window_title("Morvek");
     set_close_button_callback(close_button_pressed);
     if (install_keyboard() != 0)
         gx_fail_start("cannot use the keyboard");
-    gx_mouse_ready = install_mouse() >= 0;  // without a mouse the pointer simply never moves
+    // The pointer is read from the layer's own picture window (x_window.cpp)
+    // and drawn into its picture, so the library's mouse is not installed.
     if (install_timer() != 0)
         gx_fail_start("cannot start the timer");
-    disable_hardware_cursor();  // the layer draws the pointer into the window's picture itself
     gx_ending_start();
     start_common(mode);
     return 1;

@@ -63,6 +63,8 @@ extern int (*gx_hook_alert)(int default_button, const char* alert_string);
 // changing its video mode, with the picture centred on black at the largest scale that fits (no more than a scale
 // asked for). Returns 1, 0 (nothing changed) for a scale outside 0..8
 int gx_set_display(int scale, int fullscreen);
+// the window's name as the desktop shows it (UTF-8); nothing without a window
+void gx_set_title(const char* title);
 // brings up Allegro, input, tick, screen mode, pointer, toolkit resources and fonts; returns 1; prints one line on
 // stderr and exits non-zero when no screen can be had
 int gx_start(int mode);

@@ -11,11 +11,12 @@ struct CommandName {
 };
 
 static constexpr CommandName command_names[] = {
-    {"new", TOOL_NEW},     {"add", TOOL_ADD},
-    {"copy", TOOL_COPY},   {"cut", TOOL_CUT},
-    {"cycle", TOOL_CYCLE}, {"info", TOOL_INFO},
-    {"check", TOOL_CHECK}, {"export", TOOL_EXPORT},
-    {"gif", TOOL_GIF},     {"thumbnail", TOOL_THUMBNAIL},
+    {"new", TOOL_NEW},         {"add", TOOL_ADD},
+    {"copy", TOOL_COPY},       {"cut", TOOL_CUT},
+    {"cycle", TOOL_CYCLE},     {"info", TOOL_INFO},
+    {"check", TOOL_CHECK},     {"export", TOOL_EXPORT},
+    {"gif", TOOL_GIF},         {"thumbnail", TOOL_THUMBNAIL},
+    {"palette", TOOL_PALETTE}, {"recolour", TOOL_RECOLOUR},
 };
 
 // [SECTION] Usage texts
@@ -24,6 +25,7 @@ static const char usage_overview[] = "usage: tlbtool COMMAND ARGUMENTS...\n"
                                      "Builds, inspects, checks and exports tile libraries (*.tlb).\n"
                                      "\n"
                                      "  new LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--palette-start N] [--method M]\n"
+                                     "      [--palette FILE]\n"
                                      "  add LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--method M]\n"
                                      "  add LIB SHEET --grid W,H [--skip-empty] [--disp X,Y] [--method M]\n"
                                      "  copy LIB N\n"
@@ -35,6 +37,8 @@ static const char usage_overview[] = "usage: tlbtool COMMAND ARGUMENTS...\n"
                                      "  export LIB DIR [--raw]\n"
                                      "  gif LIB OUT.gif [--seconds S] [--scale N]\n"
                                      "  thumbnail LIB OUT.png [--size N]\n"
+                                     "  palette LIB OUT [--format F]\n"
+                                     "  recolour LIB PALETTE\n"
                                      "\n"
                                      "PICTURE is a PNG, PCX or GIF (- reads standard input); new and add take\n"
                                      "--frame K or --all-frames for an animated GIF.\n"
@@ -45,12 +49,16 @@ static const char usage_overview[] = "usage: tlbtool COMMAND ARGUMENTS...\n"
 
 static const char usage_new[] =
     "usage: tlbtool new LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--palette-start N] [--method M]\n"
+    "                               [--palette FILE]\n"
     "Starts a library from a base picture (PNG, PCX or GIF; - reads standard\n"
     "input) and saves it as LIB.\n"
     "A truecolour or grey PNG brings its own colours (at most 240), in the order\n"
     "they first appear; its transparent pixels and magenta ones are transparent.\n"
     "A GIF reads like a palette PNG, its transparent index transparent; an\n"
     "animated one gives its first frame as players compose it.\n"
+    "  --palette FILE     a master palette (.gpl, .pal, .hex, .act or .png): every\n"
+    "                     pixel takes the nearest of its colours, which the library\n"
+    "                     stores, from hardware colour 256 minus their count\n"
     "  --cut X,Y,W,H      cut window; default 0,0 and the rest of the picture\n"
     "                     (a window reaching past the picture is cut to fit)\n"
     "  --disp X,Y         hot spot of the base frame; default 0,0\n"
@@ -119,6 +127,20 @@ static const char usage_thumbnail[] = "usage: tlbtool thumbnail LIB OUT.png [--s
                                       "reduced by the smallest whole number that fits (every such block one pixel).\n"
                                       "  --size N  the largest side, 1 to 4096 (default 128)\n";
 
+static const char usage_palette[] = "usage: tlbtool palette LIB OUT [--format F]\n"
+                                    "Writes the library's colours as a palette file, in the format OUT's name\n"
+                                    "ends with: .gpl GIMP palette, .pal JASC palette, .hex one RRGGBB line a\n"
+                                    "colour, .act Adobe colour table (772 bytes, with the count), .png a strip\n"
+                                    "of 16 x 16 swatches (a palette PNG of exactly these colours).\n"
+                                    "  --format F  gpl, pal, hex, act or png, whatever OUT is called;\n"
+                                    "              for OUT - (standard output) the default is hex\n";
+
+static const char usage_recolour[] = "usage: tlbtool recolour LIB PALETTE\n"
+                                     "Replaces the library's colours with the first colours of the palette file\n"
+                                     "(any format palette writes, or a truecolour PNG: its colours in the order\n"
+                                     "they first appear); the frames keep their pixels. A palette with fewer\n"
+                                     "colours than the library is refused.\n";
+
 const char* usage_text(ToolCommand command)
 {
     switch (command) {
@@ -132,6 +154,8 @@ const char* usage_text(ToolCommand command)
     case TOOL_EXPORT: return usage_export;
     case TOOL_GIF: return usage_gif;
     case TOOL_THUMBNAIL: return usage_thumbnail;
+    case TOOL_PALETTE: return usage_palette;
+    case TOOL_RECOLOUR: return usage_recolour;
     case TOOL_NONE: break;
     }
     return usage_overview;
@@ -231,6 +255,8 @@ static constexpr OptionSpec option_specs[] = {
     {"--seconds", bit(TOOL_GIF)},
     {"--scale", bit(TOOL_GIF)},
     {"--size", bit(TOOL_THUMBNAIL)},
+    {"--format", bit(TOOL_PALETTE)},
+    {"--palette", bit(TOOL_NEW)},
 };
 
 static bool set_error(std::string& error, std::string_view word, const char* reason)
@@ -303,6 +329,14 @@ static bool parse_option(std::span<const std::string_view> words, size_t& i, Too
     } else if (option == "--scale") {
         if (!parse_number(value, 1, 8, arguments.scale))
             return set_error(error, option, "expects a whole number from 1 to 8");
+    } else if (option == "--format") {
+        arguments.palette_format = palette_format_named(value);
+        if (arguments.palette_format == PALETTE_UNKNOWN)
+            return set_error(error, option, "expects gpl, pal, hex, act or png");
+    } else if (option == "--palette") {
+        if (value.empty())
+            return set_error(error, option, "FILE must not be empty");
+        arguments.palette_path = std::string(value);
     } else if (option == "--size") {
         if (!parse_number(value, 1, MAX_THUMBNAIL_SIZE, arguments.size))
             return set_error(error, option, "expects a whole number from 1 to 4096");
@@ -364,6 +398,8 @@ static const char* empty_argument_text(ToolCommand command, size_t position)
     case TOOL_EXPORT: return "DIR must not be empty";
     case TOOL_GIF: return "OUT.gif must not be empty";
     case TOOL_THUMBNAIL: return "OUT.png must not be empty";
+    case TOOL_PALETTE: return "OUT must not be empty";
+    case TOOL_RECOLOUR: return "PALETTE must not be empty";
     case TOOL_COPY: return "N must not be empty";
     default: break;
     }
@@ -379,7 +415,9 @@ static bool positional_count_fits(ToolCommand command, size_t count)
     case TOOL_COPY:
     case TOOL_EXPORT:
     case TOOL_GIF:
-    case TOOL_THUMBNAIL: return count == 2;
+    case TOOL_THUMBNAIL:
+    case TOOL_PALETTE:
+    case TOOL_RECOLOUR: return count == 2;
     case TOOL_CUT:
     case TOOL_INFO:
     case TOOL_CHECK: return count == 1;
@@ -448,6 +486,17 @@ bool parse_arguments(std::span<const std::string_view> words, ToolArguments& arg
     case TOOL_EXPORT: arguments.directory = std::string(positional[1]); break;
     case TOOL_GIF:
     case TOOL_THUMBNAIL: arguments.output_path = std::string(positional[1]); break;
+    case TOOL_PALETTE:
+        arguments.output_path = std::string(positional[1]);
+        if (arguments.palette_format == PALETTE_UNKNOWN)
+            arguments.palette_format =
+                arguments.output_path == "-" ? PALETTE_HEX : palette_format_of_path(arguments.output_path);
+        if (arguments.palette_format == PALETTE_UNKNOWN)
+            return set_error(error, positional[1],
+                             "no palette format by that name (end it with .gpl, .pal, .hex, .act or .png, or give "
+                             "--format)");
+        break;
+    case TOOL_RECOLOUR: arguments.palette_path = std::string(positional[1]); break;
     case TOOL_CYCLE:
         if (!parse_cycle(positional, arguments, error))
             return false;

@@ -114,6 +114,32 @@ static FrameValues typed_values(const FrameValues& offered, const ToolArguments&
     return values;
 }
 
+// Reads the palette file at path into colors; false after one line on err
+// naming the file and, for a text file, the line at fault.
+static bool read_palette(const std::string& path, std::vector<RgbTriple>& colors, FILE* err)
+{
+    std::vector<uint8_t> bytes;
+    const FileRead read = read_file_bytes(path.c_str(), bytes, MAX_PALETTE_BYTES);
+    if (read.status == FILE_NOT_OPENED) {
+        report(err, path, std::string("cannot open: ") + std::strerror(read.error));
+        return false;
+    }
+    if (read.status == FILE_TOO_LARGE) {
+        report(err, path, "cannot read: larger than any palette file (1 MiB)");
+        return false;
+    }
+    if (!read.ok()) {
+        const std::string refusal = file_read_refusal(read);
+        report(err, path, "cannot read: " + (refusal.empty() ? std::string(std::strerror(read.error)) : refusal));
+        return false;
+    }
+    PaletteFault fault;
+    if (read_palette_file(bytes, palette_format_of_path(path), colors, fault))
+        return true;
+    report(err, path, fault.line > 0 ? "line " + std::to_string(fault.line) + ": " + fault.text : fault.text);
+    return false;
+}
+
 // True when both paths name one existing file (through links too).
 static bool same_file(const std::string& first, const std::string& second)
 {
@@ -152,7 +178,8 @@ static bool read_picture(const ToolArguments& arguments, std::vector<uint8_t>& b
 static bool open_frames(const ToolArguments& arguments, const std::vector<uint8_t>& bytes, int frames_before,
                         PictureFrames& frames, FILE* err)
 {
-    const bool shared_colors = arguments.all_frames && arguments.command == TOOL_NEW;
+    // the frames of a new library share the colours they bring, unless a master palette gives them
+    const bool shared_colors = arguments.all_frames && arguments.command == TOOL_NEW && arguments.palette_path.empty();
     CoreResult result = open_picture_frames(bytes, shared_colors, frames);
     if (result.ok() && arguments.picture_frame > 1)
         result = seek_picture_frame(frames, arguments.picture_frame);
@@ -192,6 +219,9 @@ static int add_following_frames(Workspace& work, const ToolArguments& arguments,
         Picture picture{};
         FrameValues offered{};
         CoreResult result = next_picture_frame(frames, picture);
+        // onto a master palette every frame is mapped by the colours it shows
+        if (result.ok() && !arguments.palette_path.empty())
+            palette_to_truecolor(picture);
         if (result.ok())
             result = flow_add_take(work, picture, offered);
         if (result.ok()) {
@@ -221,11 +251,15 @@ static int run_new(Workspace& work, const ToolArguments& arguments, FILE* err)
     PictureFrames frames;
     if (!read_picture(arguments, bytes, err) || !open_frames(arguments, bytes, 0, frames, err))
         return 1;
+    std::vector<RgbTriple> master;
+    if (!arguments.palette_path.empty() && !read_palette(arguments.palette_path, master, err))
+        return 1;
     Picture picture{};
     FrameValues offered{};
     CoreResult result = next_picture_frame(frames, picture);
     if (result.ok())
-        result = flow_new_take(work, picture, offered);
+        result =
+            master.empty() ? flow_new_take(work, picture, offered) : flow_new_take_onto(work, picture, master, offered);
     if (!result.ok())
         return report(err, picture_name(arguments), result);
     const FrameValues values = typed_values(offered, arguments);
@@ -470,12 +504,47 @@ static int run_thumbnail(Workspace& work, const ToolArguments& arguments, FILE* 
     return 0;
 }
 
+static int run_palette(Workspace& work, const ToolArguments& arguments, FILE* out, FILE* err)
+{
+    if (!reuse(work, arguments, err))
+        return 1;
+    if (arguments.output_path != "-" && same_file(arguments.library_path, arguments.output_path))
+        return report(err, arguments.output_path, "is the library itself; writing would overwrite it");
+    const int count = std::min<int>(work.library.info.color_count, MAX_COLORS);
+    if (count == 0)
+        return report(err, arguments.library_path, "has no colours to write");
+    std::string name = alert_file_name(arguments.library_path.c_str());
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tlb") == 0)
+        name.resize(name.size() - 4);
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!write_palette_file(std::span(work.library.library_colors).first(static_cast<size_t>(count)),
+                            arguments.palette_format, name, bytes))
+        return report(err, output_name(arguments.output_path), "write failed");
+    if (!write_output(arguments.output_path, bytes, out, reason))
+        return report(err, output_name(arguments.output_path), reason);
+    return 0;
+}
+
+static int run_recolour(Workspace& work, const ToolArguments& arguments, FILE* err)
+{
+    if (!reuse(work, arguments, err))
+        return 1;
+    std::vector<RgbTriple> colors;
+    if (!read_palette(arguments.palette_path, colors, err))
+        return 1;
+    CoreResult result = flow_recolor(work, colors);
+    if (!result.ok())
+        return report(err, arguments.palette_path, result);
+    return save(work, arguments, err);
+}
+
 // [SECTION] Entry points
 
 static bool changes_library(ToolCommand command)
 {
     return command == TOOL_NEW || command == TOOL_ADD || command == TOOL_COPY || command == TOOL_CUT ||
-           command == TOOL_CYCLE;
+           command == TOOL_CYCLE || command == TOOL_RECOLOUR;
 }
 
 int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
@@ -508,6 +577,8 @@ int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
     case TOOL_EXPORT: return run_export(*work, arguments, err);
     case TOOL_GIF: return run_gif(*work, arguments, out, err);
     case TOOL_THUMBNAIL: return run_thumbnail(*work, arguments, out, err);
+    case TOOL_PALETTE: return run_palette(*work, arguments, out, err);
+    case TOOL_RECOLOUR: return run_recolour(*work, arguments, err);
     case TOOL_NONE: break;
     }
     return 1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/library.h"
+#include "core/palette_file.h"
 
 // [SECTION] Command line
 
@@ -26,6 +27,8 @@ enum ToolCommand {
     TOOL_EXPORT,     // export LIB DIR [--raw]
     TOOL_GIF,        // gif LIB OUT.gif [--seconds S] [--scale N] [--frame-ms N]
     TOOL_THUMBNAIL,  // thumbnail LIB OUT.png [--size N]
+    TOOL_PALETTE,    // palette LIB OUT [--format F]
+    TOOL_RECOLOUR,   // recolour LIB PALETTE
 };
 
 enum RangeDirection { RANGE_FORWARDS = 0, RANGE_BACKWARDS = 1 };
@@ -63,7 +66,7 @@ struct ToolArguments {
     int frame_ms;                             // --frame-ms N (gif): the preview's pace; 0 when not given
     int size;                                 // --size N (thumbnail); 0 when not given
     std::string palette_path;                 // --palette FILE (new), PALETTE (recolour)
-    std::string format;                       // --format F (palette): gpl, pal, hex, act or png; empty when not given
+    PaletteFormat palette_format;             // palette: --format F, else OUT's extension (hex for -)
     bool json;                                // --json (info, check)
     bool sheet;                               // --sheet (export)
 };
