@@ -352,3 +352,51 @@ TEST(Unsaved, WritersOfOneNameAtOnceKeepOneFileEach)
     EXPECT_EQ(std::unique(paths.begin(), paths.end()), paths.end()) << "no two writers share a name";
     EXPECT_EQ(names_in(scratch.path).size(), kept.size());
 }
+
+TEST_F(AppUnsaved, AutosaveGoesOnAndTellsOnceWhenTheFolderCannotBeWritten)
+{
+    ScratchDir scratch;
+    const std::string good_state = std::getenv("XDG_STATE_HOME");
+    write_file(scratch.file("state"), Bytes{1});  // a file where the folder should be
+    setenv("XDG_STATE_HOME", scratch.file("state").c_str(), 1);
+    two_frames();
+    note_library_changed();
+    const int64_t base = int64_t{1} << 50;  // later than any clock the other tests gave it
+    const int64_t delay = AUTOSAVE_TIMING.delay_ms, interval = AUTOSAVE_TIMING.interval_ms;
+
+    // the alert once, closed with Return; the editor goes on
+    begin_script(key(320, 240, KC_ENTER));
+    autosave_poll(base);
+    EXPECT_EQ(script_position(), 0u) << "not due yet";
+    autosave_poll(base + delay);
+    EXPECT_GT(script_position(), 0u) << "the alert took the key";
+    EXPECT_FALSE(script_exhausted());
+    // no new try without a change, and no second alert at the next change
+    for (int step = 0; step < 2; ++step) {
+        if (step == 1)
+            note_library_changed();
+        begin_script({});
+        autosave_poll(base + 3 * interval * (step + 1));
+        autosave_poll(base + 3 * interval * (step + 1) + delay);
+        EXPECT_EQ(script_position(), 0u) << step;
+    }
+
+    // a writable folder again: the next change is written there, and Save's state removes it
+    setenv("XDG_STATE_HOME", good_state.c_str(), 1);
+    note_library_changed();
+    begin_script({});
+    autosave_poll(base + 10 * interval);
+    autosave_poll(base + 10 * interval + delay);
+    EXPECT_EQ(script_position(), 0u);
+    const std::string path = autosave_path();
+    ASSERT_EQ(path.rfind(good_state + "/morvek/autosave-", 0), 0u) << path;
+    Bytes expected;
+    SavedLayout layout{};
+    serialize_library(workspace.library, expected, layout);
+    EXPECT_EQ(read_file(path), expected);
+    EXPECT_EQ(mode_of(path), 0600);
+    note_library_saved();
+    autosave_poll(base + 11 * interval);
+    EXPECT_NE(access(path.c_str(), F_OK), 0) << "after Save no autosave is left";
+    EXPECT_TRUE(autosave_path().empty());
+}
