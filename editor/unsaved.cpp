@@ -439,7 +439,7 @@ static int frames_of(const std::string& path)
     return staged->frame_count;
 }
 
-std::vector<KeptFile> list_kept_libraries(const std::string& folder)
+std::vector<KeptFile> list_kept_libraries(const std::string& folder, KeptSelection selection)
 {
     std::vector<KeptFile> kept;
     if (folder.empty())
@@ -449,7 +449,9 @@ std::vector<KeptFile> list_kept_libraries(const std::string& folder)
     for (auto name = names.rbegin(); name != names.rend(); ++name) {
         const std::string path = folder + "/" + *name;
         struct stat status;
-        if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || file_locked_elsewhere(path.c_str()))
+        if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        if (selection == KEPT_UNHELD && file_locked_elsewhere(path.c_str()))
             continue;
         kept.push_back(KeptFile{path, *name, status.st_mtime, frames_of(path)});
     }

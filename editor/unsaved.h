@@ -111,10 +111,15 @@ struct KeptFile {
     int frames;            // frame count, -1 for a file Reuse would refuse
 };
 
-// The kept libraries of folder no running editor holds, newest first. The
-// autosave files of editors no longer running become kept files first
-// (renamed to unsaved_file_name of their time).
-std::vector<KeptFile> list_kept_libraries(const std::string& folder);
+enum KeptSelection {
+    KEPT_ALL,     // every kept library (the listing)
+    KEPT_UNHELD,  // those no running editor holds (what the start may offer)
+};
+
+// The kept libraries of folder, newest first. The autosave files of editors
+// no longer running become kept files first (renamed to unsaved_file_name of
+// their time).
+std::vector<KeptFile> list_kept_libraries(const std::string& folder, KeptSelection selection = KEPT_UNHELD);
 
 // The offer-once rule: the index of the newest kept file (kept is newest
 // first) not among the names already offered, -1 when every one was.

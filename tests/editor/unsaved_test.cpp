@@ -323,6 +323,11 @@ TEST(Unsaved, TheNextStartFindsKeptWorkAndOrphanedAutosavesButNotARunningEditors
     EXPECT_NE(listing.find("  damaged\n"), std::string::npos) << listing;
     EXPECT_LT(listing.find(kept[0].path), listing.find(kept[2].path)) << "newest first";
 
+    // the listing shows the held one too
+    const std::vector<KeptFile> all = list_kept_libraries(folder, KEPT_ALL);
+    EXPECT_EQ(all.size(), 4u);
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const KeptFile& k) { return k.path == kept_now.path; }));
+
     EXPECT_EQ(recovery_alert(march_fifth()),
               "[1][Unsaved library from|05.03. 06:07|kept in the unsaved folder.][Reuse|Later]");
 }
