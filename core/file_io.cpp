@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -101,13 +102,30 @@ FileRead read_stream_bytes(int descriptor, std::vector<uint8_t>& bytes, int64_t 
     return read_until_end(descriptor, bytes, limit);
 }
 
-std::string file_read_refusal(const FileRead& read)
+static CoreResult result_of_read(const FileRead& read, const char* path, ResultRole role, int64_t limit)
 {
     switch (read.status) {
-    case FILE_NOT_REGULAR: return "not a file";
-    case FILE_TOO_LARGE: return "larger than " + std::to_string(MAX_READ_BYTES >> 20) + " MiB";
-    default: return "";
+    case FILE_READ: return result_ok();
+    case FILE_NOT_OPENED: return result_of_file(RESULT_OPEN_FAILED, role, path, read.error);
+    case FILE_NOT_READ: return result_of_file(RESULT_READ_FAILED, role, path, read.error);
+    case FILE_NOT_REGULAR: return result_of_file(RESULT_OPEN_FAILED, role, path, 0, REFUSED_NOT_A_FILE);
+    case FILE_TOO_LARGE: {
+        CoreResult result = result_of_file(RESULT_OPEN_FAILED, role, path, 0, REFUSED_TOO_LARGE);
+        result.value = static_cast<int>(std::min<int64_t>(limit, INT_MAX));
+        return result;
     }
+    }
+    return result_of_file(RESULT_READ_FAILED, role, path, read.error);
+}
+
+CoreResult read_file_as(const char* path, ResultRole role, std::vector<uint8_t>& bytes, int64_t limit)
+{
+    return result_of_read(read_file_bytes(path, bytes, limit), path, role, limit);
+}
+
+CoreResult read_stream_as(int descriptor, const char* name, ResultRole role, std::vector<uint8_t>& bytes)
+{
+    return result_of_read(read_stream_bytes(descriptor, bytes), name, role, MAX_READ_BYTES);
 }
 
 bool names_device(const char* path, bool* block)
@@ -200,9 +218,9 @@ static bool write_protected(const std::string& target)
     return (status.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0;
 }
 
-static FileWrite failed(FileWriteStatus status, int error, std::string detail = "")
+static FileWrite failed(FileWriteStatus status, int error, FileRefusal refusal = REFUSED_NONE)
 {
-    return FileWrite{status, std::move(detail), error};
+    return FileWrite{status, refusal, error};
 }
 
 static FileWrite write_into_stream(const char* path, std::span<const uint8_t> bytes)
@@ -216,7 +234,7 @@ static FileWrite write_into_stream(const char* path, std::span<const uint8_t> by
         written = false;
         error = errno;
     }
-    return written ? FileWrite{FILE_WRITTEN, "", 0} : failed(FILE_NOT_WRITTEN, error);
+    return written ? FileWrite{FILE_WRITTEN, REFUSED_NONE, 0} : failed(FILE_NOT_WRITTEN, error);
 }
 
 // Hands the locked descriptor of a file now in place to hold, giving up what
@@ -234,7 +252,7 @@ static FileWrite replace_file(const char* path, std::span<const uint8_t> bytes, 
 {
     const std::string target = replaced_file(path);
     if (write_protected(target))
-        return failed(FILE_NOT_CREATED, EACCES, "write-protected");
+        return failed(FILE_NOT_CREATED, EACCES, REFUSED_WRITE_PROTECTED);
     HeldSignals held;
     std::string temporary = target + ".XXXXXX";
     int descriptor = ::mkstemp(temporary.data());
@@ -254,7 +272,7 @@ static FileWrite replace_file(const char* path, std::span<const uint8_t> bytes, 
     }
     if (!finish_descriptor(descriptor, hold))
         return failed(FILE_NOT_WRITTEN, errno);
-    return FileWrite{FILE_WRITTEN, "", 0};
+    return FileWrite{FILE_WRITTEN, REFUSED_NONE, 0};
 }
 
 FileWrite write_file_replacing(const char* path, std::span<const uint8_t> bytes, FileLock* hold)
@@ -265,8 +283,17 @@ FileWrite write_file_replacing(const char* path, std::span<const uint8_t> bytes,
     if (!names_device(path, &block))
         return replace_file(path, bytes, hold);
     if (block)
-        return failed(FILE_NOT_CREATED, 0, "not a file");
+        return failed(FILE_NOT_CREATED, 0, REFUSED_NOT_A_FILE);
     return write_into_stream(path, bytes);
+}
+
+CoreResult write_file_as(const char* path, ResultRole role, std::span<const uint8_t> bytes)
+{
+    const FileWrite written = write_file_replacing(path, bytes);
+    if (written.ok())
+        return result_ok();
+    const ResultCode code = written.status == FILE_NOT_CREATED ? RESULT_CREATE_FAILED : RESULT_WRITE_FAILED;
+    return result_of_file(code, role, path, written.error, written.refusal);
 }
 
 static std::string folder_of(const std::string& path)
@@ -316,7 +343,7 @@ FileWrite write_file_exclusive(const std::function<std::string(int)>& path_for, 
     }
     if (!finish_descriptor(descriptor, hold))
         return failed(FILE_NOT_WRITTEN, errno);
-    return FileWrite{FILE_WRITTEN, "", 0};
+    return FileWrite{FILE_WRITTEN, REFUSED_NONE, 0};
 }
 
 std::string move_file_exclusive(const char* from, const std::function<std::string(int)>& path_for, int attempts)

@@ -22,7 +22,9 @@ static int read_source(GifFileType* file, GifByteType* out, int length)
 
 static CoreResult damaged(const std::string& detail)
 {
-    return result_alert(RESULT_GIF_ERROR, "Damaged|GIF picture", detail);
+    CoreResult result = result_of(RESULT_GIF_ERROR, ROLE_PICTURE);
+    result.detail = detail;
+    return result;
 }
 
 static CoreResult giflib_error(int error)
@@ -128,7 +130,7 @@ static CoreResult check_screen(const GifFileType* file, size_t file_size, int ma
         return damaged(std::to_string(width) + " x " + std::to_string(height) + " pixels");
     const int64_t pixels = width * height;
     if (width > max_side || height > max_side || pixels > max_pixels)
-        return result_alert(RESULT_PICTURE_TOO_LARGE, "Picture too|large");
+        return result_of(RESULT_PICTURE_TOO_LARGE, ROLE_PICTURE);
     const int64_t fillable = std::max(GIF_SCREEN_FLOOR, GIF_PIXELS_PER_BYTE * static_cast<int64_t>(file_size));
     if (pixels > fillable)
         return damaged(std::to_string(width) + " x " + std::to_string(height) + " pixels, more than its " +
@@ -141,7 +143,7 @@ static CoreResult check_frame(const GifFileType* file, GifReader& gif, int64_t m
     const GifImageDesc& image = file->Image;
     const int frame = gif.frame_count + 1;
     if (static_cast<int64_t>(image.Width) * image.Height > max_pixels)
-        return result_alert(RESULT_PICTURE_TOO_LARGE, "Picture too|large", "frame " + std::to_string(frame));
+        return result_of(RESULT_PICTURE_TOO_LARGE, ROLE_PICTURE, frame);
     if (gif.frame_count == 0 && gif.palette.empty())
         gif.palette = colors_of(image.ColorMap);
     if (gif.palette.empty())
@@ -313,7 +315,7 @@ static CoreResult draw_frame(GifReader& gif, const GraphicsControlBlock& control
 CoreResult gif_next_frame(GifReader& gif)
 {
     if (gif.frames_read >= gif.frame_count)
-        return result_alert(RESULT_NO_PICTURE, "No picture|is open");
+        return result_of(RESULT_NO_PICTURE, ROLE_PICTURE);
     if (!gif.file) {
         gif.source.position = 0;
         int error = 0;

@@ -9,6 +9,7 @@
 
 #include "core/file_io.h"
 #include "core/flows.h"
+#include "editor/alerts.h"
 #include "editor/display.h"
 #include "editor/edits.h"
 #include "editor/settings_dialog.h"
@@ -42,7 +43,7 @@ bool pick_file(char* directory, const char* mask, const char* title, char* full,
         return false;
     // a device or a pipe never ends (or never starts) as a picture or a library, and must not be replaced by one
     if (names_device(full)) {
-        report_result(result_alert(RESULT_OPEN_FAILED, "Can't open|" + alert_file_name(full)));
+        report_result(result_of_file(RESULT_OPEN_FAILED, ROLE_NONE, full, 0, REFUSED_NOT_A_FILE));
         return false;
     }
     return true;
@@ -52,8 +53,9 @@ bool report_result(const CoreResult& result)
 {
     if (result.ok())
         return true;
-    if (!result.alert.empty())
-        ui_alert(1, result.alert.c_str());
+    const std::string alert = alert_text(result);
+    if (!alert.empty())
+        ui_alert(1, alert.c_str());
     return false;
 }
 
@@ -80,7 +82,7 @@ void cmd_new_library()
     clear_work_area();
     const FrameValues values = frame_settings_dialog(false, offered);
     const CoreResult result =
-        ui_wait_quit_seen() ? result_declined("window closed") : flow_new_finish(workspace, values);
+        ui_wait_quit_seen() ? result_of(RESULT_DECLINED, ROLE_NONE) : flow_new_finish(workspace, values);
     close_picture(workspace.pending.picture);
     if (!report_result(result)) {
         // refused: the old library stays, and so does its display
@@ -114,7 +116,7 @@ void cmd_add_frame()
         return;
     const FrameValues values = frame_settings_dialog(true, offered);
     const CoreResult result =
-        ui_wait_quit_seen() ? result_declined("window closed") : flow_add_finish(workspace, values);
+        ui_wait_quit_seen() ? result_of(RESULT_DECLINED, ROLE_NONE) : flow_add_finish(workspace, values);
     close_picture(workspace.pending.picture);
     if (report_result(result))
         note_library_changed();
@@ -213,7 +215,7 @@ void open_library_named(const char* path)
 {
     // a device or a pipe never ends as a library
     if (names_device(path)) {
-        report_result(result_alert(RESULT_OPEN_FAILED, "Can't open|" + alert_file_name(path)));
+        report_result(result_of_file(RESULT_OPEN_FAILED, ROLE_LIBRARY, path, 0, REFUSED_NOT_A_FILE));
         return;
     }
     if (!reuse_file(path, REUSE_FILE))
@@ -237,12 +239,7 @@ SaveCheck save_check(const std::string& target, const FileIdentity& now, const L
 
 std::string replace_alert(SaveCheck check, const char* path)
 {
-    const std::string name = alert_file_name(path);
-    const std::string what = check == SAVE_ASK_CHANGED ? "changed on disk." : "exists.";
-    // the name on a line of its own when both do not fit one
-    const std::string first =
-        name.size() + 1 + what.size() <= static_cast<size_t>(ALERT_LINE_CHARS) ? name + " " + what : name + "|" + what;
-    return "[2][" + first + "|Replace it?][Replace|Cancel]";
+    return replace_question_text(path, check == SAVE_ASK_CHANGED);
 }
 
 // Writes the library under the lock of path (held by the caller) and makes path its file.
@@ -282,7 +279,9 @@ void cmd_save_library()
             // the check and the write under one lock: another writer's update cannot slip in between
             FileLock lock;
             if (lock_file(path, LIBRARY_LOCK_WAIT_MS, lock) == LOCK_BUSY) {
-                report_result(result_alert(RESULT_WRITE_FAILED, "Library in use|" + alert_file_name(path)));
+                CoreResult busy = result_of_file(RESULT_LIBRARY_BUSY, ROLE_LIBRARY, path, 0);
+                busy.value = LIBRARY_LOCK_WAIT_MS;
+                report_result(busy);
                 return;
             }
             now = file_identity(path);

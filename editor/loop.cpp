@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "editor/alerts.h"
 #include "editor/cycle.h"
 #include "editor/display.h"
 #include "editor/edits.h"

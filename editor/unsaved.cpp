@@ -21,6 +21,7 @@
 
 #include "core/file_io.h"
 #include "core/libfile.h"
+#include "editor/alerts.h"
 #include "editor/workspace.h"
 #include "gfx/ending.h"
 #include "toolkit/alert.h"
@@ -197,6 +198,13 @@ void prune_unsaved(const std::string& folder, int count)
 
 // [SECTION] Keeping
 
+// Why a write failed, in the alert's few words.
+static std::string write_failure_reason(const std::string& path, const FileWrite& written)
+{
+    return file_failure_reason(
+        result_of_file(RESULT_WRITE_FAILED, ROLE_LIBRARY, path.c_str(), written.error, written.refusal));
+}
+
 KeptLibrary keep_library(const TileLibrary& lib, const std::string& folder, std::time_t when, FileLock* hold)
 {
     KeptLibrary result{false, "", "", ""};
@@ -216,7 +224,7 @@ KeptLibrary keep_library(const TileLibrary& lib, const std::string& folder, std:
     if (!written.ok()) {
         if (result.path.empty())
             result.path = folder + "/" + name;
-        result.reason = written.detail.empty() ? std::strerror(written.error) : written.detail;
+        result.reason = write_failure_reason(result.path, written);
         result.problem = result.path + ": " + result.reason;
         return result;
     }
@@ -250,11 +258,7 @@ static void tell_keep_problem(const std::string& reason)
     if (problem_told)
         return;
     problem_told = true;
-    std::string line = reason.substr(0, ALERT_LINE_CHARS);
-    std::replace(line.begin(), line.end(), '|', '/');
-    std::replace(line.begin(), line.end(), ']', ')');
-    const std::string alert = "[1][Can't keep unsaved work|" + line + "][OK]";
-    ui_alert(1, alert.c_str());
+    ui_alert(1, keep_problem_text(reason).c_str());
 }
 
 // The kept files this run made of libraries it replaced: held, so that no
@@ -316,10 +320,10 @@ static FileWrite write_autosave(std::string& reason)
     std::string problem;
     if (folder.empty()) {
         reason = "no folder for it";
-        return FileWrite{FILE_NOT_CREATED, reason, 0};
+        return FileWrite{FILE_NOT_CREATED, REFUSED_NONE, 0};
     }
     if (!make_folders(folder, problem, reason))
-        return FileWrite{FILE_NOT_CREATED, reason, 0};
+        return FileWrite{FILE_NOT_CREATED, REFUSED_NONE, 0};
     std::vector<uint8_t> bytes;
     SavedLayout layout{};
     serialize_library(workspace.library, bytes, layout);
@@ -332,7 +336,7 @@ static FileWrite write_autosave(std::string& reason)
                                        bytes, KEPT_MODE, autosave.path, &autosave.lock);
     }
     if (!written.ok())
-        reason = written.detail.empty() ? std::strerror(written.error) : written.detail;
+        reason = write_failure_reason(autosave.path, written);
     return written;
 }
 
@@ -498,16 +502,6 @@ void note_offered(const std::string& folder, const std::string& name, const std:
     write_file_replacing(path.c_str(), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-std::string recovery_alert(std::time_t when)
-{
-    std::tm local{};
-    char stamp[32] = "";
-    if (::localtime_r(&when, &local))
-        std::strftime(stamp, sizeof stamp, "%d.%m. %H:%M", &local);
-    // the time goes on a line of its own: with it the first line would pass the alert's 32 characters
-    return std::string("[1][Unsaved library from|") + stamp + "|kept in the unsaved folder.][Reuse|Later]";
-}
-
 std::string offer_recovery()
 {
     const std::string folder = editor_unsaved_folder();
@@ -517,7 +511,7 @@ std::string offer_recovery()
         return "";
     const KeptFile& offered = kept[static_cast<size_t>(chosen)];
     note_offered(folder, offered.name, kept);
-    const std::string alert = recovery_alert(offered.modified);
+    const std::string alert = recovery_question_text(offered.modified);
     return ui_alert(1, alert.c_str()) == 1 ? offered.path : "";
 }
 

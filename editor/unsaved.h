@@ -131,9 +131,6 @@ std::vector<std::string> read_offered(const std::string& folder);
 // Adds name to the offered list; names of files no longer kept are dropped.
 void note_offered(const std::string& folder, const std::string& name, const std::vector<KeptFile>& kept);
 
-// "[1][Unsaved library from|DD.MM. HH:MM|kept in the unsaved folder.][Reuse|Later]"
-std::string recovery_alert(std::time_t when);
-
 // The start-up offer: when a kept library not offered before is there, shows
 // the recovery alert; returns its path when the user chose Reuse, else empty.
 // Either way it is not offered again.

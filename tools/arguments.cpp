@@ -32,9 +32,9 @@ static const char usage_overview[] = "usage: tlbtool COMMAND ARGUMENTS...\n"
                                      "  cut LIB\n"
                                      "  cycle LIB LETTER FIRST LENGTH PERIOD [forwards|backwards]\n"
                                      "  cycle LIB LETTER off\n"
-                                     "  info LIB\n"
-                                     "  check LIB\n"
-                                     "  export LIB DIR [--raw]\n"
+                                     "  info LIB [--json]\n"
+                                     "  check LIB [--json]\n"
+                                     "  export LIB DIR [--raw] [--sheet]\n"
                                      "  gif LIB OUT.gif [--seconds S] [--scale N]\n"
                                      "  thumbnail LIB OUT.png [--size N]\n"
                                      "  palette LIB OUT [--format F]\n"
@@ -98,19 +98,25 @@ static const char usage_cycle[] = "usage: tlbtool cycle LIB LETTER FIRST LENGTH 
                                   "forwards by default; 'off' switches the range off. Saving packs the active\n"
                                   "ranges to the front, so letters follow the order of the ranges in the file.\n";
 
-static const char usage_info[] = "usage: tlbtool info LIB\n"
+static const char usage_info[] = "usage: tlbtool info LIB [--json]\n"
                                  "Prints the header and info fields, the colours, the cycle ranges and one\n"
-                                 "listing line per frame, as the editor lists them.\n";
+                                 "listing line per frame, as the editor lists them.\n"
+                                 "  --json  the same as one JSON object (its keys in tlbtool(1))\n";
 
-static const char usage_check[] = "usage: tlbtool check LIB\n"
+static const char usage_check[] = "usage: tlbtool check LIB [--json]\n"
                                   "Exits 0 when LIB is a sound tile library; otherwise prints one line per\n"
-                                  "fault and exits 1.\n";
+                                  "fault and exits 1.\n"
+                                  "  --json  one JSON object: library, sound, faults (text, fatal)\n";
 
-static const char usage_export[] = "usage: tlbtool export LIB DIR [--raw]\n"
+static const char usage_export[] = "usage: tlbtool export LIB DIR [--raw] [--sheet]\n"
                                    "Writes every frame of LIB as an indexed PNG DIR/frame-001.png, ... with\n"
                                    "the library's colours at their hardware indexes; each frame as the preview\n"
-                                   "shows it in place (over the base picture at its hot spot).\n"
-                                   "  --raw  the decoded frame alone, index 0 transparent\n";
+                                   "shows it in place (over the base picture at its hot spot). Frame files an\n"
+                                   "earlier export of a longer library left in DIR are removed.\n"
+                                   "  --raw    the decoded frame alone, index 0 transparent\n"
+                                   "  --sheet  instead, every frame in one grid, DIR/sheet.png, and its layout\n"
+                                   "           as sprite-sheet importers read it, DIR/sheet.json; DIR - writes\n"
+                                   "           the sheet PNG alone to standard output\n";
 
 static const char usage_gif[] = "usage: tlbtool gif LIB OUT.gif [--seconds S] [--scale N]\n"
                                 "Writes the preview of LIB as an animated GIF that loops for ever: the\n"
@@ -252,6 +258,8 @@ static constexpr OptionSpec option_specs[] = {
     {"--frame", bit(TOOL_NEW) | bit(TOOL_ADD)},
     {"--all-frames", bit(TOOL_NEW) | bit(TOOL_ADD)},
     {"--raw", bit(TOOL_EXPORT)},
+    {"--sheet", bit(TOOL_EXPORT)},
+    {"--json", bit(TOOL_INFO) | bit(TOOL_CHECK)},
     {"--seconds", bit(TOOL_GIF)},
     {"--scale", bit(TOOL_GIF)},
     {"--size", bit(TOOL_THUMBNAIL)},
@@ -280,7 +288,8 @@ static bool parse_option(std::span<const std::string_view> words, size_t& i, Too
     std::string_view option = words[i];
     if (!option_accepted(option, arguments.command))
         return set_error(error, option, "unknown option");
-    bool flag = option == "--skip-empty" || option == "--raw" || option == "--all-frames";
+    bool flag = option == "--skip-empty" || option == "--raw" || option == "--all-frames" || option == "--sheet" ||
+                option == "--json";
     std::string_view value;
     if (!flag) {
         if (i + 1 >= words.size())
@@ -347,6 +356,10 @@ static bool parse_option(std::span<const std::string_view> words, size_t& i, Too
         arguments.all_frames = true;
     } else if (option == "--skip-empty") {
         arguments.skip_empty = true;
+    } else if (option == "--sheet") {
+        arguments.sheet = true;
+    } else if (option == "--json") {
+        arguments.json = true;
     } else {
         arguments.raw = true;
     }
@@ -507,6 +520,8 @@ bool parse_arguments(std::span<const std::string_view> words, ToolArguments& arg
         return set_error(error, "--skip-empty", "needs --grid");
     if (arguments.has_grid && arguments.has_cut)
         return set_error(error, "--grid", "cannot be combined with --cut");
+    if (arguments.command == TOOL_EXPORT && arguments.directory == "-" && !arguments.sheet)
+        return set_error(error, "-", "export writes a file per frame; only --sheet writes to standard output");
     if (arguments.all_frames && (arguments.picture_frame != 0 || arguments.has_grid))
         return set_error(error, "--all-frames", "cannot be combined with --frame or --grid");
     return true;

@@ -69,15 +69,23 @@ TEST(CoreFileRead, AFileOverTheBoundIsRefusedBeforeItIsRead)
     EXPECT_EQ(read.status, FILE_TOO_LARGE);
     EXPECT_EQ(bytes.capacity(), 0u);
     EXPECT_LT(elapsed_ms(started), 100);
-    EXPECT_EQ(file_read_refusal(read), "larger than 256 MiB");
 
-    // the same through the picture and library readers, with the reason named
+    // the same through the picture and library readers, with the file, its role and the refusal
     Workspace work;
     CoreResult result = load_picture(big.c_str(), work.pending.picture);
     EXPECT_EQ(result.code, RESULT_OPEN_FAILED);
-    EXPECT_EQ(result.reason, "Can't open big.png (larger than 256 MiB)");
+    EXPECT_EQ(result.role, ROLE_PICTURE);
+    EXPECT_EQ(result.path, big);
+    EXPECT_EQ(result.refusal, REFUSED_TOO_LARGE);
     result = flow_reuse_library(work, "/dev/zero");
-    EXPECT_EQ(result.reason, "Can't open zero (not a file)");
+    EXPECT_EQ(result.code, RESULT_OPEN_FAILED);
+    EXPECT_EQ(result.role, ROLE_LIBRARY);
+    EXPECT_EQ(result.path, "/dev/zero");
+    EXPECT_EQ(result.refusal, REFUSED_NOT_A_FILE);
+    result = flow_reuse_library(work, scratch.file("missing.tlb").c_str());
+    EXPECT_EQ(result.code, RESULT_OPEN_FAILED);
+    EXPECT_EQ(result.error, ENOENT);
+    EXPECT_EQ(result.refusal, REFUSED_NONE);
 }
 
 // [SECTION] Locking

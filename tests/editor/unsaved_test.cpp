@@ -15,6 +15,7 @@
 #include "../core/core_util.h"
 #include "app_script.h"
 #include "core/libfile.h"
+#include "editor/alerts.h"
 
 namespace {
 
@@ -328,7 +329,7 @@ TEST(Unsaved, TheNextStartFindsKeptWorkAndOrphanedAutosavesButNotARunningEditors
     EXPECT_EQ(all.size(), 4u);
     EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const KeptFile& k) { return k.path == kept_now.path; }));
 
-    EXPECT_EQ(recovery_alert(march_fifth()),
+    EXPECT_EQ(recovery_question_text(march_fifth()),
               "[1][Unsaved library from|05.03. 06:07|kept in the unsaved folder.][Reuse|Later]");
 }
 

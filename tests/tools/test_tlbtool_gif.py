@@ -104,7 +104,7 @@ class Gif(tools.ToolTest):
         self.library(1)
         self.refused(self.path("a.tlb"), "gif", self.path("a.tlb"), self.path("a.tlb"), contains="library itself")
         self.refused(self.path("none/a.gif"), "gif", self.path("a.tlb"), self.path("none/a.gif"),
-                     contains="cannot create")
+                     contains="Can't create (No such file or directory)")
         self.assertEqual(sorted(os.listdir(self.root)), ["a.tlb", "empty.tlb", "f0.png"])
 
 
