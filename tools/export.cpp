@@ -139,9 +139,8 @@ bool write_indexed_png(const std::string& path, const IndexedImage& image, const
     return write_output_file(path, bytes, reason);
 }
 
-bool write_output_file(const std::string& path, std::span<const uint8_t> bytes, std::string& reason)
+bool file_written(const FileWrite& written, std::string& reason)
 {
-    const FileWrite written = write_file_replacing(path.c_str(), bytes);
     switch (written.status) {
     case FILE_WRITTEN: return true;
     case FILE_NOT_CREATED:
@@ -152,6 +151,11 @@ bool write_output_file(const std::string& path, std::span<const uint8_t> bytes, 
     case FILE_NOT_REPLACED: reason = std::string("cannot replace: ") + std::strerror(written.error); return false;
     }
     return false;
+}
+
+bool write_output_file(const std::string& path, std::span<const uint8_t> bytes, std::string& reason)
+{
+    return file_written(write_file_replacing(path.c_str(), bytes), reason);
 }
 
 bool write_output(const std::string& path, std::span<const uint8_t> bytes, FILE* out, std::string& reason)

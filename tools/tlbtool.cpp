@@ -530,22 +530,39 @@ static int run_export(Workspace& work, const ToolArguments& arguments, FILE* out
     return remove_stale_frames(arguments.directory, work.library.frame_count, err);
 }
 
+// Hundredths as seconds: "60", "1.28", "0.5".
+static std::string seconds_text(int centiseconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%02d", centiseconds / 100, centiseconds % 100);
+    std::string seconds = text;
+    while (seconds.back() == '0')
+        seconds.pop_back();
+    if (seconds.back() == '.')
+        seconds.pop_back();
+    return seconds;
+}
+
 static int run_gif(Workspace& work, const ToolArguments& arguments, FILE* out, FILE* err)
 {
     if (!reuse(work, arguments, err))
         return 1;
     if (arguments.output_path != "-" && same_file(arguments.library_path, arguments.output_path))
         return report(err, arguments.output_path, "is the library itself; writing would overwrite it");
-    const int centiseconds = arguments.has_seconds ? arguments.centiseconds : default_gif_centiseconds(work.library);
+    const GifOptions options{arguments.has_seconds ? arguments.centiseconds : 0, gif_pace(arguments.frame_ms),
+                             arguments.scale > 0 ? arguments.scale : 1};
+    GifPlay play{};
     std::string reason;
-    std::vector<uint8_t> bytes;
-    if (!encode_preview_gif(work.library, work.settings, centiseconds, arguments.scale > 0 ? arguments.scale : 1, bytes,
-                            reason)) {
+    if (!write_preview_gif(arguments.output_path, out, work.library, work.settings, options, play, reason)) {
         const bool about_library = reason.rfind("has no frame", 0) == 0;
         return report(err, about_library ? arguments.library_path : output_name(arguments.output_path), reason);
     }
-    if (!write_output(arguments.output_path, bytes, out, reason))
-        return report(err, output_name(arguments.output_path), reason);
+    const int frames = work.library.frame_count;
+    if (arguments.has_seconds && play.frames_shown < frames)
+        std::fprintf(err, "tlbtool: %s: note: --seconds %s shows %d of the %d frames, %d left out; one pass takes %s\n",
+                     output_name(arguments.output_path).c_str(), seconds_text(play.centiseconds).c_str(),
+                     play.frames_shown, frames, frames - play.frames_shown,
+                     seconds_text(play.pass_centiseconds).c_str());
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file_io.h"
 #include "core/libfile.h"
 #include "core/library.h"
 #include "core/palette_file.h"
@@ -188,6 +189,10 @@ std::string sheet_json(std::span<const IndexedImage> frames, std::span<const Hot
 bool encode_indexed_png(const IndexedImage& image, const std::array<RgbTriple, 256>& palette, bool transparent_zero,
                         std::vector<uint8_t>& bytes);
 
+// True when written is FILE_WRITTEN; otherwise false with `reason` the line
+// tlbtool prints for it.
+bool file_written(const FileWrite& written, std::string& reason);
+
 // Writes bytes as `path` with write_file_replacing (Save's way of writing): false
 // on failure, with `reason` the line tlbtool prints.
 bool write_output_file(const std::string& path, std::span<const uint8_t> bytes, std::string& reason);
@@ -223,13 +228,42 @@ bool thumbnail_image(const TileLibrary& library, int size, IndexedImage& image, 
 
 // [SECTION] Animated GIF
 
-// How long a GIF of library plays when --seconds is not given: one pass
-// through its frames at the preview's pace, at least 2 and at most 60 seconds.
-int default_gif_centiseconds(const TileLibrary& library);
+constexpr int MAX_GIF_CENTISECONDS = 60000;  // ten minutes
+
+struct GifOptions {
+    int centiseconds;  // how long the GIF plays; 0 for one pass
+    int pace;          // timer events between two preview steps (the editor's: PREVIEW_PACE)
+    int scale;         // each pixel as scale x scale pixels
+};
+
+// What a GIF holds, found while it is made.
+struct GifPlay {
+    int centiseconds;       // how long it plays
+    int frames_shown;       // the library's frames it shows
+    int pass_centiseconds;  // one pass: until every frame has shown and the preview is back at its loop start,
+                            // at least the frames times the pace, at most MAX_GIF_CENTISECONDS
+};
+
+// Where bytes go as they are made; write returns false to stop.
+struct ByteSink {
+    bool (*write)(void* context, std::span<const uint8_t> bytes);
+    void* context;
+};
+
+// The timer events between preview steps for --frame-ms (0: the editor's pace).
+int gif_pace(int frame_ms);
 
 // The library played as the editor's preview plays it, from what Reuse shows,
-// for centiseconds hundredths of a second (one timer event each): the frame
-// area cropped to what the frames cover, each pixel scale x scale, looping for
-// ever. False, with reason set, when no frame has pixels or giflib fails.
-bool encode_preview_gif(const TileLibrary& library, const FrameSettings& settings, int centiseconds, int scale,
-                        std::vector<uint8_t>& bytes, std::string& reason);
+// at options' pace, for options.centiseconds (one timer event each) or one
+// pass: the frame area cropped to what the frames cover, each pixel scale x
+// scale, looping for ever; written to sink frame by frame. False, with
+// reason set, when no frame has pixels, giflib or the sink fails, or an
+// ending signal waits.
+bool encode_preview_gif(const TileLibrary& library, const FrameSettings& settings, const GifOptions& options,
+                        ByteSink sink, GifPlay& play, std::string& reason);
+
+// encode_preview_gif into path as Save writes (a temporary file beside it,
+// renamed over it at the end), or into out for "-". False on failure, with
+// reason set and nothing left at path that was not there.
+bool write_preview_gif(const std::string& path, FILE* out, const TileLibrary& library, const FrameSettings& settings,
+                       const GifOptions& options, GifPlay& play, std::string& reason);
