@@ -370,7 +370,7 @@ static void write_library_100_frames(benchmark::State& state)
     for (auto _ : state) {
         CoreResult result = save_library_file(work.library, library_path().c_str());
         if (!result.ok())
-            state.SkipWithError(result.reason.c_str());
+            state.SkipWithError(("refused with result code " + std::to_string(result.code)).c_str());
     }
     state.counters["bytes"] = static_cast<double>(work.library.header.file_size);
 }
@@ -385,7 +385,7 @@ static void read_library_100_frames(benchmark::State& state)
     for (auto _ : state) {
         CoreResult result = load_library_file(work.library, work.settings, library_path().c_str());
         if (!result.ok())
-            state.SkipWithError(result.reason.c_str());
+            state.SkipWithError(("refused with result code " + std::to_string(result.code)).c_str());
     }
     if (work.library.frame_count != MAX_FRAMES)
         state.SkipWithError("library read back with the wrong frame count");

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -101,13 +102,30 @@ FileRead read_stream_bytes(int descriptor, std::vector<uint8_t>& bytes, int64_t 
     return read_until_end(descriptor, bytes, limit);
 }
 
-std::string file_read_refusal(const FileRead& read)
+static CoreResult result_of_read(const FileRead& read, const char* path, ResultRole role, int64_t limit)
 {
     switch (read.status) {
-    case FILE_NOT_REGULAR: return "not a file";
-    case FILE_TOO_LARGE: return "larger than " + std::to_string(MAX_READ_BYTES >> 20) + " MiB";
-    default: return "";
+    case FILE_READ: return result_ok();
+    case FILE_NOT_OPENED: return result_of_file(RESULT_OPEN_FAILED, role, path, read.error);
+    case FILE_NOT_READ: return result_of_file(RESULT_READ_FAILED, role, path, read.error);
+    case FILE_NOT_REGULAR: return result_of_file(RESULT_OPEN_FAILED, role, path, 0, REFUSED_NOT_A_FILE);
+    case FILE_TOO_LARGE: {
+        CoreResult result = result_of_file(RESULT_OPEN_FAILED, role, path, 0, REFUSED_TOO_LARGE);
+        result.value = static_cast<int>(std::min<int64_t>(limit, INT_MAX));
+        return result;
     }
+    }
+    return result_of_file(RESULT_READ_FAILED, role, path, read.error);
+}
+
+CoreResult read_file_as(const char* path, ResultRole role, std::vector<uint8_t>& bytes, int64_t limit)
+{
+    return result_of_read(read_file_bytes(path, bytes, limit), path, role, limit);
+}
+
+CoreResult read_stream_as(int descriptor, const char* name, ResultRole role, std::vector<uint8_t>& bytes)
+{
+    return result_of_read(read_stream_bytes(descriptor, bytes), name, role, MAX_READ_BYTES);
 }
 
 bool names_device(const char* path, bool* block)
@@ -186,9 +204,9 @@ static bool write_protected(const std::string& target)
     return (status.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0;
 }
 
-static FileWrite failed(FileWriteStatus status, int error, std::string detail = "")
+static FileWrite failed(FileWriteStatus status, int error, FileRefusal refusal = REFUSED_NONE)
 {
-    return FileWrite{status, std::move(detail), error};
+    return FileWrite{status, refusal, error};
 }
 
 static constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -226,7 +244,7 @@ static FileWrite open_temporary(const char* path, FileWriter& writer)
 {
     writer.target = replaced_file(path);
     if (write_protected(writer.target))
-        return failed(FILE_NOT_CREATED, EACCES, "write-protected");
+        return failed(FILE_NOT_CREATED, EACCES, REFUSED_WRITE_PROTECTED);
     hold_signals(writer);
     writer.temporary = writer.target + ".XXXXXX";
     writer.descriptor = ::mkstemp(writer.temporary.data());
@@ -236,7 +254,7 @@ static FileWrite open_temporary(const char* path, FileWriter& writer)
         release_signals(writer);
         return failed(FILE_NOT_CREATED, error);
     }
-    return FileWrite{FILE_WRITTEN, "", 0};
+    return FileWrite{FILE_WRITTEN, REFUSED_NONE, 0};
 }
 
 FileWrite open_file_writer(const char* path, FileWriter& writer)
@@ -248,11 +266,11 @@ FileWrite open_file_writer(const char* path, FileWriter& writer)
     if (!names_device(path, &block))
         return open_temporary(path, writer);
     if (block)
-        return failed(FILE_NOT_CREATED, 0, "not a file");
+        return failed(FILE_NOT_CREATED, 0, REFUSED_NOT_A_FILE);
     writer.descriptor = ::open(path, O_WRONLY | O_NOCTTY);
     if (writer.descriptor < 0)
         return failed(FILE_NOT_WRITTEN, errno);
-    return FileWrite{FILE_WRITTEN, "", 0};
+    return FileWrite{FILE_WRITTEN, REFUSED_NONE, 0};
 }
 
 bool write_file_more(FileWriter& writer, std::span<const uint8_t> bytes)
@@ -284,7 +302,7 @@ FileWrite finish_file_writer(FileWriter& writer)
 {
     if (writer.temporary.empty()) {
         const bool closed = close_writer(writer);
-        return closed ? FileWrite{FILE_WRITTEN, "", 0} : failed(FILE_NOT_WRITTEN, writer.error);
+        return closed ? FileWrite{FILE_WRITTEN, REFUSED_NONE, 0} : failed(FILE_NOT_WRITTEN, writer.error);
     }
     bool written = ::fchmod(writer.descriptor, mode_for(writer.target)) == 0 && ::fsync(writer.descriptor) == 0;
     int error = written ? 0 : errno;
@@ -303,7 +321,7 @@ FileWrite finish_file_writer(FileWriter& writer)
     }
     writer.temporary.clear();
     release_signals(writer);
-    return FileWrite{FILE_WRITTEN, "", 0};
+    return FileWrite{FILE_WRITTEN, REFUSED_NONE, 0};
 }
 
 void abandon_file_writer(FileWriter& writer)
@@ -332,6 +350,15 @@ FileWrite write_file_replacing(const char* path, std::span<const uint8_t> bytes)
         return failed(FILE_NOT_WRITTEN, error);
     }
     return finish_file_writer(writer);
+}
+
+CoreResult write_file_as(const char* path, ResultRole role, std::span<const uint8_t> bytes)
+{
+    const FileWrite written = write_file_replacing(path, bytes);
+    if (written.ok())
+        return result_ok();
+    const ResultCode code = written.status == FILE_NOT_CREATED ? RESULT_CREATE_FAILED : RESULT_WRITE_FAILED;
+    return result_of_file(code, role, path, written.error, written.refusal);
 }
 
 // [SECTION] Locking

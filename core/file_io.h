@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/library.h"
+
 // [SECTION] Reading
 
 // The largest file read as a picture or a library: more than any picture or
@@ -42,9 +44,13 @@ FileRead read_file_bytes(const char* path, std::vector<uint8_t>& bytes, int64_t 
 // bytes is refused with bytes left empty. The descriptor stays open.
 FileRead read_stream_bytes(int descriptor, std::vector<uint8_t>& bytes, int64_t limit = MAX_READ_BYTES);
 
-// Why a read was refused, for the user: "not a file", "larger than 256 MiB";
-// empty for the other outcomes.
-std::string file_read_refusal(const FileRead& read);
+// read_file_bytes as a result about role's file at path: RESULT_OPEN_FAILED
+// (with errno, or the refusal REFUSED_NOT_A_FILE or REFUSED_TOO_LARGE, value
+// then the limit) or RESULT_READ_FAILED (with errno).
+CoreResult read_file_as(const char* path, ResultRole role, std::vector<uint8_t>& bytes, int64_t limit = MAX_READ_BYTES);
+
+// read_stream_bytes as a result the same way, naming the stream name.
+CoreResult read_stream_as(int descriptor, const char* name, ResultRole role, std::vector<uint8_t>& bytes);
 
 // True when path names something that is neither a file nor a directory (a
 // device, a pipe, a socket); *block, when given, tells whether it is a block device.
@@ -61,7 +67,7 @@ enum FileWriteStatus {
 
 struct FileWrite {
     FileWriteStatus status;  // FILE_WRITTEN on success
-    std::string detail;      // "write-protected", "not a file", else empty
+    FileRefusal refusal;     // REFUSED_WRITE_PROTECTED or REFUSED_NOT_A_FILE, else REFUSED_NONE
     int error;               // errno of the call that failed, 0 when none did
     bool ok() const
     {
@@ -95,6 +101,11 @@ struct FileWriter {
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
 };
+
+// write_file_replacing as a result about role's file at path:
+// RESULT_CREATE_FAILED (errno, or REFUSED_WRITE_PROTECTED or REFUSED_NOT_A_FILE)
+// or RESULT_WRITE_FAILED (errno).
+CoreResult write_file_as(const char* path, ResultRole role, std::span<const uint8_t> bytes);
 
 // Opens path for writing as write_file_replacing would; the same refusals
 // (FILE_NOT_CREATED, or FILE_NOT_WRITTEN for a device that cannot be opened).

@@ -37,27 +37,24 @@ static CoreResult check_window(const Picture& picture, const FrameValues& values
 {
     const int picture_width = picture.width, picture_height = picture.height;
     if (values.cut_x < 0 || values.cut_y < 0 || values.cut_x >= picture_width || values.cut_y >= picture_height)
-        return result_alert(RESULT_WINDOW_OUTSIDE, "Cut window outside|the picture");
+        return result_of(RESULT_WINDOW_OUTSIDE, ROLE_PICTURE);
     if (values.cut_width <= 0 || values.cut_height <= 0)
-        return result_alert(RESULT_WINDOW_OUTSIDE, "Cut window|is empty",
-                            "width " + std::to_string(values.cut_width) + ", height " +
-                                std::to_string(values.cut_height));
+        return result_of(RESULT_WINDOW_EMPTY, ROLE_PICTURE, values.cut_width, values.cut_height);
     window.x = values.cut_x;
     window.y = values.cut_y;
     window.width = clipped_width(picture, values) & ~3;
     window.height = std::min(values.cut_height, picture_height - values.cut_y);
     // frames are stored in whole groups of 4 columns
     if (window.width == 0 && picture_width < 4)
-        return result_alert(RESULT_WINDOW_OUTSIDE, "Picture narrower|than 4 pixels",
-                            std::to_string(picture_width) + " pixels wide");
+        return result_of(RESULT_PICTURE_NARROW, ROLE_PICTURE, picture_width);
     if (window.width == 0)
-        return result_alert(RESULT_WINDOW_OUTSIDE, "Cut window narrower|than 4 pixels");
+        return result_of(RESULT_WINDOW_NARROW, ROLE_PICTURE);
     if (window.width > MAX_FRAME_WIDTH)
-        return result_alert(RESULT_FRAME_TOO_WIDE, "Frame wider than|1020 pixels");
+        return result_of(RESULT_FRAME_TOO_WIDE, ROLE_PICTURE);
     // Trimming lowers the hot spot by up to the window's size; the record must still hold it.
     if (!fits_int16(values.disp_x) || !fits_int16(values.disp_y) || !fits_int16(values.method_choice) ||
         !fits_int16(values.disp_x - window.width) || !fits_int16(values.disp_y - window.height))
-        return result_alert(RESULT_BAD_VALUE, "Value out of|range");
+        return result_of(RESULT_BAD_VALUE, ROLE_PICTURE);
     return result_ok();
 }
 
@@ -130,9 +127,9 @@ CoreResult flow_new_take(Workspace& work, Picture& loaded, FrameValues& offered)
 CoreResult flow_new_take_onto(Workspace& work, Picture& loaded, std::span<const RgbTriple> colors, FrameValues& offered)
 {
     if (colors.empty() || colors.size() > MAX_COLORS)
-        return result_alert(RESULT_NO_COLORS, "No library colours|to map the picture on");
+        return result_of(RESULT_NO_COLORS, ROLE_PICTURE);
     if (!loaded.truecolor && !loaded.has_palette)
-        return result_alert(RESULT_PCX_TRUNCATED, "PCX picture|ends too early", "no 256-colour palette");
+        return result_of(RESULT_PCX_NO_PALETTE, ROLE_PICTURE);
     const int palette_start = MAX_COLORS - static_cast<int>(colors.size());
     palette_to_truecolor(loaded);
     CoreResult result = index_onto_colors(loaded, colors, palette_start);
@@ -154,15 +151,14 @@ CoreResult flow_new_take_onto(Workspace& work, Picture& loaded, std::span<const 
 CoreResult flow_new_finish(Workspace& work, const FrameValues& values)
 {
     if (!work.pending.picture.open || work.pending.use != PICTURE_FOR_NEW)
-        return result_alert(RESULT_NO_PICTURE, "No picture|is open");
+        return result_of(RESULT_NO_PICTURE, ROLE_PICTURE);
     CutWindow window{};
     CoreResult result = check_window(work.pending.picture, values, window);
     if (!result.ok())
         return result;
     const int color_count = work.pending.color_count;
     if (values.palette_start < 0 || static_cast<long>(values.palette_start) + color_count > 256)
-        return result_alert(RESULT_BAD_PALETTE_START,
-                            "Palette Start too|high for " + std::to_string(color_count) + " colours");
+        return result_of(RESULT_BAD_PALETTE_START, ROLE_PICTURE, color_count);
 
     CutFrame frame = cut_from_picture(work.pending.picture, window, values, values.palette_start);
     std::vector<uint8_t> base_pixels = frame.pixels;
@@ -206,9 +202,9 @@ CoreResult flow_new_finish(Workspace& work, const FrameValues& values)
 CoreResult flow_add_room(const TileLibrary& library)
 {
     if (library.frame_count <= 0)
-        return result_alert(RESULT_NO_FRAMES, "No library|to add to");
+        return result_of(RESULT_NO_LIBRARY, ROLE_LIBRARY);
     if (library_is_full(library))
-        return result_alert(RESULT_LIBRARY_FULL, "Library full:|100 frames");
+        return result_of(RESULT_LIBRARY_FULL, ROLE_LIBRARY);
     return result_ok();
 }
 
@@ -261,7 +257,7 @@ CoreResult flow_add_finish(Workspace& work, const FrameValues& values)
     if (!result.ok())
         return result;
     if (!work.pending.picture.open || work.pending.use != PICTURE_FOR_ADD)
-        return result_alert(RESULT_NO_PICTURE, "No picture|is open");
+        return result_of(RESULT_NO_PICTURE, ROLE_PICTURE);
     CutWindow window{};
     result = check_window(work.pending.picture, values, window);
     if (!result.ok())
@@ -288,9 +284,9 @@ CoreResult flow_add_finish(Workspace& work, const FrameValues& values)
 CoreResult flow_copy_frame(Workspace& work, int frame_number)
 {
     if (library_is_full(work.library))
-        return result_alert(RESULT_LIBRARY_FULL, "Library full:|100 frames");
+        return result_of(RESULT_LIBRARY_FULL, ROLE_LIBRARY);
     if (frame_number < 1 || frame_number > work.library.frame_count)
-        return result_declined("no frame " + std::to_string(frame_number));
+        return result_of(RESULT_DECLINED, ROLE_LIBRARY, frame_number);
 
     // a reference to a reference would show nothing: refer to what it shows
     int target = frame_number - 1;
@@ -311,7 +307,7 @@ CoreResult flow_copy_frame(Workspace& work, int frame_number)
 CoreResult flow_cut_frame(Workspace& work)
 {
     if (work.library.frame_count <= 0)
-        return result_alert(RESULT_NO_FRAMES, "No frames|to cut");
+        return result_of(RESULT_NO_FRAMES, ROLE_LIBRARY);
     --work.library.frame_count;
     const int slot = work.library.frame_count;
     store_frame(work.library, slot, EncodedFrame{});
@@ -321,7 +317,7 @@ CoreResult flow_cut_frame(Workspace& work)
 CoreResult flow_loop_start(Workspace& work, int frame_number)
 {
     if (frame_number < 1)
-        return result_declined("loop start below 1");
+        return result_of(RESULT_DECLINED, ROLE_LIBRARY, frame_number);
     work.library.loop_start = static_cast<int16_t>(std::min(frame_number, static_cast<int>(INT16_MAX)));
     return result_ok();
 }
@@ -331,11 +327,11 @@ CoreResult flow_loop_start(Workspace& work, int frame_number)
 CoreResult flow_set_cycle_range(Workspace& work, int index, const CycleRange& range)
 {
     if (index < 0 || index >= MAX_CYCLE_RANGES)
-        return result_alert(RESULT_BAD_RANGE, "No such|cycle range");
+        return result_of(RESULT_NO_SUCH_RANGE, ROLE_LIBRARY, index);
     if (range.period == 0)
-        return result_alert(RESULT_BAD_RANGE, "Period must be|1 to 255");
+        return result_of(RESULT_BAD_PERIOD, ROLE_LIBRARY, range.period);
     if (!cycle_range_valid(range, work.library.info.palette_start))
-        return result_alert(RESULT_BAD_RANGE, "Range outside the|library's colours");
+        return result_of(RESULT_RANGE_OUTSIDE, ROLE_LIBRARY);
     work.library.cycle_ranges[index] = range;
     return result_ok();
 }
@@ -343,7 +339,7 @@ CoreResult flow_set_cycle_range(Workspace& work, int index, const CycleRange& ra
 CoreResult flow_cycle_range_off(Workspace& work, int index)
 {
     if (index < 0 || index >= MAX_CYCLE_RANGES)
-        return result_alert(RESULT_BAD_RANGE, "No such|cycle range");
+        return result_of(RESULT_NO_SUCH_RANGE, ROLE_LIBRARY, index);
     work.library.cycle_ranges[index].period = 0;
     return result_ok();
 }
@@ -355,8 +351,7 @@ CoreResult flow_recolor(Workspace& work, std::span<const RgbTriple> colors)
     TileLibrary& library = work.library;
     const int count = std::min<int>(library.info.color_count, MAX_COLORS);
     if (static_cast<int>(colors.size()) < count)
-        return result_alert(RESULT_TOO_FEW_COLORS, "Too few colours|for the library",
-                            std::to_string(colors.size()) + ", the library has " + std::to_string(count));
+        return result_of(RESULT_TOO_FEW_COLORS, ROLE_NONE, static_cast<int>(colors.size()), count);
     for (int k = 0; k < count; ++k) {
         library.library_colors[k] = colors[k];
         library.working_palette[k] = colors[k];

@@ -22,7 +22,9 @@ static int read_source(GifFileType* file, GifByteType* out, int length)
 
 static CoreResult damaged(const std::string& detail)
 {
-    return result_alert(RESULT_GIF_ERROR, "Damaged|GIF picture", detail);
+    CoreResult result = result_of(RESULT_GIF_ERROR, ROLE_PICTURE);
+    result.detail = detail;
+    return result;
 }
 
 static CoreResult giflib_error(int error)
@@ -128,7 +130,7 @@ static CoreResult check_screen(const GifFileType* file, size_t file_size, int ma
         return damaged(std::to_string(width) + " x " + std::to_string(height) + " pixels");
     const int64_t pixels = width * height;
     if (width > max_side || height > max_side || pixels > max_pixels)
-        return result_alert(RESULT_PICTURE_TOO_LARGE, "Picture too|large");
+        return result_of(RESULT_PICTURE_TOO_LARGE, ROLE_PICTURE);
     const int64_t fillable = std::max(GIF_SCREEN_FLOOR, GIF_PIXELS_PER_BYTE * static_cast<int64_t>(file_size));
     if (pixels > fillable)
         return damaged(std::to_string(width) + " x " + std::to_string(height) + " pixels, more than its " +
@@ -141,7 +143,7 @@ static CoreResult check_frame(const GifFileType* file, GifReader& gif, int64_t m
     const GifImageDesc& image = file->Image;
     const int frame = gif.frame_count + 1;
     if (static_cast<int64_t>(image.Width) * image.Height > max_pixels)
-        return result_alert(RESULT_PICTURE_TOO_LARGE, "Picture too|large", "frame " + std::to_string(frame));
+        return result_of(RESULT_PICTURE_TOO_LARGE, ROLE_PICTURE, frame);
     if (gif.frame_count == 0 && gif.palette.empty())
         gif.palette = colors_of(image.ColorMap);
     if (gif.palette.empty())
@@ -248,16 +250,24 @@ static void save_under(GifReader& gif, const FrameRect& rect)
                     gif.saved.begin() + static_cast<std::ptrdiff_t>(y) * rect.width);
 }
 
-// The cell a pixel value draws: its index, or its colour from the frame's map
-// (black for an index the map does not have).
-static uint32_t cell_of(const GifReader& gif, const ColorMapObject* map, int value)
+// The cell each pixel value draws: its index, or its colour from the frame's
+// map (the picture's palette when it has none; black for an index the map
+// does not have).
+static std::vector<uint32_t> cells_of_values(const GifReader& gif, const ColorMapObject* map)
 {
-    if (gif.one_palette)
-        return GIF_OPAQUE | static_cast<uint32_t>(value);
-    if (!map || value >= map->ColorCount)
-        return GIF_OPAQUE;
-    const GifColorType& color = map->Colors[value];
-    return GIF_OPAQUE | static_cast<uint32_t>(color.Red) << 16 | static_cast<uint32_t>(color.Green) << 8 | color.Blue;
+    std::vector<uint32_t> cells(256, GIF_OPAQUE);
+    for (uint32_t value = 0; value < 256; ++value) {
+        if (gif.one_palette) {
+            cells[value] = GIF_OPAQUE | value;
+        } else if (map && static_cast<int>(value) < map->ColorCount) {
+            const GifColorType& color = map->Colors[value];
+            cells[value] = GIF_OPAQUE | uint32_t{color.Red} << 16 | uint32_t{color.Green} << 8 | color.Blue;
+        } else if (!map && value < gif.palette.size()) {
+            const GifColor& color = gif.palette[value];
+            cells[value] = GIF_OPAQUE | uint32_t{color.red} << 16 | uint32_t{color.green} << 8 | color.blue;
+        }
+    }
+    return cells;
 }
 
 // Rows of an interlaced frame come in four passes: every 8th from 0, every
@@ -282,6 +292,7 @@ static CoreResult draw_frame(GifReader& gif, const GraphicsControlBlock& control
     const GifImageDesc image = file->Image;
     const ColorMapObject* map = image.ColorMap ? image.ColorMap : file->SColorMap;
     const FrameRect rect = clipped(image, gif.width, gif.height);
+    const std::vector<uint32_t> cells = cells_of_values(gif, map);
     if (control.DisposalMode == DISPOSE_PREVIOUS)
         save_under(gif, rect);
     const std::string where = "ends inside frame " + std::to_string(gif.frames_read + 1);
@@ -299,7 +310,7 @@ static CoreResult draw_frame(GifReader& gif, const GraphicsControlBlock& control
         for (int x = rect.left; x < rect.left + rect.width; ++x) {
             const int value = line[static_cast<size_t>(x - image.Left)];
             if (value != control.TransparentColor)
-                gif.canvas[cell_at(gif, x, y)] = cell_of(gif, map, value);
+                gif.canvas[cell_at(gif, x, y)] = cells[static_cast<size_t>(value)];
         }
     }
     gif.pending_disposal = control.DisposalMode;
@@ -313,7 +324,7 @@ static CoreResult draw_frame(GifReader& gif, const GraphicsControlBlock& control
 CoreResult gif_next_frame(GifReader& gif)
 {
     if (gif.frames_read >= gif.frame_count)
-        return result_alert(RESULT_NO_PICTURE, "No picture|is open");
+        return result_of(RESULT_NO_PICTURE, ROLE_PICTURE);
     if (!gif.file) {
         gif.source.position = 0;
         int error = 0;

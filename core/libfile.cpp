@@ -209,9 +209,8 @@ void find_library_faults(std::span<const uint8_t> bytes, std::vector<LibraryFaul
 
 CoreResult parse_library(std::span<const uint8_t> bytes, const char* name, TileLibrary& staged)
 {
-    const std::string file = alert_file_name(name);
     if (!has_tile_tag(bytes))
-        return result_alert(RESULT_NOT_A_TILE, file + "|not a tile");
+        return result_of_file(RESULT_NOT_A_TILE, ROLE_LIBRARY, name, 0);
     std::vector<LibraryFault> faults;
     FileMap map{};
     bool mapped = map_file(bytes, map, faults);
@@ -220,8 +219,11 @@ CoreResult parse_library(std::span<const uint8_t> bytes, const char* name, TileL
         check_frames(bytes, map, faults);
     }
     for (const LibraryFault& fault : faults)
-        if (fault.fatal)
-            return result_alert(RESULT_BAD_LIBRARY, file + "|damaged library|" + fault.text);
+        if (fault.fatal) {
+            CoreResult result = result_of_file(RESULT_BAD_LIBRARY, ROLE_LIBRARY, name, 0);
+            result.detail = fault.text;
+            return result;
+        }
 
     staged.header = map.header;
     staged.info = map.info;
@@ -287,19 +289,12 @@ static CoreResult reuse_bytes(TileLibrary& lib, FrameSettings& settings, std::sp
     return result;
 }
 
-static CoreResult read_refused(const FileRead& read, const char* name)
-{
-    if (read.status == FILE_NOT_READ)
-        return result_alert(RESULT_OPEN_FAILED, "Can't read|" + alert_file_name(name));
-    return result_alert(RESULT_OPEN_FAILED, "Can't open|" + alert_file_name(name), file_read_refusal(read));
-}
-
 CoreResult load_library_file(TileLibrary& lib, FrameSettings& settings, const char* path)
 {
     std::vector<uint8_t> bytes;
-    const FileRead read = read_file_bytes(path, bytes);
+    const CoreResult read = read_file_as(path, ROLE_LIBRARY, bytes);
     if (!read.ok())
-        return read_refused(read, path);
+        return read;
     return reuse_bytes(lib, settings, bytes, path);
 }
 
@@ -380,15 +375,11 @@ static void apply_layout(TileLibrary& lib, const SavedLayout& layout)
 
 CoreResult save_library_file(TileLibrary& lib, const char* path)
 {
-    const std::string name = alert_file_name(path);
     std::vector<uint8_t> bytes;
     SavedLayout layout{};
     serialize_library(lib, bytes, layout);
-    const FileWrite written = write_file_replacing(path, bytes);
-    if (written.status == FILE_NOT_CREATED)
-        return result_alert(RESULT_CREATE_FAILED, "Can't create|" + name, written.detail);
-    if (!written.ok())
-        return result_alert(RESULT_WRITE_FAILED, "Can't write|" + name);
-    apply_layout(lib, layout);
-    return result_ok();
+    const CoreResult written = write_file_as(path, ROLE_LIBRARY, bytes);
+    if (written.ok())
+        apply_layout(lib, layout);
+    return written;
 }

@@ -25,7 +25,7 @@ constexpr int64_t DEFLATE_RATIO = 1032;  // the most bytes a byte of deflate str
 
 static CoreResult too_large()
 {
-    return result_alert(RESULT_PICTURE_TOO_LARGE, "Picture too|large");
+    return result_of(RESULT_PICTURE_TOO_LARGE, ROLE_PICTURE);
 }
 
 static bool size_allowed(long width, long height)
@@ -38,6 +38,14 @@ static std::string claim_detail(int64_t width, int64_t height, size_t file_size)
 {
     return "claims " + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than its " +
            std::to_string(file_size) + " bytes can hold";
+}
+
+// A refusal of a damaged picture, detail saying how.
+static CoreResult damaged_picture(ResultCode code, std::string detail)
+{
+    CoreResult result = result_of(code, ROLE_PICTURE);
+    result.detail = std::move(detail);
+    return result;
 }
 
 // [SECTION] PNG
@@ -160,11 +168,11 @@ static CoreResult load_png(std::span<const uint8_t> bytes, Picture& picture)
     PngSource source{bytes.data(), bytes.size(), 0, ""};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, png_fail, png_warn);
     if (!png)
-        return result_alert(RESULT_PNG_ERROR, "Setjmp?", "out of memory");
+        return result_of(RESULT_PNG_NO_MEMORY, ROLE_PICTURE);
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        return result_alert(RESULT_PNG_ERROR, "Setjmp?", "out of memory");
+        return result_of(RESULT_PNG_NO_MEMORY, ROLE_PICTURE);
     }
     png_set_read_fn(png, &source, png_read_memory);
     limit_png(png, bytes.size());
@@ -172,7 +180,7 @@ static CoreResult load_png(std::span<const uint8_t> bytes, Picture& picture)
     PngHeader header{};
     if (!png_read_header(png, info, &header)) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return result_alert(RESULT_PNG_ERROR, "Setjmp?", std::string("libpng: ") + source.message);
+        return damaged_picture(RESULT_PNG_ERROR, std::string("libpng: ") + source.message);
     }
     if (!size_allowed(static_cast<long>(header.width), static_cast<long>(header.height))) {
         png_destroy_read_struct(&png, &info, nullptr);
@@ -180,7 +188,7 @@ static CoreResult load_png(std::span<const uint8_t> bytes, Picture& picture)
     }
     if (!png_fits_file(png, info, header, bytes.size())) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return result_alert(RESULT_PNG_ERROR, "Setjmp?", claim_detail(header.width, header.height, bytes.size()));
+        return damaged_picture(RESULT_PNG_ERROR, claim_detail(header.width, header.height, bytes.size()));
     }
 
     Picture decoded{};
@@ -196,7 +204,7 @@ static CoreResult load_png(std::span<const uint8_t> bytes, Picture& picture)
         bool read = png_read_samples(png, info, rows.data());
         png_destroy_read_struct(&png, &info, nullptr);
         if (!read)
-            return result_alert(RESULT_PNG_ERROR, "Setjmp?", std::string("libpng: ") + source.message);
+            return damaged_picture(RESULT_PNG_ERROR, std::string("libpng: ") + source.message);
         settle_alpha(decoded.rgba);
         decoded.open = true;
         picture = std::move(decoded);
@@ -216,7 +224,7 @@ static CoreResult load_png(std::span<const uint8_t> bytes, Picture& picture)
     bool read = png_read_pixels(png, info, rows.data());
     png_destroy_read_struct(&png, &info, nullptr);
     if (!read)
-        return result_alert(RESULT_PNG_ERROR, "Setjmp?", std::string("libpng: ") + source.message);
+        return damaged_picture(RESULT_PNG_ERROR, std::string("libpng: ") + source.message);
     decoded.open = true;
     picture = std::move(decoded);
     return result_ok();
@@ -249,25 +257,24 @@ static bool pcx_decode_row(std::span<const uint8_t> data, size_t& position, uint
 static CoreResult load_pcx(std::span<const uint8_t> bytes, Picture& picture)
 {
     if (bytes.size() < PCX_HEADER_SIZE)
-        return result_alert(RESULT_PCX_TRUNCATED, "PCX picture|ends too early");
+        return result_of(RESULT_PCX_TRUNCATED, ROLE_PICTURE);
     const uint8_t* header = bytes.data();
     long xmin = read_u16le(header + 4), ymin = read_u16le(header + 6);
     long xmax = read_u16le(header + 8), ymax = read_u16le(header + 10);
     int planes = header[65];
     int bytes_per_line = read_u16le(header + 66);
     if (planes > 1)
-        return result_alert(RESULT_PCX_PLANES, "PCX with more than|one colour plane");
+        return result_of(RESULT_PCX_PLANES, ROLE_PICTURE);
     long width = xmax - xmin + 1, height = ymax - ymin + 1;
     // a plane count of 0 is read as one plane: rows are BytesPerLine bytes either way
     if (width < 1 || height < 1 || bytes_per_line < width)
-        return result_alert(RESULT_PCX_DAMAGED, "Damaged|PCX header");
+        return result_of(RESULT_PCX_DAMAGED, ROLE_PICTURE);
     if (!size_allowed(width, height))
         return too_large();
     // a row takes at least a run (two bytes) for each 63 pixels, and one or two bytes for the rest
     const int64_t row_least = 2 * (bytes_per_line / PCX_LONGEST_RUN) + std::min(bytes_per_line % PCX_LONGEST_RUN, 2);
     if (static_cast<int64_t>(PCX_HEADER_SIZE) + row_least * height > static_cast<int64_t>(bytes.size()))
-        return result_alert(RESULT_PCX_TRUNCATED, "PCX picture|ends too early",
-                            claim_detail(width, height, bytes.size()));
+        return damaged_picture(RESULT_PCX_TRUNCATED, claim_detail(width, height, bytes.size()));
 
     Picture decoded{};
     decoded.width = static_cast<int16_t>(width);
@@ -278,7 +285,7 @@ static CoreResult load_pcx(std::span<const uint8_t> bytes, Picture& picture)
     size_t position = PCX_HEADER_SIZE;
     for (long y = 0; y < height; ++y) {
         if (!pcx_decode_row(bytes, position, row.data(), bytes_per_line))
-            return result_alert(RESULT_PCX_TRUNCATED, "PCX picture|ends too early");
+            return result_of(RESULT_PCX_TRUNCATED, ROLE_PICTURE);
         std::memcpy(decoded.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width), row.data(),
                     static_cast<size_t>(width));
     }
@@ -343,8 +350,7 @@ static void gather_color(ColorGathering& gathering, uint32_t key)
 
 static CoreResult too_many_colors(int distinct)
 {
-    return result_alert(RESULT_TOO_MANY_COLORS, "Too many colours|(" + std::to_string(distinct) + ", at most " +
-                                                    std::to_string(MAX_OWN_COLORS) + ")");
+    return result_of(RESULT_TOO_MANY_COLORS, ROLE_PICTURE, distinct);
 }
 
 // Each opaque colour's index in the order gathered.
@@ -417,7 +423,7 @@ CoreResult index_onto_colors(Picture& picture, std::span<const RgbTriple> colors
     if (!picture.truecolor || !picture.pixels.empty())
         return result_ok();
     if (std::all_of(colors.begin(), colors.end(), [](const RgbTriple& c) { return same_color(c, MAGENTA); }))
-        return result_alert(RESULT_NO_COLORS, "No library colours|to map the picture on");
+        return result_of(RESULT_NO_COLORS, ROLE_LIBRARY);
     // the last colours looked up, by a hash of their key: bounded however many colours there are
     constexpr size_t CACHE_SIZE = size_t{1} << 16;
     std::vector<uint32_t> cached_key(CACHE_SIZE, 0xFFFFFFFF);
@@ -587,7 +593,7 @@ CoreResult open_picture_frames(std::span<const uint8_t> bytes, bool shared_color
         return result_ok();
     }
     if (!is_gif(bytes))
-        return result_alert(RESULT_UNSUPPORTED_FORMAT, "Unsupported|format");
+        return result_of(RESULT_UNSUPPORTED_FORMAT, ROLE_PICTURE);
     CoreResult result = gif_open(bytes, MAX_PICTURE_SIDE, MAX_PICTURE_PIXELS, frames.gif);
     if (!result.ok())
         return result;
@@ -603,8 +609,7 @@ CoreResult open_picture_frames(std::span<const uint8_t> bytes, bool shared_color
 
 static CoreResult no_such_frame(int frame, int count)
 {
-    return result_alert(RESULT_NO_SUCH_FRAME, "No such frame|in the picture",
-                        "frame " + std::to_string(frame) + " of " + std::to_string(count));
+    return result_of(RESULT_NO_SUCH_FRAME, ROLE_PICTURE, frame, count);
 }
 
 CoreResult next_picture_frame(PictureFrames& frames, Picture& picture)
@@ -648,21 +653,14 @@ CoreResult load_picture_bytes(std::span<const uint8_t> bytes, Picture& picture, 
     return next_picture_frame(frames, picture);
 }
 
-static CoreResult read_refused(const char* name, const FileRead& read)
-{
-    return result_alert(RESULT_OPEN_FAILED, "Can't open|" + alert_file_name(name), file_read_refusal(read));
-}
-
 CoreResult read_picture_file(const char* path, std::vector<uint8_t>& bytes)
 {
-    const FileRead read = read_file_bytes(path, bytes);
-    return read.ok() ? result_ok() : read_refused(path, read);
+    return read_file_as(path, ROLE_PICTURE, bytes);
 }
 
 CoreResult read_picture_stream(int descriptor, const char* name, std::vector<uint8_t>& bytes)
 {
-    const FileRead read = read_stream_bytes(descriptor, bytes);
-    return read.ok() ? result_ok() : read_refused(name, read);
+    return read_stream_as(descriptor, name, ROLE_PICTURE, bytes);
 }
 
 CoreResult load_picture(const char* path, Picture& picture, int frame)
@@ -671,7 +669,9 @@ CoreResult load_picture(const char* path, Picture& picture, int frame)
     CoreResult result = read_picture_file(path, bytes);
     if (!result.ok())
         return result;
-    return load_picture_bytes(bytes, picture, frame);
+    result = load_picture_bytes(bytes, picture, frame);
+    result.path = path;
+    return result;
 }
 
 int count_library_colors(const RgbTriple* colors)
@@ -713,7 +713,7 @@ CoreResult take_picture(Picture& current_picture, FrameSettings& frame_settings,
             return result;
     }
     if (colors && !loaded.has_palette)
-        return result_alert(RESULT_PCX_TRUNCATED, "PCX picture|ends too early", "no 256-colour palette");
+        return result_of(RESULT_PCX_NO_PALETTE, ROLE_PICTURE);
     if (!loaded.clear.empty())
         settle_clear(loaded, static_cast<uint8_t>(colors ? count_library_colors(loaded.colors.data())
                                                          : (256 - palette_start) & 0xFF));
@@ -735,8 +735,10 @@ CoreResult open_picture(Picture& current_picture, FrameSettings& frame_settings,
     CoreResult result = load_picture(path, loaded);
     if (!result.ok())
         return result;
-    return take_picture(current_picture, frame_settings, loaded, colors, width, height, is_png, map_onto,
-                        palette_start);
+    result =
+        take_picture(current_picture, frame_settings, loaded, colors, width, height, is_png, map_onto, palette_start);
+    result.path = path;
+    return result;
 }
 
 // [SECTION] Windows
@@ -767,7 +769,7 @@ static CoreResult read_current_window(const Picture& current_picture, const Fram
                                       bool want_png, std::vector<uint8_t>& dest)
 {
     if (!current_picture.open || current_picture.is_png != want_png)
-        return result_alert(RESULT_NO_PICTURE, "No picture|is open");
+        return result_of(RESULT_NO_PICTURE, ROLE_PICTURE);
     read_picture_window(current_picture, frame_settings.cut_x, frame_settings.cut_y, frame_settings.cut_width,
                         frame_settings.cut_height, frame_settings.palette_start, dest);
     return result_ok();

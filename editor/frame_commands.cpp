@@ -9,6 +9,7 @@
 
 #include "core/file_io.h"
 #include "core/flows.h"
+#include "editor/alerts.h"
 #include "editor/display.h"
 #include "editor/settings_dialog.h"
 #include "editor/unsaved.h"
@@ -41,7 +42,7 @@ bool pick_file(char* directory, const char* mask, const char* title, char* full,
         return false;
     // a device or a pipe never ends (or never starts) as a picture or a library, and must not be replaced by one
     if (names_device(full)) {
-        report_result(result_alert(RESULT_OPEN_FAILED, "Can't open|" + alert_file_name(full)));
+        report_result(result_of_file(RESULT_OPEN_FAILED, ROLE_NONE, full, 0, REFUSED_NOT_A_FILE));
         return false;
     }
     return true;
@@ -51,8 +52,9 @@ bool report_result(const CoreResult& result)
 {
     if (result.ok())
         return true;
-    if (!result.alert.empty())
-        ui_alert(1, result.alert.c_str());
+    const std::string alert = alert_text(result);
+    if (!alert.empty())
+        ui_alert(1, alert.c_str());
     return false;
 }
 
@@ -100,7 +102,7 @@ void cmd_new_library()
     clear_work_area();
     const FrameValues values = frame_settings_dialog(false, offered);
     const CoreResult result =
-        ui_wait_quit_seen() ? result_declined("window closed") : flow_new_finish(workspace, values);
+        ui_wait_quit_seen() ? result_of(RESULT_DECLINED, ROLE_NONE) : flow_new_finish(workspace, values);
     close_picture(workspace.pending.picture);
     if (!report_result(result)) {
         // refused: the old library stays, and so does its display
@@ -134,7 +136,7 @@ void cmd_add_frame()
         return;
     const FrameValues values = frame_settings_dialog(true, offered);
     const CoreResult result =
-        ui_wait_quit_seen() ? result_declined("window closed") : flow_add_finish(workspace, values);
+        ui_wait_quit_seen() ? result_of(RESULT_DECLINED, ROLE_NONE) : flow_add_finish(workspace, values);
     close_picture(workspace.pending.picture);
     if (report_result(result))
         note_library_changed();
@@ -226,7 +228,7 @@ void open_library_named(const char* path)
 {
     // a device or a pipe never ends as a library
     if (names_device(path)) {
-        report_result(result_alert(RESULT_OPEN_FAILED, "Can't open|" + alert_file_name(path)));
+        report_result(result_of_file(RESULT_OPEN_FAILED, ROLE_LIBRARY, path, 0, REFUSED_NOT_A_FILE));
         return;
     }
     if (!reuse_library(path))
@@ -246,7 +248,9 @@ void cmd_save_library()
     // another program writing the library at the same time would lose one of the two
     FileLock lock;
     if (lock_file(path, LIBRARY_LOCK_WAIT_MS, lock) == LOCK_BUSY) {
-        report_result(result_alert(RESULT_WRITE_FAILED, "Library in use|" + alert_file_name(path)));
+        CoreResult busy = result_of_file(RESULT_LIBRARY_BUSY, ROLE_LIBRARY, path, 0);
+        busy.value = LIBRARY_LOCK_WAIT_MS;
+        report_result(busy);
         return;
     }
     const std::array<CycleRange, MAX_CYCLE_RANGES> before = workspace.library.cycle_ranges;

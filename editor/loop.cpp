@@ -2,6 +2,7 @@
 // into command codes.
 #include "editor/loop.h"
 
+#include "editor/alerts.h"
 #include "editor/cycle.h"
 #include "editor/display.h"
 #include "editor/frame_commands.h"

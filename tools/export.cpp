@@ -124,46 +124,32 @@ bool encode_indexed_png(const IndexedImage& image, const std::array<RgbTriple, 2
 }
 
 bool write_indexed_png(const std::string& path, const IndexedImage& image, const std::array<RgbTriple, 256>& palette,
-                       bool transparent_zero, std::string& reason)
+                       bool transparent_zero, ToolFailure& failure)
 {
     if (image.width < 1 || image.height < 1 ||
         image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) {
-        reason = "no picture to write";
+        failure = tool_failure(PROBLEM_NO_PICTURE_TO_WRITE, path);
         return false;
     }
     std::vector<uint8_t> bytes;
     if (!encode_indexed_png(image, palette, transparent_zero, bytes)) {
-        reason = "write failed";
+        failure = tool_failure(PROBLEM_PNG_ENCODER, path);
         return false;
     }
-    return write_output_file(path, bytes, reason);
+    return write_output(path, bytes, nullptr, failure);
 }
 
-bool file_written(const FileWrite& written, std::string& reason)
+bool write_output(const std::string& path, std::span<const uint8_t> bytes, FILE* out, ToolFailure& failure)
 {
-    switch (written.status) {
-    case FILE_WRITTEN: return true;
-    case FILE_NOT_CREATED:
-        reason =
-            "cannot create: " + (written.detail.empty() ? std::string(std::strerror(written.error)) : written.detail);
-        return false;
-    case FILE_NOT_WRITTEN: reason = "write failed"; return false;
-    case FILE_NOT_REPLACED: reason = std::string("cannot replace: ") + std::strerror(written.error); return false;
+    if (path != "-" || out == nullptr) {
+        const CoreResult written = write_file_as(path.c_str(), ROLE_OUTPUT, bytes);
+        if (!written.ok())
+            failure = core_failure(path, written);
+        return written.ok();
     }
-    return false;
-}
-
-bool write_output_file(const std::string& path, std::span<const uint8_t> bytes, std::string& reason)
-{
-    return file_written(write_file_replacing(path.c_str(), bytes), reason);
-}
-
-bool write_output(const std::string& path, std::span<const uint8_t> bytes, FILE* out, std::string& reason)
-{
-    if (path != "-")
-        return write_output_file(path, bytes, reason);
     if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fflush(out) != 0) {
-        reason = std::string("write failed: ") + std::strerror(errno);
+        failure = tool_failure(PROBLEM_STANDARD_OUTPUT, "standard output");
+        failure.error = errno;
         return false;
     }
     return true;

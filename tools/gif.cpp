@@ -343,14 +343,37 @@ void survey(const TileLibrary& library, const FrameSettings& settings, int pace,
         std::clamp(std::max(pass, library.frame_count * pace), SHORTEST_DELAY, limit) * EVENT_CENTISECONDS;
 }
 
+// The sinks: a file being written as Save writes, or a stream; each words
+// its own failure.
+struct FileSink {
+    FileWriter* writer;
+    ToolFailure* failure;
+    std::string path;
+};
+
+struct StreamSink {
+    FILE* out;
+    ToolFailure* failure;
+};
+
 bool sink_file(void* context, std::span<const uint8_t> bytes)
 {
-    return write_file_more(*static_cast<FileWriter*>(context), bytes);
+    auto* sink = static_cast<FileSink*>(context);
+    if (write_file_more(*sink->writer, bytes))
+        return true;
+    *sink->failure = core_failure(
+        sink->path, result_of_file(RESULT_WRITE_FAILED, ROLE_OUTPUT, sink->path.c_str(), sink->writer->error));
+    return false;
 }
 
 bool sink_stream(void* context, std::span<const uint8_t> bytes)
 {
-    return std::fwrite(bytes.data(), 1, bytes.size(), static_cast<FILE*>(context)) == bytes.size();
+    auto* sink = static_cast<StreamSink*>(context);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), sink->out) == bytes.size())
+        return true;
+    *sink->failure = tool_failure(PROBLEM_STANDARD_OUTPUT, "standard output");
+    sink->failure->error = errno;
+    return false;
 }
 
 }  // namespace
@@ -366,7 +389,7 @@ int gif_pace(int frame_ms)
 }
 
 bool encode_preview_gif(const TileLibrary& library, const FrameSettings& settings, const GifOptions& options,
-                        ByteSink sink, GifPlay& play, std::string& reason)
+                        ByteSink sink, GifPlay& play, ToolFailure& failure)
 {
     const int pace = std::max(1, options.pace);
     Box crop;
@@ -382,7 +405,7 @@ bool encode_preview_gif(const TileLibrary& library, const FrameSettings& setting
         crop = again.covered;
     }
     if (crop.empty()) {
-        reason = "has no frame with pixels to show";
+        failure = tool_failure(PROBLEM_NOTHING_TO_SHOW, "");
         return false;
     }
     const int width = crop.x2 - crop.x1 + 1, height = crop.y2 - crop.y1 + 1;
@@ -393,7 +416,9 @@ bool encode_preview_gif(const TileLibrary& library, const FrameSettings& setting
     int error = 0;
     output.file = EGifOpen(&output, append_gif_bytes, &error);
     if (!output.file) {
-        reason = std::string("GIF: ") + GifErrorString(error);
+        failure = tool_failure(PROBLEM_GIF_ENCODER, "");
+        const char* message = GifErrorString(error);
+        failure.detail = message ? message : "";
         return false;
     }
     EGifSetGifVersion(output.file, true);
@@ -435,34 +460,40 @@ bool encode_preview_gif(const TileLibrary& library, const FrameSettings& setting
         written = false;
     if (written && !flush_output(output))
         written = false;
-    if (!written) {
-        reason = interrupted ? "interrupted; nothing written" : "GIF: could not encode the frames";
-        if (output.failed)
-            reason = std::string("write failed: ") + std::strerror(errno);
-        return false;
-    }
-    return true;
+    if (written)
+        return true;
+    // the sink has set failure when it refused the bytes
+    if (!output.failed)
+        failure = tool_failure(interrupted ? PROBLEM_INTERRUPTED : PROBLEM_GIF_ENCODER, "");
+    return false;
 }
 
 bool write_preview_gif(const std::string& path, FILE* out, const TileLibrary& library, const FrameSettings& settings,
-                       const GifOptions& options, GifPlay& play, std::string& reason)
+                       const GifOptions& options, GifPlay& play, ToolFailure& failure)
 {
     if (path == "-") {
-        if (!encode_preview_gif(library, settings, options, ByteSink{sink_stream, out}, play, reason))
+        StreamSink stream{out, &failure};
+        if (!encode_preview_gif(library, settings, options, ByteSink{sink_stream, &stream}, play, failure))
             return false;
         if (std::fflush(out) != 0) {
-            reason = std::string("write failed: ") + std::strerror(errno);
+            failure = tool_failure(PROBLEM_STANDARD_OUTPUT, "standard output");
+            failure.error = errno;
             return false;
         }
         return true;
     }
     FileWriter writer;
-    const FileWrite opened = open_file_writer(path.c_str(), writer);
-    if (!opened.ok())
-        return file_written(opened, reason);
-    if (!encode_preview_gif(library, settings, options, ByteSink{sink_file, &writer}, play, reason)) {
+    FileWrite written = open_file_writer(path.c_str(), writer);
+    FileSink file{&writer, &failure, path};
+    if (written.ok() && !encode_preview_gif(library, settings, options, ByteSink{sink_file, &file}, play, failure)) {
         abandon_file_writer(writer);
         return false;
     }
-    return file_written(finish_file_writer(writer), reason);
+    if (written.ok())
+        written = finish_file_writer(writer);
+    if (written.ok())
+        return true;
+    const ResultCode code = written.status == FILE_NOT_CREATED ? RESULT_CREATE_FAILED : RESULT_WRITE_FAILED;
+    failure = core_failure(path, result_of_file(code, ROLE_OUTPUT, path.c_str(), written.error, written.refusal));
+    return false;
 }

@@ -39,12 +39,11 @@ SheetLayout sheet_layout(std::span<const IndexedImage> frames)
 }
 
 bool compose_sheet(std::span<const IndexedImage> frames, const SheetLayout& layout, IndexedImage& sheet,
-                   std::string& reason)
+                   ToolFailure& failure)
 {
     const int64_t pixels = static_cast<int64_t>(layout.width) * layout.height;
     if (pixels > MAX_PICTURE_PIXELS || layout.width > MAX_PICTURE_SIDE || layout.height > MAX_PICTURE_SIDE) {
-        reason = "the sheet would be " + std::to_string(layout.width) + " x " + std::to_string(layout.height) +
-                 " pixels, more than a picture may have (32767 a side, 64 Mi in all)";
+        failure = tool_failure(PROBLEM_SHEET_TOO_LARGE, "", layout.width, layout.height);
         return false;
     }
     sheet = IndexedImage{layout.width, layout.height, std::vector<uint8_t>(static_cast<size_t>(pixels), 0)};

@@ -48,10 +48,10 @@ IndexedImage fit_thumbnail(const IndexedImage& image, int size)
     return factor > 1 ? enlarged(image, factor) : reduced(image, -factor);
 }
 
-bool thumbnail_image(const TileLibrary& library, int size, IndexedImage& image, std::string& reason)
+bool thumbnail_image(const TileLibrary& library, int size, IndexedImage& image, ToolFailure& failure)
 {
     if (library.frame_count < 1) {
-        reason = "has no frames";
+        failure = tool_failure(PROBLEM_NO_FRAMES_TO_SHOW, "");
         return false;
     }
     std::vector<uint8_t> pixels;
@@ -60,7 +60,7 @@ bool thumbnail_image(const TileLibrary& library, int size, IndexedImage& image, 
     const int width = frame_width(shown);
     if (width < 1 || shown.height < 1 ||
         pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(shown.height)) {
-        reason = "frame 1 has no pixels to show";
+        failure = tool_failure(PROBLEM_FIRST_FRAME_EMPTY, "");
         return false;
     }
     image = fit_thumbnail(IndexedImage{width, shown.height, std::move(pixels)}, size);

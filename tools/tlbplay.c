@@ -7,10 +7,15 @@
        tlbplay --help
 
    q or Escape quits. */
+#define _POSIX_C_SOURCE 200809L
 #include <allegro.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #define TLB_IMPLEMENTATION
 #include "reader/tlb.h"
@@ -124,31 +129,40 @@ static void show_colors(unsigned char colors[256][3])
     set_palette(palette);
 }
 
-/* The whole file in a new buffer; NULL when it cannot be read. */
-static unsigned char* read_file(const char* path, size_t* size)
+/* Only a regular file this long or shorter is read, as tlbtool reads: more
+   than any library can hold, far less than would strain the machine. */
+#define MAX_LIBRARY_BYTES (256L << 20)
+
+/* The whole regular file in a new buffer; NULL when it cannot be read, with
+ *why "not a file" or "larger than 256 MiB" when that is the reason. */
+static unsigned char* read_file(const char* path, size_t* size, const char** why)
 {
-    FILE* file = fopen(path, "rb");
-    unsigned char *bytes = NULL, *grown;
-    size_t capacity = 0, got;
+    struct stat status;
+    unsigned char* bytes = NULL;
+    ssize_t got = 1;
+    /* not held up by a pipe that nobody writes */
+    int descriptor = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
     *size = 0;
-    if (!file)
+    *why = "";
+    if (descriptor < 0)
         return NULL;
-    do {
-        if (*size == capacity) {
-            capacity = capacity ? 2 * capacity : 65536;
-            grown = realloc(bytes, capacity);
-            if (!grown)
-                break;
-            bytes = grown;
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        *why = "not a file";
+    else if (status.st_size > MAX_LIBRARY_BYTES)
+        *why = "larger than 256 MiB";
+    else
+        bytes = malloc(status.st_size > 0 ? (size_t)status.st_size : 1);
+    /* a file that shrank is read as far as it goes; one that grew, to its first length */
+    while (bytes && *size < (size_t)status.st_size && got != 0) {
+        got = read(descriptor, bytes + *size, (size_t)status.st_size - *size);
+        if (got < 0 && errno != EINTR) {
+            free(bytes);
+            bytes = NULL;
+        } else if (got > 0) {
+            *size += (size_t)got;
         }
-        got = fread(bytes + *size, 1, capacity - *size, file);
-        *size += got;
-    } while (got > 0);
-    if (ferror(file) || !feof(file)) {
-        free(bytes);
-        bytes = NULL;
     }
-    fclose(file);
+    close(descriptor);
     return bytes;
 }
 
@@ -202,6 +216,7 @@ int main(int argc, char** argv)
     size_t size;
     unsigned char *bytes, colors[256][3], shown[256][3];
     const unsigned char* library_colors;
+    const char* why;
     int first_color, color_count;
     tlb_library lib;
     BITMAP* canvas;
@@ -215,9 +230,12 @@ int main(int argc, char** argv)
         print_help();
         return 0;
     }
-    bytes = read_file(path, &size);
+    bytes = read_file(path, &size, &why);
     if (!bytes) {
-        fprintf(stderr, "tlbplay: %s: cannot be read\n", path);
+        if (why[0])
+            fprintf(stderr, "tlbplay: %s: cannot be read (%s)\n", path, why);
+        else
+            fprintf(stderr, "tlbplay: %s: cannot be read\n", path);
         return 1;
     }
     result = tlb_open(&lib, bytes, size);

@@ -15,39 +15,35 @@
 #include "core/picture.h"
 #include "tools/tlbtool.h"
 
-// [SECTION] Errors
+// [SECTION] Failures
 
-// "tlbtool: FILE: reason"; a reason that starts or ends with the file's own
-// name (as the editor's alerts do) has it dropped, since FILE says it already.
-static int report(FILE* err, const std::string& file, const std::string& reason)
+static int report(FILE* err, const ToolFailure& failure)
 {
-    std::string text = reason;
-    std::string name = alert_file_name(file.c_str());
-    size_t length = name.size();
-    // a detail in parentheses may follow the name
-    size_t detail = text.size() > 2 && text.back() == ')' ? text.rfind(" (") : std::string::npos;
-    size_t end = detail == std::string::npos ? text.size() : detail;
-    if (!name.empty() && end > length + 1) {
-        if (text.compare(0, length, name) == 0 && text[length] == ' ')
-            text.erase(0, length + 1);
-        else if (text.compare(end - length, length, name) == 0 && text[end - length - 1] == ' ')
-            text.erase(end - length - 1, length + 1);
-    }
-    std::fprintf(err, "tlbtool: %s: %s\n", file.c_str(), text.c_str());
+    const std::string line = failure_line(failure);
+    std::fwrite(line.data(), 1, line.size(), err);
     return 1;
+}
+
+static int report(FILE* err, ToolProblem problem, const std::string& file, int value = 0, int second_value = 0)
+{
+    return report(err, tool_failure(problem, file, value, second_value));
 }
 
 static int report(FILE* err, const std::string& file, const CoreResult& result)
 {
-    std::string reason = result.reason.empty() ? "failed" : result.reason;
-    return report(err, file, reason);
+    return report(err, core_failure(file, result));
 }
 
-// Refusals that concern the library rather than the picture being cut.
-static bool about_library(const CoreResult& result)
+// What messages call PICTURE: its path, or "standard input" for -.
+static std::string picture_name(const ToolArguments& arguments)
 {
-    return result.code == RESULT_LIBRARY_FULL || result.code == RESULT_NO_FRAMES || result.code == RESULT_NOT_A_TILE ||
-           result.code == RESULT_BAD_LIBRARY || result.code == RESULT_NO_COLORS;
+    return arguments.picture_path == "-" ? "standard input" : arguments.picture_path;
+}
+
+// A refusal while a picture is cut into the library names the file it concerns.
+static int report_cut(FILE* err, const ToolArguments& arguments, const CoreResult& result)
+{
+    return report(err, result.role == ROLE_LIBRARY ? arguments.library_path : picture_name(arguments), result);
 }
 
 // The name an output goes by in a message.
@@ -83,11 +79,11 @@ static bool method_allowed(const ToolArguments& arguments, FILE* err)
     int method = arguments.method;
     if (arguments.command == TOOL_NEW &&
         !(method == METHOD_PLANAR || method == METHOD_PLANAR_RLE || method == METHOD_MAPPED)) {
-        report(err, "--method", "new takes 16, 18 or 21");
+        report(err, PROBLEM_METHOD_FOR_NEW, "--method");
         return false;
     }
     if (arguments.command == TOOL_ADD && !(method == METHOD_MAPPED || method == METHOD_DELTA)) {
-        report(err, "--method", "add takes 23 or 21");
+        report(err, PROBLEM_METHOD_FOR_ADD, "--method");
         return false;
     }
     return true;
@@ -119,24 +115,17 @@ static FrameValues typed_values(const FrameValues& offered, const ToolArguments&
 static bool read_palette(const std::string& path, std::vector<RgbTriple>& colors, FILE* err)
 {
     std::vector<uint8_t> bytes;
-    const FileRead read = read_file_bytes(path.c_str(), bytes, MAX_PALETTE_BYTES);
-    if (read.status == FILE_NOT_OPENED) {
-        report(err, path, std::string("cannot open: ") + std::strerror(read.error));
-        return false;
-    }
-    if (read.status == FILE_TOO_LARGE) {
-        report(err, path, "cannot read: larger than any palette file (1 MiB)");
-        return false;
-    }
+    const CoreResult read = read_file_as(path.c_str(), ROLE_NONE, bytes, MAX_PALETTE_BYTES);
     if (!read.ok()) {
-        const std::string refusal = file_read_refusal(read);
-        report(err, path, "cannot read: " + (refusal.empty() ? std::string(std::strerror(read.error)) : refusal));
+        report(err, path, read);
         return false;
     }
     PaletteFault fault;
     if (read_palette_file(bytes, palette_format_of_path(path), colors, fault))
         return true;
-    report(err, path, fault.line > 0 ? "line " + std::to_string(fault.line) + ": " + fault.text : fault.text);
+    ToolFailure failure = tool_failure(PROBLEM_PALETTE_FAULT, path, fault.line);
+    failure.detail = fault.text;
+    report(err, failure);
     return false;
 }
 
@@ -150,12 +139,6 @@ static bool same_file(const std::string& first, const std::string& second)
 
 // [SECTION] Pictures
 
-// What messages call PICTURE: its path, or "standard input" for -.
-static std::string picture_name(const ToolArguments& arguments)
-{
-    return arguments.picture_path == "-" ? "standard input" : arguments.picture_path;
-}
-
 // The picture's bytes, from its file or, for -, from standard input.
 static bool read_picture(const ToolArguments& arguments, std::vector<uint8_t>& bytes, FILE* err)
 {
@@ -163,7 +146,7 @@ static bool read_picture(const ToolArguments& arguments, std::vector<uint8_t>& b
     if (arguments.picture_path != "-") {
         result = read_picture_file(arguments.picture_path.c_str(), bytes);
     } else if (::isatty(STDIN_FILENO)) {
-        report(err, picture_name(arguments), "is a terminal; give a picture file or pipe one in");
+        report(err, PROBLEM_PICTURE_IS_TERMINAL, picture_name(arguments));
         return false;
     } else {
         result = read_picture_stream(STDIN_FILENO, "standard input", bytes);
@@ -188,9 +171,9 @@ static bool open_frames(const ToolArguments& arguments, const std::vector<uint8_
         return false;
     }
     if (arguments.all_frames && frames_before + frames.count > MAX_FRAMES) {
-        report(err, arguments.command == TOOL_NEW ? picture_name(arguments) : arguments.library_path,
-               std::to_string(frames.count) + " frames would make " + std::to_string(frames_before + frames.count) +
-                   "; a library holds at most " + std::to_string(MAX_FRAMES) + "; nothing added");
+        report(err, PROBLEM_TOO_MANY_FRAMES,
+               arguments.command == TOOL_NEW ? picture_name(arguments) : arguments.library_path, frames.count,
+               frames_before + frames.count);
         return false;
     }
     return true;
@@ -205,10 +188,7 @@ static void note_columns_left_out(const Workspace& work, const FrameValues& valu
     if (left_out == 0)
         return;
     const int width = std::min(values.cut_width, work.pending.picture.width - values.cut_x);
-    std::fprintf(err,
-                 "tlbtool: %s: note: the window is %d pixels wide; frames keep whole groups of 4 columns, so its "
-                 "last %d %s left out\n",
-                 picture_name(arguments).c_str(), width, left_out, left_out == 1 ? "column is" : "columns are");
+    report(err, NOTE_COLUMNS_LEFT_OUT, picture_name(arguments), width, left_out);
 }
 
 // The frames after the first of --all-frames, each added as Add would with
@@ -234,7 +214,7 @@ static int add_following_frames(Workspace& work, const ToolArguments& arguments,
         }
         close_picture(work.pending.picture);
         if (!result.ok())
-            return report(err, about_library(result) ? arguments.library_path : picture_name(arguments), result);
+            return report_cut(err, arguments, result);
     }
     return 0;
 }
@@ -246,7 +226,7 @@ static int run_new(Workspace& work, const ToolArguments& arguments, FILE* err)
     if (!method_allowed(arguments, err))
         return EXIT_USAGE;
     if (arguments.picture_path != "-" && same_file(arguments.library_path, arguments.picture_path))
-        return report(err, arguments.library_path, "is the picture itself; saving would overwrite it");
+        return report(err, PROBLEM_LIBRARY_IS_PICTURE, arguments.library_path);
     std::vector<uint8_t> bytes;
     PictureFrames frames;
     if (!read_picture(arguments, bytes, err) || !open_frames(arguments, bytes, 0, frames, err))
@@ -292,7 +272,7 @@ static int add_sheet(Workspace& work, const ToolArguments& arguments, const Fram
                                 arguments.grid_height);
     int64_t cell_count = static_cast<int64_t>(grid.columns) * grid.rows;
     if (cell_count == 0)
-        return report(err, picture_name(arguments), "smaller than one cell of the grid");
+        return report(err, PROBLEM_SHEET_TOO_SMALL, picture_name(arguments));
     int added = 0;
     for (int64_t index = 0; index < cell_count; index++) {
         SheetCell cell = sheet_cell(grid, index);
@@ -304,14 +284,12 @@ static int add_sheet(Workspace& work, const ToolArguments& arguments, const Fram
         values.cut_width = arguments.grid_width;
         values.cut_height = arguments.grid_height;
         CoreResult result = flow_add_finish(work, values);
-        if (!result.ok()) {
-            std::string file = about_library(result) ? arguments.library_path : picture_name(arguments);
-            return report(err, file, result);
-        }
+        if (!result.ok())
+            return report_cut(err, arguments, result);
         added++;
     }
     if (added == 0)
-        return report(err, picture_name(arguments), "every cell of the grid is empty; nothing added");
+        return report(err, PROBLEM_SHEET_EMPTY, picture_name(arguments));
     return 0;
 }
 
@@ -334,12 +312,11 @@ static int run_add(Workspace& work, const ToolArguments& arguments, FILE* err)
     if (result.ok())
         result = flow_add_take(work, picture, offered);
     if (!result.ok())
-        return report(err, about_library(result) ? arguments.library_path : picture_name(arguments), result);
+        return report_cut(err, arguments, result);
     int status = 0;
     if (!arguments.has_grid && !arguments.has_cut && (offered.cut_width <= 0 || offered.cut_height <= 0)) {
         close_picture(work.pending.picture);
-        return report(err, arguments.library_path,
-                      "frame 1 shows no picture of its own, so there is no window size to offer; give --cut X,Y,W,H");
+        return report(err, PROBLEM_NO_WINDOW_SIZE, arguments.library_path);
     }
     if (arguments.has_grid) {
         status = add_sheet(work, arguments, offered, err);
@@ -349,7 +326,7 @@ static int run_add(Workspace& work, const ToolArguments& arguments, FILE* err)
         if (result.ok())
             note_columns_left_out(work, values, arguments, err);
         else
-            status = report(err, about_library(result) ? arguments.library_path : picture_name(arguments), result);
+            status = report_cut(err, arguments, result);
     }
     close_picture(work.pending.picture);
     if (status == 0 && arguments.all_frames)
@@ -364,13 +341,9 @@ static int run_copy(Workspace& work, const ToolArguments& arguments, FILE* err)
     if (!reuse(work, arguments, err))
         return 1;
     CoreResult result = flow_copy_frame(work, arguments.frame_number);
-    if (result.code == RESULT_DECLINED) {
-        std::string frames = work.library.frame_count == 0
-                                 ? "the library has no frames"
-                                 : "frames are 1 to " + std::to_string(work.library.frame_count);
-        return report(err, arguments.library_path,
-                      "no frame " + std::to_string(arguments.frame_number) + " (" + frames + ")");
-    }
+    if (result.code == RESULT_DECLINED)
+        return report(err, PROBLEM_NO_SUCH_FRAME, arguments.library_path, arguments.frame_number,
+                      work.library.frame_count);
     if (!result.ok())
         return report(err, arguments.library_path, result);
     return save(work, arguments, err);
@@ -419,13 +392,9 @@ static int run_info(Workspace& work, const ToolArguments& arguments, FILE* out, 
 static int run_check(const ToolArguments& arguments, FILE* out, FILE* err)
 {
     std::vector<uint8_t> bytes;
-    const FileRead read = read_file_bytes(arguments.library_path.c_str(), bytes);
-    if (read.status == FILE_NOT_OPENED)
-        return report(err, arguments.library_path, std::string("cannot open: ") + std::strerror(read.error));
-    if (read.status == FILE_NOT_REGULAR || read.status == FILE_TOO_LARGE)
-        return report(err, arguments.library_path, "cannot read: " + file_read_refusal(read));
+    const CoreResult read = read_file_as(arguments.library_path.c_str(), ROLE_LIBRARY, bytes);
     if (!read.ok())
-        return report(err, arguments.library_path, "cannot read");
+        return report(err, arguments.library_path, read);
     std::vector<LibraryFault> faults;
     find_library_faults(bytes, faults);
     if (arguments.json) {
@@ -438,17 +407,18 @@ static int run_check(const ToolArguments& arguments, FILE* out, FILE* err)
     return faults.empty() ? 0 : 1;
 }
 
-static bool make_directory(const std::string& path, std::string& reason)
+static bool make_directory(const std::string& path, ToolFailure& failure)
 {
     struct stat status;
     if (::stat(path.c_str(), &status) == 0) {
         if (S_ISDIR(status.st_mode))
             return true;
-        reason = "exists and is not a directory";
+        failure = tool_failure(PROBLEM_NOT_A_DIRECTORY, path);
         return false;
     }
     if (::mkdir(path.c_str(), 0777) != 0) {
-        reason = std::string("cannot create the directory: ") + std::strerror(errno);
+        failure = tool_failure(PROBLEM_DIRECTORY_NOT_MADE, path);
+        failure.error = errno;
         return false;
     }
     return true;
@@ -470,8 +440,11 @@ static int remove_stale_frames(const std::string& directory, int frame_count, FI
         struct stat status;
         if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
             continue;
-        if (::unlink(path.c_str()) != 0)
-            return report(err, path, std::string("cannot remove: ") + std::strerror(errno));
+        if (::unlink(path.c_str()) != 0) {
+            ToolFailure failure = tool_failure(PROBLEM_NOT_REMOVED, path);
+            failure.error = errno;
+            return report(err, failure);
+        }
     }
     return 0;
 }
@@ -481,7 +454,7 @@ static int remove_stale_frames(const std::string& directory, int frame_count, FI
 static int export_sheet(Workspace& work, const ToolArguments& arguments, FILE* out, FILE* err)
 {
     if (work.library.frame_count == 0)
-        return report(err, arguments.library_path, "has no frames");
+        return report(err, PROBLEM_NO_FRAMES_TO_SHOW, arguments.library_path);
     std::vector<IndexedImage> frames;
     std::vector<HotSpot> hot_spots;
     for (int index = 0; index < work.library.frame_count; index++) {
@@ -490,24 +463,23 @@ static int export_sheet(Workspace& work, const ToolArguments& arguments, FILE* o
     }
     const SheetLayout layout = sheet_layout(frames);
     IndexedImage sheet;
-    std::string reason;
-    if (!compose_sheet(frames, layout, sheet, reason))
-        return report(err, arguments.library_path, reason);
+    ToolFailure failure;
+    if (!compose_sheet(frames, layout, sheet, failure)) {
+        failure.file = arguments.library_path;
+        return report(err, failure);
+    }
     std::vector<uint8_t> bytes;
     if (!encode_indexed_png(sheet, export_palette(work.library), arguments.raw, bytes))
-        return report(err, output_name(arguments.directory), "write failed");
-    if (arguments.directory == "-") {
-        if (!write_output("-", bytes, out, reason))
-            return report(err, output_name("-"), reason);
-        return 0;
-    }
+        return report(err, PROBLEM_PNG_ENCODER, output_name(arguments.directory));
+    if (arguments.directory == "-")
+        return write_output("-", bytes, out, failure) ? 0 : report(err, failure);
     const std::string image = arguments.directory + "/sheet.png";
-    if (!write_output_file(image, bytes, reason))
-        return report(err, image, reason);
+    if (!write_output(image, bytes, nullptr, failure))
+        return report(err, failure);
     const std::string json = arguments.directory + "/sheet.json";
     const std::string text = sheet_json(frames, hot_spots, layout, "sheet.png");
-    if (!write_output_file(json, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), reason))
-        return report(err, json, reason);
+    if (!write_output(json, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), nullptr, failure))
+        return report(err, failure);
     return 0;
 }
 
@@ -515,32 +487,19 @@ static int run_export(Workspace& work, const ToolArguments& arguments, FILE* out
 {
     if (!reuse(work, arguments, err))
         return 1;
-    std::string reason;
-    if (arguments.directory != "-" && !make_directory(arguments.directory, reason))
-        return report(err, arguments.directory, reason);
+    ToolFailure failure;
+    if (arguments.directory != "-" && !make_directory(arguments.directory, failure))
+        return report(err, failure);
     if (arguments.sheet)
         return export_sheet(work, arguments, out, err);
     std::array<RgbTriple, 256> palette = export_palette(work.library);
     for (int index = 0; index < work.library.frame_count; index++) {
         std::string path = arguments.directory + "/" + frame_file_name(index);
         IndexedImage image = export_image(work.library, work.settings, index, arguments.raw);
-        if (!write_indexed_png(path, image, palette, arguments.raw, reason))
-            return report(err, path, reason);
+        if (!write_indexed_png(path, image, palette, arguments.raw, failure))
+            return report(err, failure);
     }
     return remove_stale_frames(arguments.directory, work.library.frame_count, err);
-}
-
-// Hundredths as seconds: "60", "1.28", "0.5".
-static std::string seconds_text(int centiseconds)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%d.%02d", centiseconds / 100, centiseconds % 100);
-    std::string seconds = text;
-    while (seconds.back() == '0')
-        seconds.pop_back();
-    if (seconds.back() == '.')
-        seconds.pop_back();
-    return seconds;
 }
 
 static int run_gif(Workspace& work, const ToolArguments& arguments, FILE* out, FILE* err)
@@ -548,21 +507,24 @@ static int run_gif(Workspace& work, const ToolArguments& arguments, FILE* out, F
     if (!reuse(work, arguments, err))
         return 1;
     if (arguments.output_path != "-" && same_file(arguments.library_path, arguments.output_path))
-        return report(err, arguments.output_path, "is the library itself; writing would overwrite it");
+        return report(err, PROBLEM_OUTPUT_IS_LIBRARY, arguments.output_path);
     const GifOptions options{arguments.has_seconds ? arguments.centiseconds : 0, gif_pace(arguments.frame_ms),
                              arguments.scale > 0 ? arguments.scale : 1};
     GifPlay play{};
-    std::string reason;
-    if (!write_preview_gif(arguments.output_path, out, work.library, work.settings, options, play, reason)) {
-        const bool about_library = reason.rfind("has no frame", 0) == 0;
-        return report(err, about_library ? arguments.library_path : output_name(arguments.output_path), reason);
+    ToolFailure failure;
+    if (!write_preview_gif(arguments.output_path, out, work.library, work.settings, options, play, failure)) {
+        // nothing to show is the library's fault; giflib's concern the output
+        if (failure.file.empty())
+            failure.file = failure.problem == PROBLEM_NOTHING_TO_SHOW ? arguments.library_path
+                                                                      : output_name(arguments.output_path);
+        return report(err, failure);
     }
-    const int frames = work.library.frame_count;
-    if (arguments.has_seconds && play.frames_shown < frames)
-        std::fprintf(err, "tlbtool: %s: note: --seconds %s shows %d of the %d frames, %d left out; one pass takes %s\n",
-                     output_name(arguments.output_path).c_str(), seconds_text(play.centiseconds).c_str(),
-                     play.frames_shown, frames, frames - play.frames_shown,
-                     seconds_text(play.pass_centiseconds).c_str());
+    if (arguments.has_seconds && play.frames_shown < work.library.frame_count) {
+        ToolFailure note = tool_failure(NOTE_FRAMES_LEFT_OUT, output_name(arguments.output_path), play.frames_shown,
+                                        work.library.frame_count);
+        note.third_value = play.pass_centiseconds;
+        report(err, note);
+    }
     return 0;
 }
 
@@ -571,17 +533,32 @@ static int run_thumbnail(Workspace& work, const ToolArguments& arguments, FILE* 
     if (!reuse(work, arguments, err))
         return 1;
     if (arguments.output_path != "-" && same_file(arguments.library_path, arguments.output_path))
-        return report(err, arguments.output_path, "is the library itself; writing would overwrite it");
+        return report(err, PROBLEM_OUTPUT_IS_LIBRARY, arguments.output_path);
     IndexedImage image;
-    std::string reason;
-    if (!thumbnail_image(work.library, arguments.size > 0 ? arguments.size : DEFAULT_THUMBNAIL_SIZE, image, reason))
-        return report(err, arguments.library_path, reason);
+    ToolFailure failure;
+    if (!thumbnail_image(work.library, arguments.size > 0 ? arguments.size : DEFAULT_THUMBNAIL_SIZE, image, failure)) {
+        failure.file = arguments.library_path;
+        return report(err, failure);
+    }
     std::vector<uint8_t> bytes;
     if (!encode_indexed_png(image, export_palette(work.library), true, bytes))
-        return report(err, arguments.output_path, "write failed");
-    if (!write_output(arguments.output_path, bytes, out, reason))
-        return report(err, output_name(arguments.output_path), reason);
+        return report(err, PROBLEM_PNG_ENCODER, output_name(arguments.output_path));
+    if (!write_output(arguments.output_path, bytes, out, failure))
+        return report(err, failure);
     return 0;
+}
+
+// The name a palette file gives its colours: the library's file name, cut to
+// 32 characters, with no '|', '[' or ']'.
+static std::string palette_name(const std::string& path)
+{
+    std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    for (char& c : name)
+        if (c == '|' || c == ']' || c == '[')
+            c = '_';
+    if (name.size() > 32)
+        name.resize(32);
+    return name;
 }
 
 static int run_palette(Workspace& work, const ToolArguments& arguments, FILE* out, FILE* err)
@@ -589,20 +566,20 @@ static int run_palette(Workspace& work, const ToolArguments& arguments, FILE* ou
     if (!reuse(work, arguments, err))
         return 1;
     if (arguments.output_path != "-" && same_file(arguments.library_path, arguments.output_path))
-        return report(err, arguments.output_path, "is the library itself; writing would overwrite it");
+        return report(err, PROBLEM_OUTPUT_IS_LIBRARY, arguments.output_path);
     const int count = std::min<int>(work.library.info.color_count, MAX_COLORS);
     if (count == 0)
-        return report(err, arguments.library_path, "has no colours to write");
-    std::string name = alert_file_name(arguments.library_path.c_str());
+        return report(err, PROBLEM_NO_COLORS_TO_WRITE, arguments.library_path);
+    std::string name = palette_name(arguments.library_path);
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tlb") == 0)
         name.resize(name.size() - 4);
     std::vector<uint8_t> bytes;
-    std::string reason;
     if (!write_palette_file(std::span(work.library.library_colors).first(static_cast<size_t>(count)),
                             arguments.palette_format, name, bytes))
-        return report(err, output_name(arguments.output_path), "write failed");
-    if (!write_output(arguments.output_path, bytes, out, reason))
-        return report(err, output_name(arguments.output_path), reason);
+        return report(err, PROBLEM_PALETTE_ENCODER, output_name(arguments.output_path));
+    ToolFailure failure;
+    if (!write_output(arguments.output_path, bytes, out, failure))
+        return report(err, failure);
     return 0;
 }
 
@@ -640,10 +617,11 @@ int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
     // held from reading LIB to saving it, so that no other writer's update is lost in between
     FileLock lock;
     if (changes_library(arguments.command) &&
-        lock_file(arguments.library_path.c_str(), LIBRARY_LOCK_WAIT_MS, lock) == LOCK_BUSY)
-        return report(err, arguments.library_path,
-                      "in use: another program is changing it (waited " + std::to_string(LIBRARY_LOCK_WAIT_MS / 1000) +
-                          " s)");
+        lock_file(arguments.library_path.c_str(), LIBRARY_LOCK_WAIT_MS, lock) == LOCK_BUSY) {
+        CoreResult busy = result_of_file(RESULT_LIBRARY_BUSY, ROLE_LIBRARY, arguments.library_path.c_str(), 0);
+        busy.value = LIBRARY_LOCK_WAIT_MS;
+        return report(err, arguments.library_path, busy);
+    }
     // a fresh workspace for every run: the editor's start-up state
     auto work = std::make_unique<Workspace>();
     switch (arguments.command) {
@@ -676,9 +654,7 @@ int tool_main(int argc, char** argv, FILE* out, FILE* err)
         return EXIT_USAGE;
     }
     int status = run_tool(arguments, out, err);
-    if (std::fflush(out) != 0 && status == 0) {
-        std::fprintf(err, "tlbtool: standard output: write failed\n");
-        return 1;
-    }
+    if (std::fflush(out) != 0 && status == 0)
+        return report(err, PROBLEM_STANDARD_OUTPUT, "standard output");
     return status;
 }

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/file_io.h"
 #include "core/libfile.h"
 #include "core/library.h"
 #include "core/palette_file.h"
@@ -98,6 +97,59 @@ int run_tool(const ToolArguments& arguments, FILE* out, FILE* err);
 // The whole program: parse, run, exit status (EXIT_DONE, EXIT_REFUSED or EXIT_USAGE).
 int tool_main(int argc, char** argv, FILE* out, FILE* err);
 
+// [SECTION] Messages
+
+// What a run reports, as facts; failure_line words it. A new kind of message
+// is one entry here and one case in messages.cpp.
+enum ToolProblem {
+    PROBLEM_CORE = 0,             // result: a refusal of the core's
+    PROBLEM_METHOD_FOR_NEW,       // --method with new other than 16, 18 or 21
+    PROBLEM_METHOD_FOR_ADD,       // --method with add other than 23 or 21
+    PROBLEM_LIBRARY_IS_PICTURE,   // new LIB PICTURE naming one file twice
+    PROBLEM_PICTURE_IS_TERMINAL,  // - for the picture with a terminal on standard input
+    PROBLEM_TOO_MANY_FRAMES,      // --all-frames: value frames would make second_value
+    PROBLEM_SHEET_TOO_SMALL,      // the sheet holds no whole cell of the grid
+    PROBLEM_SHEET_EMPTY,          // --skip-empty left no cell
+    PROBLEM_NO_WINDOW_SIZE,       // add without --cut to a library whose frame 1 has no picture
+    PROBLEM_NO_SUCH_FRAME,        // copy N: value N, second_value the frame count
+    PROBLEM_NOT_A_DIRECTORY,      // export DIR names something else
+    PROBLEM_DIRECTORY_NOT_MADE,   // export DIR could not be made: error
+    PROBLEM_OUTPUT_IS_LIBRARY,    // the output file named is the library
+    PROBLEM_NOTHING_TO_SHOW,      // gif: no frame has pixels
+    PROBLEM_NO_FRAMES_TO_SHOW,    // thumbnail: the library has no frames
+    PROBLEM_FIRST_FRAME_EMPTY,    // thumbnail: frame 1 has no pixels
+    PROBLEM_NO_COLORS_TO_WRITE,   // palette: the library has no colours
+    PROBLEM_PALETTE_FAULT,        // a palette file's fault: detail, on line value (0: the file as a whole)
+    PROBLEM_GIF_ENCODER,          // giflib failed: detail its message, empty when it gave none
+    PROBLEM_PNG_ENCODER,          // libpng failed to encode a picture
+    PROBLEM_PALETTE_ENCODER,      // a palette file could not be made
+    PROBLEM_NO_PICTURE_TO_WRITE,  // an exported picture without pixels
+    PROBLEM_SHEET_TOO_LARGE,      // export --sheet: a sheet of value x second_value pixels
+    PROBLEM_NOT_REMOVED,          // a stale exported frame could not be removed: error
+    PROBLEM_STANDARD_OUTPUT,      // writing standard output failed: error
+    PROBLEM_INTERRUPTED,          // an ending signal came while the output was written; nothing written
+    NOTE_COLUMNS_LEFT_OUT,        // not a failure: a window value wide loses its last second_value columns
+    NOTE_FRAMES_LEFT_OUT,         // not a failure: --seconds shows value of second_value frames; a pass takes
+                                  // third_value hundredths
+};
+
+struct ToolFailure {
+    ToolProblem problem = PROBLEM_CORE;
+    std::string file;                 // what the line names: a path, an option ("--method"), "standard input"
+    CoreResult result;                // PROBLEM_CORE: the core's result
+    int value = 0, second_value = 0;  // the numbers the problem speaks of
+    int third_value = 0;              // a third one, when it speaks of three
+    int error = 0;                    // errno of the call that failed; 0 when none did
+    std::string detail;               // a library's or a file reader's own words (giflib, a palette's fault)
+};
+
+// A message about file: from a core result, or one of tlbtool's own.
+ToolFailure core_failure(const std::string& file, const CoreResult& result);
+ToolFailure tool_failure(ToolProblem problem, const std::string& file, int value = 0, int second_value = 0);
+
+// The one line tlbtool prints for failure: "tlbtool: FILE: reason\n".
+std::string failure_line(const ToolFailure& failure);
+
 // [SECTION] info
 
 // The `info` text of library (header, info, colours, ranges, one listing line
@@ -173,10 +225,10 @@ struct SheetLayout {
 SheetLayout sheet_layout(std::span<const IndexedImage> frames);
 
 // frames in layout's cells in reading order, each at its cell's top-left,
-// the rest index 0. False, with reason set, beyond MAX_PICTURE_PIXELS (the
-// sheet could not be read back).
+// the rest index 0. False, with failure set (PROBLEM_SHEET_TOO_LARGE; its
+// file left empty), beyond MAX_PICTURE_PIXELS (the sheet could not be read back).
 bool compose_sheet(std::span<const IndexedImage> frames, const SheetLayout& layout, IndexedImage& sheet,
-                   std::string& reason);
+                   ToolFailure& failure);
 
 // The sheet's layout as sprite-sheet importers read it: "frames" (filename,
 // frame, rotated, trimmed, spriteSourceSize, sourceSize, pivot, hotspot,
@@ -189,23 +241,15 @@ std::string sheet_json(std::span<const IndexedImage> frames, std::span<const Hot
 bool encode_indexed_png(const IndexedImage& image, const std::array<RgbTriple, 256>& palette, bool transparent_zero,
                         std::vector<uint8_t>& bytes);
 
-// True when written is FILE_WRITTEN; otherwise false with `reason` the line
-// tlbtool prints for it.
-bool file_written(const FileWrite& written, std::string& reason);
-
-// Writes bytes as `path` with write_file_replacing (Save's way of writing): false
-// on failure, with `reason` the line tlbtool prints.
-bool write_output_file(const std::string& path, std::span<const uint8_t> bytes, std::string& reason);
-
 // Writes bytes to the output the user named: "-" is out (standard output),
-// anything else a file written with write_output_file. False on failure, with
-// `reason` the line tlbtool prints.
-bool write_output(const std::string& path, std::span<const uint8_t> bytes, FILE* out, std::string& reason);
+// anything else a file written as Save writes a library. False on failure,
+// with failure naming the output ("standard output" for -).
+bool write_output(const std::string& path, std::span<const uint8_t> bytes, FILE* out, ToolFailure& failure);
 
-// Writes the PNG of image as `path` with write_output_file. False on
-// failure, with `reason` set and nothing left at `path` that was not there.
+// Writes the PNG of image as `path` as Save writes a library. False on
+// failure, with `failure` set and nothing left at `path` that was not there.
 bool write_indexed_png(const std::string& path, const IndexedImage& image, const std::array<RgbTriple, 256>& palette,
-                       bool transparent_zero, std::string& reason);
+                       bool transparent_zero, ToolFailure& failure);
 
 // [SECTION] Thumbnails
 
@@ -222,9 +266,10 @@ int thumbnail_factor(int width, int height, int size);
 IndexedImage fit_thumbnail(const IndexedImage& image, int size);
 
 // Frame 1 of library as Reuse shows it (decoded, a reference followed) fitted
-// into size x size. False, with reason set, when the library has no frames or
-// frame 1 no pixels.
-bool thumbnail_image(const TileLibrary& library, int size, IndexedImage& image, std::string& reason);
+// into size x size. False, with failure set (PROBLEM_NO_FRAMES_TO_SHOW,
+// PROBLEM_FIRST_FRAME_EMPTY; its file left empty), when the library has no
+// frames or frame 1 no pixels.
+bool thumbnail_image(const TileLibrary& library, int size, IndexedImage& image, ToolFailure& failure);
 
 // [SECTION] Animated GIF
 
@@ -257,13 +302,14 @@ int gif_pace(int frame_ms);
 // at options' pace, for options.centiseconds (one timer event each) or one
 // pass: the frame area cropped to what the frames cover, each pixel scale x
 // scale, looping for ever; written to sink frame by frame. False, with
-// reason set, when no frame has pixels, giflib or the sink fails, or an
-// ending signal waits.
+// failure set (PROBLEM_NOTHING_TO_SHOW, PROBLEM_GIF_ENCODER or
+// PROBLEM_INTERRUPTED with its file left empty, or the sink's own), when no
+// frame has pixels, giflib or the sink fails, or an ending signal waits.
 bool encode_preview_gif(const TileLibrary& library, const FrameSettings& settings, const GifOptions& options,
-                        ByteSink sink, GifPlay& play, std::string& reason);
+                        ByteSink sink, GifPlay& play, ToolFailure& failure);
 
 // encode_preview_gif into path as Save writes (a temporary file beside it,
 // renamed over it at the end), or into out for "-". False on failure, with
-// reason set and nothing left at path that was not there.
+// failure set and nothing left at path that was not there.
 bool write_preview_gif(const std::string& path, FILE* out, const TileLibrary& library, const FrameSettings& settings,
-                       const GifOptions& options, GifPlay& play, std::string& reason);
+                       const GifOptions& options, GifPlay& play, ToolFailure& failure);

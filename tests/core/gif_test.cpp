@@ -161,7 +161,7 @@ TEST_F(CoreGif, FramesComposeAsPlayersShowThem)
         for (size_t k = 0; k < test.expected.size(); ++k) {
             Picture picture{};
             CoreResult result = load_picture_bytes(gif, picture, static_cast<int>(k + 1));
-            ASSERT_TRUE(result.ok()) << test.name << ": " << result.reason;
+            ASSERT_TRUE(result.ok()) << test.name << ": " << result.code;
             EXPECT_TRUE(picture.is_gif && !picture.is_png && !picture.truecolor) << test.name;
             EXPECT_EQ(picture.width, test.width);
             EXPECT_EQ(picture.height, test.height);
@@ -275,27 +275,29 @@ TEST_F(CoreGif, DamagedAndOutsizedGifsAreRefusedWhole)
         Bytes bytes;
         int frame;
         ResultCode code;
-        const char* reason;
+        const char* detail;  // within the result's detail
     };
     const RefusalCase cases[] = {
-        {"cut inside the colour map", Bytes(good.begin(), good.begin() + 20), 1, RESULT_GIF_ERROR,
-         "Damaged GIF picture (giflib: "},
-        {"no frame", Bytes(good.begin(), good.begin() + 13 + 48), 1, RESULT_GIF_ERROR,
-         "Damaged GIF picture (no frame)"},
-        {"cut inside frame 2", cut_in_frame_2, 1, RESULT_GIF_ERROR, "Damaged GIF picture (ends inside frame 2)"},
-        {"0 x 0", zero, 1, RESULT_GIF_ERROR, "Damaged GIF picture (0 x 0 pixels)"},
+        {"cut inside the colour map", Bytes(good.begin(), good.begin() + 20), 1, RESULT_GIF_ERROR, "giflib: "},
+        {"no frame", Bytes(good.begin(), good.begin() + 13 + 48), 1, RESULT_GIF_ERROR, "no frame"},
+        {"cut inside frame 2", cut_in_frame_2, 1, RESULT_GIF_ERROR, "ends inside frame 2"},
+        {"0 x 0", zero, 1, RESULT_GIF_ERROR, "0 x 0 pixels"},
         {"screen larger than the file can fill", claims_too_much, 1, RESULT_GIF_ERROR, "more than its"},
-        {"wider than 32767", too_wide, 1, RESULT_PICTURE_TOO_LARGE, "Picture too large"},
-        {"no colour map", no_map, 1, RESULT_GIF_ERROR, "Damaged GIF picture (frame 1 has no colour map)"},
-        {"frame 3 of 2", good, 3, RESULT_NO_SUCH_FRAME, "No such frame in the picture (frame 3 of 2)"},
-        {"frame 0", good, 0, RESULT_NO_SUCH_FRAME, "No such frame in the picture (frame 0 of 2)"},
+        {"wider than 32767", too_wide, 1, RESULT_PICTURE_TOO_LARGE, ""},
+        {"no colour map", no_map, 1, RESULT_GIF_ERROR, "frame 1 has no colour map"},
+        {"frame 3 of 2", good, 3, RESULT_NO_SUCH_FRAME, ""},
+        {"frame 0", good, 0, RESULT_NO_SUCH_FRAME, ""},
     };
     for (const RefusalCase& test : cases) {
         Picture picture{};
         picture.width = 99;
         CoreResult result = load_picture_bytes(test.bytes, picture, test.frame);
         EXPECT_EQ(result.code, test.code) << test.name;
-        EXPECT_NE(result.reason.find(test.reason), std::string::npos) << test.name << ": " << result.reason;
+        EXPECT_NE(result.detail.find(test.detail), std::string::npos) << test.name << ": " << result.detail;
+        EXPECT_EQ(result.role, ROLE_PICTURE) << test.name;
+        if (test.code == RESULT_NO_SUCH_FRAME) {
+            EXPECT_EQ(std::pair(result.value, result.second_value), std::pair(test.frame, 2)) << test.name;
+        }
         EXPECT_EQ(picture.width, 99) << test.name;
         EXPECT_TRUE(picture.pixels.empty()) << test.name;
     }

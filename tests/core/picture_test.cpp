@@ -1,5 +1,6 @@
 // Picture import: PNG of every palette depth, interlaced or not, PCX with odd
 // widths, offsets and runs, the outside samples, and every refusal.
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -34,7 +35,7 @@ TEST_F(CorePicture, PngOfEveryPaletteDepthInterlacedOrNot)
                 Picture picture{};
                 CoreResult result =
                     load_picture_bytes(make_png(width, height, depth, interlaced, pixels, palette_length), picture);
-                ASSERT_TRUE(result.ok()) << depth << " " << interlaced << " " << result.reason;
+                ASSERT_TRUE(result.ok()) << depth << " " << interlaced << " " << result.code;
                 EXPECT_TRUE(picture.is_png);
                 EXPECT_EQ(picture.width, width);
                 EXPECT_EQ(picture.height, height);
@@ -121,7 +122,7 @@ TEST_F(CorePicture, OutsideSamplesImport)
         std::string path = std::string(MORVEK_SAMPLES) + "/" + sample.file;
         Picture picture{};
         CoreResult result = load_picture(path.c_str(), picture);
-        ASSERT_TRUE(result.ok()) << sample.file << ": " << result.reason;
+        ASSERT_TRUE(result.ok()) << sample.file << ": " << result.code;
         EXPECT_EQ(picture.width, sample.width) << sample.file;
         EXPECT_EQ(picture.height, sample.height) << sample.file;
         unsigned long hash = 0;
@@ -176,21 +177,19 @@ TEST_F(CorePicture, RefusalsChangeNothing)
         const char* name;
         Bytes bytes;
         ResultCode code;
-        const char* alert;
     };
     const RefusalCase cases[] = {
-        {"bmp", bmp, RESULT_UNSUPPORTED_FORMAT, "[0][Unsupported|format][OK]"},
-        {"gif header only", gif_header_only, RESULT_GIF_ERROR, "[0][Damaged|GIF picture][OK]"},
-        {"tiny", {0x89, 'P'}, RESULT_UNSUPPORTED_FORMAT, "[0][Unsupported|format][OK]"},
-        {"rgb png of 256 colours", many_colors, RESULT_TOO_MANY_COLORS, "[0][Too many colours|(256, at most 240)][OK]"},
-        {"truncated png", truncated_png, RESULT_PNG_ERROR, "[0][Setjmp?][OK]"},
-        {"damaged png rows", damaged_png, RESULT_PNG_ERROR, "[0][Setjmp?][OK]"},
-        {"png header only", Bytes(good_png.begin(), good_png.begin() + 20), RESULT_PNG_ERROR, "[0][Setjmp?][OK]"},
-        {"pcx planes", two_planes, RESULT_PCX_PLANES, "[0][PCX with more than|one colour plane][OK]"},
-        {"pcx truncated", short_pcx, RESULT_PCX_TRUNCATED, "[0][PCX picture|ends too early][OK]"},
-        {"pcx header cut", Bytes(two_planes.begin(), two_planes.begin() + 60), RESULT_PCX_TRUNCATED,
-         "[0][PCX picture|ends too early][OK]"},
-        {"pcx rows narrower than the picture", narrow_rows, RESULT_PCX_DAMAGED, "[0][Damaged|PCX header][OK]"},
+        {"bmp", bmp, RESULT_UNSUPPORTED_FORMAT},
+        {"gif header only", gif_header_only, RESULT_GIF_ERROR},
+        {"tiny", {0x89, 'P'}, RESULT_UNSUPPORTED_FORMAT},
+        {"rgb png of 256 colours", many_colors, RESULT_TOO_MANY_COLORS},
+        {"truncated png", truncated_png, RESULT_PNG_ERROR},
+        {"damaged png rows", damaged_png, RESULT_PNG_ERROR},
+        {"png header only", Bytes(good_png.begin(), good_png.begin() + 20), RESULT_PNG_ERROR},
+        {"pcx planes", two_planes, RESULT_PCX_PLANES},
+        {"pcx truncated", short_pcx, RESULT_PCX_TRUNCATED},
+        {"pcx header cut", Bytes(two_planes.begin(), two_planes.begin() + 60), RESULT_PCX_TRUNCATED},
+        {"pcx rows narrower than the picture", narrow_rows, RESULT_PCX_DAMAGED},
     };
 
     // a picture that is open stays open and unchanged
@@ -206,7 +205,8 @@ TEST_F(CorePicture, RefusalsChangeNothing)
         bool png = true;
         CoreResult result = open_picture(work.pending.picture, work.settings, path.c_str(), colors, w, h, png);
         EXPECT_EQ(result.code, test.code) << test.name;
-        EXPECT_EQ(result.alert, test.alert) << test.name;
+        EXPECT_EQ(result.role, ROLE_PICTURE) << test.name;
+        EXPECT_EQ(result.path, path) << test.name;
         EXPECT_EQ(w, -1) << test.name;
         EXPECT_EQ(colors[5].red, 0) << test.name;
         EXPECT_EQ(work.settings.picture_mask, "*.pcx") << test.name;
@@ -215,7 +215,8 @@ TEST_F(CorePicture, RefusalsChangeNothing)
     }
     CoreResult missing = open_picture(work.pending.picture, work.settings, scratch.file("none.png").c_str(), nullptr,
                                       width, height, is_png);
-    EXPECT_EQ(missing.alert, "[0][Can't open|none.png][OK]");
+    EXPECT_EQ(missing.code, RESULT_OPEN_FAILED);
+    EXPECT_EQ(missing.error, ENOENT);
 }
 
 TEST_F(CorePicture, PcxOddWidthsOffsetsAndRuns)
@@ -257,7 +258,7 @@ TEST_F(CorePicture, PcxRunsAreCutAtTheRowEnd)
     bool is_png;
     RgbTriple colors[256];
     EXPECT_EQ(open_picture(work.pending.picture, work.settings, path.c_str(), colors, width, height, is_png).code,
-              RESULT_PCX_TRUNCATED);
+              RESULT_PCX_NO_PALETTE);
     EXPECT_TRUE(open_picture(work.pending.picture, work.settings, path.c_str(), nullptr, width, height, is_png).ok());
 }
 
@@ -462,8 +463,8 @@ TEST_F(CorePicture, OwnColorsCountAndRoundToEven)
         CoreResult result = index_own_colors(picture);
         ASSERT_EQ(result.ok(), test.accepted) << test.colors;
         if (!test.accepted) {
-            EXPECT_EQ(result.alert, "[0][Too many colours|(241, at most 240)][OK]");
-            EXPECT_EQ(result.reason, "Too many colours (241, at most 240)");
+            EXPECT_EQ(result.code, RESULT_TOO_MANY_COLORS);
+            EXPECT_EQ(result.value, 241);
             EXPECT_TRUE(picture.pixels.empty());  // unchanged: still to be indexed
             EXPECT_FALSE(picture.rgba.empty());
             continue;
@@ -534,7 +535,9 @@ TEST_F(CorePicture, OutsideTruecolorSamples)
 {
     Picture truecolor{};
     ASSERT_TRUE(load_picture((std::string(MORVEK_SAMPLES) + "/truecolour.png").c_str(), truecolor).ok());
-    EXPECT_EQ(index_own_colors(truecolor).alert, "[0][Too many colours|(2552, at most 240)][OK]");
+    const CoreResult refused = index_own_colors(truecolor);
+    EXPECT_EQ(refused.code, RESULT_TOO_MANY_COLORS);
+    EXPECT_EQ(refused.value, 2552);
 
     Picture grey{};
     ASSERT_TRUE(load_picture((std::string(MORVEK_SAMPLES) + "/grey.png").c_str(), grey).ok());

@@ -100,7 +100,7 @@ TEST(CoreRobustness, MutatedPictures)
             if (result.ok()) {
                 ASSERT_EQ(loaded.pixels.size(), static_cast<size_t>(loaded.width) * static_cast<size_t>(loaded.height));
             } else {
-                ASSERT_FALSE(result.alert.empty());
+                ASSERT_EQ(result.role, ROLE_PICTURE);
                 ASSERT_TRUE(loaded.pixels.empty());
             }
         }

@@ -191,8 +191,8 @@ TEST(ExportPng, WritesAnIndexedPictureWithItsPaletteAndTransparency)
     IndexedImage image{3, 2, {0, 1, 255, 128, 7, 0}};
     std::string path = directory + "/frame-001.png";
     for (bool transparent : {true, false}) {
-        std::string reason;
-        ASSERT_TRUE(write_indexed_png(path, image, palette, transparent, reason)) << reason;
+        ToolFailure failure;
+        ASSERT_TRUE(write_indexed_png(path, image, palette, transparent, failure)) << failure_line(failure);
         ReadPng read;
         ASSERT_TRUE(read_png(path, read));
         EXPECT_EQ(read.width, 3u);
@@ -208,11 +208,13 @@ TEST(ExportPng, WritesAnIndexedPictureWithItsPaletteAndTransparency)
         EXPECT_EQ(read.alpha, transparent ? std::vector<uint8_t>{0} : std::vector<uint8_t>{});
         EXPECT_EQ(read.pixels, image.pixels);
     }
-    std::string reason;
-    EXPECT_FALSE(write_indexed_png(directory + "/missing/frame-001.png", image, palette, false, reason));
-    EXPECT_FALSE(reason.empty());
+    ToolFailure failure;
+    EXPECT_FALSE(write_indexed_png(directory + "/missing/frame-001.png", image, palette, false, failure));
+    EXPECT_EQ(failure_line(failure),
+              "tlbtool: " + directory + "/missing/frame-001.png: Can't create (No such file or directory)\n");
     IndexedImage broken{3, 2, {1, 2}};
-    EXPECT_FALSE(write_indexed_png(directory + "/broken.png", broken, palette, false, reason));
+    EXPECT_FALSE(write_indexed_png(directory + "/broken.png", broken, palette, false, failure));
+    EXPECT_EQ(failure.problem, PROBLEM_NO_PICTURE_TO_WRITE);
     EXPECT_NE(::access((directory + "/broken.png").c_str(), F_OK), 0);
     ::unlink(path.c_str());
     EXPECT_EQ(::rmdir(directory.c_str()), 0) << "a temporary file was left behind";

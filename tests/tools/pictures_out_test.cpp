@@ -67,8 +67,8 @@ TEST(SheetOut, LayoutAndCells)
     std::vector<IndexedImage> frames = {IndexedImage{4, 2, {1, 1, 1, 1, 1, 1, 1, 1}},
                                         IndexedImage{8, 1, {2, 2, 2, 2, 2, 2, 2, 2}}, IndexedImage{4, 1, {3, 3, 3, 3}}};
     IndexedImage sheet;
-    std::string reason;
-    ASSERT_TRUE(compose_sheet(frames, sheet_layout(frames), sheet, reason)) << reason;
+    ToolFailure failure;
+    ASSERT_TRUE(compose_sheet(frames, sheet_layout(frames), sheet, failure)) << failure_line(failure);
     ASSERT_EQ(sheet.width, 16);
     ASSERT_EQ(sheet.height, 4);
     const std::vector<uint8_t> expected = {1, 1, 1, 1, 0, 0, 0, 0, 2, 2, 2, 2, 2, 2, 2, 2,  //
@@ -78,6 +78,7 @@ TEST(SheetOut, LayoutAndCells)
     EXPECT_EQ(sheet.pixels, expected);
     // beyond what a picture may be: refused before anything is allocated
     const SheetLayout huge{SheetGrid{10, 10, 1020, 32767}, 10200, 327670};
-    EXPECT_FALSE(compose_sheet(frames, huge, sheet, reason));
-    EXPECT_NE(reason.find("10200 x 327670"), std::string::npos) << reason;
+    EXPECT_FALSE(compose_sheet(frames, huge, sheet, failure));
+    EXPECT_EQ(failure.problem, PROBLEM_SHEET_TOO_LARGE);
+    EXPECT_NE(failure_line(failure).find("10200 x 327670"), std::string::npos) << failure_line(failure);
 }

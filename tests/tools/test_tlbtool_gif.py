@@ -56,8 +56,8 @@ class Gif(tools.ToolTest):
         took = time.monotonic() - began
         self.assertEqual(code, 0)
         # ten seconds show frames 1 to 8 of 10
-        self.assertEqual(err, "tlbtool: %s: note: --seconds 10 shows 8 of the 10 frames, 2 left out; "
-                              "one pass takes 12.8\n" % self.path("a.gif"))
+        self.assertEqual(err, "tlbtool: %s: note: --seconds shows 8 of the 10 frames, 2 left out; "
+                              "one pass takes 12.8 seconds\n" % self.path("a.gif"))
         size = os.path.getsize(self.path("a.gif"))
         self.assertLess(took, 1.0)
         self.assertLess(size, 1000000)
@@ -119,8 +119,8 @@ class Gif(tools.ToolTest):
         self.assertEqual(delays, [128] * 50)  # a change at every step: frames 1 to 50
         code, out, err = self.run_tool("gif", self.path("a.tlb"), self.path("cut.gif"), "--seconds", "60")
         self.assertEqual(code, 0)
-        self.assertEqual(err, "tlbtool: %s: note: --seconds 60 shows 47 of the 50 frames, 3 left out; "
-                              "one pass takes 64\n" % self.path("cut.gif"))
+        self.assertEqual(err, "tlbtool: %s: note: --seconds shows 47 of the 50 frames, 3 left out; "
+                              "one pass takes 64 seconds\n" % self.path("cut.gif"))
         self.assertEqual(frames_of(self.path("cut.gif"))[1], [128] * 46 + [6000 - 46 * 128])
         # a length that shows them all says nothing
         self.assertEqual(self.run_tool("gif", self.path("a.tlb"), self.path("b.gif"), "--seconds", "63")[2], "")
@@ -190,7 +190,7 @@ class Gif(tools.ToolTest):
         self.library(1)
         self.refused(self.path("a.tlb"), "gif", self.path("a.tlb"), self.path("a.tlb"), contains="library itself")
         self.refused(self.path("none/a.gif"), "gif", self.path("a.tlb"), self.path("none/a.gif"),
-                     contains="cannot create")
+                     contains="Can't create (No such file or directory)")
         self.assertEqual(sorted(os.listdir(self.root)), ["a.tlb", "empty.tlb", "f0.png"])
 
 

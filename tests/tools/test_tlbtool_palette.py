@@ -105,7 +105,7 @@ class Palette(tools.ToolTest):
                 if name != "few.hex":  # a master palette may hold any number of colours
                     self.refused(self.path(name), "new", self.path("b.tlb"), self.path("base.png"),
                                  "--palette", self.path(name))
-        self.refused(self.path("no.gpl"), "recolour", self.path("a.tlb"), self.path("no.gpl"), contains="cannot open")
+        self.refused(self.path("no.gpl"), "recolour", self.path("a.tlb"), self.path("no.gpl"), contains="Can't open (No such file or directory)")
         self.assertEqual(self.read("a.tlb"), before)
         self.assertEqual(self.leftovers(), [])
         self.assertFalse(os.path.exists(self.path("b.tlb")))
@@ -117,7 +117,7 @@ class Palette(tools.ToolTest):
         self.refused(self.path("a.tlb"), "palette", self.path("a.tlb"), self.path("a.tlb"), "--format", "hex",
                      contains="library itself")
         self.refused(self.path("x/p.gpl"), "palette", self.path("a.tlb"), self.path("x/p.gpl"),
-                     contains="cannot create")
+                     contains="Can't create (No such file or directory)")
         # a library without colours has none to write
         self.write("magenta.png", png_bytes(8, 2, [1] * 16, [tools.MAGENTA] + tools.PALETTE[:15]))
         self.ok("new", self.path("c.tlb"), self.path("magenta.png"))
