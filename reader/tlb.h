@@ -246,7 +246,8 @@ static void tlb__copy_block(unsigned char* to, const unsigned char* from)
 static void tlb__copy_blocks(unsigned char* to, const unsigned char* from, int count)
 {
     int i;
-    for (i = 0; i < count; i += TLB__BLOCK)
+    tlb__copy_block(to, from); /* most tokens take one block */
+    for (i = TLB__BLOCK; i < count; i += TLB__BLOCK)
         tlb__copy_block(to + i, from + i);
 }
 
@@ -280,10 +281,12 @@ static void tlb__fill_blocks(unsigned char* to, int value, int count)
     int i;
 #if TLB__SSE2
     __m128i pattern = _mm_shuffle_epi32(_mm_cvtsi32_si128(value * 0x01010101u), 0);
-    for (i = 0; i < count; i += TLB__BLOCK)
+    tlb__store(to, pattern); /* most tokens take one block */
+    for (i = TLB__BLOCK; i < count; i += TLB__BLOCK)
         tlb__store(to + i, pattern);
 #else
-    for (i = 0; i < count; i += TLB__BLOCK)
+    memset(to, value, TLB__BLOCK);
+    for (i = TLB__BLOCK; i < count; i += TLB__BLOCK)
         memset(to + i, value, TLB__BLOCK);
 #endif
 }
@@ -459,14 +462,15 @@ static void tlb__chunky_rows(const tlb__sink* sink, const unsigned char* const p
     size_t quads = (quad_end - head_end) >> 2, offset = (from - sink->top - first_row) * stride;
     const unsigned char *p0 = plane[0] + offset, *p1 = plane[1] + offset;
     const unsigned char *p2 = plane[2] + offset, *p3 = plane[3] + offset;
-    unsigned char* line = sink->pixels + from * sink->pitch + (sink->left + first); /* column first */
+    size_t column = sink->left + first; /* where column first lands in a screen row */
     long long y;
     if (stride == quads && sink->pitch == 4 * quads) {
         /* whole rows, packed on both sides: the rows are one long row */
         quads *= to_row - from;
         to_row = from + 1;
     }
-    for (y = from; y < to_row; ++y, line += sink->pitch, p0 += stride, p1 += stride, p2 += stride, p3 += stride) {
+    for (y = from; y < to_row; ++y, p0 += stride, p1 += stride, p2 += stride, p3 += stride) {
+        unsigned char* line = sink->pixels + y * sink->pitch + column;
         if (first < head_end)
             tlb__columns(line, p0, p1, p2, p3, first, head_end, transparent);
         if (quads > 0 && !transparent)
@@ -512,40 +516,43 @@ static void tlb__plane_order_rows(const tlb__sink* sink, const unsigned char* co
     }
 }
 
-/* A frame row of q quads, given as its plane rows, that lands whole on
-   screen row y: the short way for the rows of a frame inside the screen. */
-static void tlb__whole_row(const tlb__sink* sink, long long y, const unsigned char* const plane[4], int q)
+/* A frame row of q quads, given as its plane rows, that lands whole on row
+   y of a planar screen: four blocks. */
+static void tlb__whole_plane_rows(const tlb__sink* sink, long long y, const unsigned char* const plane[4], int q)
 {
     int j;
-    if (!sink->planes) {
-        unsigned char* line = sink->pixels + y * sink->pitch + sink->left;
-        if (!sink->transparent)
-            tlb__interleave(line, plane[0], plane[1], plane[2], plane[3], q);
-        else
-            tlb__interleave_over(line, plane[0], plane[1], plane[2], plane[3], q);
-        return;
-    }
     for (j = 0; j < 4; ++j)
         tlb__put(sink->lanes[j].buffer + y * sink->pitch + sink->lanes[j].offset, plane[j], q, sink->transparent);
 }
 
 /* Puts 0 in the frame's rectangle, h rows, clipped: what an opaque draw
-   shows where a frame skips pixels. */
-static void tlb__clear(const tlb__sink* sink, int h)
+   shows where a frame skips pixels. Rows that lie back to back (a frame as
+   wide as the screen's pitch) are one block. */
+static void tlb__clear(const tlb__sink* sink, int q, int h)
 {
-    int row, j;
-    for (row = 0; row < h; ++row) {
-        long long y = tlb__screen_row(sink, row);
-        if (y < 0)
+    long long from = sink->top < 0 ? 0 : sink->top, to_row = sink->top + h, y;
+    int j;
+    to_row = to_row > sink->height ? sink->height : to_row;
+    if (from >= to_row || sink->first_column >= sink->end_column)
+        return;
+    for (j = 0; sink->planes && j < 4; ++j) {
+        const tlb__lane* lane = &sink->lanes[j];
+        size_t count = lane->end - lane->first, quads = q;
+        if (lane->first >= lane->end)
             continue;
-        for (j = 0; j < 4; ++j) {
-            const tlb__lane* lane = &sink->lanes[j];
-            if (sink->planes && lane->first < lane->end)
-                memset(tlb__lane_at(sink, lane, y, lane->first), 0, lane->end - lane->first);
-        }
-        if (!sink->planes && sink->first_column < sink->end_column)
-            memset(sink->pixels + y * sink->pitch + (sink->left + sink->first_column), 0,
-                   sink->end_column - sink->first_column);
+        if (count == quads && sink->pitch == count)
+            memset(tlb__lane_at(sink, lane, from, lane->first), 0, count * (to_row - from));
+        else
+            for (y = from; y < to_row; ++y)
+                memset(tlb__lane_at(sink, lane, y, lane->first), 0, count);
+    }
+    if (!sink->planes) {
+        size_t count = sink->end_column - sink->first_column, column = sink->left + sink->first_column;
+        if (count == sink->pitch)
+            memset(sink->pixels + from * sink->pitch + column, 0, count * (to_row - from));
+        else
+            for (y = from; y < to_row; ++y)
+                memset(sink->pixels + y * sink->pitch + column, 0, count);
     }
 }
 
@@ -644,30 +651,38 @@ static int tlb__rle_row_checked(tlb__reader* in, unsigned char* gathered, int w)
 static int tlb__walk_rle(tlb__reader* in, int q, int h, const tlb__sink* sink)
 {
     unsigned char rows[4 * 255 + TLB__RLE_SLACK];
-    unsigned char* gathered = rows;
     const unsigned char* plane[4];
-    int w = 4 * q, row;
-    int whole = sink->first_column == 0 && sink->end_column == w;
+    tlb__reader left = *in; /* a local: the rows' stores may alias what in points to */
+    int w = 4 * q, row, whole = sink->first_column == 0 && sink->end_column == w;
+    size_t reach = tlb__rle_reach(w);
     plane[0] = rows;
     plane[1] = rows + q;
     plane[2] = rows + 2 * q;
     plane[3] = rows + 3 * q;
     for (row = 0; row < h; ++row) {
-        if (in->left >= tlb__rle_reach(w)) {
-            const unsigned char* next = tlb__rle_row_fast(in->at, gathered, w);
-            in->left -= next - in->at;
-            in->at = next;
-        } else if (tlb__rle_row_checked(in, gathered, w) != 0) {
+        long long y = tlb__screen_row(sink, row);
+        unsigned char* line;
+        if (left.left >= reach) {
+            const unsigned char* next = tlb__rle_row_fast(left.at, rows, w);
+            left.left -= next - left.at;
+            left.at = next;
+        } else if (tlb__rle_row_checked(&left, rows, w) != 0) {
             return TLB_E_DATA_SHORT;
         }
-        if (sink->height > 0 && whole) {
-            long long y = tlb__screen_row(sink, row);
-            if (y >= 0)
-                tlb__whole_row(sink, y, plane, q);
-        } else if (sink->height > 0) {
+        if (y < 0)
+            continue;
+        /* the rows of a frame inside a chunky screen go straight to the interleave */
+        line = whole && !sink->planes ? sink->pixels + y * sink->pitch + sink->left : NULL;
+        if (line && !sink->transparent)
+            tlb__interleave(line, plane[0], plane[1], plane[2], plane[3], q);
+        else if (line)
+            tlb__interleave_over(line, plane[0], plane[1], plane[2], plane[3], q);
+        else if (whole)
+            tlb__whole_plane_rows(sink, y, plane, q);
+        else
             tlb__plane_order_rows(sink, plane, 0, row, row + 1);
-        }
     }
+    *in = left;
     return 0;
 }
 
@@ -701,14 +716,13 @@ static inline void tlb__literal(const tlb__plane_row* target, int x, int count, 
         return;
     to = target->row + (first - target->first) * target->step;
     from += first - x;
-    if (target->step == 1)
-        tlb__put(to, from, end - first, target->transparent);
-    else if (!target->transparent)
+    /* a few bytes: a byte at a time, a step apart (4 on a chunky screen) */
+    if (!target->transparent)
         for (i = 0; i < end - first; ++i)
-            to[4 * i] = from[i];
+            to[i * target->step] = from[i];
     else
         for (i = 0; i < end - first; ++i)
-            to[4 * i] = tlb__over_byte(from[i], to[4 * i]);
+            to[i * target->step] = tlb__over_byte(from[i], to[i * target->step]);
 }
 
 /* Tokens of plane j's row `row` until its end token; 0 or TLB_E_DATA_SHORT. */
@@ -978,7 +992,7 @@ static int tlb__draw(const tlb_library* lib, int index, tlb__sink* sink, int x, 
     sink->top -= frame.y_disp;
     tlb__place(sink, frame.width / 4);
     if (frame.method == TLB_METHOD_DELTA && !sink->transparent)
-        tlb__clear(sink, frame.height);
+        tlb__clear(sink, frame.width / 4, frame.height);
     return tlb__walk(lib, frame.shown, sink);
 }
 
