@@ -125,10 +125,9 @@ static void build_fixture()
     encode_delta(added, fixture.base, earlier, 1, fixture.delta);
     earlier.frame_count = 99;
     for (int i = 1; i < 99; ++i) {
-        earlier.frames[i] = fixture.delta.record;
-        earlier.frame_data[i] = fixture.delta.data;
-        earlier.frame_data[i].back() ^= 0x55;
-        earlier.frame_size[i] = static_cast<int32_t>(fixture.delta.data.size());
+        EncodedFrame differing = fixture.delta;
+        differing.data.back() ^= 0x55;
+        store_frame(earlier, i, std::move(differing));
     }
     fixture.earlier = &earlier;
 
@@ -142,9 +141,7 @@ static void build_fixture()
     static TileLibrary file_library;
     const EncodedFrame* frames[] = {&fixture.planar, &fixture.rle, &fixture.mapped, &fixture.delta};
     for (int i = 0; i < 4; ++i) {
-        file_library.frames[i] = frames[i]->record;
-        file_library.frame_data[i] = frames[i]->data;
-        file_library.frame_size[i] = static_cast<int32_t>(frames[i]->data.size());
+        store_frame(file_library, i, *frames[i]);
     }
     file_library.frame_count = 4;
     std::memcpy(file_library.header.library_tag, "TILE", 4);
@@ -354,17 +351,13 @@ static void fill_library(Workspace& work)
     for (int k = 0; k < 240; ++k)
         work.library.library_colors[k] =
             RgbTriple{static_cast<uint8_t>(k), static_cast<uint8_t>(255 - k), static_cast<uint8_t>(k / 2)};
-    work.library.frames[0] = fixture.rle.record;
-    work.library.frame_data[0] = fixture.rle.data;
-    work.library.frame_size[0] = static_cast<int32_t>(fixture.rle.data.size());
+    store_frame(work.library, 0, fixture.rle);
     FrameSettings base = fixture.base;
     for (int i = 1; i < MAX_FRAMES; ++i) {
         CutFrame frame = cut_of(make_added_frame(fixture.frame, i));
         EncodedFrame out;
         encode_delta(frame, base, work.library, i, out);
-        work.library.frames[i] = out.record;
-        work.library.frame_data[i] = out.data;
-        work.library.frame_size[i] = static_cast<int32_t>(out.data.size());
+        store_frame(work.library, i, std::move(out));
         work.library.frame_count = static_cast<int16_t>(i + 1);
     }
 }
@@ -377,7 +370,7 @@ static void write_library_100_frames(benchmark::State& state)
     for (auto _ : state) {
         CoreResult result = save_library_file(work.library, library_path().c_str());
         if (!result.ok())
-            state.SkipWithError(result.reason.c_str());
+            state.SkipWithError(("refused with result code " + std::to_string(result.code)).c_str());
     }
     state.counters["bytes"] = static_cast<double>(work.library.header.file_size);
 }
@@ -392,7 +385,7 @@ static void read_library_100_frames(benchmark::State& state)
     for (auto _ : state) {
         CoreResult result = load_library_file(work.library, work.settings, library_path().c_str());
         if (!result.ok())
-            state.SkipWithError(result.reason.c_str());
+            state.SkipWithError(("refused with result code " + std::to_string(result.code)).c_str());
     }
     if (work.library.frame_count != MAX_FRAMES)
         state.SkipWithError("library read back with the wrong frame count");

@@ -33,12 +33,6 @@ struct DecodeScratch {
     std::vector<uint8_t> planes;  // a delta frame in plane order
 };
 
-// What an encoder produces for one library slot.
-struct EncodedFrame {
-    FrameRecord record;         // the slot's record
-    std::vector<uint8_t> data;  // the slot's bytes, owned until committed to the library
-};
-
 // [SECTION] Encoders
 
 // Appends the width x height row-major frame in plane order of the frame to out.

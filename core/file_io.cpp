@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -14,23 +15,22 @@
 
 // [SECTION] Reading
 
-// What a file's status allows: a regular file with no more than limit bytes
-// from offset on.
-static FileReadStatus readable(const struct stat& status, int64_t offset, int64_t limit)
+// What a file's status allows: a regular file of no more than limit bytes.
+static FileReadStatus readable(const struct stat& status, int64_t limit)
 {
     if (!S_ISREG(status.st_mode))
         return FILE_NOT_REGULAR;
-    if (status.st_size - offset > limit)
+    if (status.st_size > limit)
         return FILE_TOO_LARGE;
     return FILE_READ;
 }
 
 // Room for what the file says it holds; some (/proc) say 0 and hold more.
-static void reserve_for(std::vector<uint8_t>& bytes, const struct stat& status, int64_t offset)
+static void reserve_for(std::vector<uint8_t>& bytes, const struct stat& status)
 {
     bytes.clear();
-    if (status.st_size > offset)
-        bytes.reserve(static_cast<size_t>(status.st_size - offset));
+    if (status.st_size > 0)
+        bytes.reserve(static_cast<size_t>(status.st_size));
 }
 
 // A file that grew past the limit while it was read is refused too.
@@ -46,39 +46,9 @@ static FileRead finish_read(std::vector<uint8_t>& bytes, int64_t limit, bool fai
     return FileRead{status, status == FILE_NOT_READ ? error : 0};
 }
 
-FileRead read_file_bytes(std::FILE* file, std::vector<uint8_t>& bytes, int64_t limit)
+// Reads in blocks until the end, or until more than limit bytes came.
+static FileRead read_until_end(int descriptor, std::vector<uint8_t>& bytes, int64_t limit)
 {
-    bytes.clear();
-    struct stat status;
-    if (::fstat(::fileno(file), &status) != 0)
-        return FileRead{FILE_NOT_READ, errno};
-    const long position = std::ftell(file);
-    const int64_t offset = position > 0 ? position : 0;
-    const FileReadStatus allowed = readable(status, offset, limit);
-    if (allowed != FILE_READ)
-        return FileRead{allowed, 0};
-    reserve_for(bytes, status, offset);
-    uint8_t block[65536];
-    size_t got;
-    while (static_cast<int64_t>(bytes.size()) <= limit && (got = std::fread(block, 1, sizeof block, file)) > 0)
-        bytes.insert(bytes.end(), block, block + got);
-    return finish_read(bytes, limit, std::ferror(file) != 0, errno);
-}
-
-FileRead read_file_bytes(const char* path, std::vector<uint8_t>& bytes, int64_t limit)
-{
-    bytes.clear();
-    const int descriptor = ::open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        return FileRead{FILE_NOT_OPENED, errno};
-    struct stat status;
-    FileReadStatus allowed = ::fstat(descriptor, &status) == 0 ? readable(status, 0, limit) : FILE_NOT_READ;
-    if (allowed != FILE_READ) {
-        const int error = allowed == FILE_NOT_READ ? errno : 0;
-        ::close(descriptor);
-        return FileRead{allowed, error};
-    }
-    reserve_for(bytes, status, 0);
     uint8_t block[65536];
     bool failed = false;
     int error = 0;
@@ -93,17 +63,69 @@ FileRead read_file_bytes(const char* path, std::vector<uint8_t>& bytes, int64_t 
         }
         bytes.insert(bytes.end(), block, block + got);
     }
-    ::close(descriptor);
     return finish_read(bytes, limit, failed, error);
 }
 
-std::string file_read_refusal(const FileRead& read)
+FileRead read_file_bytes(const char* path, std::vector<uint8_t>& bytes, int64_t limit)
+{
+    bytes.clear();
+    const int descriptor = ::open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return FileRead{FILE_NOT_OPENED, errno};
+    struct stat status;
+    FileReadStatus allowed = ::fstat(descriptor, &status) == 0 ? readable(status, limit) : FILE_NOT_READ;
+    if (allowed != FILE_READ) {
+        const int error = allowed == FILE_NOT_READ ? errno : 0;
+        ::close(descriptor);
+        return FileRead{allowed, error};
+    }
+    reserve_for(bytes, status);
+    const FileRead read = read_until_end(descriptor, bytes, limit);
+    ::close(descriptor);
+    return read;
+}
+
+FileRead read_stream_bytes(int descriptor, std::vector<uint8_t>& bytes, int64_t limit)
+{
+    bytes.clear();
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0)
+        return FileRead{FILE_NOT_READ, errno};
+    if (S_ISDIR(status.st_mode))
+        return FileRead{FILE_NOT_REGULAR, 0};
+    if (S_ISREG(status.st_mode)) {
+        const FileReadStatus allowed = readable(status, limit);
+        if (allowed != FILE_READ)
+            return FileRead{allowed, 0};
+        reserve_for(bytes, status);
+    }
+    return read_until_end(descriptor, bytes, limit);
+}
+
+static CoreResult result_of_read(const FileRead& read, const char* path, ResultRole role, int64_t limit)
 {
     switch (read.status) {
-    case FILE_NOT_REGULAR: return "not a file";
-    case FILE_TOO_LARGE: return "larger than " + std::to_string(MAX_READ_BYTES >> 20) + " MiB";
-    default: return "";
+    case FILE_READ: return result_ok();
+    case FILE_NOT_OPENED: return result_of_file(RESULT_OPEN_FAILED, role, path, read.error);
+    case FILE_NOT_READ: return result_of_file(RESULT_READ_FAILED, role, path, read.error);
+    case FILE_NOT_REGULAR: return result_of_file(RESULT_OPEN_FAILED, role, path, 0, REFUSED_NOT_A_FILE);
+    case FILE_TOO_LARGE: {
+        CoreResult result = result_of_file(RESULT_OPEN_FAILED, role, path, 0, REFUSED_TOO_LARGE);
+        result.value = static_cast<int>(std::min<int64_t>(limit, INT_MAX));
+        return result;
     }
+    }
+    return result_of_file(RESULT_READ_FAILED, role, path, read.error);
+}
+
+CoreResult read_file_as(const char* path, ResultRole role, std::vector<uint8_t>& bytes, int64_t limit)
+{
+    return result_of_read(read_file_bytes(path, bytes, limit), path, role, limit);
+}
+
+CoreResult read_stream_as(int descriptor, const char* name, ResultRole role, std::vector<uint8_t>& bytes)
+{
+    return result_of_read(read_stream_bytes(descriptor, bytes), name, role, MAX_READ_BYTES);
 }
 
 bool names_device(const char* path, bool* block)
@@ -196,9 +218,9 @@ static bool write_protected(const std::string& target)
     return (status.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0;
 }
 
-static FileWrite failed(FileWriteStatus status, int error, std::string detail = "")
+static FileWrite failed(FileWriteStatus status, int error, FileRefusal refusal = REFUSED_NONE)
 {
-    return FileWrite{status, std::move(detail), error};
+    return FileWrite{status, refusal, error};
 }
 
 static FileWrite write_into_stream(const char* path, std::span<const uint8_t> bytes)
@@ -212,14 +234,14 @@ static FileWrite write_into_stream(const char* path, std::span<const uint8_t> by
         written = false;
         error = errno;
     }
-    return written ? FileWrite{FILE_WRITTEN, "", 0} : failed(FILE_NOT_WRITTEN, error);
+    return written ? FileWrite{FILE_WRITTEN, REFUSED_NONE, 0} : failed(FILE_NOT_WRITTEN, error);
 }
 
 static FileWrite replace_file(const char* path, std::span<const uint8_t> bytes)
 {
     const std::string target = replaced_file(path);
     if (write_protected(target))
-        return failed(FILE_NOT_CREATED, EACCES, "write-protected");
+        return failed(FILE_NOT_CREATED, EACCES, REFUSED_WRITE_PROTECTED);
     HeldSignals held;
     std::string temporary = target + ".XXXXXX";
     int descriptor = ::mkstemp(temporary.data());
@@ -241,7 +263,7 @@ static FileWrite replace_file(const char* path, std::span<const uint8_t> bytes)
         ::unlink(temporary.c_str());
         return failed(FILE_NOT_REPLACED, error);
     }
-    return FileWrite{FILE_WRITTEN, "", 0};
+    return FileWrite{FILE_WRITTEN, REFUSED_NONE, 0};
 }
 
 FileWrite write_file_replacing(const char* path, std::span<const uint8_t> bytes)
@@ -252,8 +274,17 @@ FileWrite write_file_replacing(const char* path, std::span<const uint8_t> bytes)
     if (!names_device(path, &block))
         return replace_file(path, bytes);
     if (block)
-        return failed(FILE_NOT_CREATED, 0, "not a file");
+        return failed(FILE_NOT_CREATED, 0, REFUSED_NOT_A_FILE);
     return write_into_stream(path, bytes);
+}
+
+CoreResult write_file_as(const char* path, ResultRole role, std::span<const uint8_t> bytes)
+{
+    const FileWrite written = write_file_replacing(path, bytes);
+    if (written.ok())
+        return result_ok();
+    const ResultCode code = written.status == FILE_NOT_CREATED ? RESULT_CREATE_FAILED : RESULT_WRITE_FAILED;
+    return result_of_file(code, role, path, written.error, written.refusal);
 }
 
 // [SECTION] Locking

@@ -5,10 +5,11 @@
 #include <signal.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "core/library.h"
 
 // [SECTION] Reading
 
@@ -33,17 +34,23 @@ struct FileRead {
     }
 };
 
-// Reads a regular file from its position to its end into bytes (replaced).
-// Anything else, or more than limit bytes, is refused with bytes left empty.
-FileRead read_file_bytes(std::FILE* file, std::vector<uint8_t>& bytes, int64_t limit = MAX_READ_BYTES);
-
-// Opens path (a pipe without a writer does not hold it up) and reads it whole
-// with the same rules.
+// Opens path (a pipe without a writer does not hold it up) and reads the
+// regular file it names whole into bytes (replaced). Anything else, or more
+// than limit bytes, is refused with bytes left empty.
 FileRead read_file_bytes(const char* path, std::vector<uint8_t>& bytes, int64_t limit = MAX_READ_BYTES);
 
-// Why a read was refused, for the user: "not a file", "larger than 256 MiB";
-// empty for the other outcomes.
-std::string file_read_refusal(const FileRead& read);
+// Reads what descriptor gives until its end into bytes (replaced): a pipe
+// or a socket as well as a regular file (standard input); more than limit
+// bytes is refused with bytes left empty. The descriptor stays open.
+FileRead read_stream_bytes(int descriptor, std::vector<uint8_t>& bytes, int64_t limit = MAX_READ_BYTES);
+
+// read_file_bytes as a result about role's file at path: RESULT_OPEN_FAILED
+// (with errno, or the refusal REFUSED_NOT_A_FILE or REFUSED_TOO_LARGE, value
+// then the limit) or RESULT_READ_FAILED (with errno).
+CoreResult read_file_as(const char* path, ResultRole role, std::vector<uint8_t>& bytes, int64_t limit = MAX_READ_BYTES);
+
+// read_stream_bytes as a result the same way, naming the stream name.
+CoreResult read_stream_as(int descriptor, const char* name, ResultRole role, std::vector<uint8_t>& bytes);
 
 // True when path names something that is neither a file nor a directory (a
 // device, a pipe, a socket); *block, when given, tells whether it is a block device.
@@ -60,7 +67,7 @@ enum FileWriteStatus {
 
 struct FileWrite {
     FileWriteStatus status;  // FILE_WRITTEN on success
-    std::string detail;      // "write-protected", "not a file", else empty
+    FileRefusal refusal;     // REFUSED_WRITE_PROTECTED or REFUSED_NOT_A_FILE, else REFUSED_NONE
     int error;               // errno of the call that failed, 0 when none did
     bool ok() const
     {
@@ -86,6 +93,11 @@ struct HeldSignals {
     HeldSignals(const HeldSignals&) = delete;
     HeldSignals& operator=(const HeldSignals&) = delete;
 };
+
+// write_file_replacing as a result about role's file at path:
+// RESULT_CREATE_FAILED (errno, or REFUSED_WRITE_PROTECTED or REFUSED_NOT_A_FILE)
+// or RESULT_WRITE_FAILED (errno).
+CoreResult write_file_as(const char* path, ResultRole role, std::span<const uint8_t> bytes);
 
 // [SECTION] Locking
 

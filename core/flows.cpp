@@ -19,32 +19,42 @@ static bool fits_int16(int value)
     return value >= INT16_MIN && value <= INT16_MAX;
 }
 
+// The window's width once the picture's right edge has cut it.
+static int clipped_width(const Picture& picture, const FrameValues& values)
+{
+    return std::min(values.cut_width, picture.width - values.cut_x);
+}
+
+int cut_columns_left_out(const Picture& picture, const FrameValues& values)
+{
+    if (values.cut_x < 0 || values.cut_x >= picture.width || values.cut_width <= 0)
+        return 0;
+    return clipped_width(picture, values) & 3;
+}
+
 // The cut window rule shared by New and Add (see flows.h).
 static CoreResult check_window(const Picture& picture, const FrameValues& values, CutWindow& window)
 {
     const int picture_width = picture.width, picture_height = picture.height;
     if (values.cut_x < 0 || values.cut_y < 0 || values.cut_x >= picture_width || values.cut_y >= picture_height)
-        return result_alert(RESULT_WINDOW_OUTSIDE, "Cut window outside|the picture");
+        return result_of(RESULT_WINDOW_OUTSIDE, ROLE_PICTURE);
     if (values.cut_width <= 0 || values.cut_height <= 0)
-        return result_alert(RESULT_WINDOW_OUTSIDE, "Cut window|is empty",
-                            "width " + std::to_string(values.cut_width) + ", height " +
-                                std::to_string(values.cut_height));
+        return result_of(RESULT_WINDOW_EMPTY, ROLE_PICTURE, values.cut_width, values.cut_height);
     window.x = values.cut_x;
     window.y = values.cut_y;
-    window.width = std::min(values.cut_width, picture_width - values.cut_x) & ~3;
+    window.width = clipped_width(picture, values) & ~3;
     window.height = std::min(values.cut_height, picture_height - values.cut_y);
     // frames are stored in whole groups of 4 columns
     if (window.width == 0 && picture_width < 4)
-        return result_alert(RESULT_WINDOW_OUTSIDE, "Picture narrower|than 4 pixels",
-                            std::to_string(picture_width) + " pixels wide");
+        return result_of(RESULT_PICTURE_NARROW, ROLE_PICTURE, picture_width);
     if (window.width == 0)
-        return result_alert(RESULT_WINDOW_OUTSIDE, "Cut window narrower|than 4 pixels");
+        return result_of(RESULT_WINDOW_NARROW, ROLE_PICTURE);
     if (window.width > MAX_FRAME_WIDTH)
-        return result_alert(RESULT_FRAME_TOO_WIDE, "Frame wider than|1020 pixels");
+        return result_of(RESULT_FRAME_TOO_WIDE, ROLE_PICTURE);
     // Trimming lowers the hot spot by up to the window's size; the record must still hold it.
     if (!fits_int16(values.disp_x) || !fits_int16(values.disp_y) || !fits_int16(values.method_choice) ||
         !fits_int16(values.disp_x - window.width) || !fits_int16(values.disp_y - window.height))
-        return result_alert(RESULT_BAD_VALUE, "Value out of|range");
+        return result_of(RESULT_BAD_VALUE, ROLE_PICTURE);
     return result_ok();
 }
 
@@ -74,32 +84,23 @@ static void store_settings(FrameSettings& settings, const CutWindow& window, con
     settings.method_choice = static_cast<int16_t>(values.method_choice);
 }
 
-static void store_frame(TileLibrary& library, int slot, EncodedFrame& encoded)
-{
-    library.frames[slot] = encoded.record;
-    library.frame_size[slot] = static_cast<int32_t>(encoded.data.size());
-    library.frame_data[slot] = std::move(encoded.data);
-}
-
 // [SECTION] New
 
-int count_library_colors(const RgbTriple* colors)
+CoreResult flow_new_open(Workspace& work, const char* path, FrameValues& offered)
 {
-    int n = 240;
-    for (int i = 0; i < 240; ++i)
-        if (colors[i].red == 255 && colors[i].green == 0 && colors[i].blue == 255) {
-            n = i;
-            break;
-        }
-    return n + (n & 1);
+    Picture loaded{};
+    CoreResult result = load_picture(path, loaded);
+    if (!result.ok())
+        return result;
+    return flow_new_take(work, loaded, offered);
 }
 
-CoreResult flow_new_open(Workspace& work, const char* path, FrameValues& offered)
+CoreResult flow_new_take(Workspace& work, Picture& loaded, FrameValues& offered)
 {
     std::array<RgbTriple, MAX_COLORS> colors{};
     int16_t width = 0, height = 0;
     bool is_png = false;
-    CoreResult result = open_picture(work.pending.picture, work.settings, path, colors.data(), width, height, is_png);
+    CoreResult result = take_picture(work.pending.picture, work.settings, loaded, colors.data(), width, height, is_png);
     if (!result.ok())
         return result;
     work.settings.picture_width = width;
@@ -123,18 +124,41 @@ CoreResult flow_new_open(Workspace& work, const char* path, FrameValues& offered
     return result_ok();
 }
 
+CoreResult flow_new_take_onto(Workspace& work, Picture& loaded, std::span<const RgbTriple> colors, FrameValues& offered)
+{
+    if (colors.empty() || colors.size() > MAX_COLORS)
+        return result_of(RESULT_NO_COLORS, ROLE_PICTURE);
+    if (!loaded.truecolor && !loaded.has_palette)
+        return result_of(RESULT_PCX_NO_PALETTE, ROLE_PICTURE);
+    const int palette_start = MAX_COLORS - static_cast<int>(colors.size());
+    palette_to_truecolor(loaded);
+    CoreResult result = index_onto_colors(loaded, colors, palette_start);
+    if (!result.ok())
+        return result;
+    // now a palette picture whose palette is the master palette
+    loaded.colors = {};
+    std::copy(colors.begin(), colors.end(), loaded.colors.begin());
+    loaded.has_palette = true;
+    result = flow_new_take(work, loaded, offered);
+    if (!result.ok())
+        return result;
+    // every colour of the master palette, whatever magenta it holds
+    work.pending.color_count = static_cast<int>(colors.size());
+    offered.palette_start = palette_start;
+    return result_ok();
+}
+
 CoreResult flow_new_finish(Workspace& work, const FrameValues& values)
 {
     if (!work.pending.picture.open || work.pending.use != PICTURE_FOR_NEW)
-        return result_alert(RESULT_NO_PICTURE, "No picture|is open");
+        return result_of(RESULT_NO_PICTURE, ROLE_PICTURE);
     CutWindow window{};
     CoreResult result = check_window(work.pending.picture, values, window);
     if (!result.ok())
         return result;
     const int color_count = work.pending.color_count;
     if (values.palette_start < 0 || static_cast<long>(values.palette_start) + color_count > 256)
-        return result_alert(RESULT_BAD_PALETTE_START,
-                            "Palette Start too|high for " + std::to_string(color_count) + " colours");
+        return result_of(RESULT_BAD_PALETTE_START, ROLE_PICTURE, color_count);
 
     CutFrame frame = cut_from_picture(work.pending.picture, window, values, values.palette_start);
     std::vector<uint8_t> base_pixels = frame.pixels;
@@ -148,8 +172,8 @@ CoreResult flow_new_finish(Workspace& work, const FrameValues& values)
     complete_record(encoded, frame);
 
     clear_library(work.library, work.settings);
-    work.library.frames.fill(FrameRecord{});
-    work.library.frame_size.fill(0);
+    for (int i = 0; i < MAX_FRAMES; ++i)
+        store_frame(work.library, i, EncodedFrame{});
     work.library.frame_count = 0;
     work.library.info.content_flags = 1;
     work.library.info.palette_start = static_cast<uint16_t>(values.palette_start);
@@ -168,25 +192,37 @@ CoreResult flow_new_finish(Workspace& work, const FrameValues& values)
     work.settings.independent_frames = values.method_choice == METHOD_MAPPED;
     store_settings(work.settings, window, frame, values);
 
-    store_frame(work.library, 0, encoded);
+    store_frame(work.library, 0, std::move(encoded));
     work.library.frame_count = 1;
     return result_ok();
 }
 
 // [SECTION] Add
 
-static CoreResult check_room(const TileLibrary& library)
+CoreResult flow_add_room(const TileLibrary& library)
 {
     if (library.frame_count <= 0)
-        return result_alert(RESULT_NO_FRAMES, "No library|to add to");
+        return result_of(RESULT_NO_LIBRARY, ROLE_LIBRARY);
     if (library_is_full(library))
-        return result_alert(RESULT_LIBRARY_FULL, "Library full:|100 frames");
+        return result_of(RESULT_LIBRARY_FULL, ROLE_LIBRARY);
     return result_ok();
 }
 
 CoreResult flow_add_open(Workspace& work, const char* path, FrameValues& offered)
 {
-    CoreResult result = check_room(work.library);
+    CoreResult result = flow_add_room(work.library);
+    if (!result.ok())
+        return result;
+    Picture loaded{};
+    result = load_picture(path, loaded);
+    if (!result.ok())
+        return result;
+    return flow_add_take(work, loaded, offered);
+}
+
+CoreResult flow_add_take(Workspace& work, Picture& loaded, FrameValues& offered)
+{
+    CoreResult result = flow_add_room(work.library);
     if (!result.ok())
         return result;
     int16_t width = 0, height = 0;
@@ -195,7 +231,7 @@ CoreResult flow_add_open(Workspace& work, const char* path, FrameValues& offered
     const int palette_start = work.settings.palette_start;
     const int mapped =
         std::clamp(std::min<int>(work.library.info.color_count, MAX_COLORS), 0, std::max(0, 256 - palette_start));
-    result = open_picture(work.pending.picture, work.settings, path, nullptr, width, height, is_png,
+    result = take_picture(work.pending.picture, work.settings, loaded, nullptr, width, height, is_png,
                           std::span<const RgbTriple>(work.library.library_colors.data(), static_cast<size_t>(mapped)),
                           palette_start);
     if (!result.ok())
@@ -217,11 +253,11 @@ CoreResult flow_add_open(Workspace& work, const char* path, FrameValues& offered
 
 CoreResult flow_add_finish(Workspace& work, const FrameValues& values)
 {
-    CoreResult result = check_room(work.library);
+    CoreResult result = flow_add_room(work.library);
     if (!result.ok())
         return result;
     if (!work.pending.picture.open || work.pending.use != PICTURE_FOR_ADD)
-        return result_alert(RESULT_NO_PICTURE, "No picture|is open");
+        return result_of(RESULT_NO_PICTURE, ROLE_PICTURE);
     CutWindow window{};
     result = check_window(work.pending.picture, values, window);
     if (!result.ok())
@@ -238,7 +274,7 @@ CoreResult flow_add_finish(Workspace& work, const FrameValues& values)
     }
 
     store_settings(work.settings, window, frame, values);
-    store_frame(work.library, slot, encoded);
+    store_frame(work.library, slot, std::move(encoded));
     work.library.frame_count = static_cast<int16_t>(slot + 1);
     return result_ok();
 }
@@ -248,9 +284,9 @@ CoreResult flow_add_finish(Workspace& work, const FrameValues& values)
 CoreResult flow_copy_frame(Workspace& work, int frame_number)
 {
     if (library_is_full(work.library))
-        return result_alert(RESULT_LIBRARY_FULL, "Library full:|100 frames");
+        return result_of(RESULT_LIBRARY_FULL, ROLE_LIBRARY);
     if (frame_number < 1 || frame_number > work.library.frame_count)
-        return result_declined("no frame " + std::to_string(frame_number));
+        return result_of(RESULT_DECLINED, ROLE_LIBRARY, frame_number);
 
     // a reference to a reference would show nothing: refer to what it shows
     int target = frame_number - 1;
@@ -263,7 +299,7 @@ CoreResult flow_copy_frame(Workspace& work, int frame_number)
 
     EncodedFrame encoded{};
     make_reference(encoded, target + 1, work.settings.base_y_disp, work.settings.base_x_disp);
-    store_frame(work.library, work.library.frame_count, encoded);
+    store_frame(work.library, work.library.frame_count, std::move(encoded));
     ++work.library.frame_count;
     return result_ok();
 }
@@ -271,19 +307,17 @@ CoreResult flow_copy_frame(Workspace& work, int frame_number)
 CoreResult flow_cut_frame(Workspace& work)
 {
     if (work.library.frame_count <= 0)
-        return result_alert(RESULT_NO_FRAMES, "No frames|to cut");
+        return result_of(RESULT_NO_FRAMES, ROLE_LIBRARY);
     --work.library.frame_count;
     const int slot = work.library.frame_count;
-    work.library.frame_data[slot] = std::vector<uint8_t>();
-    work.library.frame_size[slot] = 0;
-    work.library.frames[slot] = FrameRecord{};
+    store_frame(work.library, slot, EncodedFrame{});
     return result_ok();
 }
 
 CoreResult flow_loop_start(Workspace& work, int frame_number)
 {
     if (frame_number < 1)
-        return result_declined("loop start below 1");
+        return result_of(RESULT_DECLINED, ROLE_LIBRARY, frame_number);
     work.library.loop_start = static_cast<int16_t>(std::min(frame_number, static_cast<int>(INT16_MAX)));
     return result_ok();
 }
@@ -293,11 +327,11 @@ CoreResult flow_loop_start(Workspace& work, int frame_number)
 CoreResult flow_set_cycle_range(Workspace& work, int index, const CycleRange& range)
 {
     if (index < 0 || index >= MAX_CYCLE_RANGES)
-        return result_alert(RESULT_BAD_RANGE, "No such|cycle range");
+        return result_of(RESULT_NO_SUCH_RANGE, ROLE_LIBRARY, index);
     if (range.period == 0)
-        return result_alert(RESULT_BAD_RANGE, "Period must be|1 to 255");
+        return result_of(RESULT_BAD_PERIOD, ROLE_LIBRARY, range.period);
     if (!cycle_range_valid(range, work.library.info.palette_start))
-        return result_alert(RESULT_BAD_RANGE, "Range outside the|library's colours");
+        return result_of(RESULT_RANGE_OUTSIDE, ROLE_LIBRARY);
     work.library.cycle_ranges[index] = range;
     return result_ok();
 }
@@ -305,12 +339,25 @@ CoreResult flow_set_cycle_range(Workspace& work, int index, const CycleRange& ra
 CoreResult flow_cycle_range_off(Workspace& work, int index)
 {
     if (index < 0 || index >= MAX_CYCLE_RANGES)
-        return result_alert(RESULT_BAD_RANGE, "No such|cycle range");
+        return result_of(RESULT_NO_SUCH_RANGE, ROLE_LIBRARY, index);
     work.library.cycle_ranges[index].period = 0;
     return result_ok();
 }
 
 // [SECTION] Reuse and Save
+
+CoreResult flow_recolor(Workspace& work, std::span<const RgbTriple> colors)
+{
+    TileLibrary& library = work.library;
+    const int count = std::min<int>(library.info.color_count, MAX_COLORS);
+    if (static_cast<int>(colors.size()) < count)
+        return result_of(RESULT_TOO_FEW_COLORS, ROLE_NONE, static_cast<int>(colors.size()), count);
+    for (int k = 0; k < count; ++k) {
+        library.library_colors[k] = colors[k];
+        library.working_palette[k] = colors[k];
+    }
+    return result_ok();
+}
 
 CoreResult flow_reuse_library(Workspace& work, const char* path)
 {

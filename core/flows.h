@@ -20,6 +20,7 @@
 // starts inside the new picture, else it offers 0, 0.
 #pragma once
 #include <array>
+#include <span>
 
 #include "core/encode.h"
 #include "core/library.h"
@@ -61,16 +62,35 @@ struct FrameValues {
 // library is not touched; on failure nothing changes.
 CoreResult flow_new_open(Workspace& work, const char* path, FrameValues& offered);
 
+// The same with a picture already loaded (standard input, a GIF's frame K);
+// moved from on success.
+CoreResult flow_new_take(Workspace& work, Picture& loaded, FrameValues& offered);
+
+// New onto a master palette, with a picture already loaded: every pixel takes
+// the nearest of colors (1 to 256), as Add maps a truecolour picture; a
+// palette picture is mapped by the colours it shows, magenta and a GIF's
+// see-through pixels transparent. The library will store all of colors, from
+// hardware colour 256 - their count, the palette start offered. Otherwise as
+// flow_new_take.
+CoreResult flow_new_take_onto(Workspace& work, Picture& loaded, std::span<const RgbTriple> colors,
+                              FrameValues& offered);
+
 // New, second half, with the dialog's values: checks them, then clears the
 // library and stores frame 1 from the picture opened by flow_new_open.
 // RESULT_WINDOW_OUTSIDE, RESULT_FRAME_TOO_WIDE, RESULT_BAD_PALETTE_START,
 // RESULT_NO_PICTURE: nothing changed.
 CoreResult flow_new_finish(Workspace& work, const FrameValues& values);
 
+// Add's first step: RESULT_NO_FRAMES for an empty library, RESULT_LIBRARY_FULL for a full one.
+CoreResult flow_add_room(const TileLibrary& library);
+
 // Add, first half: refuses a full or empty library, opens the picture (its
 // palette ignored) and gives the values the dialog offers: cut_x, cut_y kept,
 // the base picture's size and hot spot, the palette start, method 23.
 CoreResult flow_add_open(Workspace& work, const char* path, FrameValues& offered);
+
+// The same with a picture already loaded; moved from on success.
+CoreResult flow_add_take(Workspace& work, Picture& loaded, FrameValues& offered);
 
 // Add, second half: checks the values, cuts the window from the picture
 // opened by flow_add_open and appends the frame (mapped for method 21, else
@@ -78,9 +98,9 @@ CoreResult flow_add_open(Workspace& work, const char* path, FrameValues& offered
 // windows of one sheet can be added in turn. palette_start is not taken.
 CoreResult flow_add_finish(Workspace& work, const FrameValues& values);
 
-// The number the New/Add picture gets as colour count: index of the first
-// magenta (255, 0, 255) among entries 0..239, else 240, rounded up to even.
-int count_library_colors(const RgbTriple* colors);
+// Columns that the cut window of values reaches in picture but the stored
+// frame leaves out, its width rounded down to a multiple of 4: 0 to 3.
+int cut_columns_left_out(const Picture& picture, const FrameValues& values);
 
 // Copy: appends a reference to frame_number (1..frame_count) with the base
 // hot spot; a copy of a reference refers to the frame that one refers to.
@@ -100,6 +120,11 @@ CoreResult flow_set_cycle_range(Workspace& work, int index, const CycleRange& ra
 
 // Switches cycle range index off (period 0; colours kept).
 CoreResult flow_cycle_range_off(Workspace& work, int index);
+
+// Recolour: the library's colours become the first colors, one for one; the
+// frames keep their indexes. RESULT_TOO_FEW_COLORS when colors holds fewer
+// than the library's colour count.
+CoreResult flow_recolor(Workspace& work, std::span<const RgbTriple> colors);
 
 // Reuse: reads the library at path (validated whole before anything changes).
 CoreResult flow_reuse_library(Workspace& work, const char* path);

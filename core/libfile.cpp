@@ -209,9 +209,8 @@ void find_library_faults(std::span<const uint8_t> bytes, std::vector<LibraryFaul
 
 CoreResult parse_library(std::span<const uint8_t> bytes, const char* name, TileLibrary& staged)
 {
-    const std::string file = alert_file_name(name);
     if (!has_tile_tag(bytes))
-        return result_alert(RESULT_NOT_A_TILE, file + "|not a tile");
+        return result_of_file(RESULT_NOT_A_TILE, ROLE_LIBRARY, name, 0);
     std::vector<LibraryFault> faults;
     FileMap map{};
     bool mapped = map_file(bytes, map, faults);
@@ -220,22 +219,22 @@ CoreResult parse_library(std::span<const uint8_t> bytes, const char* name, TileL
         check_frames(bytes, map, faults);
     }
     for (const LibraryFault& fault : faults)
-        if (fault.fatal)
-            return result_alert(RESULT_BAD_LIBRARY, file + "|damaged library|" + fault.text);
+        if (fault.fatal) {
+            CoreResult result = result_of_file(RESULT_BAD_LIBRARY, ROLE_LIBRARY, name, 0);
+            result.detail = fault.text;
+            return result;
+        }
 
     staged.header = map.header;
     staged.info = map.info;
     staged.frame_count = static_cast<int16_t>(map.frame_count);
-    staged.frames.fill(FrameRecord{});
-    staged.frame_size.fill(0);
-    for (auto& data : staged.frame_data)
-        data.clear();
+    for (int i = 0; i < MAX_FRAMES; ++i)
+        store_frame(staged, i, EncodedFrame{});
     for (int i = 0; i < map.frame_count; ++i) {
         const uint8_t* at = bytes.data() + map.offsets[i];
-        size_t size = map.offsets[i + 1] - map.offsets[i] - RECORD_SIZE;
-        staged.frames[i] = parse_record(at);
-        staged.frame_data[i].assign(at + RECORD_SIZE, at + RECORD_SIZE + size);
-        staged.frame_size[i] = static_cast<int32_t>(size);
+        const size_t size = map.offsets[i + 1] - map.offsets[i] - RECORD_SIZE;
+        store_frame(staged, i,
+                    EncodedFrame{parse_record(at), std::vector<uint8_t>(at + RECORD_SIZE, at + RECORD_SIZE + size)});
     }
     for (int i = 0; i < map.info.color_count; ++i) {
         const uint8_t* at = bytes.data() + map.colors_at + 3 * static_cast<size_t>(i);
@@ -256,10 +255,8 @@ void commit_library(TileLibrary& library, FrameSettings& frame_settings, TileLib
     library.header = staged.header;
     library.info = staged.info;
     library.frame_count = staged.frame_count;
-    library.frames = staged.frames;
-    library.frame_size = staged.frame_size;
     for (int i = 0; i < MAX_FRAMES; ++i)
-        library.frame_data[i] = std::move(staged.frame_data[i]);
+        store_frame(library, i, EncodedFrame{staged.frames[i], std::move(staged.frame_data[i])});
 
     const int palette_start = library.info.palette_start;
     const int color_count = library.info.color_count;
@@ -292,28 +289,12 @@ static CoreResult reuse_bytes(TileLibrary& lib, FrameSettings& settings, std::sp
     return result;
 }
 
-static CoreResult read_refused(const FileRead& read, const char* name)
-{
-    if (read.status == FILE_NOT_READ)
-        return result_alert(RESULT_OPEN_FAILED, "Can't read|" + alert_file_name(name));
-    return result_alert(RESULT_OPEN_FAILED, "Can't open|" + alert_file_name(name), file_read_refusal(read));
-}
-
-CoreResult read_library(TileLibrary& lib, FrameSettings& settings, std::FILE* file, const char* name)
-{
-    std::vector<uint8_t> bytes;
-    const FileRead read = read_file_bytes(file, bytes);
-    if (!read.ok())
-        return read_refused(read, name);
-    return reuse_bytes(lib, settings, bytes, name);
-}
-
 CoreResult load_library_file(TileLibrary& lib, FrameSettings& settings, const char* path)
 {
     std::vector<uint8_t> bytes;
-    const FileRead read = read_file_bytes(path, bytes);
+    const CoreResult read = read_file_as(path, ROLE_LIBRARY, bytes);
     if (!read.ok())
-        return read_refused(read, path);
+        return read;
     return reuse_bytes(lib, settings, bytes, path);
 }
 
@@ -392,29 +373,13 @@ static void apply_layout(TileLibrary& lib, const SavedLayout& layout)
     lib.cycle_ranges = layout.cycle_ranges;
 }
 
-CoreResult write_library(TileLibrary& lib, std::FILE* file, const char* name)
-{
-    std::vector<uint8_t> bytes;
-    SavedLayout layout{};
-    serialize_library(lib, bytes, layout);
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
-    if (!written)
-        return result_alert(RESULT_WRITE_FAILED, "Can't write|" + alert_file_name(name));
-    apply_layout(lib, layout);
-    return result_ok();
-}
-
 CoreResult save_library_file(TileLibrary& lib, const char* path)
 {
-    const std::string name = alert_file_name(path);
     std::vector<uint8_t> bytes;
     SavedLayout layout{};
     serialize_library(lib, bytes, layout);
-    const FileWrite written = write_file_replacing(path, bytes);
-    if (written.status == FILE_NOT_CREATED)
-        return result_alert(RESULT_CREATE_FAILED, "Can't create|" + name, written.detail);
-    if (!written.ok())
-        return result_alert(RESULT_WRITE_FAILED, "Can't write|" + name);
-    apply_layout(lib, layout);
-    return result_ok();
+    const CoreResult written = write_file_as(path, ROLE_LIBRARY, bytes);
+    if (written.ok())
+        apply_layout(lib, layout);
+    return written;
 }

@@ -4,7 +4,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,11 +33,6 @@ CoreResult parse_library(std::span<const uint8_t> bytes, const char* name, TileL
 // and draws frame 0, swatches and marks.
 void commit_library(TileLibrary& lib, FrameSettings& settings, TileLibrary& staged);
 
-// Reuse's body on an open file: reads it whole (a regular file of at most
-// MAX_READ_BYTES), parses, commits into lib and settings on success; on
-// failure neither changes.
-CoreResult read_library(TileLibrary& lib, FrameSettings& settings, std::FILE* file, const char* name);
-
 // What saving completes: header, info and the packed range table.
 struct SavedLayout {
     LibraryHeader header;                                   // entry_count, file_size, info_offset filled in
@@ -50,17 +44,14 @@ struct SavedLayout {
 // lib itself is unchanged.
 void serialize_library(const TileLibrary& lib, std::vector<uint8_t>& bytes, SavedLayout& layout);
 
-// Writes lib to a file open for binary writing; on success lib takes the
-// completed header, info and packed ranges.
-// RESULT_WRITE_FAILED (naming name) when a write fails; lib unchanged.
-CoreResult write_library(TileLibrary& lib, std::FILE* file, const char* name);
-
 // Save: writes lib to path with write_file_replacing; on success lib takes the
 // completed header, info and packed ranges. RESULT_CREATE_FAILED (also for a
 // write-protected file or a block device) or RESULT_WRITE_FAILED leave the old
 // file and lib untouched.
 CoreResult save_library_file(TileLibrary& lib, const char* path);
 
-// Reuse: reads path as read_library does. RESULT_OPEN_FAILED names the file
-// (the reason adds "not a file" or "larger than 256 MiB" for a refused one).
+// Reuse: reads path whole (a regular file of at most MAX_READ_BYTES), parses,
+// commits into lib and settings on success; on failure neither changes.
+// RESULT_OPEN_FAILED names the file (the reason adds "not a file" or "larger
+// than 256 MiB" for a refused one).
 CoreResult load_library_file(TileLibrary& lib, FrameSettings& settings, const char* path);

@@ -1,4 +1,4 @@
-// The library, the frame settings, clearing, and the result texts.
+// The library, the frame settings, clearing, and the results.
 #include "core/library.h"
 
 void clear_library(TileLibrary& lib, FrameSettings& settings)
@@ -16,6 +16,14 @@ void clear_library(TileLibrary& lib, FrameSettings& settings)
     settings.base_pixels.shrink_to_fit();
 }
 
+void store_frame(TileLibrary& lib, int slot, EncodedFrame frame)
+{
+    if (slot < 0 || slot >= MAX_FRAMES)
+        return;
+    lib.frames[slot] = frame.record;
+    lib.frame_data[slot] = std::move(frame.data);
+}
+
 bool library_is_full(const TileLibrary& lib)
 {
     return lib.frame_count >= MAX_FRAMES;
@@ -30,36 +38,24 @@ bool cycle_range_valid(const CycleRange& range, int palette_start)
 
 CoreResult result_ok()
 {
-    return CoreResult{RESULT_OK, "", ""};
+    return CoreResult{};
 }
 
-CoreResult result_alert(ResultCode code, const std::string& text, const std::string& detail)
+CoreResult result_of(ResultCode code, ResultRole role, int value, int second_value)
 {
-    CoreResult result{code, "[0][" + text + "][OK]", text};
-    for (char& c : result.reason)
-        if (c == '|')
-            c = ' ';
-    if (!detail.empty())
-        result.reason += " (" + detail + ")";
+    CoreResult result;
+    result.code = code;
+    result.role = role;
+    result.value = value;
+    result.second_value = second_value;
     return result;
 }
 
-CoreResult result_declined(const std::string& reason)
+CoreResult result_of_file(ResultCode code, ResultRole role, const char* path, int error, FileRefusal refusal)
 {
-    return CoreResult{RESULT_DECLINED, "", reason};
-}
-
-std::string alert_file_name(const char* path)
-{
-    std::string name = path ? path : "";
-    size_t slash = name.find_last_of('/');
-    if (slash != std::string::npos)
-        name = name.substr(slash + 1);
-    // '|' and ']' would break the alert string apart
-    for (char& c : name)
-        if (c == '|' || c == ']' || c == '[')
-            c = '_';
-    if (name.size() > 32)
-        name.resize(32);
-    return name;
+    CoreResult result = result_of(code, role);
+    result.path = path ? path : "";
+    result.error = error;
+    result.refusal = refusal;
+    return result;
 }

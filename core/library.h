@@ -71,13 +71,18 @@ static_assert(sizeof(CycleRange) == 4);
 
 // [SECTION] The library and the editor-wide settings
 
+// What an encoder produces for one library slot (or the file reader reads).
+struct EncodedFrame {
+    FrameRecord record;         // the slot's record
+    std::vector<uint8_t> data;  // the slot's bytes, owned until stored into the library
+};
+
 // A value-initialised library is the start-up state: no frames, no colours,
 // the header holding only its two tags, loop_start 0.
 struct TileLibrary {
     int16_t frame_count = 0;                                    // 0..MAX_FRAMES
     std::array<FrameRecord, MAX_FRAMES> frames{};               // record of frame i at index i
     std::array<std::vector<uint8_t>, MAX_FRAMES> frame_data{};  // encoded bytes, owned by the library
-    std::array<int32_t, MAX_FRAMES> frame_size{};               // always frame_data[i].size()
     LibraryHeader header{{'H', 'L', 'I', 'B'}, 0, 0, 0, {'T', 'I', 'L', 'E'}, 0};  // template the writer completes
     LibraryInfo info{};                                                            // flags, palette start, counts
     std::array<RgbTriple, MAX_COLORS> library_colors{};                            // the picture's colours, 8-bit
@@ -108,6 +113,11 @@ struct FrameSettings {
 // restarts its preview itself.
 void clear_library(TileLibrary& lib, FrameSettings& settings);
 
+// Stores frame into slot (0..MAX_FRAMES - 1) of lib, record and bytes
+// together; an empty EncodedFrame empties the slot. frame_count is left to
+// the caller. A slot outside the library is not touched.
+void store_frame(TileLibrary& lib, int slot, EncodedFrame frame);
+
 // True when all MAX_FRAMES slots are used (Add and Copy refuse then).
 bool library_is_full(const TileLibrary& lib);
 
@@ -116,45 +126,81 @@ bool cycle_range_valid(const CycleRange& range, int palette_start);
 
 // [SECTION] Results
 
+// What a core operation did, as facts: the editor turns a refusal into its
+// alert and tlbtool into its one line, each in one place.
 enum ResultCode {
     RESULT_OK = 0,
-    RESULT_DECLINED,            // nothing done, no alert (Copy 0, Loop start < 1)
-    RESULT_OPEN_FAILED,         // file cannot be opened
-    RESULT_CREATE_FAILED,       // file cannot be created
-    RESULT_WRITE_FAILED,        // writing or replacing the file failed
-    RESULT_UNSUPPORTED_FORMAT,  // neither PNG nor PCX
-    RESULT_PNG_ERROR,           // libpng reported an error
-    RESULT_TOO_MANY_COLORS,     // New: a truecolour picture with more than 240 colours
+    RESULT_DECLINED,            // nothing done, no alert (Copy 0: value the number; Loop start < 1; a closed window)
+    RESULT_OPEN_FAILED,         // path could not be opened (error), or was refused unread (refusal)
+    RESULT_READ_FAILED,         // reading path failed (error)
+    RESULT_CREATE_FAILED,       // nothing written to path: error, or refusal (write-protected, not a file)
+    RESULT_WRITE_FAILED,        // writing or replacing path failed (error); the old file is untouched
+    RESULT_LIBRARY_BUSY,        // another writer kept the library at path locked for value ms
+    RESULT_UNSUPPORTED_FORMAT,  // neither PNG, PCX nor GIF
+    RESULT_PNG_ERROR,           // libpng reported an error, or the sizes claimed are more than the file holds: detail
+    RESULT_PNG_NO_MEMORY,       // libpng could not start for want of memory
+    RESULT_TOO_MANY_COLORS,     // New: a truecolour picture with value (more than 240) colours
     RESULT_NO_COLORS,           // Add: a truecolour picture, and the library has no colours to map it onto
     RESULT_PCX_PLANES,          // PCX with more than one colour plane
     RESULT_PCX_DAMAGED,         // PCX header with impossible sizes
-    RESULT_PCX_TRUNCATED,       // PCX ends inside its pixels or palette
-    RESULT_PICTURE_TOO_LARGE,   // picture beyond 32767 pixels a side or 64 Mi pixels
-    RESULT_NOT_A_TILE,          // bytes 12-15 are not "TILE"
-    RESULT_BAD_LIBRARY,         // breaks the data model; detail says how
+    RESULT_PCX_TRUNCATED,       // PCX ends inside its pixels (detail: the sizes it claims, when they tell)
+    RESULT_PCX_NO_PALETTE,      // New: a PCX too short to hold its 256-colour palette
+    RESULT_PICTURE_TOO_LARGE,   // picture (or its frame value, when not 0) beyond 32767 pixels a side or 64 Mi
+    RESULT_GIF_ERROR,           // GIF that giflib or its sizes show damaged; detail says how
+    RESULT_NO_SUCH_FRAME,       // frame value asked of a picture of second_value frames
+    RESULT_NOT_A_TILE,          // bytes 12-15 of path are not "TILE"
+    RESULT_BAD_LIBRARY,         // path breaks the data model; detail holds the first fatal fault
     RESULT_LIBRARY_FULL,        // 100 frames already
-    RESULT_NO_FRAMES,           // Add or Cut on an empty library
+    RESULT_NO_LIBRARY,          // Add on an empty library
+    RESULT_NO_FRAMES,           // Cut on an empty library
     RESULT_FRAME_TOO_WIDE,      // cut width over 1020 pixels
-    RESULT_WINDOW_OUTSIDE,      // cut window starts outside the picture or is empty
-    RESULT_BAD_PALETTE_START,   // palette_start + colours beyond 256
-    RESULT_BAD_RANGE,           // cycle range outside palette_start..255 or bad slot/period
+    RESULT_WINDOW_OUTSIDE,      // cut window starts outside the picture
+    RESULT_WINDOW_EMPTY,        // typed width value or height second_value is 0 or less
+    RESULT_PICTURE_NARROW,      // the picture is value (less than 4) pixels wide
+    RESULT_WINDOW_NARROW,       // the window clipped to the picture is narrower than 4 pixels
+    RESULT_BAD_PALETTE_START,   // palette_start + value colours beyond 256
+    RESULT_NO_SUCH_RANGE,       // a range slot outside A to L
+    RESULT_BAD_PERIOD,          // a period outside 1 to 255
+    RESULT_RANGE_OUTSIDE,       // a range outside palette_start..255
     RESULT_NO_PICTURE,          // a window read with no picture open
     RESULT_BAD_VALUE,           // a hot spot or method beyond signed 16 bits
+    RESULT_TOO_FEW_COLORS,      // Recolour: value colours given where the library holds second_value
+};
+
+// Which file a result concerns.
+enum ResultRole {
+    ROLE_NONE = 0,
+    ROLE_PICTURE,  // the picture being opened or cut
+    ROLE_LIBRARY,  // the library being read, changed or written
+    ROLE_OUTPUT,   // a file written from the library (an exported picture, an animation)
+};
+
+// Why a file was refused without a failing call.
+enum FileRefusal {
+    REFUSED_NONE = 0,
+    REFUSED_NOT_A_FILE,       // a directory, device, pipe or socket
+    REFUSED_TOO_LARGE,        // longer than MAX_READ_BYTES
+    REFUSED_WRITE_PROTECTED,  // a file without write permission is not replaced
 };
 
 struct CoreResult {
-    ResultCode code;     // RESULT_OK on success
-    std::string alert;   // full alert string "[0][line|line][OK]"; empty for OK and RESULT_DECLINED
-    std::string reason;  // one plain line for tlbtool, made from the alert's lines
+    ResultCode code = RESULT_OK;
+    ResultRole role = ROLE_NONE;         // the file it concerns
+    std::string path;                    // that file as the caller named it; empty when not known
+    int error = 0;                       // errno of the call that failed; 0 when none did
+    FileRefusal refusal = REFUSED_NONE;  // why a file was refused unread or unwritten
+    int value = 0, second_value = 0;     // the numbers the code speaks of
+    // how a file is damaged: the library's first fatal fault, libpng's or giflib's message, the sizes a picture claims
+    std::string detail;
     bool ok() const
     {
         return code == RESULT_OK;
     }
 };
 
-CoreResult result_ok();  // RESULT_OK, no texts
-// Builds a refusal: alert "[0][" + text + "][OK]", reason = text with '|' read as
-// a space, plus " (" detail ")" when detail is not empty.
-CoreResult result_alert(ResultCode code, const std::string& text, const std::string& detail = "");
-CoreResult result_declined(const std::string& reason);  // RESULT_DECLINED: no alert, reason only
-std::string alert_file_name(const char* path);          // the path's last part, cut to 32 characters
+CoreResult result_ok();  // RESULT_OK
+// A refusal concerning role's file, with the numbers its code speaks of.
+CoreResult result_of(ResultCode code, ResultRole role, int value = 0, int second_value = 0);
+// A file that failed: code, role, path, errno and the refusal.
+CoreResult result_of_file(ResultCode code, ResultRole role, const char* path, int error,
+                          FileRefusal refusal = REFUSED_NONE);

@@ -1,6 +1,7 @@
-// Picture import: PNG through libpng, PCX by our own run-length decoder. A
-// picture is decoded whole when it is opened, so every fault is found before
-// a command changes anything.
+// Picture import: PNG through libpng, PCX by our own run-length decoder, GIF
+// through giflib. A picture is decoded whole when it is opened, so every fault
+// is found before a command changes anything, and nothing is given room for
+// more pixels than its file can hold.
 #include "core/picture.h"
 
 #include <png.h>
@@ -19,15 +20,32 @@ static const uint8_t pcx_signature[4] = {0x0A, 0x05, 0x01, 0x08};
 
 constexpr size_t PCX_HEADER_SIZE = 128;
 constexpr size_t PCX_PALETTE_SIZE = 768;
+constexpr int PCX_LONGEST_RUN = 63;      // a run byte counts 0 to 63 pixels
+constexpr int64_t DEFLATE_RATIO = 1032;  // the most bytes a byte of deflate stream gives
 
 static CoreResult too_large()
 {
-    return result_alert(RESULT_PICTURE_TOO_LARGE, "Picture too|large");
+    return result_of(RESULT_PICTURE_TOO_LARGE, ROLE_PICTURE);
 }
 
 static bool size_allowed(long width, long height)
 {
     return width <= MAX_PICTURE_SIDE && height <= MAX_PICTURE_SIDE && width * height <= MAX_PICTURE_PIXELS;
+}
+
+// "claims W x H pixels, more than its N bytes can hold"
+static std::string claim_detail(int64_t width, int64_t height, size_t file_size)
+{
+    return "claims " + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than its " +
+           std::to_string(file_size) + " bytes can hold";
+}
+
+// A refusal of a damaged picture, detail saying how.
+static CoreResult damaged_picture(ResultCode code, std::string detail)
+{
+    CoreResult result = result_of(code, ROLE_PICTURE);
+    result.detail = std::move(detail);
+    return result;
 }
 
 // [SECTION] PNG
@@ -61,6 +79,34 @@ struct PngHeader {
     png_uint_32 width, height;
     int bit_depth, color_type, interlace;
 };
+
+// Ancillary chunks the import has no use for: libpng skips them unread
+// instead of allocating what their lengths claim.
+static const png_byte unused_chunks[] = {'b', 'K', 'G', 'D', '\0', 'c', 'H', 'R', 'M', '\0', 'e', 'X', 'I', 'f', '\0',
+                                         'g', 'A', 'M', 'A', '\0', 'h', 'I', 'S', 'T', '\0', 'i', 'C', 'C', 'P', '\0',
+                                         'i', 'T', 'X', 't', '\0', 'o', 'F', 'F', 's', '\0', 'p', 'C', 'A', 'L', '\0',
+                                         'p', 'H', 'Y', 's', '\0', 's', 'B', 'I', 'T', '\0', 's', 'C', 'A', 'L', '\0',
+                                         's', 'P', 'L', 'T', '\0', 's', 'R', 'G', 'B', '\0', 't', 'E', 'X', 't', '\0',
+                                         't', 'I', 'M', 'E', '\0', 'z', 'T', 'X', 't', '\0'};
+
+// No chunk can be longer than the file, and no picture wider or higher than
+// the import takes.
+static void limit_png(png_structp png, size_t file_size)
+{
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, unused_chunks, sizeof unused_chunks / 5);
+    png_set_chunk_malloc_max(png, std::max<size_t>(file_size, 1024));
+    png_set_user_limits(png, MAX_PICTURE_SIDE, MAX_PICTURE_SIDE);
+}
+
+// The filtered rows libpng must inflate, against what the file's deflate
+// streams can give at most.
+static bool png_fits_file(png_structp png, png_infop info, const PngHeader& header, size_t file_size)
+{
+    const int64_t row_bytes = static_cast<int64_t>(png_get_rowbytes(png, info));
+    const int64_t needed = (row_bytes + 1) * static_cast<int64_t>(header.height);
+    return needed <= DEFLATE_RATIO * static_cast<int64_t>(file_size);
+}
 
 // Steps under the error trap hold no C++ objects, so the jump skips no destructor.
 static bool png_read_header(png_structp png, png_infop info, PngHeader* header)
@@ -122,22 +168,27 @@ static CoreResult load_png(std::span<const uint8_t> bytes, Picture& picture)
     PngSource source{bytes.data(), bytes.size(), 0, ""};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, png_fail, png_warn);
     if (!png)
-        return result_alert(RESULT_PNG_ERROR, "Setjmp?", "out of memory");
+        return result_of(RESULT_PNG_NO_MEMORY, ROLE_PICTURE);
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        return result_alert(RESULT_PNG_ERROR, "Setjmp?", "out of memory");
+        return result_of(RESULT_PNG_NO_MEMORY, ROLE_PICTURE);
     }
     png_set_read_fn(png, &source, png_read_memory);
+    limit_png(png, bytes.size());
 
     PngHeader header{};
     if (!png_read_header(png, info, &header)) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return result_alert(RESULT_PNG_ERROR, "Setjmp?", std::string("libpng: ") + source.message);
+        return damaged_picture(RESULT_PNG_ERROR, std::string("libpng: ") + source.message);
     }
     if (!size_allowed(static_cast<long>(header.width), static_cast<long>(header.height))) {
         png_destroy_read_struct(&png, &info, nullptr);
         return too_large();
+    }
+    if (!png_fits_file(png, info, header, bytes.size())) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return damaged_picture(RESULT_PNG_ERROR, claim_detail(header.width, header.height, bytes.size()));
     }
 
     Picture decoded{};
@@ -145,7 +196,7 @@ static CoreResult load_png(std::span<const uint8_t> bytes, Picture& picture)
     decoded.height = static_cast<int16_t>(header.height);
     decoded.is_png = true;
     if (header.color_type != PNG_COLOR_TYPE_PALETTE) {
-        decoded.truecolour = true;
+        decoded.truecolor = true;
         decoded.rgba.assign(4 * static_cast<size_t>(header.width) * static_cast<size_t>(header.height), 0);
         std::vector<png_bytep> rows(header.height);
         for (png_uint_32 y = 0; y < header.height; ++y)
@@ -153,7 +204,7 @@ static CoreResult load_png(std::span<const uint8_t> bytes, Picture& picture)
         bool read = png_read_samples(png, info, rows.data());
         png_destroy_read_struct(&png, &info, nullptr);
         if (!read)
-            return result_alert(RESULT_PNG_ERROR, "Setjmp?", std::string("libpng: ") + source.message);
+            return damaged_picture(RESULT_PNG_ERROR, std::string("libpng: ") + source.message);
         settle_alpha(decoded.rgba);
         decoded.open = true;
         picture = std::move(decoded);
@@ -173,7 +224,7 @@ static CoreResult load_png(std::span<const uint8_t> bytes, Picture& picture)
     bool read = png_read_pixels(png, info, rows.data());
     png_destroy_read_struct(&png, &info, nullptr);
     if (!read)
-        return result_alert(RESULT_PNG_ERROR, "Setjmp?", std::string("libpng: ") + source.message);
+        return damaged_picture(RESULT_PNG_ERROR, std::string("libpng: ") + source.message);
     decoded.open = true;
     picture = std::move(decoded);
     return result_ok();
@@ -206,20 +257,24 @@ static bool pcx_decode_row(std::span<const uint8_t> data, size_t& position, uint
 static CoreResult load_pcx(std::span<const uint8_t> bytes, Picture& picture)
 {
     if (bytes.size() < PCX_HEADER_SIZE)
-        return result_alert(RESULT_PCX_TRUNCATED, "PCX picture|ends too early");
+        return result_of(RESULT_PCX_TRUNCATED, ROLE_PICTURE);
     const uint8_t* header = bytes.data();
     long xmin = read_u16le(header + 4), ymin = read_u16le(header + 6);
     long xmax = read_u16le(header + 8), ymax = read_u16le(header + 10);
     int planes = header[65];
     int bytes_per_line = read_u16le(header + 66);
     if (planes > 1)
-        return result_alert(RESULT_PCX_PLANES, "PCX with more than|one colour plane");
+        return result_of(RESULT_PCX_PLANES, ROLE_PICTURE);
     long width = xmax - xmin + 1, height = ymax - ymin + 1;
     // a plane count of 0 is read as one plane: rows are BytesPerLine bytes either way
     if (width < 1 || height < 1 || bytes_per_line < width)
-        return result_alert(RESULT_PCX_DAMAGED, "Damaged|PCX header");
+        return result_of(RESULT_PCX_DAMAGED, ROLE_PICTURE);
     if (!size_allowed(width, height))
         return too_large();
+    // a row takes at least a run (two bytes) for each 63 pixels, and one or two bytes for the rest
+    const int64_t row_least = 2 * (bytes_per_line / PCX_LONGEST_RUN) + std::min(bytes_per_line % PCX_LONGEST_RUN, 2);
+    if (static_cast<int64_t>(PCX_HEADER_SIZE) + row_least * height > static_cast<int64_t>(bytes.size()))
+        return damaged_picture(RESULT_PCX_TRUNCATED, claim_detail(width, height, bytes.size()));
 
     Picture decoded{};
     decoded.width = static_cast<int16_t>(width);
@@ -230,7 +285,7 @@ static CoreResult load_pcx(std::span<const uint8_t> bytes, Picture& picture)
     size_t position = PCX_HEADER_SIZE;
     for (long y = 0; y < height; ++y) {
         if (!pcx_decode_row(bytes, position, row.data(), bytes_per_line))
-            return result_alert(RESULT_PCX_TRUNCATED, "PCX picture|ends too early");
+            return result_of(RESULT_PCX_TRUNCATED, ROLE_PICTURE);
         std::memcpy(decoded.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width), row.data(),
                     static_cast<size_t>(width));
     }
@@ -273,32 +328,67 @@ static void index_pixels(Picture& picture, uint8_t blank, IndexOf index_of)
     picture.blank = blank;
 }
 
+// The distinct colours of pictures, counted with a bit for each of the 2^24
+// colours (2 MiB, however many there are), the first of them kept in order.
+struct ColorGathering {
+    std::vector<uint64_t> seen = std::vector<uint64_t>((size_t{1} << 24) / 64);  // a bit per colour key
+    std::vector<uint32_t> order;  // the first MAX_OWN_COLORS + 1 distinct colours, as they first appear
+    int distinct = 0;             // all distinct colours
+};
+
+static void gather_color(ColorGathering& gathering, uint32_t key)
+{
+    uint64_t& word = gathering.seen[key >> 6];
+    const uint64_t bit = uint64_t{1} << (key & 63);
+    if (word & bit)
+        return;
+    word |= bit;
+    ++gathering.distinct;
+    if (gathering.order.size() <= static_cast<size_t>(MAX_OWN_COLORS))
+        gathering.order.push_back(key);
+}
+
+static CoreResult too_many_colors(int distinct)
+{
+    return result_of(RESULT_TOO_MANY_COLORS, ROLE_PICTURE, distinct);
+}
+
+// Each opaque colour's index in the order gathered.
+static std::unordered_map<uint32_t, uint8_t> index_of_colors(const ColorGathering& gathering)
+{
+    std::unordered_map<uint32_t, uint8_t> index;
+    for (size_t k = 0; k < gathering.order.size(); ++k)
+        index.emplace(gathering.order[k], static_cast<uint8_t>(k));
+    return index;
+}
+
+// The gathered colours as a palette: those colours, then magenta.
+static void set_own_colors(Picture& picture, const std::vector<uint32_t>& order)
+{
+    picture.colors.fill(RgbTriple{});
+    for (size_t k = 0; k < order.size(); ++k)
+        picture.colors[k] = color_of(order[k]);
+    picture.colors[order.size()] = MAGENTA;
+    picture.has_palette = true;
+}
+
 CoreResult index_own_colors(Picture& picture)
 {
-    if (!picture.truecolour || !picture.pixels.empty())
+    if (!picture.truecolor || !picture.pixels.empty())
         return result_ok();
     // distinct opaque colours in the order they first appear
-    std::unordered_map<uint32_t, int> first_seen;
-    std::vector<uint32_t> order;
-    for (size_t at = 0; at < picture.rgba.size(); at += 4) {
-        if (picture.rgba[at + 3] == 0)
-            continue;
-        const uint32_t key = color_key(&picture.rgba[at]);
-        if (first_seen.emplace(key, static_cast<int>(order.size())).second)
-            order.push_back(key);
-    }
-    const int distinct = static_cast<int>(order.size());
+    ColorGathering gathering;
+    for (size_t at = 0; at < picture.rgba.size(); at += 4)
+        if (picture.rgba[at + 3] != 0)
+            gather_color(gathering, color_key(&picture.rgba[at]));
+    const int distinct = gathering.distinct;
     if (distinct > MAX_OWN_COLORS)
-        return result_alert(RESULT_TOO_MANY_COLORS, "Too many colours|(" + std::to_string(distinct) + ", at most " +
-                                                        std::to_string(MAX_OWN_COLORS) + ")");
-    picture.colors.fill(RgbTriple{});
-    for (int k = 0; k < distinct; ++k)
-        picture.colors[k] = color_of(order[k]);
-    picture.colors[distinct] = MAGENTA;
-    picture.has_palette = true;
+        return too_many_colors(distinct);
+    set_own_colors(picture, gathering.order);
     // n, the library's colour count, is what the palette start maps to 0
     const uint8_t blank = static_cast<uint8_t>(distinct + (distinct & 1));
-    index_pixels(picture, blank, [&](uint32_t key) { return static_cast<uint8_t>(first_seen[key]); });
+    const std::unordered_map<uint32_t, uint8_t> index = index_of_colors(gathering);
+    index_pixels(picture, blank, [&](uint32_t key) { return index.at(key); });
     return result_ok();
 }
 
@@ -330,39 +420,311 @@ static int nearest_color(std::span<const RgbTriple> colors, uint32_t key)
 
 CoreResult index_onto_colors(Picture& picture, std::span<const RgbTriple> colors, int palette_start)
 {
-    if (!picture.truecolour || !picture.pixels.empty())
+    if (!picture.truecolor || !picture.pixels.empty())
         return result_ok();
     if (std::all_of(colors.begin(), colors.end(), [](const RgbTriple& c) { return same_color(c, MAGENTA); }))
-        return result_alert(RESULT_NO_COLORS, "No library colours|to map the picture on");
-    std::unordered_map<uint32_t, uint8_t> nearest;
+        return result_of(RESULT_NO_COLORS, ROLE_LIBRARY);
+    // the last colours looked up, by a hash of their key: bounded however many colours there are
+    constexpr size_t CACHE_SIZE = size_t{1} << 16;
+    std::vector<uint32_t> cached_key(CACHE_SIZE, 0xFFFFFFFF);
+    std::vector<uint8_t> cached_index(CACHE_SIZE, 0);
     const uint8_t blank = static_cast<uint8_t>((256 - palette_start) & 0xFF);
     index_pixels(picture, blank, [&](uint32_t key) {
-        auto found = nearest.find(key);
-        if (found == nearest.end())
-            found = nearest.emplace(key, static_cast<uint8_t>(nearest_color(colors, key))).first;
-        return found->second;
+        const size_t slot = (key * 2654435761u) >> 16 & (CACHE_SIZE - 1);
+        if (cached_key[slot] != key) {
+            cached_key[slot] = key;
+            cached_index[slot] = static_cast<uint8_t>(nearest_color(colors, key));
+        }
+        return cached_index[slot];
     });
     return result_ok();
 }
 
-// [SECTION] Opening
+// [SECTION] GIF
 
-CoreResult load_picture_bytes(std::span<const uint8_t> bytes, Picture& picture)
+static uint32_t cell_key(uint32_t cell)
 {
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), png_signature, 4) == 0)
-        return load_png(bytes, picture);
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), pcx_signature, 4) == 0)
-        return load_pcx(bytes, picture);
-    return result_alert(RESULT_UNSUPPORTED_FORMAT, "Unsupported|format");
+    return cell & 0xFFFFFF;
 }
 
-CoreResult load_picture(const char* path, Picture& picture)
+static bool cell_is_magenta(uint32_t cell)
+{
+    return cell_key(cell) == (uint32_t{MAGENTA.red} << 16 | uint32_t{MAGENTA.green} << 8 | MAGENTA.blue);
+}
+
+static bool cell_is_see_through(uint32_t cell, bool indexes)
+{
+    return cell == GIF_CLEAR || (!indexes && cell_is_magenta(cell));
+}
+
+// Marks the see-through cells in picture.clear; none leaves it empty.
+static void mark_clear(const GifReader& gif, bool indexes, Picture& picture)
+{
+    picture.clear.assign(gif.canvas.size(), 0);
+    bool any = false;
+    for (size_t i = 0; i < gif.canvas.size(); ++i)
+        if (cell_is_see_through(gif.canvas[i], indexes)) {
+            picture.clear[i] = 1;
+            any = true;
+        }
+    if (!any)
+        picture.clear = std::vector<uint8_t>();
+}
+
+// Frames that share the picture's colour map: its indexes, like a palette PNG.
+static void gif_palette_frame(const GifReader& gif, Picture& picture)
+{
+    picture.pixels.resize(gif.canvas.size());
+    for (size_t i = 0; i < gif.canvas.size(); ++i)
+        picture.pixels[i] = static_cast<uint8_t>(gif.canvas[i] & 0xFF);
+    mark_clear(gif, true, picture);
+    for (size_t k = 0; k < gif.palette.size() && k < static_cast<size_t>(MAX_COLORS); ++k)
+        picture.colors[k] = RgbTriple{gif.palette[k].red, gif.palette[k].green, gif.palette[k].blue};
+    picture.has_palette = true;
+}
+
+// Frames with colour maps of their own: their colours, like a truecolour PNG.
+static void gif_truecolor_frame(const GifReader& gif, Picture& picture)
+{
+    picture.truecolor = true;
+    picture.rgba.resize(4 * gif.canvas.size());
+    for (size_t i = 0; i < gif.canvas.size(); ++i) {
+        const uint32_t cell = gif.canvas[i];
+        picture.rgba[4 * i] = static_cast<uint8_t>(cell >> 16);
+        picture.rgba[4 * i + 1] = static_cast<uint8_t>(cell >> 8);
+        picture.rgba[4 * i + 2] = static_cast<uint8_t>(cell);
+        picture.rgba[4 * i + 3] = cell == GIF_CLEAR ? 0 : 255;
+    }
+    settle_alpha(picture.rgba);
+}
+
+// The same as indexes into the colours of every frame.
+static void gif_shared_frame(const GifReader& gif, const std::vector<uint32_t>& order, Picture& picture)
+{
+    std::unordered_map<uint32_t, uint8_t> index;
+    for (size_t k = 0; k < order.size(); ++k)
+        index.emplace(order[k], static_cast<uint8_t>(k));
+    picture.pixels.assign(gif.canvas.size(), 0);
+    for (size_t i = 0; i < gif.canvas.size(); ++i) {
+        const auto found = index.find(cell_key(gif.canvas[i]));
+        if (!cell_is_see_through(gif.canvas[i], false) && found != index.end())
+            picture.pixels[i] = found->second;
+    }
+    mark_clear(gif, false, picture);
+    set_own_colors(picture, order);
+}
+
+// The opaque colours of every composed frame, in the order they first appear.
+static CoreResult gather_gif_colors(std::span<const uint8_t> bytes, std::vector<uint32_t>& order)
+{
+    GifReader gif;
+    CoreResult result = gif_open(bytes, MAX_PICTURE_SIDE, MAX_PICTURE_PIXELS, gif);
+    ColorGathering gathering;
+    while (result.ok() && gif.frames_read < gif.frame_count) {
+        result = gif_next_frame(gif);
+        for (size_t i = 0; result.ok() && i < gif.canvas.size(); ++i)
+            if (!cell_is_see_through(gif.canvas[i], false))
+                gather_color(gathering, cell_key(gif.canvas[i]));
+    }
+    if (!result.ok())
+        return result;
+    if (gathering.distinct > MAX_OWN_COLORS)
+        return too_many_colors(gathering.distinct);
+    order = gathering.order;
+    return result_ok();
+}
+
+static CoreResult next_gif_frame(PictureFrames& frames, Picture& picture)
+{
+    CoreResult result = gif_next_frame(frames.gif);
+    if (!result.ok())
+        return result;
+    Picture decoded{};
+    decoded.width = static_cast<int16_t>(frames.gif.width);
+    decoded.height = static_cast<int16_t>(frames.gif.height);
+    decoded.is_gif = true;
+    if (frames.gif.one_palette)
+        gif_palette_frame(frames.gif, decoded);
+    else if (frames.shared_colors)
+        gif_shared_frame(frames.gif, frames.colors, decoded);
+    else
+        gif_truecolor_frame(frames.gif, decoded);
+    decoded.open = true;
+    picture = std::move(decoded);
+    return result_ok();
+}
+
+void palette_to_truecolor(Picture& picture)
+{
+    if (picture.truecolor)
+        return;
+    const bool marked = picture.clear.size() == picture.pixels.size();
+    picture.rgba.assign(picture.pixels.size() * 4, 0);
+    for (size_t i = 0; i < picture.pixels.size(); ++i) {
+        const RgbTriple& color = picture.colors[picture.pixels[i]];
+        uint8_t* sample = &picture.rgba[4 * i];
+        sample[0] = color.red;
+        sample[1] = color.green;
+        sample[2] = color.blue;
+        sample[3] = same_color(color, MAGENTA) || (marked && picture.clear[i] != 0) ? 0 : 255;
+    }
+    picture.pixels = std::vector<uint8_t>();
+    picture.clear = std::vector<uint8_t>();
+    picture.truecolor = true;
+}
+
+// [SECTION] Opening
+
+static bool has_signature(std::span<const uint8_t> bytes, const uint8_t* signature)
+{
+    return bytes.size() >= 4 && std::memcmp(bytes.data(), signature, 4) == 0;
+}
+
+CoreResult open_picture_frames(std::span<const uint8_t> bytes, bool shared_colors, PictureFrames& frames)
+{
+    gif_close(frames.gif);
+    frames.bytes = bytes;
+    frames.count = 0;
+    frames.next = 1;
+    frames.shared_colors = false;
+    frames.colors.clear();
+    if (has_signature(bytes, png_signature) || has_signature(bytes, pcx_signature)) {
+        frames.count = 1;
+        return result_ok();
+    }
+    if (!is_gif(bytes))
+        return result_of(RESULT_UNSUPPORTED_FORMAT, ROLE_PICTURE);
+    CoreResult result = gif_open(bytes, MAX_PICTURE_SIDE, MAX_PICTURE_PIXELS, frames.gif);
+    if (!result.ok())
+        return result;
+    if (shared_colors && !frames.gif.one_palette) {
+        result = gather_gif_colors(bytes, frames.colors);
+        if (!result.ok())
+            return result;
+        frames.shared_colors = true;
+    }
+    frames.count = frames.gif.frame_count;
+    return result_ok();
+}
+
+static CoreResult no_such_frame(int frame, int count)
+{
+    return result_of(RESULT_NO_SUCH_FRAME, ROLE_PICTURE, frame, count);
+}
+
+CoreResult next_picture_frame(PictureFrames& frames, Picture& picture)
+{
+    if (frames.next > frames.count)
+        return no_such_frame(frames.next, frames.count);
+    CoreResult result;
+    if (is_gif(frames.bytes))
+        result = next_gif_frame(frames, picture);
+    else if (has_signature(frames.bytes, png_signature))
+        result = load_png(frames.bytes, picture);
+    else
+        result = load_pcx(frames.bytes, picture);
+    if (result.ok())
+        ++frames.next;
+    return result;
+}
+
+CoreResult seek_picture_frame(PictureFrames& frames, int frame)
+{
+    if (frame < frames.next || frame > frames.count)
+        return no_such_frame(frame, frames.count);
+    // the frames before it are composed, not turned into pictures
+    while (frames.next < frame) {
+        CoreResult result = gif_next_frame(frames.gif);
+        if (!result.ok())
+            return result;
+        ++frames.next;
+    }
+    return result_ok();
+}
+
+CoreResult load_picture_bytes(std::span<const uint8_t> bytes, Picture& picture, int frame)
+{
+    PictureFrames frames;
+    CoreResult result = open_picture_frames(bytes, false, frames);
+    if (result.ok())
+        result = seek_picture_frame(frames, frame);
+    if (!result.ok())
+        return result;
+    return next_picture_frame(frames, picture);
+}
+
+CoreResult read_picture_file(const char* path, std::vector<uint8_t>& bytes)
+{
+    return read_file_as(path, ROLE_PICTURE, bytes);
+}
+
+CoreResult read_picture_stream(int descriptor, const char* name, std::vector<uint8_t>& bytes)
+{
+    return read_stream_as(descriptor, name, ROLE_PICTURE, bytes);
+}
+
+CoreResult load_picture(const char* path, Picture& picture, int frame)
 {
     std::vector<uint8_t> bytes;
-    const FileRead read = read_file_bytes(path, bytes);
-    if (!read.ok())
-        return result_alert(RESULT_OPEN_FAILED, "Can't open|" + alert_file_name(path), file_read_refusal(read));
-    return load_picture_bytes(bytes, picture);
+    CoreResult result = read_picture_file(path, bytes);
+    if (!result.ok())
+        return result;
+    result = load_picture_bytes(bytes, picture, frame);
+    result.path = path;
+    return result;
+}
+
+int count_library_colors(const RgbTriple* colors)
+{
+    int n = MAX_OWN_COLORS;
+    for (int i = 0; i < MAX_OWN_COLORS; ++i)
+        if (same_color(colors[i], MAGENTA)) {
+            n = i;
+            break;
+        }
+    return n + (n & 1);
+}
+
+// A GIF's see-through pixels take blank.
+static void settle_clear(Picture& picture, uint8_t blank)
+{
+    for (size_t i = 0; i < picture.clear.size() && i < picture.pixels.size(); ++i)
+        if (picture.clear[i])
+            picture.pixels[i] = blank;
+    picture.clear = std::vector<uint8_t>();
+    picture.blank = blank;
+}
+
+static const char* mask_of(const Picture& picture)
+{
+    if (picture.is_gif)
+        return "*.gif";
+    return picture.is_png ? "*.png" : "*.pcx";
+}
+
+CoreResult take_picture(Picture& current_picture, FrameSettings& frame_settings, Picture& loaded, RgbTriple* colors,
+                        int16_t& width, int16_t& height, bool& is_png, std::span<const RgbTriple> map_onto,
+                        int palette_start)
+{
+    CoreResult result = result_ok();
+    if (loaded.truecolor) {
+        result = colors ? index_own_colors(loaded) : index_onto_colors(loaded, map_onto, palette_start);
+        if (!result.ok())
+            return result;
+    }
+    if (colors && !loaded.has_palette)
+        return result_of(RESULT_PCX_NO_PALETTE, ROLE_PICTURE);
+    if (!loaded.clear.empty())
+        settle_clear(loaded, static_cast<uint8_t>(colors ? count_library_colors(loaded.colors.data())
+                                                         : (256 - palette_start) & 0xFF));
+    current_picture = std::move(loaded);
+    frame_settings.picture_mask = mask_of(current_picture);
+    if (colors)
+        std::memcpy(colors, current_picture.colors.data(), sizeof(RgbTriple) * MAX_COLORS);
+    width = current_picture.width;
+    height = current_picture.height;
+    is_png = current_picture.is_png;
+    return result_ok();
 }
 
 CoreResult open_picture(Picture& current_picture, FrameSettings& frame_settings, const char* path, RgbTriple* colors,
@@ -373,21 +735,10 @@ CoreResult open_picture(Picture& current_picture, FrameSettings& frame_settings,
     CoreResult result = load_picture(path, loaded);
     if (!result.ok())
         return result;
-    if (loaded.truecolour) {
-        result = colors ? index_own_colors(loaded) : index_onto_colors(loaded, map_onto, palette_start);
-        if (!result.ok())
-            return result;
-    }
-    if (colors && !loaded.has_palette)
-        return result_alert(RESULT_PCX_TRUNCATED, "PCX picture|ends too early", "no 256-colour palette");
-    current_picture = std::move(loaded);
-    frame_settings.picture_mask = current_picture.is_png ? "*.png" : "*.pcx";
-    if (colors)
-        std::memcpy(colors, current_picture.colors.data(), sizeof(RgbTriple) * MAX_COLORS);
-    width = current_picture.width;
-    height = current_picture.height;
-    is_png = current_picture.is_png;
-    return result_ok();
+    result =
+        take_picture(current_picture, frame_settings, loaded, colors, width, height, is_png, map_onto, palette_start);
+    result.path = path;
+    return result;
 }
 
 // [SECTION] Windows
@@ -418,7 +769,7 @@ static CoreResult read_current_window(const Picture& current_picture, const Fram
                                       bool want_png, std::vector<uint8_t>& dest)
 {
     if (!current_picture.open || current_picture.is_png != want_png)
-        return result_alert(RESULT_NO_PICTURE, "No picture|is open");
+        return result_of(RESULT_NO_PICTURE, ROLE_PICTURE);
     read_picture_window(current_picture, frame_settings.cut_x, frame_settings.cut_y, frame_settings.cut_width,
                         frame_settings.cut_height, frame_settings.palette_start, dest);
     return result_ok();

@@ -1,5 +1,6 @@
-// Picture import: PNG (through libpng) and PCX (our own decoder), told apart
-// by their first four bytes and decoded whole when opened.
+// Picture import: PNG (through libpng), PCX (our own decoder) and GIF
+// (through giflib, one composed frame at a time), told apart by their first
+// bytes and decoded whole when opened.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/gif.h"
 #include "core/library.h"
 
 constexpr int MAX_PICTURE_SIDE = 32767;          // sizes are signed 16-bit
@@ -17,32 +19,74 @@ constexpr RgbTriple MAGENTA = {255, 0, 255};  // marks the transparent colour
 
 // A decoded picture: one palette index per pixel. A truecolour or grey PNG
 // is decoded into rgba first and gets its indexes when it is opened for New
-// or Add (index_own_colors, index_onto_colors).
+// or Add (index_own_colors, index_onto_colors); so does a GIF whose frames
+// bring colour maps of their own.
 struct Picture {
     std::vector<uint8_t> pixels;                 // width x height indexes, row after row; owned
     int16_t width = 0, height = 0;               // picture size
-    bool is_png = false;                         // true for PNG, false for PCX
+    bool is_png = false;                         // true for PNG, false for PCX and GIF
+    bool is_gif = false;                         // true for a frame of a GIF
+    std::vector<uint8_t> clear;                  // empty, or 1 a pixel where a GIF shows nothing, until opened
     bool open = false;                           // a picture is held
     bool has_palette = false;                    // colors came from the file (PNG always; PCX when long enough)
     std::array<RgbTriple, MAX_COLORS> colors{};  // its palette; entries it does not define are 0
-    bool truecolour = false;                     // RGB, RGBA, grey or grey with alpha samples
+    bool truecolor = false;                      // RGB, RGBA, grey or grey with alpha samples
     std::vector<uint8_t> rgba;                   // truecolour until indexed: 4 bytes a pixel, alpha 0 or 255
     uint8_t blank = 0;                           // index of the pixels that are nothing (transparent once indexed)
 };
 
-// Decodes the picture file at path into picture (replaced only on success).
-// Only a regular file of at most MAX_READ_BYTES is read.
+// Decodes the picture file at path into picture (replaced only on success);
+// of an animated GIF, the composed frame numbered frame (from 1).
+// Only a regular file of at most MAX_READ_BYTES is read, and no picture
+// claiming more pixels than its file can hold is given room.
 // Refusals: RESULT_OPEN_FAILED (names the file), RESULT_UNSUPPORTED_FORMAT
 // "Unsupported|format", RESULT_PNG_ERROR "Setjmp?" (any libpng error, also
 // while rows are read), RESULT_PCX_PLANES, RESULT_PCX_DAMAGED,
-// RESULT_PCX_TRUNCATED, RESULT_PICTURE_TOO_LARGE. A truecolour or grey PNG
-// comes back with truecolour set, its samples in rgba (16-bit samples keep
-// their high byte; alpha below 128, the tRNS colour and exact magenta become
-// alpha 0) and no indexes yet.
-CoreResult load_picture(const char* path, Picture& picture);
+// RESULT_PCX_TRUNCATED, RESULT_GIF_ERROR, RESULT_NO_SUCH_FRAME,
+// RESULT_PICTURE_TOO_LARGE. A truecolour or grey PNG comes back with
+// truecolor set, its samples in rgba (16-bit samples keep their high byte;
+// alpha below 128, the tRNS colour and exact magenta become alpha 0) and no
+// indexes yet. A GIF whose frames share one colour map comes back as a
+// palette picture (that map its colours) with its see-through pixels marked
+// in clear; one whose frames bring colour maps of their own as truecolour.
+CoreResult load_picture(const char* path, Picture& picture, int frame = 1);
 
-// The same from bytes in memory (name used in alerts only).
-CoreResult load_picture_bytes(std::span<const uint8_t> bytes, Picture& picture);
+// The same from bytes in memory.
+CoreResult load_picture_bytes(std::span<const uint8_t> bytes, Picture& picture, int frame = 1);
+
+// Reads the picture file at path whole into bytes, as load_picture does:
+// RESULT_OPEN_FAILED "Can't open|NAME" with the reason.
+CoreResult read_picture_file(const char* path, std::vector<uint8_t>& bytes);
+
+// Reads a picture from descriptor (standard input: a pipe too) to its end,
+// bounded by MAX_READ_BYTES; name stands for it in the alert.
+CoreResult read_picture_stream(int descriptor, const char* name, std::vector<uint8_t>& bytes);
+
+// The frames of a picture read one after another: a PNG or PCX is one frame,
+// an animated GIF one per composed frame.
+struct PictureFrames {
+    std::span<const uint8_t> bytes;  // the file; owned by the caller, alive while frames are read
+    GifReader gif;                   // composes the frames of a GIF
+    int count = 0;                   // frames the picture holds
+    int next = 1;                    // number of the frame next_picture_frame gives
+    bool shared_colors = false;      // the GIF's colours gathered over all its frames
+    std::vector<uint32_t> colors;    // those colours as 0xRRGGBB, in the order they first appear
+};
+
+// Opens the picture in bytes for reading frame by frame. With shared_colors
+// (New with every frame), a GIF whose frames bring colour maps of their own
+// gives every frame as a palette picture of the colours of all its frames,
+// so that each keeps its colours: RESULT_TOO_MANY_COLORS beyond
+// MAX_OWN_COLORS. Refusals as load_picture.
+CoreResult open_picture_frames(std::span<const uint8_t> bytes, bool shared_colors, PictureFrames& frames);
+
+// The next frame into picture (replaced only on success); RESULT_NO_SUCH_FRAME after the last.
+CoreResult next_picture_frame(PictureFrames& frames, Picture& picture);
+
+// Composes the frames before frame (from frames.next on), so that
+// next_picture_frame gives frame. RESULT_NO_SUCH_FRAME when the picture does
+// not hold it or it has been passed.
+CoreResult seek_picture_frame(PictureFrames& frames, int frame);
 
 // A truecolour picture as if it were a palette picture whose palette lists its
 // distinct opaque colours in the order they first appear (rows from the top,
@@ -60,12 +104,28 @@ CoreResult index_own_colors(Picture& picture);
 // RESULT_NO_COLORS when colors holds no colour but magenta, picture unchanged.
 CoreResult index_onto_colors(Picture& picture, std::span<const RgbTriple> colors, int palette_start);
 
+// A palette picture as the truecolour picture it shows, for mapping onto
+// other colours: each pixel its palette colour, magenta (the transparent
+// colour's mark) and a GIF's see-through pixels transparent. A truecolour
+// picture is left as it is.
+void palette_to_truecolor(Picture& picture);
+
+// The number the New/Add picture gets as colour count: index of the first
+// magenta (255, 0, 255) among entries 0..239, else 240, rounded up to even.
+int count_library_colors(const RgbTriple* colors);
+
 // Opens path as the current picture (into current): fills colors (768 bytes)
 // when not null, width, height and is_png, and sets settings.picture_mask to
-// "*.png" or "*.pcx". A truecolour picture takes its own colours when colors
-// is given (New), else it is mapped onto map_onto from palette_start (Add).
+// "*.png", "*.pcx" or "*.gif". A truecolour picture takes its own colours when
+// colors is given (New), else it is mapped onto map_onto from palette_start
+// (Add). A GIF's see-through pixels take the index that the palette start
+// maps to 0: the colour count for New, 256 - palette_start for Add.
 // On failure nothing changes (the current picture stays).
 CoreResult open_picture(Picture& current, FrameSettings& settings, const char* path, RgbTriple* colors, int16_t& width,
+                        int16_t& height, bool& is_png, std::span<const RgbTriple> map_onto = {}, int palette_start = 0);
+
+// The same with a picture already loaded (moved from on success).
+CoreResult take_picture(Picture& current, FrameSettings& settings, Picture& loaded, RgbTriple* colors, int16_t& width,
                         int16_t& height, bool& is_png, std::span<const RgbTriple> map_onto = {}, int palette_start = 0);
 
 // Copies the window (x, y, width, height) of picture into dest (resized to

@@ -1,5 +1,4 @@
-// Draws Morvek's icon: a tile of the editor's blue with a white fish, the
-// emblem's animal, over a strip of cycling colours, as 16 x 16 pixel art
+// Draws Morvek's icon (the art lives with the window's icon, gfx/icon.cpp)
 // scaled by a whole number. Usage: morvek_icon SIZE FILE.png (SIZE a multiple
 // of 16). Run at build time for the sizes that are installed.
 #include <png.h>
@@ -8,49 +7,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "gfx/icon.h"
+
 namespace {
 
-constexpr int ART_SIZE = 16;
-
-// clang-format off
-constexpr const char* art[ART_SIZE] = {
-    "..kkkkkkkkkkkk..",
-    ".kbbbbbbbbbbbbk.",
-    "kbbbbbbbbbbbbbbk",
-    "kbbbbwwwwbbbbbbk",
-    "kbbbwwkwwwbbbwbk",
-    "kbbwwwwwwwwbwwbk",
-    "kbwwwwwwwwwwwbbk",
-    "kbbwwwwwwwwbwwbk",
-    "kbbbwwwwwwbbbwbk",
-    "kbbbbwwwwbbbbbbk",
-    "kbbbbbbbbbbbbbbk",
-    "kkkkkkkkkkkkkkkk",
-    "krrooyyggccuummk",
-    "krrooyyggccuummk",
-    ".kkkkkkkkkkkkkk.",
-    "................",
-};
-// clang-format on
-
-struct Ink {
-    char key;
-    unsigned char red, green, blue, alpha;
-};
-
-constexpr Ink inks[] = {
-    {'.', 0, 0, 0, 0},        {'k', 0, 0, 0, 255},     {'b', 0, 0, 170, 255},    {'w', 255, 255, 255, 255},
-    {'r', 255, 85, 85, 255},  {'o', 255, 170, 0, 255}, {'y', 255, 255, 85, 255}, {'g', 85, 255, 85, 255},
-    {'c', 85, 255, 255, 255}, {'u', 85, 85, 255, 255}, {'m', 255, 85, 255, 255},
-};
-
-const Ink& ink_of(char key)
-{
-    for (const Ink& ink : inks)
-        if (ink.key == key)
-            return ink;
-    return inks[0];
-}
+constexpr int ART_SIZE = ICON_ART_SIZE;
 
 // libpng's errors come back through setjmp; nothing here lives across it.
 bool write_png(FILE* file, png_structp png, png_infop info, const std::vector<unsigned char>& pixels, int size)
@@ -69,16 +30,15 @@ bool write_png(FILE* file, png_structp png, png_infop info, const std::vector<un
 
 bool write_icon(const char* path, int size)
 {
-    const int scale = size / ART_SIZE;
     std::vector<unsigned char> pixels(static_cast<size_t>(size) * size * 4);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            const Ink& ink = ink_of(art[y / scale][x / scale]);
+            const uint32_t argb = gx_icon_pixel(size, x, y);
             unsigned char* pixel = &pixels[(static_cast<size_t>(y) * size + x) * 4];
-            pixel[0] = ink.red;
-            pixel[1] = ink.green;
-            pixel[2] = ink.blue;
-            pixel[3] = ink.alpha;
+            pixel[0] = static_cast<unsigned char>(argb >> 16);
+            pixel[1] = static_cast<unsigned char>(argb >> 8);
+            pixel[2] = static_cast<unsigned char>(argb);
+            pixel[3] = static_cast<unsigned char>(argb >> 24);
         }
     FILE* file = std::fopen(path, "wb");
     if (!file)

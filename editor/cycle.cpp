@@ -215,10 +215,10 @@ static void drag_knob(CycleDialog& dialog)
     }
 }
 
-static void click_palette(const CycleDialog& dialog)
+// A press on the palette grid, with the buttons of the press itself: a tap
+// is released by the next poll.
+static void click_palette(const CycleDialog& dialog, int x, int y, int buttons)
 {
-    int16_t buttons = 0, x = 0, y = 0;
-    ui_mouse_state(0, &buttons, &x, &y);
     const int cell = palette_cell_at(x, y);
     if (cell < 0)
         return;
@@ -251,7 +251,7 @@ static void switch_off(const CycleDialog& dialog)
 }
 
 // One press on the dialog; returns false when it leaves the dialog.
-static bool press_in_dialog(CycleDialog& dialog, int x, int y, bool& redraw)
+static bool press_in_dialog(CycleDialog& dialog, int x, int y, int buttons, bool& redraw)
 {
     const int object = ui_object_find(dialog.tree, CYCLE_OBJ_ROOT, 8, x, y);
     if (object >= 0 && object != CYCLE_OBJ_KNOB)
@@ -269,7 +269,7 @@ static bool press_in_dialog(CycleDialog& dialog, int x, int y, bool& redraw)
         break;
     case CYCLE_OBJ_OFF: switch_off(dialog); break;
     case CYCLE_OBJ_KNOB: drag_knob(dialog); return true;
-    case -1: click_palette(dialog); break;
+    case -1: click_palette(dialog, x, y, buttons); break;
     default:
         if (object >= CYCLE_OBJ_LETTER_A && object < CYCLE_OBJ_LETTER_A + MAX_CYCLE_RANGES)
             dialog.selected = object - CYCLE_OBJ_LETTER_A;
@@ -304,7 +304,7 @@ void cmd_cycle_ranges()
             dialog.selected = index;
             redraw = true;
         } else if (result & WAIT_BUTTON) {
-            if (!press_in_dialog(dialog, x, y, redraw))
+            if (!press_in_dialog(dialog, x, y, buttons & 3, redraw))
                 break;
         }
     }

@@ -1,7 +1,7 @@
 // The editor's own resource image: the menu bar, the frame settings dialog and
-// the colour-cycle dialog. Each tree is a table with the columns of the object
-// records (links written out, as in the design's object tables); the image is
-// laid out into its stored little-endian bytes at compile time.
+// the colour-cycle dialog. Each tree is a table of objects named by their
+// parents, linked in index order as the toolkit's trees are; the image is laid
+// out into its stored little-endian bytes at compile time.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -97,73 +97,77 @@ constexpr uint16_t SCREEN_WIDE = 0xFD00;  // the menu bar replaces it by the scr
 constexpr uint8_t EXIT_FRAMED = UIF_EXIT | UIF_FRAMED;
 constexpr uint8_t DEFAULT_EXIT_FRAMED = UIF_DEFAULT | UIF_EXIT | UIF_FRAMED;
 
-constexpr ObjectRow menu_tree_rows[] = {
-//   next first last type               flags       colors font fmode fill  x    y   w            h    text
-    {-1,  1,   5,  OT_CLEAR_BOX,        0,          0x00,  0,   0,   0,    0,   0, SCREEN_WIDE, 200, none()},          //  0 root
-    { 5,  2,   2,  OT_BOX,              0,          0x00,  0,   0,   0,    0,   0, SCREEN_WIDE,  10, none()},          //  1 bar
-    { 1,  3,   4,  OT_CLEAR_BOX,        0,          0x00,  0,   0,   0,    0,   0,  80,          11, none()},          //  2 titles
-    { 4, -1,  -1,  OT_MENU_TITLE,       0,          0x01,  0,   0,   0,    0,   0,  32,          11, str(S_EMBLEM)},   //  3 emblem title
-    { 2, -1,  -1,  OT_MENU_TITLE,       0,          0x01,  0,   0,   0,   32,   0,  48,          11, str(S_EDIT)},     //  4 " Edit"
-    { 0,  6,   8,  OT_CLEAR_BOX,        0,          0x00,  0,   0,   0,    0,  11, SCREEN_WIDE, 152, none()},          //  5 drop-downs
-    { 8,  7,   7,  OT_BOX,              UIF_FRAMED, 0x10,  0, 255,   0,    1,   0,  80,           8, none()},          //  6 about box
-    { 6, -1,  -1,  OT_LABEL,            0,          0x11,  0,   0,   0,    0,   0,  80,           8, str(S_ABOUT)},    //  7 about item
-    { 5,  9,  18,  OT_BOX,              UIF_FRAMED, 0x10,  0, 255,   0,   33,   0, 104,          80, none()},          //  8 edit box
-    {10, -1,  -1,  OT_LABEL,            0,          0x11,  0,   0,   0,    0,   0, 104,           8, str(S_NEW)},      //  9
-    {11, -1,  -1,  OT_LABEL,            0,          0x11,  0,   0,   0,    0,   8, 104,           8, str(S_REUSE)},    // 10
-    {12, -1,  -1,  OT_LABEL,            0,          0x11,  0,   0,   0,    0,  16, 104,           8, str(S_ADD)},      // 11
-    {13, -1,  -1,  OT_LABEL,            0,          0x11,  0,   0,   0,    0,  24, 104,           8, str(S_COPY)},     // 12
-    {14, -1,  -1,  OT_LABEL,            0,          0x11,  0,   0,   0,    0,  32, 104,           8, str(S_CUT)},      // 13
-    {15, -1,  -1,  OT_LABEL,            0,          0x11,  0,   0,   0,    0,  56, 104,           8, str(S_CYCLE)},    // 14
-    {16, -1,  -1,  OT_LABEL,            0,          0x11,  0,   0,   0,    0,  40, 104,           8, str(S_SAVE)},     // 15
-    {17, -1,  -1,  OT_LABEL,            UIF_GREYED, 0x11,  0,   0,   0,    0,  64, 104,           8, str(S_SEPARATOR)},// 16
-    {18, -1,  -1,  OT_LABEL,            0,          0x11,  0,   0,   0,    0,  72, 104,           8, str(S_EXIT)},     // 17
-    { 8, -1,  -1,  OT_LABEL,            UIF_LAST,   0x01,  0,   0,   0,    0,  48, 104,           8, str(S_LOOP)},     // 18
+constexpr ParentRow menu_tree_rows[] = {
+//   parent type               flags       colors font fmode fill  x    y   w            h    text
+    {-1, OT_CLEAR_BOX,        0,          0x00,  0,   0,   0,    0,   0, SCREEN_WIDE, 200, none()},          //  0 root
+    { 0, OT_BOX,              0,          0x00,  0,   0,   0,    0,   0, SCREEN_WIDE,  10, none()},          //  1 bar
+    { 1, OT_CLEAR_BOX,        0,          0x00,  0,   0,   0,    0,   0,  80,          11, none()},          //  2 titles
+    { 2, OT_MENU_TITLE,       0,          0x01,  0,   0,   0,    0,   0,  32,          11, str(S_EMBLEM)},   //  3 emblem title
+    { 2, OT_MENU_TITLE,       0,          0x01,  0,   0,   0,   32,   0,  48,          11, str(S_EDIT)},     //  4 " Edit"
+    { 0, OT_CLEAR_BOX,        0,          0x00,  0,   0,   0,    0,  11, SCREEN_WIDE, 152, none()},          //  5 drop-downs
+    { 5, OT_BOX,              UIF_FRAMED, 0x10,  0, 255,   0,    1,   0,  80,           8, none()},          //  6 about box
+    { 6, OT_LABEL,            0,          0x11,  0,   0,   0,    0,   0,  80,           8, str(S_ABOUT)},    //  7 about item
+    { 5, OT_BOX,              UIF_FRAMED, 0x10,  0, 255,   0,   33,   0, 104,          80, none()},          //  8 edit box
+    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,   0, 104,           8, str(S_NEW)},      //  9
+    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,   8, 104,           8, str(S_REUSE)},    // 10
+    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,  16, 104,           8, str(S_ADD)},      // 11
+    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,  24, 104,           8, str(S_COPY)},     // 12
+    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,  32, 104,           8, str(S_CUT)},      // 13
+    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,  56, 104,           8, str(S_CYCLE)},    // 14
+    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,  40, 104,           8, str(S_SAVE)},     // 15
+    { 8, OT_LABEL,            UIF_GREYED, 0x11,  0,   0,   0,    0,  64, 104,           8, str(S_SEPARATOR)},// 16
+    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,  72, 104,           8, str(S_EXIT)},     // 17
+    { 8, OT_LABEL,            UIF_LAST,   0x01,  0,   0,   0,    0,  48, 104,           8, str(S_LOOP)},     // 18
 };
 
-constexpr ObjectRow settings_tree_rows[] = {
-//   next first last type               flags                                      colors font fmode fill  x    y    w    h   text
-    {-1,  1,   9,  OT_BOX,              UIF_FRAMED,                                0x10,  0,   2,   0,    2,  30, 404,  80, none()},                 // 0 box
-    { 2, -1,  -1,  OT_EDIT_FIELD,       0,                                         0x01,  0,   0,   0,    8,   8,  88,   8, field(F_CUT_X)},         // 1 "X cut"
-    { 3, -1,  -1,  OT_EDIT_FIELD,       0,                                         0x01,  0,   0,   0,  112,   8,  80,   8, field(F_CUT_Y)},         // 2 "Y cut"
-    { 4, -1,  -1,  OT_EDIT_FIELD,       0,                                         0x01,  0,   0,   0,  204,   8,  88,   8, field(F_WIDTH)},         // 3 "Width"
-    { 5, -1,  -1,  OT_EDIT_FIELD,       0,                                         0x01,  0,   0,   0,  306,   8,  88,   8, field(F_HEIGHT)},        // 4 "Height"
-    { 6, -1,  -1,  OT_EDIT_FIELD,       0,                                         0x01,  0,   0,   0,   32,  24,  88,   8, field(F_DISP_X)},        // 5 "X disp"
-    { 7, -1,  -1,  OT_EDIT_FIELD,       0,                                         0x01,  0,   0,   0,  128,  24,  88,   8, field(F_DISP_Y)},        // 6 "Y disp"
-    { 8, -1,  -1,  OT_EDIT_FIELD,       0,                                         0x01,  0,   0,   0,  232,  24, 144,   8, field(F_PALETTE_START)}, // 7 "Palette Start"
-    { 9, -1,  -1,  OT_EDIT_FIELD,       0,                                         0x01,  0,   0,   0,  160,  40,  80,   8, field(F_METHOD)},        // 8 "Method"
-    { 0, -1,  -1,  OT_LABEL,            DEFAULT_EXIT_FRAMED | UIF_LAST,            0x11,  0,   1,   0,  175,  58,  50,  12, str(S_DONE)},            // 9 "Done"
+constexpr ParentRow settings_tree_rows[] = {
+//   parent type               flags                                      colors font fmode fill  x    y    w    h   text
+    {-1, OT_BOX,              UIF_FRAMED,                                0x10,  0,   2,   0,    2,  30, 404,  80, none()},                 // 0 box
+    { 0, OT_EDIT_FIELD,       0,                                         0x01,  0,   0,   0,    8,   8,  88,   8, field(F_CUT_X)},         // 1 "X cut"
+    { 0, OT_EDIT_FIELD,       0,                                         0x01,  0,   0,   0,  112,   8,  80,   8, field(F_CUT_Y)},         // 2 "Y cut"
+    { 0, OT_EDIT_FIELD,       0,                                         0x01,  0,   0,   0,  204,   8,  88,   8, field(F_WIDTH)},         // 3 "Width"
+    { 0, OT_EDIT_FIELD,       0,                                         0x01,  0,   0,   0,  306,   8,  88,   8, field(F_HEIGHT)},        // 4 "Height"
+    { 0, OT_EDIT_FIELD,       0,                                         0x01,  0,   0,   0,   32,  24,  88,   8, field(F_DISP_X)},        // 5 "X disp"
+    { 0, OT_EDIT_FIELD,       0,                                         0x01,  0,   0,   0,  128,  24,  88,   8, field(F_DISP_Y)},        // 6 "Y disp"
+    { 0, OT_EDIT_FIELD,       0,                                         0x01,  0,   0,   0,  232,  24, 144,   8, field(F_PALETTE_START)}, // 7 "Palette Start"
+    { 0, OT_EDIT_FIELD,       0,                                         0x01,  0,   0,   0,  160,  40,  80,   8, field(F_METHOD)},        // 8 "Method"
+    { 0, OT_LABEL,            DEFAULT_EXIT_FRAMED | UIF_LAST,            0x11,  0,   1,   0,  175,  58,  50,  12, str(S_DONE)},            // 9 "Done"
 };
 
-constexpr ObjectRow cycle_tree_rows[] = {
-//   next first last type               flags                                      colors font fmode fill  x    y    w    h   text
-    {-1,  1,  20,  OT_BOX,              UIF_FRAMED,                                0x10,  0,   1,   0,    2,  30, 328,  68, none()},        //  0 box
-    { 3,  2,   2,  OT_BOX,              UIF_FRAMED,                                0x10,  0,   1,   0,   16,   0, 296,  16, none()},        //  1 speed track
-    { 1, -1,  -1,  OT_LABEL,            EXIT_FRAMED,                               0x11,  0,   1,   0,  253,   1,  42,  14, str(S_KNOB)},   //  2 knob
-    { 4, -1,  -1,  OT_LABEL,            DEFAULT_EXIT_FRAMED,                       0x11,  0,   1,   0,  139,  52,  50,  12, str(S_DONE)},   //  3 "Done"
-    { 5, -1,  -1,  OT_LABEL,            UIF_EXIT,                                  0x11,  0,   0,   0,   10,  21,  64,   8, str(S_FORWARDS)}, // 4 direction
-    { 6, -1,  -1,  OT_FORMATTED_TEXT,   0,                                         0x01,  0,   0,   0,  111,  21,  80,   8, field(F_START)}, //  5 "Start"
-    { 7, -1,  -1,  OT_FORMATTED_TEXT,   0,                                         0x01,  0,   0,   0,  235,  21,  80,   8, field(F_RANGE)}, //  6 "Range"
-    { 8, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,   20,  32,  24,  16, chars('A')},    //  7 letters
-    { 9, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,   44,  32,  24,  16, chars('B')},
-    {10, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,   68,  32,  24,  16, chars('C')},
-    {11, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,   92,  32,  24,  16, chars('D')},
-    {12, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  116,  32,  24,  16, chars('E')},
-    {13, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  140,  32,  24,  16, chars('F')},
-    {14, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  164,  32,  24,  16, chars('G')},
-    {15, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  188,  32,  24,  16, chars('H')},
-    {16, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  212,  32,  24,  16, chars('I')},
-    {17, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  236,  32,  24,  16, chars('J')},
-    {18, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  260,  32,  24,  16, chars('K')},
-    {19, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  284,  32,  24,  16, chars('L')},    // 18
-    {20, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  312,   0,  16,  16, chars(3)},      // 19 slowest
-    { 0, -1,  -1,  OT_INLINE_CHARS,     EXIT_FRAMED | UIF_LAST,                    0x11,  0,   1,   0,    0,   0,  16,  16, chars(4)},      // 20 off
+constexpr ParentRow cycle_tree_rows[] = {
+//   parent type               flags                                      colors font fmode fill  x    y    w    h   text
+    {-1, OT_BOX,              UIF_FRAMED,                                0x10,  0,   1,   0,    2,  30, 328,  68, none()},        //  0 box
+    { 0, OT_BOX,              UIF_FRAMED,                                0x10,  0,   1,   0,   16,   0, 296,  16, none()},        //  1 speed track
+    { 1, OT_LABEL,            EXIT_FRAMED,                               0x11,  0,   1,   0,  253,   1,  42,  14, str(S_KNOB)},   //  2 knob
+    { 0, OT_LABEL,            DEFAULT_EXIT_FRAMED,                       0x11,  0,   1,   0,  139,  52,  50,  12, str(S_DONE)},   //  3 "Done"
+    { 0, OT_LABEL,            UIF_EXIT,                                  0x11,  0,   0,   0,   10,  21,  64,   8, str(S_FORWARDS)}, // 4 direction
+    { 0, OT_FORMATTED_TEXT,   0,                                         0x01,  0,   0,   0,  111,  21,  80,   8, field(F_START)}, //  5 "Start"
+    { 0, OT_FORMATTED_TEXT,   0,                                         0x01,  0,   0,   0,  235,  21,  80,   8, field(F_RANGE)}, //  6 "Range"
+    { 0, OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,   20,  32,  24,  16, chars('A')},    //  7 letters
+    { 0, OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,   44,  32,  24,  16, chars('B')},
+    { 0, OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,   68,  32,  24,  16, chars('C')},
+    { 0, OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,   92,  32,  24,  16, chars('D')},
+    { 0, OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  116,  32,  24,  16, chars('E')},
+    { 0, OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  140,  32,  24,  16, chars('F')},
+    { 0, OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  164,  32,  24,  16, chars('G')},
+    { 0, OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  188,  32,  24,  16, chars('H')},
+    { 0, OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  212,  32,  24,  16, chars('I')},
+    { 0, OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  236,  32,  24,  16, chars('J')},
+    { 0, OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  260,  32,  24,  16, chars('K')},
+    { 0, OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  284,  32,  24,  16, chars('L')},    // 18
+    { 0, OT_INLINE_CHARS,     EXIT_FRAMED,                               0x11,  0,   1,   0,  312,   0,  16,  16, chars(3)},      // 19 slowest
+    { 0, OT_INLINE_CHARS,     EXIT_FRAMED | UIF_LAST,                    0x11,  0,   1,   0,    0,   0,  16,  16, chars(4)},      // 20 off
 };
 // clang-format on
 
+constexpr auto menu_objects = linked(menu_tree_rows);
+constexpr auto settings_objects = linked(settings_tree_rows);
+constexpr auto cycle_objects = linked(cycle_tree_rows);
+
 constexpr TreeRows trees[] = {
-    {menu_tree_rows, static_cast<int>(std::size(menu_tree_rows))},          // TREE_MENU
-    {settings_tree_rows, static_cast<int>(std::size(settings_tree_rows))},  // TREE_FRAME_SETTINGS
-    {cycle_tree_rows, static_cast<int>(std::size(cycle_tree_rows))},        // TREE_CYCLE
+    {menu_objects.data(), static_cast<int>(menu_objects.size())},          // TREE_MENU
+    {settings_objects.data(), static_cast<int>(settings_objects.size())},  // TREE_FRAME_SETTINGS
+    {cycle_objects.data(), static_cast<int>(cycle_objects.size())},        // TREE_CYCLE
 };
 constexpr int TREE_COUNT = static_cast<int>(std::size(trees));
 static_assert(TREE_COUNT == EDITOR_TREE_COUNT);

@@ -2,11 +2,14 @@
 // dialog, calls the flow and shows the result.
 #include "editor/frame_commands.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
 #include "core/file_io.h"
 #include "core/flows.h"
+#include "editor/alerts.h"
 #include "editor/display.h"
 #include "editor/settings_dialog.h"
 #include "editor/unsaved.h"
@@ -39,7 +42,7 @@ bool pick_file(char* directory, const char* mask, const char* title, char* full,
         return false;
     // a device or a pipe never ends (or never starts) as a picture or a library, and must not be replaced by one
     if (names_device(full)) {
-        report_result(result_alert(RESULT_OPEN_FAILED, "Can't open|" + alert_file_name(full)));
+        report_result(result_of_file(RESULT_OPEN_FAILED, ROLE_NONE, full, 0, REFUSED_NOT_A_FILE));
         return false;
     }
     return true;
@@ -49,8 +52,9 @@ bool report_result(const CoreResult& result)
 {
     if (result.ok())
         return true;
-    if (!result.alert.empty())
-        ui_alert(1, result.alert.c_str());
+    const std::string alert = alert_text(result);
+    if (!alert.empty())
+        ui_alert(1, alert.c_str());
     return false;
 }
 
@@ -98,7 +102,7 @@ void cmd_new_library()
     clear_work_area();
     const FrameValues values = frame_settings_dialog(false, offered);
     const CoreResult result =
-        ui_wait_quit_seen() ? result_declined("window closed") : flow_new_finish(workspace, values);
+        ui_wait_quit_seen() ? result_of(RESULT_DECLINED, ROLE_NONE) : flow_new_finish(workspace, values);
     close_picture(workspace.pending.picture);
     if (!report_result(result)) {
         // refused: the old library stays, and so does its display
@@ -132,7 +136,7 @@ void cmd_add_frame()
         return;
     const FrameValues values = frame_settings_dialog(true, offered);
     const CoreResult result =
-        ui_wait_quit_seen() ? result_declined("window closed") : flow_add_finish(workspace, values);
+        ui_wait_quit_seen() ? result_of(RESULT_DECLINED, ROLE_NONE) : flow_add_finish(workspace, values);
     close_picture(workspace.pending.picture);
     if (report_result(result))
         note_library_changed();
@@ -187,17 +191,53 @@ void cmd_loop_start()
 
 // [SECTION] Reuse and Save
 
+static bool reuse_library(const char* path)
+{
+    if (!report_result(flow_reuse_library(workspace, path)))
+        return false;
+    note_library_saved();
+    preview_state = PreviewState{};
+    show_library(true);
+    preview_state.preview_frame = 1;
+    return true;
+}
+
 void cmd_reuse_library()
 {
     char path[FULL_PATH_BYTES];
     if (!pick_file(file_path, "*.tlb", "Choose a TLB", path, sizeof path))
         return;
-    if (!report_result(flow_reuse_library(workspace, path)))
+    reuse_library(path);
+}
+
+// The directory of path with its "/", made whole from the current directory
+// when path is relative; false when it does not fit the selector's buffer.
+static bool directory_of(const char* path, char* directory, size_t size)
+{
+    const char* slash = std::strrchr(path, '/');
+    const int length = slash ? static_cast<int>(slash - path) + 1 : 0;
+    char current[FSEL_PATH_BYTES] = "";
+    if (path[0] != '/' && (getcwd(current, sizeof current) == nullptr || current[0] != '/'))
+        return false;
+    const char* separator = path[0] == '/' || std::strcmp(current, "/") == 0 ? "" : "/";
+    const int written = std::snprintf(directory, size, "%s%s%.*s", current, separator, length, path);
+    return written > 0 && static_cast<size_t>(written) < size;
+}
+
+void open_library_named(const char* path)
+{
+    // a device or a pipe never ends as a library
+    if (names_device(path)) {
+        report_result(result_of_file(RESULT_OPEN_FAILED, ROLE_LIBRARY, path, 0, REFUSED_NOT_A_FILE));
         return;
-    note_library_saved();
-    preview_state = PreviewState{};
-    show_library(true);
-    preview_state.preview_frame = 1;
+    }
+    if (!reuse_library(path))
+        return;
+    char directory[FSEL_PATH_BYTES];
+    if (!directory_of(path, directory, sizeof directory))
+        return;
+    std::memcpy(file_path, directory, sizeof directory);
+    std::memcpy(save_path, directory, sizeof directory);
 }
 
 void cmd_save_library()
@@ -208,7 +248,9 @@ void cmd_save_library()
     // another program writing the library at the same time would lose one of the two
     FileLock lock;
     if (lock_file(path, LIBRARY_LOCK_WAIT_MS, lock) == LOCK_BUSY) {
-        report_result(result_alert(RESULT_WRITE_FAILED, "Library in use|" + alert_file_name(path)));
+        CoreResult busy = result_of_file(RESULT_LIBRARY_BUSY, ROLE_LIBRARY, path, 0);
+        busy.value = LIBRARY_LOCK_WAIT_MS;
+        report_result(busy);
         return;
     }
     const std::array<CycleRange, MAX_CYCLE_RANGES> before = workspace.library.cycle_ranges;

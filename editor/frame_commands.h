@@ -18,6 +18,11 @@ void cmd_loop_start();     // "L Loop Start": the preview's loop frame
 void cmd_reuse_library();  // "R Reuse Tlb": loads a library file
 void cmd_save_library();   // "S Save Tlb ": writes the library to a file
 
+// Reuse of the library at path without the selector (the one named on the
+// command line): an alert when it cannot be read, and the library in memory
+// stays. On success New, Add, Reuse and Save start in the library's directory.
+void open_library_named(const char* path);
+
 // Runs the file selector on directory (in/out) with file_name preset to mask and
 // the title; on Select writes directory + name into full (FSEL_PATH_BYTES +
 // FSEL_NAME_BYTES bytes) and returns true. Cancel (or a closed window): false.

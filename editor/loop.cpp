@@ -2,6 +2,7 @@
 // into command codes.
 #include "editor/loop.h"
 
+#include "editor/alerts.h"
 #include "editor/cycle.h"
 #include "editor/display.h"
 #include "editor/frame_commands.h"
@@ -117,9 +118,11 @@ int wait_command()
     }
 }
 
-void command_loop()
+void command_loop(const char* first_library)
 {
     ui_menu_bar(menu_tree, 1);
+    if (first_library)
+        open_library_named(first_library);
     for (;;) {
         const int code = wait_command();
         switch (command_action(code, workspace.library.frame_count)) {

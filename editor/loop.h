@@ -69,5 +69,6 @@ void timer_event();
 // work and the about alert meanwhile.
 int wait_command();
 
-// Shows the menu bar, then runs commands until Exit or 'q'.
-void command_loop();
+// Shows the menu bar, opens first_library as Reuse does when it is not null
+// (the library named on the command line), then runs commands until Exit or 'q'.
+void command_loop(const char* first_library = nullptr);

@@ -1,5 +1,5 @@
-// Morvek, the tile-library editor. Its options only say how its window shows
-// the screen; without any it reads no arguments.
+// Morvek, the tile-library editor. Its options say how its window shows the
+// screen; a word that is no option names a library to open at start.
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -20,5 +20,5 @@ int main(int argc, char** argv)
     case OPTIONS_RUN: break;
     }
     gx_set_display(options.scale, options.fullscreen ? 1 : 0);
-    run_editor();
+    run_editor(options.library.empty() ? nullptr : options.library.c_str());
 }

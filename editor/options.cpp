@@ -1,13 +1,13 @@
 // The editor's command line and the MORVEK_SCALE variable.
 #include "editor/options.h"
 
-static const char usage_line[] = "usage: morvek [--scale N] [--fullscreen] [--help] [--version]\n";
+static const char usage_line[] = "usage: morvek [--scale N] [--fullscreen] [--help] [--version] [LIBRARY]\n";
 
-static const char help_text[] = "usage: morvek [--scale N] [--fullscreen] [--help] [--version]\n"
+static const char help_text[] = "usage: morvek [--scale N] [--fullscreen] [--help] [--version] [LIBRARY]\n"
                                 "Edits tile libraries (*.tlb) for 256-colour games in a 640x480, 256-colour\n"
                                 "screen: frames cut from PNG and PCX pictures, their colours and colour-cycling\n"
                                 "ranges. The library plays as an animation and cycles its colours while the\n"
-                                "editor waits.\n"
+                                "editor waits. A LIBRARY named is opened at start as Reuse opens it.\n"
                                 "\n"
                                 "Options:\n"
                                 "  --scale N     draw every pixel as an N x N block, N from 1 to 8; by default\n"
@@ -40,7 +40,8 @@ static const char help_text[] = "usage: morvek [--scale N] [--fullscreen] [--hel
                                 "\n"
                                 "A library changed since the last Save or Reuse is kept when the editor ends,\n"
                                 "however it ends, in $XDG_STATE_HOME/morvek/ (~/.local/state/morvek/ without\n"
-                                "it) as unsaved-YYYYMMDD-HHMMSS.tlb; open it with Reuse and its whole path.\n"
+                                "it) as unsaved-YYYYMMDD-HHMMSS.tlb; open it with morvek PATH, or with Reuse\n"
+                                "and its whole path.\n"
                                 "\n"
                                 "Exit status: 0 when the editor is left, 1 when no window can be opened or the\n"
                                 "display went away, 2 for a bad option or scale, 128 + N after signal N.\n";
@@ -88,8 +89,21 @@ EditorOptions parse_editor_options(std::span<const std::string_view> words, cons
 {
     EditorOptions options = {};
     bool scale_given = false;
+    bool library_given = false;
+    bool options_ended = false;
     for (size_t i = 0; i < words.size(); ++i) {
         std::string_view word = words[i];
+        if (options_ended || word == "-" || !word.starts_with("-")) {
+            if (library_given || word.empty())
+                return bad("unexpected argument '" + std::string(word) + "'\n" + usage_line);
+            options.library = std::string(word);
+            library_given = true;
+            continue;
+        }
+        if (word == "--") {
+            options_ended = true;
+            continue;
+        }
         if (word == "--help" || word == "-h") {
             options.action = OPTIONS_HELP;
             return options;
@@ -110,8 +124,7 @@ EditorOptions parse_editor_options(std::span<const std::string_view> words, cons
         } else if (word.starts_with("--scale=")) {
             value = word.substr(8);
         } else {
-            const char* what = word.starts_with("-") ? "unknown option" : "unexpected argument";
-            return bad(std::string(what) + " '" + std::string(word) + "'\n" + usage_line);
+            return bad("unknown option '" + std::string(word) + "'\n" + usage_line);
         }
         if (!parse_scale(value, options.scale))
             return bad(bad_scale("--scale", value));

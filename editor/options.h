@@ -17,13 +17,15 @@ struct EditorOptions {
     OptionsAction action;  // what the program does
     int scale;             // 1..8 as asked for, 0 for the largest that fits the desktop
     bool fullscreen;       // --fullscreen
+    std::string library;   // LIBRARY to open at start, as Reuse does; empty for none
     std::string message;   // OPTIONS_BAD: the whole text for standard error, ending in a newline
 };
 
 // Reads the words after the program's name and the value of MORVEK_SCALE
 // (null when it is not set; an empty value counts as not set). --scale wins
-// over the variable, which is then not read. Stops at --help, --version or
-// the first fault.
+// over the variable, which is then not read. One word that is no option (or
+// any word after "--") names the library to open. Stops at --help, --version
+// or the first fault.
 EditorOptions parse_editor_options(std::span<const std::string_view> words, const char* scale_variable);
 
 const char* editor_help_text();     // the options and the keys; static text

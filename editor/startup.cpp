@@ -28,14 +28,14 @@ int editor_start()
     return 1;
 }
 
-void run_editor()
+void run_editor(const char* library)
 {
     ui_attach();
     unsaved_attach();
     gx_start(SCREEN_MODE_640);
-    const int status = run_guarded("morvek", stderr, [] {
+    const int status = run_guarded("morvek", stderr, [library] {
         if (editor_start() != 0)
-            command_loop();
+            command_loop(library);
         return EXIT_SUCCESS;
     });
     // however the loop ended (q, Exit, the window closed, a signal, an error), unsaved work is kept

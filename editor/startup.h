@@ -6,7 +6,8 @@
 // picture mask "*.png". Returns 1, 0 when the resource image was refused.
 int editor_start();
 
-// The whole program: gx_start(1), editor_start, command_loop, the unsaved
-// library kept, gx_stop. An exception escaping the loop is one line on stderr
-// and exit status 1. Never returns.
-[[noreturn]] void run_editor();
+// The whole program: gx_start(1), editor_start, command_loop (with library
+// opened first when it is not null), the unsaved library kept, gx_stop. An
+// exception escaping the loop is one line on stderr and exit status 1. Never
+// returns.
+[[noreturn]] void run_editor(const char* library = nullptr);

@@ -25,8 +25,6 @@ extern UiObject* menu_tree;      // TREE_MENU of the installed editor image; nul
 extern UiObject* settings_tree;  // TREE_FRAME_SETTINGS
 extern UiObject* cycle_tree;     // TREE_CYCLE
 
-constexpr const char* ABOUT_TEXT = "Morvek|07/11/02";  // the about alert's two lines
-
 // The stored bytes of the editor's resource image (editor_resources.cpp); static data.
 std::span<const uint8_t> editor_resource_image();
 

@@ -19,6 +19,7 @@
 
 #include "core/file_io.h"
 #include "core/libfile.h"
+#include "editor/alerts.h"
 #include "editor/workspace.h"
 #include "gfx/ending.h"
 
@@ -163,9 +164,9 @@ KeptLibrary keep_library(const TileLibrary& lib, const std::string& folder, std:
     std::vector<uint8_t> bytes;
     SavedLayout layout{};
     serialize_library(lib, bytes, layout);
-    const FileWrite written = write_file_replacing(result.path.c_str(), bytes);
+    const CoreResult written = write_file_as(result.path.c_str(), ROLE_LIBRARY, bytes);
     if (!written.ok()) {
-        result.problem = result.path + ": " + (written.detail.empty() ? std::strerror(written.error) : written.detail);
+        result.problem = result.path + ": " + file_failure_reason(written);
         return result;
     }
     result.kept = true;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "core/rgb.h"
+
 // Stored BitmapFont bytes (little-endian) of built-in font 0 (8x8, 2650 bytes),
 // 1 (8x16, 4698) or 2 (6x6, 1754); static data owned by the layer; an empty
 // span for any other index.
@@ -21,9 +23,5 @@ struct PointerShapeData {
 // outside 0 to 7 gives the arrow.
 const PointerShapeData& gx_builtin_pointer(int shape);
 
-struct DefaultColour {
-    uint8_t red, green, blue;  // 8 bits a component
-};
-
 // The sixteen default colours (white, black, red, ... light magenta); static data.
-std::span<const DefaultColour, 16> gx_default_colours();
+std::span<const RgbTriple, 16> gx_default_colors();

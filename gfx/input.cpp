@@ -56,7 +56,7 @@ static bool clock_started = false;
 static int64_t clock_origin_ns = 0;
 static uint32_t extra_ticks = 0;
 
-static int64_t monotonic_ns()
+int64_t gx_monotonic_ns()
 {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -65,27 +65,26 @@ static int64_t monotonic_ns()
 
 TickCount::operator int32_t() const
 {
-    uint32_t elapsed = clock_started ? static_cast<uint32_t>((monotonic_ns() - clock_origin_ns) / 1000000) : 0;
+    uint32_t elapsed = clock_started ? static_cast<uint32_t>((gx_monotonic_ns() - clock_origin_ns) / 1000000) : 0;
     return static_cast<int32_t>(elapsed + extra_ticks);
 }
 
 // Sleeps until the clock's next millisecond begins (or the next multiple of
 // `step` milliseconds), so a poll that saw nothing ends a tick later and a
-// deadline is met within a fraction of a tick.
+// deadline is met within a fraction of a tick; input from the window ends the
+// sleep at once.
 static void sleep_to_next_tick(int step)
 {
-    int64_t elapsed_ms = (monotonic_ns() - clock_origin_ns) / 1000000;
+    int64_t elapsed_ms = (gx_monotonic_ns() - clock_origin_ns) / 1000000;
     int64_t wake = clock_origin_ns + (elapsed_ms / step + 1) * step * 1000000;
-    timespec until = {static_cast<time_t>(wake / 1000000000), static_cast<long>(wake % 1000000000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    }
+    gx_window_wait(wake);
 }
 
 void gx_clock_start()
 {
     if (clock_started)
         return;
-    clock_origin_ns = monotonic_ns();
+    clock_origin_ns = gx_monotonic_ns();
     clock_started = true;
 }
 
@@ -116,29 +115,94 @@ int gx_translate_key(int readkey_value)
     }
 }
 
-int gx_apply_poll(int shift, bool key_read, int key_value, int mouse_x, int mouse_y, int mouse_buttons)
+int gx_poll_from(const PollReading& reading)
 {
     int events = 0;
-    poll_shift = static_cast<uint16_t>(shift);
+    poll_shift = static_cast<uint16_t>(reading.shift);
     poll_key = 0;
-    if (key_read) {
+    if (reading.key >= 0) {
         events |= EV_KEY;
-        poll_key = static_cast<uint16_t>(gx_translate_key(key_value));
+        poll_key = static_cast<uint16_t>(reading.key);
     }
-    if (mouse_x != poll_x || mouse_y != poll_y) {
+    if (reading.x != poll_x || reading.y != poll_y) {
         events |= EV_MOVED;
-        poll_x = static_cast<int16_t>(mouse_x);
-        poll_y = static_cast<int16_t>(mouse_y);
+        poll_x = static_cast<int16_t>(reading.x);
+        poll_y = static_cast<int16_t>(reading.y);
     }
-    int buttons = mouse_buttons & 3;
+    int buttons = reading.buttons & 3;
     int changed = buttons ^ poll_buttons;
     if (changed & 2)
         events |= (buttons & 2) ? EV_RIGHT_DOWN : EV_RIGHT_UP;
     if (changed & 1)
         events |= (buttons & 1) ? EV_LEFT_DOWN : EV_LEFT_UP;
     poll_buttons = static_cast<uint16_t>(buttons);
+    if (reading.quit)
+        events |= EV_QUIT;
     poll_events = static_cast<uint16_t>(events);
     return events;
+}
+
+int gx_apply_poll(int shift, bool key_read, int key_value, int mouse_x, int mouse_y, int mouse_buttons)
+{
+    return gx_poll_from({mouse_x, mouse_y, mouse_buttons, key_read ? gx_translate_key(key_value) : -1, shift, false});
+}
+
+// ---------------------------------------------------------------------------
+// The pointer's events between two polls. Motions between two changes of the
+// buttons count only where they end; each change of the buttons is kept, so a
+// press and release that both come between two polls reach the next poll as
+// the press and the one after it as the release.
+
+struct PointerSample {
+    int16_t x, y;     // on the screen
+    uint8_t buttons;  // held after the event
+    bool change;      // the buttons changed with this event
+};
+
+constexpr int POINTER_QUEUE = 64;
+static PointerSample pointer_queue[POINTER_QUEUE];
+static int queue_first = 0, queue_count = 0;
+
+static PointerSample& queued(int k)
+{
+    return pointer_queue[(queue_first + k) % POINTER_QUEUE];
+}
+
+void gx_pointer_event(int window_x, int window_y, int buttons)
+{
+    int x = window_x, y = window_y;
+    gx_display_to_screen(&x, &y);
+    buttons &= 3;
+    const int before = queue_count > 0 ? queued(queue_count - 1).buttons : -1;
+    PointerSample sample = {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<uint8_t>(buttons),
+                            before >= 0 && before != buttons};
+    if (queue_count > 0 && !queued(queue_count - 1).change && !sample.change) {
+        queued(queue_count - 1) = sample;  // a motion after a motion: only where it ends counts
+        return;
+    }
+    if (queue_count == POINTER_QUEUE) {  // polls long held up: the oldest event gives way
+        queue_first = (queue_first + 1) % POINTER_QUEUE;
+        --queue_count;
+    }
+    queued(queue_count++) = sample;
+}
+
+bool gx_take_pointer(int* x, int* y, int* buttons)
+{
+    if (queue_count == 0)
+        return false;
+    const int held = poll_buttons & 3;
+    while (queue_count > 0) {
+        const PointerSample sample = queued(0);
+        queue_first = (queue_first + 1) % POINTER_QUEUE;
+        --queue_count;
+        *x = sample.x;
+        *y = sample.y;
+        *buttons = sample.buttons;
+        if (sample.buttons != held)
+            break;  // this poll reports the change; what came after it waits for the next
+    }
+    return true;
 }
 
 static int read_shift_keys()
@@ -168,41 +232,30 @@ int gx_quit_requested()
 int gx_poll_input()
 {
     gx_ending_poll();
-    int shift = 0, key_value = 0, x = poll_x, y = poll_y, buttons = poll_buttons;
-    bool key_read = false;
+    gx_window_events();
+    PollReading reading = {poll_x, poll_y, poll_buttons, -1, 0, false};
     if (devices_ready) {
         if (keyboard_needs_poll())
             poll_keyboard();
-        shift = read_shift_keys();
+        reading.shift = read_shift_keys();
     }
     if (mouse_hide_count == 0 && !mouse_shown)
         gx_mouse_on();
-    if (devices_ready) {
-        if (keypressed()) {
-            key_read = true;
-            key_value = readkey();
-        }
-        if (gx_mouse_ready) {
-            if (mouse_needs_poll())
-                poll_mouse();
-            x = mouse_x;
-            y = mouse_y;
-            buttons = mouse_b;
-            gx_display_to_screen(&x, &y);
-        }
-    }
-    int events = gx_apply_poll(shift, key_read, key_value, x, y, buttons);
+    if (devices_ready && keypressed())
+        reading.key = gx_translate_key(readkey());
+    gx_take_pointer(&reading.x, &reading.y, &reading.buttons);
     if (gx_quit_requested() && !close_reported) {
         close_reported = true;
-        poll_events |= EV_QUIT;
-        events |= EV_QUIT;
+        reading.quit = true;
     }
-    bool shown = gx_present();
+    const int events = gx_poll_from(reading);
+    gx_present_when_due();
     // Nothing new: give the processor back until the next tick before the poll ends.
-    // Once nothing has moved or been drawn for a while, until the next multiple of
-    // QUIET_STEP_MS: a timer of 10 ticks still ends on time, as the waits start
-    // from the time of a poll, and a waiting program wakes a fifth as often.
-    if (events != 0 || shown)
+    // Once nothing has come in for a while, until the next multiple of QUIET_STEP_MS:
+    // a timer of 10 ticks still ends on time, as the waits start from the time of a
+    // poll, and a waiting or animating program wakes a fifth as often. Drawing does
+    // not count: the pace of the polls is the pace of input.
+    if (events != 0)
         quiet_polls = 0;
     else if (quiet_polls < QUIET_AFTER_POLLS)
         ++quiet_polls;
@@ -340,12 +393,7 @@ void gx_input_for_mode(int width, int height)
 {
     poll_x = static_cast<int16_t>(width / 2);
     poll_y = static_cast<int16_t>(height / 2);
-    if (gx_mouse_ready) {
-        int x = poll_x, y = poll_y;
-        gx_screen_to_display(&x, &y);
-        position_mouse(x, y);
-        gx_settle_x_pointer(x, y);
-    }
+    queue_count = 0;
     mouse_shown = 0;
 }
 

@@ -74,21 +74,34 @@ extern uint16_t poll_shift;     // SHIFT_* bits held at the last poll
 extern uint16_t poll_events;    // EV_* bits of the last poll; 0x54 from start-up until the first poll
 extern int32_t poll_time;       // tick_count when the last poll ended
 
-extern uint16_t mouse_shown;                              // the pointer is on the screen
-extern uint16_t mouse_hide_count;                         // nesting depth of MOUSE_HIDE requests
-extern uint16_t current_mouse_shape;                      // built-in shape last installed by gx_mouse_control
-extern MouseForm builtin_mouse_forms[MOUSE_SHAPE_COUNT];  // the eight built-in shapes (mask colour 0, data colour 1),
-                                                          // filled at start-up
+extern uint16_t mouse_shown;          // the pointer is on the screen
+extern uint16_t mouse_hide_count;     // nesting depth of MOUSE_HIDE requests
+extern uint16_t current_mouse_shape;  // built-in shape last installed by gx_mouse_control
+// the eight built-in shapes (mask colour 0, data colour 1), filled at start-up
+extern MouseForm builtin_mouse_forms[MOUSE_SHAPE_COUNT];
 
-int gx_poll_input();  // one poll of keyboard, mouse and clock into poll_*; shows what was drawn since the last poll;
-                      // gives the processor back until the next tick when nothing changed (until the next multiple
-                      // of 5 ticks once nothing has changed for 100 polls); returns poll_time
+// One poll's readings, as the devices or a test's script give them.
+struct PollReading {
+    int x, y;     // pointer on the screen
+    int buttons;  // held: bit 0 left, bit 1 right
+    int key;      // key code read (KC_* or a character byte), -1 for none
+    int shift;    // SHIFT_* bits held
+    bool quit;    // the poll reports EV_QUIT
+};
+
+// a poll's steps on these readings: writes poll_x, poll_y, poll_buttons, poll_key, poll_shift and poll_events
+// (poll_time is the caller's); returns the event bits
+int gx_poll_from(const PollReading& reading);
+// one poll of keyboard, pointer and clock into poll_*; shows what was drawn since the last poll (at most once a
+// display refresh); gives the processor back until the next tick when nothing came in (until the next multiple of
+// 5 ticks once nothing has come in for 100 polls; input from the window ends the wait); returns poll_time
+int gx_poll_input();
 int gx_quit_requested();                        // 1 once the window was closed or an ending signal came, else 0
 void gx_mouse_off();                            // hides the pointer if shown
 void gx_mouse_on();                             // shows the pointer if hidden and current_surface is 0
 void gx_set_mouse_form(const MouseForm& form);  // builds and installs the pointer from form; leaves it hidden
-int gx_mouse_control(int number, const MouseForm* form);  // 0..7 built-in shape, 255 caller's form, 256 hide, 257 show;
-                                                          // returns 1, or 0 for another number
+// 0..7 built-in shape, 255 caller's form, 256 hide, 257 show; returns 1, or 0 for another number
+int gx_mouse_control(int number, const MouseForm* form);
 void gx_mouse_hide();                 // hides the pointer when the hide count is 0, then counts one more
 void gx_mouse_release(int argument);  // count one less (0: clear the count); shows the pointer when it reaches 0
 void gx_tick();                       // advances tick_count by one millisecond

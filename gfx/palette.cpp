@@ -22,9 +22,9 @@ static PaletteEntry six_bit(const RgbTriple& rgb)
 // The sixteen default colours in both tables, as they are at load.
 static bool load_defaults()
 {
-    std::span<const DefaultColour, 16> colours = gx_default_colours();
+    const std::span<const RgbTriple, 16> builtin = gx_default_colors();
     for (int k = 0; k < DEFAULT_COLOR_COUNT; ++k) {
-        default_colors[k] = {colours[k].red, colours[k].green, colours[k].blue};
+        default_colors[k] = builtin[k];
         palette[k] = six_bit(default_colors[k]);
     }
     return true;

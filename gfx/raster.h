@@ -13,14 +13,13 @@ struct Point {
     int16_t x, y;  // pixel position
 };
 
-void gx_fill_rect(
-    int slot,
-    const CornerRect& rect);  // fills rect, clipped, in fill_color; nothing when one pixel wide or high after clipping
+// fills rect, clipped, in fill_color; nothing when one pixel wide or high after clipping
+void gx_fill_rect(int slot, const CornerRect& rect);
 void gx_line(int slot, const CornerRect& ends);              // line from (x1, y1) to (x2, y2) in line_color, clipped
 void gx_frame_rect(int slot, const CornerRect& rect);        // outline of rect in line_color (four gx_line calls)
 void gx_polyline(int slot, int count, const Point* points);  // count - 1 lines joining the points
-void gx_xor_frame(int x1, int y1, int x2,
-                  int y2);  // inverts (index XOR 1) the outline on the screen; twice restores it
+// inverts (index XOR 1) the outline on the screen; twice restores it
+void gx_xor_frame(int x1, int y1, int x2, int y2);
+// copies the source rectangle to the destination rectangle; slot gives the clip rectangle for screen sides
 void gx_copy_raster(int slot, int mode, const CopyRects& rects, const RasterForm& source,
-                    const RasterForm& destination);  // copies the source rectangle to the destination rectangle; slot
-                                                     // gives the clip rectangle for screen sides
+                    const RasterForm& destination);

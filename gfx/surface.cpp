@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "gfx/display.h"
 #include "gfx/input.h"
@@ -23,10 +22,8 @@ int (*gx_hook_install_resources)() = nullptr;
 int (*gx_hook_alert)(int default_button, const char* alert_string) = nullptr;
 
 bool gx_screen_ready = false;
-bool gx_mouse_ready = false;
 
 static bool allegro_installed = false;
-static bool timer_installed = false;
 static bool offscreen = false;  // no window: the screen is only drawn on, never shown
 
 // ---------------------------------------------------------------------------
@@ -121,11 +118,11 @@ void gx_screen_palette(const PaletteEntry* entries)
     static_assert(sizeof(PaletteEntry) == sizeof(RGB), "palette entries are the library's RGB");
     if (!gx_screen_ready)
         return;
-    gx_display_colours(entries);
+    gx_display_colors(entries);
     if (gx_has_display())
         return;
-    RGB* colours = reinterpret_cast<RGB*>(const_cast<PaletteEntry*>(entries));
-    set_palette_range(colours, 0, PALETTE_SIZE - 1, FALSE);
+    RGB* colors = reinterpret_cast<RGB*>(const_cast<PaletteEntry*>(entries));
+    set_palette_range(colors, 0, PALETTE_SIZE - 1, FALSE);
 }
 
 [[noreturn]] void gx_fail_start(const char* what)
@@ -214,21 +211,14 @@ void gx_set_mode(int operation, int mode)
     }
 }
 
+void gx_set_title(const char* title)
+{
+    gx_window_set_title(title);
+}
+
 int gx_get_mode()
 {
     return surfaces[0].mode;
-}
-
-uint8_t* gx_shadow_pixels()
-{
-    return surfaces[1].pixels;
-}
-
-int gx_set_timer(void (*procedure)(), int period_ms)
-{
-    if (!timer_installed || !procedure || period_ms <= 0)
-        return -1;
-    return install_int(procedure, period_ms);
 }
 
 // ---------------------------------------------------------------------------
@@ -244,7 +234,6 @@ static void start_common(int mode)
     gx_clock_start();
     gx_set_mode(SET_SCREEN_MODE, mode);
     gx_input_start(!offscreen);
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
     if (gx_hook_install_resources)
         gx_hook_install_resources();
     gx_fonts_start();
@@ -257,15 +246,13 @@ int gx_start(int mode)
     if (install_allegro(SYSTEM_AUTODETECT, &errno, std::atexit) != 0)
         gx_fail_start("cannot start the graphics library (is an X display available?)");
     allegro_installed = true;
-    set_window_title("Morvek");
     set_close_button_callback(close_button_pressed);
     if (install_keyboard() != 0)
         gx_fail_start("cannot use the keyboard");
-    gx_mouse_ready = install_mouse() >= 0;  // without a mouse the pointer simply never moves
+    // The pointer is read from the layer's own picture window (x_window.cpp)
+    // and drawn into its picture, so the library's mouse is not installed.
     if (install_timer() != 0)
         gx_fail_start("cannot start the timer");
-    timer_installed = true;
-    disable_hardware_cursor();  // the layer draws the pointer into the window's picture itself
     gx_ending_start();
     start_common(mode);
     return 1;

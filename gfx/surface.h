@@ -53,44 +53,42 @@ extern RasterForm screen_form;   // the screen: pixels null, the screen's size
 extern RasterForm shadow_form;   // slot 1's buffer with the screen's size
 
 // Upward calls, set by the toolkit; null means the step is skipped.
-extern int (
-    *gx_hook_install_resources)();  // called by gx_start to install the toolkit's resource image and fetch its trees
-extern int (*gx_hook_alert)(int default_button,
-                            const char* alert_string);  // called by gx_copy_raster for its one alert
+// called by gx_start to install the toolkit's resource image and fetch its trees
+extern int (*gx_hook_install_resources)();
+// called by gx_copy_raster for its one alert
+extern int (*gx_hook_alert)(int default_button, const char* alert_string);
 
-int gx_set_display(int scale,
-                   int fullscreen);  // before gx_start: how the window shows the screen. scale 1..8 draws every
-                                     // pixel as a scale x scale block, 0 takes the largest that fits the desktop
-                                     // with room to spare; fullscreen non-zero covers the whole desktop, without
-                                     // changing its video mode, with the picture centred on black at the largest
-                                     // scale that fits (no more than a scale asked for). Returns 1, 0 (nothing
-                                     // changed) for a scale outside 0..8
-int gx_start(int mode);  // brings up Allegro, input, tick, screen mode, pointer, toolkit resources and fonts; returns
-                         // 1; prints one line on stderr and exits non-zero when no screen can be had
-[[noreturn]] void gx_stop();       // destroys the cursor bitmap, leaves Allegro, exits with status 0 (or as
-                                   // gx_set_exit_status set it); after an ending signal, ends by that signal
-int gx_start_offscreen(int mode);  // like gx_start but without a display or input devices: the screen is an off-screen
-                                   // bitmap (tests, batch programs); returns 1, or -1 when the layer cannot be set up
-void gx_set_mode(int operation,
-                 int mode);   // operation 0/1: end/begin shadow redirection; any other: set the screen mode
-int gx_get_mode();            // slot 0's mode
-uint8_t* gx_shadow_pixels();  // slot 1's buffer, owned by the layer
-int gx_set_timer(void (*procedure)(),
-                 int period_ms);  // installs procedure every period_ms milliseconds; returns install_int's result (0
-                                  // done), -1 without a timer or for a bad period
+// before gx_start: how the window shows the screen. scale 1..8 draws every pixel as a scale x scale block, 0 takes
+// the largest that fits the desktop with room to spare; fullscreen non-zero covers the whole desktop, without
+// changing its video mode, with the picture centred on black at the largest scale that fits (no more than a scale
+// asked for). Returns 1, 0 (nothing changed) for a scale outside 0..8
+int gx_set_display(int scale, int fullscreen);
+// the window's name as the desktop shows it (UTF-8); nothing without a window
+void gx_set_title(const char* title);
+// brings up Allegro, input, tick, screen mode, pointer, toolkit resources and fonts; returns 1; prints one line on
+// stderr and exits non-zero when no screen can be had
+int gx_start(int mode);
+// destroys the cursor bitmap, leaves Allegro, exits with status 0 (or as gx_set_exit_status set it); after an
+// ending signal, ends by that signal
+[[noreturn]] void gx_stop();
+// like gx_start but without a display or input devices: the screen is an off-screen bitmap (tests, batch programs);
+// returns 1, or -1 when the layer cannot be set up
+int gx_start_offscreen(int mode);
+// operation 0/1: end/begin shadow redirection; any other: set the screen mode
+void gx_set_mode(int operation, int mode);
+int gx_get_mode();  // slot 0's mode
 
-void gx_set_clip(int slot, int flag, const CornerRect* rect);  // flag non-zero: clip becomes *rect unchanged; 0 (or
-                                                               // rect null): whole surface, rect not read
-int gx_set_text_color(int slot, int color);                    // stores color & 0xFF; returns the stored value
-int gx_set_text_effects(int slot, int bits);                   // stores bits & 0xFF; returns the stored value
-int gx_set_line_color(int slot, int color);                    // stores color & 0xFF; returns the stored value
-int gx_set_fill_color(int slot, int color);                    // stores color & 0xFF; returns the stored value
-int gx_set_font(
-    int slot, int font_number);  // stores the number, or 0 when it is not a registered font; returns the stored number
+// flag non-zero: clip becomes *rect unchanged; 0 (or rect null): whole surface, rect not read
+void gx_set_clip(int slot, int flag, const CornerRect* rect);
+int gx_set_text_color(int slot, int color);   // stores color & 0xFF; returns the stored value
+int gx_set_text_effects(int slot, int bits);  // stores bits & 0xFF; returns the stored value
+int gx_set_line_color(int slot, int color);   // stores color & 0xFF; returns the stored value
+int gx_set_fill_color(int slot, int color);   // stores color & 0xFF; returns the stored value
+// stores the number, or 0 when it is not a registered font; returns the stored number
+int gx_set_font(int slot, int font_number);
 
-int gx_open_surface(int* slot, int width,
-                    int height);  // takes the lowest free slot 2..15 with a new width x height buffer (owned by the
-                                  // layer), writes it to *slot; returns *slot's old value, or -1 (slot untouched) when
-                                  // no slot is free or the allocation fails
+// takes the lowest free slot 2..15 with a new width x height buffer (owned by the layer), writes it to *slot;
+// returns *slot's old value, or -1 (slot untouched) when no slot is free or the allocation fails
+int gx_open_surface(int* slot, int width, int height);
 void gx_close_surface(int slot);  // slots 2..15: frees the buffer and the slot; 0 and 1 are ignored
 void gx_clear_surface(int slot);  // every pixel becomes fill_color (slot 0 with the pointer hidden)

@@ -61,17 +61,15 @@ struct BitmapFont {
 extern BitmapFont* font_table[FONT_TABLE_SIZE];  // registered fonts, owned by the registry
 extern int16_t font_count;                       // number of registered fonts
 
-int gx_add_font(
-    int slot,
-    std::span<const uint8_t> stored);  // registers a font from its stored bytes (either byte order; copied); returns
-                                       // its number, or -1 when eight are registered or the bytes are not a valid font
-int gx_load_font(int slot, const char* file_name);  // reads a font file and registers it; returns its number, or -1
-                                                    // (table full, unreadable file, bad font)
-int gx_remove_font(
-    int slot,
-    int font_number);  // unregisters and frees fonts 3..font_count - 1; returns the new count, 0 for other numbers
-void gx_swap_word(uint16_t* word);                         // exchanges the two bytes of *word
-void gx_text(int slot, int x, int y, const char* string);  // draws string opaque with its baseline on row y, first cell
-                                                           // at x, in the slot's font, colours and effects, clipped
-const BitmapFont*
-gx_font(int font_number);  // registered font, or font 0 for an unregistered number; null when no font is registered
+// registers a font from its stored bytes (either byte order; copied); returns its number, or -1 when eight are
+// registered or the bytes are not a valid font
+int gx_add_font(int slot, std::span<const uint8_t> stored);
+// reads a font file and registers it; returns its number, or -1 (table full, unreadable file, bad font)
+int gx_load_font(int slot, const char* file_name);
+// unregisters and frees fonts 3..font_count - 1; returns the new count, 0 for other numbers
+int gx_remove_font(int slot, int font_number);
+void gx_swap_word(uint16_t* word);  // exchanges the two bytes of *word
+// draws string opaque with its baseline on row y, first cell at x, in the slot's font, colours and effects, clipped
+void gx_text(int slot, int x, int y, const char* string);
+// registered font, or font 0 for an unregistered number; null when no font is registered
+const BitmapFont* gx_font(int font_number);

@@ -74,20 +74,6 @@ constexpr FieldRow fields[FIELD_COUNT] = {
 // Objects.
 // ---------------------------------------------------------------------------
 
-// An object named by its parent; the links follow from index order.
-struct ParentRow {
-    int parent;  // -1 for the root
-    uint8_t type;
-    uint8_t flags;
-    uint8_t colors;
-    uint8_t font;
-    uint8_t frame_mode;
-    uint8_t fill;
-    int16_t x, y;
-    uint16_t w, h;
-    SpecRow spec;
-};
-
 constexpr uint8_t EXIT_FRAMED = UIF_EXIT | UIF_FRAMED;
 constexpr uint8_t DEFAULT_EXIT_FRAMED = UIF_DEFAULT | UIF_EXIT | UIF_FRAMED;
 
@@ -160,35 +146,6 @@ constexpr ParentRow input_tree[] = {
     { 0, OT_LABEL,      UIF_LAST,                 0x02, 1, 0, 3,    32,   4,  48,  16, str(S_INPUT_TITLE)}, // 3 title
 };
 // clang-format on
-
-// next, first_child and last_child of each row: children in index order.
-template <size_t N>
-constexpr std::array<ObjectRow, N> linked(const ParentRow (&rows)[N])
-{
-    std::array<ObjectRow, N> objects{};
-    for (int i = 0; i < static_cast<int>(N); ++i) {
-        const ParentRow& row = rows[i];
-        int16_t first = -1, last = -1, next = -1;
-        for (int j = 0; j < static_cast<int>(N); ++j) {
-            if (rows[j].parent != i)
-                continue;
-            if (first < 0)
-                first = static_cast<int16_t>(j);
-            last = static_cast<int16_t>(j);
-        }
-        if (row.parent >= 0) {
-            next = static_cast<int16_t>(row.parent);
-            for (int j = i + 1; j < static_cast<int>(N); ++j)
-                if (rows[j].parent == row.parent) {
-                    next = static_cast<int16_t>(j);
-                    break;
-                }
-        }
-        objects[i] = {next,           first,    last,  row.type, row.flags, row.colors, row.font,
-                      row.frame_mode, row.fill, row.x, row.y,    row.w,     row.h,      row.spec};
-    }
-    return objects;
-}
 
 constexpr auto selector_objects = linked(selector_tree);
 constexpr auto alert_objects = linked(alert_tree);

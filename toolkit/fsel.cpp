@@ -617,9 +617,8 @@ int ui_file_select(char* path, char* name, int16_t* ok, const char* title)
         int o = ui_form_run_escape(t, FSEL_OBJ_NAME, FSEL_OBJ_CANCEL);
         if (o >= 0 && o < FSEL_OBJ_ON + 1)
             ui_set_highlight(t, o, 0);
-        int16_t buttons = 0;
-        ui_mouse_state(0, &buttons, nullptr, nullptr);
-        buttons &= 3;
+        // the buttons of the press that ended the form: a tap is over by the next poll
+        const int16_t buttons = static_cast<int16_t>(poll_buttons & 3);
         if (ui_wait_quit_seen()) {
             outcome = Outcome::cancel;
         } else if (o >= FSEL_OBJ_ROW0 && o < FSEL_OBJ_ROW0 + FSEL_ROW_COUNT) {

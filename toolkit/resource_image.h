@@ -63,6 +63,57 @@ struct ObjectRow {
     SpecRow spec;
 };
 
+// An object named by its parent, as a tree's table is written; linked() works
+// out the links from index order.
+struct ParentRow {
+    int parent;  // index of an earlier row; -1 for the root (row 0 only)
+    uint8_t type;
+    uint8_t flags;
+    uint8_t colors;
+    uint8_t font;
+    uint8_t frame_mode;
+    uint8_t fill;
+    int16_t x, y;
+    uint16_t w, h;
+    SpecRow spec;
+};
+
+// Not constexpr: a table that reaches it does not compile.
+inline void parent_must_be_an_earlier_row() {}
+
+// next, first_child and last_child of each row: children in index order, the
+// last child's next its parent. Runs at compile time; a parent that is not an
+// earlier row (or a root other than row 0) stops the build.
+template <size_t N>
+consteval std::array<ObjectRow, N> linked(const ParentRow (&rows)[N])
+{
+    std::array<ObjectRow, N> objects{};
+    for (int i = 0; i < static_cast<int>(N); ++i) {
+        const ParentRow& row = rows[i];
+        if (i == 0 ? row.parent != -1 : row.parent < 0 || row.parent >= i)
+            parent_must_be_an_earlier_row();
+        int16_t first = -1, last = -1, next = -1;
+        for (int j = 0; j < static_cast<int>(N); ++j) {
+            if (rows[j].parent != i)
+                continue;
+            if (first < 0)
+                first = static_cast<int16_t>(j);
+            last = static_cast<int16_t>(j);
+        }
+        if (row.parent >= 0) {
+            next = static_cast<int16_t>(row.parent);
+            for (int j = i + 1; j < static_cast<int>(N); ++j)
+                if (rows[j].parent == row.parent) {
+                    next = static_cast<int16_t>(j);
+                    break;
+                }
+        }
+        objects[i] = {next,           first,    last,  row.type, row.flags, row.colors, row.font,
+                      row.frame_mode, row.fill, row.x, row.y,    row.w,     row.h,      row.spec};
+    }
+    return objects;
+}
+
 struct TreeRows {
     const ObjectRow* rows;
     int count;

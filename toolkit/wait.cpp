@@ -131,13 +131,6 @@ int ui_wait_button(int count, int button_mask, int button_state, int16_t* x, int
     return seen;
 }
 
-int ui_key_shift(int, int16_t* shift)
-{
-    ui_wait_poll();
-    write_output(shift, poll_shift);
-    return 1;
-}
-
 int ui_key_code(int, int16_t* key)
 {
     ui_wait_poll();

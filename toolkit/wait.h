@@ -43,9 +43,6 @@ int ui_mouse_state(int ignored, int16_t* buttons, int16_t* x, int16_t* y);
 int ui_wait_button(int count, int button_mask, int button_state, int16_t* x, int16_t* y, int16_t* buttons,
                    int16_t* shift);
 
-// One poll; writes poll_shift. Returns 1.
-int ui_key_shift(int ignored, int16_t* shift);
-
 // One poll; writes poll_key (0 when that poll read no key). Returns 1.
 int ui_key_code(int ignored, int16_t* key);
 

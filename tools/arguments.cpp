@@ -11,8 +11,12 @@ struct CommandName {
 };
 
 static constexpr CommandName command_names[] = {
-    {"new", TOOL_NEW},   {"add", TOOL_ADD},     {"copy", TOOL_COPY},     {"cut", TOOL_CUT}, {"cycle", TOOL_CYCLE},
-    {"info", TOOL_INFO}, {"check", TOOL_CHECK}, {"export", TOOL_EXPORT}, {"gif", TOOL_GIF},
+    {"new", TOOL_NEW},         {"add", TOOL_ADD},
+    {"copy", TOOL_COPY},       {"cut", TOOL_CUT},
+    {"cycle", TOOL_CYCLE},     {"info", TOOL_INFO},
+    {"check", TOOL_CHECK},     {"export", TOOL_EXPORT},
+    {"gif", TOOL_GIF},         {"thumbnail", TOOL_THUMBNAIL},
+    {"palette", TOOL_PALETTE}, {"recolour", TOOL_RECOLOUR},
 };
 
 // [SECTION] Usage texts
@@ -21,30 +25,48 @@ static const char usage_overview[] = "usage: tlbtool COMMAND ARGUMENTS...\n"
                                      "Builds, inspects, checks and exports tile libraries (*.tlb).\n"
                                      "\n"
                                      "  new LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--palette-start N] [--method M]\n"
+                                     "      [--palette FILE]\n"
                                      "  add LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--method M]\n"
                                      "  add LIB SHEET --grid W,H [--skip-empty] [--disp X,Y] [--method M]\n"
                                      "  copy LIB N\n"
                                      "  cut LIB\n"
                                      "  cycle LIB LETTER FIRST LENGTH PERIOD [forwards|backwards]\n"
                                      "  cycle LIB LETTER off\n"
-                                     "  info LIB\n"
-                                     "  check LIB\n"
-                                     "  export LIB DIR [--raw]\n"
+                                     "  info LIB [--json]\n"
+                                     "  check LIB [--json]\n"
+                                     "  export LIB DIR [--raw] [--sheet]\n"
                                      "  gif LIB OUT.gif [--seconds S] [--scale N]\n"
+                                     "  thumbnail LIB OUT.png [--size N]\n"
+                                     "  palette LIB OUT [--format F]\n"
+                                     "  recolour LIB PALETTE\n"
                                      "\n"
-                                     "tlbtool COMMAND --help describes one command.\n";
+                                     "PICTURE is a PNG, PCX or GIF (- reads standard input); new and add take\n"
+                                     "--frame K or --all-frames for an animated GIF.\n"
+                                     "An output named - is standard output.\n"
+                                     "tlbtool COMMAND --help describes one command.\n"
+                                     "tlbtool --version prints the version.\n"
+                                     "Exit status: 0 done, 1 refused or a fault found, 2 a bad command line.\n";
 
 static const char usage_new[] =
     "usage: tlbtool new LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--palette-start N] [--method M]\n"
-    "Starts a library from a base picture (PNG or PCX) and saves it as LIB.\n"
+    "                               [--palette FILE]\n"
+    "Starts a library from a base picture (PNG, PCX or GIF; - reads standard\n"
+    "input) and saves it as LIB.\n"
     "A truecolour or grey PNG brings its own colours (at most 240), in the order\n"
     "they first appear; its transparent pixels and magenta ones are transparent.\n"
+    "A GIF reads like a palette PNG, its transparent index transparent; an\n"
+    "animated one gives its first frame as players compose it.\n"
+    "  --palette FILE     a master palette (.gpl, .pal, .hex, .act or .png): every\n"
+    "                     pixel takes the nearest of its colours, which the library\n"
+    "                     stores, from hardware colour 256 minus their count\n"
     "  --cut X,Y,W,H      cut window; default 0,0 and the rest of the picture\n"
     "                     (a window reaching past the picture is cut to fit)\n"
     "  --disp X,Y         hot spot of the base frame; default 0,0\n"
     "  --palette-start N  first hardware colour of the library's colours (0 to 256);\n"
     "                     default 256 minus the colours before the first magenta\n"
-    "  --method M         16 planar, 18 run-length (default), 21 mapped\n";
+    "  --method M         16 planar, 18 run-length (default), 21 mapped\n"
+    "  --frame K          of an animated GIF, frame K (from 1)\n"
+    "  --all-frames       every frame of an animated GIF, in order (at most 100)\n";
 
 static const char usage_add[] = "usage: tlbtool add LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--method M]\n"
                                 "       tlbtool add LIB SHEET --grid W,H [--skip-empty] [--disp X,Y] [--method M]\n"
@@ -57,7 +79,11 @@ static const char usage_add[] = "usage: tlbtool add LIB PICTURE [--cut X,Y,W,H] 
                                 "  --method M     23 delta against the base (default), 21 mapped\n"
                                 "  --grid W,H     cut a sprite sheet into cells of W x H pixels\n"
                                 "  --skip-empty   leave out cells whose pixels are all 0 (all transparent\n"
-                                "                 in a truecolour sheet)\n";
+                                "                 in a truecolour sheet)\n"
+                                "  --frame K      of an animated GIF, frame K (from 1); default frame 1\n"
+                                "  --all-frames   every frame of an animated GIF, in order; refused whole\n"
+                                "                 when the library would pass 100 frames\n"
+                                "PICTURE - reads standard input.\n";
 
 static const char usage_copy[] = "usage: tlbtool copy LIB N\n"
                                  "Appends a frame to LIB that shows frame N (a reference, not pixels).\n";
@@ -72,19 +98,25 @@ static const char usage_cycle[] = "usage: tlbtool cycle LIB LETTER FIRST LENGTH 
                                   "forwards by default; 'off' switches the range off. Saving packs the active\n"
                                   "ranges to the front, so letters follow the order of the ranges in the file.\n";
 
-static const char usage_info[] = "usage: tlbtool info LIB\n"
+static const char usage_info[] = "usage: tlbtool info LIB [--json]\n"
                                  "Prints the header and info fields, the colours, the cycle ranges and one\n"
-                                 "listing line per frame, as the editor lists them.\n";
+                                 "listing line per frame, as the editor lists them.\n"
+                                 "  --json  the same as one JSON object (its keys in tlbtool(1))\n";
 
-static const char usage_check[] = "usage: tlbtool check LIB\n"
+static const char usage_check[] = "usage: tlbtool check LIB [--json]\n"
                                   "Exits 0 when LIB is a sound tile library; otherwise prints one line per\n"
-                                  "fault and exits 1.\n";
+                                  "fault and exits 1.\n"
+                                  "  --json  one JSON object: library, sound, faults (text, fatal)\n";
 
-static const char usage_export[] = "usage: tlbtool export LIB DIR [--raw]\n"
+static const char usage_export[] = "usage: tlbtool export LIB DIR [--raw] [--sheet]\n"
                                    "Writes every frame of LIB as an indexed PNG DIR/frame-001.png, ... with\n"
                                    "the library's colours at their hardware indexes; each frame as the preview\n"
-                                   "shows it in place (over the base picture at its hot spot).\n"
-                                   "  --raw  the decoded frame alone, index 0 transparent\n";
+                                   "shows it in place (over the base picture at its hot spot). Frame files an\n"
+                                   "earlier export of a longer library left in DIR are removed.\n"
+                                   "  --raw    the decoded frame alone, index 0 transparent\n"
+                                   "  --sheet  instead, every frame in one grid, DIR/sheet.png, and its layout\n"
+                                   "           as sprite-sheet importers read it, DIR/sheet.json; DIR - writes\n"
+                                   "           the sheet PNG alone to standard output\n";
 
 static const char usage_gif[] = "usage: tlbtool gif LIB OUT.gif [--seconds S] [--scale N]\n"
                                 "Writes the preview of LIB as an animated GIF that loops for ever: the\n"
@@ -93,6 +125,27 @@ static const char usage_gif[] = "usage: tlbtool gif LIB OUT.gif [--seconds S] [-
                                 "  --seconds S  how long it plays (0.02 to 600, in hundredths at most);\n"
                                 "               default one pass through the frames, 2 to 60 seconds\n"
                                 "  --scale N    each pixel as N x N pixels, 1 to 8 (default 1)\n";
+
+static const char usage_thumbnail[] = "usage: tlbtool thumbnail LIB OUT.png [--size N]\n"
+                                      "Writes frame 1 of LIB as Reuse shows it, in the library's colours, as a\n"
+                                      "palette PNG at most N x N pixels, transparent where the frame shows colour 0:\n"
+                                      "enlarged by the largest whole number that fits, or, when larger than N,\n"
+                                      "reduced by the smallest whole number that fits (every such block one pixel).\n"
+                                      "  --size N  the largest side, 1 to 4096 (default 128)\n";
+
+static const char usage_palette[] = "usage: tlbtool palette LIB OUT [--format F]\n"
+                                    "Writes the library's colours as a palette file, in the format OUT's name\n"
+                                    "ends with: .gpl GIMP palette, .pal JASC palette, .hex one RRGGBB line a\n"
+                                    "colour, .act Adobe colour table (772 bytes, with the count), .png a strip\n"
+                                    "of 16 x 16 swatches (a palette PNG of exactly these colours).\n"
+                                    "  --format F  gpl, pal, hex, act or png, whatever OUT is called;\n"
+                                    "              for OUT - (standard output) the default is hex\n";
+
+static const char usage_recolour[] = "usage: tlbtool recolour LIB PALETTE\n"
+                                     "Replaces the library's colours with the first colours of the palette file\n"
+                                     "(any format palette writes, or a truecolour PNG: its colours in the order\n"
+                                     "they first appear); the frames keep their pixels. A palette with fewer\n"
+                                     "colours than the library is refused.\n";
 
 const char* usage_text(ToolCommand command)
 {
@@ -106,6 +159,9 @@ const char* usage_text(ToolCommand command)
     case TOOL_CHECK: return usage_check;
     case TOOL_EXPORT: return usage_export;
     case TOOL_GIF: return usage_gif;
+    case TOOL_THUMBNAIL: return usage_thumbnail;
+    case TOOL_PALETTE: return usage_palette;
+    case TOOL_RECOLOUR: return usage_recolour;
     case TOOL_NONE: break;
     }
     return usage_overview;
@@ -199,9 +255,16 @@ static constexpr OptionSpec option_specs[] = {
     {"--method", bit(TOOL_NEW) | bit(TOOL_ADD)},
     {"--grid", bit(TOOL_ADD)},
     {"--skip-empty", bit(TOOL_ADD)},
+    {"--frame", bit(TOOL_NEW) | bit(TOOL_ADD)},
+    {"--all-frames", bit(TOOL_NEW) | bit(TOOL_ADD)},
     {"--raw", bit(TOOL_EXPORT)},
+    {"--sheet", bit(TOOL_EXPORT)},
+    {"--json", bit(TOOL_INFO) | bit(TOOL_CHECK)},
     {"--seconds", bit(TOOL_GIF)},
     {"--scale", bit(TOOL_GIF)},
+    {"--size", bit(TOOL_THUMBNAIL)},
+    {"--format", bit(TOOL_PALETTE)},
+    {"--palette", bit(TOOL_NEW)},
 };
 
 static bool set_error(std::string& error, std::string_view word, const char* reason)
@@ -225,7 +288,8 @@ static bool parse_option(std::span<const std::string_view> words, size_t& i, Too
     std::string_view option = words[i];
     if (!option_accepted(option, arguments.command))
         return set_error(error, option, "unknown option");
-    bool flag = option == "--skip-empty" || option == "--raw";
+    bool flag = option == "--skip-empty" || option == "--raw" || option == "--all-frames" || option == "--sheet" ||
+                option == "--json";
     std::string_view value;
     if (!flag) {
         if (i + 1 >= words.size())
@@ -261,6 +325,9 @@ static bool parse_option(std::span<const std::string_view> words, size_t& i, Too
         int numbers[2];
         if (!parse_number_list(value, 2, 1, 32767, numbers))
             return set_error(error, option, "expects W,H, each from 1 to 32767");
+        if (numbers[0] % 4 != 0)
+            return set_error(error, option,
+                             "W must be a multiple of 4 (frames are stored in whole groups of 4 columns)");
         arguments.has_grid = true;
         arguments.grid_width = numbers[0];
         arguments.grid_height = numbers[1];
@@ -271,8 +338,28 @@ static bool parse_option(std::span<const std::string_view> words, size_t& i, Too
     } else if (option == "--scale") {
         if (!parse_number(value, 1, 8, arguments.scale))
             return set_error(error, option, "expects a whole number from 1 to 8");
+    } else if (option == "--format") {
+        arguments.palette_format = palette_format_named(value);
+        if (arguments.palette_format == PALETTE_UNKNOWN)
+            return set_error(error, option, "expects gpl, pal, hex, act or png");
+    } else if (option == "--palette") {
+        if (value.empty())
+            return set_error(error, option, "FILE must not be empty");
+        arguments.palette_path = std::string(value);
+    } else if (option == "--size") {
+        if (!parse_number(value, 1, MAX_THUMBNAIL_SIZE, arguments.size))
+            return set_error(error, option, "expects a whole number from 1 to 4096");
+    } else if (option == "--frame") {
+        if (!parse_number(value, 1, 65535, arguments.picture_frame))
+            return set_error(error, option, "expects a frame number from 1 to 65535");
+    } else if (option == "--all-frames") {
+        arguments.all_frames = true;
     } else if (option == "--skip-empty") {
         arguments.skip_empty = true;
+    } else if (option == "--sheet") {
+        arguments.sheet = true;
+    } else if (option == "--json") {
+        arguments.json = true;
     } else {
         arguments.raw = true;
     }
@@ -323,6 +410,9 @@ static const char* empty_argument_text(ToolCommand command, size_t position)
     case TOOL_ADD: return "PICTURE must not be empty";
     case TOOL_EXPORT: return "DIR must not be empty";
     case TOOL_GIF: return "OUT.gif must not be empty";
+    case TOOL_THUMBNAIL: return "OUT.png must not be empty";
+    case TOOL_PALETTE: return "OUT must not be empty";
+    case TOOL_RECOLOUR: return "PALETTE must not be empty";
     case TOOL_COPY: return "N must not be empty";
     default: break;
     }
@@ -337,7 +427,10 @@ static bool positional_count_fits(ToolCommand command, size_t count)
     case TOOL_ADD:
     case TOOL_COPY:
     case TOOL_EXPORT:
-    case TOOL_GIF: return count == 2;
+    case TOOL_GIF:
+    case TOOL_THUMBNAIL:
+    case TOOL_PALETTE:
+    case TOOL_RECOLOUR: return count == 2;
     case TOOL_CUT:
     case TOOL_INFO:
     case TOOL_CHECK: return count == 1;
@@ -404,7 +497,19 @@ bool parse_arguments(std::span<const std::string_view> words, ToolArguments& arg
             return set_error(error, positional[1], "N must be a frame number");
         break;
     case TOOL_EXPORT: arguments.directory = std::string(positional[1]); break;
-    case TOOL_GIF: arguments.output_path = std::string(positional[1]); break;
+    case TOOL_GIF:
+    case TOOL_THUMBNAIL: arguments.output_path = std::string(positional[1]); break;
+    case TOOL_PALETTE:
+        arguments.output_path = std::string(positional[1]);
+        if (arguments.palette_format == PALETTE_UNKNOWN)
+            arguments.palette_format =
+                arguments.output_path == "-" ? PALETTE_HEX : palette_format_of_path(arguments.output_path);
+        if (arguments.palette_format == PALETTE_UNKNOWN)
+            return set_error(error, positional[1],
+                             "no palette format by that name (end it with .gpl, .pal, .hex, .act or .png, or give "
+                             "--format)");
+        break;
+    case TOOL_RECOLOUR: arguments.palette_path = std::string(positional[1]); break;
     case TOOL_CYCLE:
         if (!parse_cycle(positional, arguments, error))
             return false;
@@ -415,5 +520,9 @@ bool parse_arguments(std::span<const std::string_view> words, ToolArguments& arg
         return set_error(error, "--skip-empty", "needs --grid");
     if (arguments.has_grid && arguments.has_cut)
         return set_error(error, "--grid", "cannot be combined with --cut");
+    if (arguments.command == TOOL_EXPORT && arguments.directory == "-" && !arguments.sheet)
+        return set_error(error, "-", "export writes a file per frame; only --sheet writes to standard output");
+    if (arguments.all_frames && (arguments.picture_frame != 0 || arguments.has_grid))
+        return set_error(error, "--all-frames", "cannot be combined with --frame or --grid");
     return true;
 }

@@ -2,6 +2,7 @@
 // the in-place preview draws them, written as Save writes a library.
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstring>
 
@@ -67,6 +68,15 @@ IndexedImage export_image(const TileLibrary& library, const FrameSettings& setti
     return canvas;
 }
 
+HotSpot export_hot_spot(const TileLibrary& library, const FrameSettings& settings, int index, bool raw)
+{
+    std::vector<uint8_t> pixels;
+    FrameRecord shown{};
+    const bool over_base = !(raw || index == 0 || settings.independent_frames);
+    decode_library_frame(library, over_base ? 0 : index, pixels, shown);
+    return HotSpot{shown.x_disp, shown.y_disp};
+}
+
 // [SECTION] Writing the PNG
 
 static void append_png_bytes(png_structp png, png_bytep data, size_t length)
@@ -88,10 +98,10 @@ static bool write_png_rows(png_structp png, png_infop info, const IndexedImage& 
     png_set_write_fn(png, bytes, append_png_bytes, flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color colours[256];
+    png_color colors[256];
     for (int i = 0; i < 256; i++)
-        colours[i] = png_color{palette[i].red, palette[i].green, palette[i].blue};
-    png_set_PLTE(png, info, colours, 256);
+        colors[i] = png_color{palette[i].red, palette[i].green, palette[i].blue};
+    png_set_PLTE(png, info, colors, 256);
     png_byte alpha[1] = {0};
     if (transparent_zero)
         png_set_tRNS(png, info, alpha, 1, nullptr);
@@ -114,32 +124,33 @@ bool encode_indexed_png(const IndexedImage& image, const std::array<RgbTriple, 2
 }
 
 bool write_indexed_png(const std::string& path, const IndexedImage& image, const std::array<RgbTriple, 256>& palette,
-                       bool transparent_zero, std::string& reason)
+                       bool transparent_zero, ToolFailure& failure)
 {
     if (image.width < 1 || image.height < 1 ||
         image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) {
-        reason = "no picture to write";
+        failure = tool_failure(PROBLEM_NO_PICTURE_TO_WRITE, path);
         return false;
     }
     std::vector<uint8_t> bytes;
     if (!encode_indexed_png(image, palette, transparent_zero, bytes)) {
-        reason = "write failed";
+        failure = tool_failure(PROBLEM_PNG_ENCODER, path);
         return false;
     }
-    return write_output_file(path, bytes, reason);
+    return write_output(path, bytes, nullptr, failure);
 }
 
-bool write_output_file(const std::string& path, std::span<const uint8_t> bytes, std::string& reason)
+bool write_output(const std::string& path, std::span<const uint8_t> bytes, FILE* out, ToolFailure& failure)
 {
-    const FileWrite written = write_file_replacing(path.c_str(), bytes);
-    switch (written.status) {
-    case FILE_WRITTEN: return true;
-    case FILE_NOT_CREATED:
-        reason =
-            "cannot create: " + (written.detail.empty() ? std::string(std::strerror(written.error)) : written.detail);
-        return false;
-    case FILE_NOT_WRITTEN: reason = "write failed"; return false;
-    case FILE_NOT_REPLACED: reason = std::string("cannot replace: ") + std::strerror(written.error); return false;
+    if (path != "-" || out == nullptr) {
+        const CoreResult written = write_file_as(path.c_str(), ROLE_OUTPUT, bytes);
+        if (!written.ok())
+            failure = core_failure(path, written);
+        return written.ok();
     }
-    return false;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fflush(out) != 0) {
+        failure = tool_failure(PROBLEM_STANDARD_OUTPUT, "standard output");
+        failure.error = errno;
+        return false;
+    }
+    return true;
 }

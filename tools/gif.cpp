@@ -245,7 +245,7 @@ int default_gif_centiseconds(const TileLibrary& library)
 }
 
 bool encode_preview_gif(const TileLibrary& library, const FrameSettings& settings, int centiseconds, int scale,
-                        std::vector<uint8_t>& bytes, std::string& reason)
+                        std::vector<uint8_t>& bytes, ToolFailure& failure)
 {
     const int events = std::max(1, centiseconds / EVENT_CENTISECONDS);
     // what the frames cover over the whole time gives the crop
@@ -254,7 +254,7 @@ bool encode_preview_gif(const TileLibrary& library, const FrameSettings& setting
     for (int event = 0; event < events; ++event)
         tick(survey);
     if (survey.covered.empty()) {
-        reason = "has no frame with pixels to show";
+        failure = tool_failure(PROBLEM_NOTHING_TO_SHOW, "");
         return false;
     }
     const Box crop = survey.covered;
@@ -264,7 +264,9 @@ bool encode_preview_gif(const TileLibrary& library, const FrameSettings& setting
     int error = 0;
     output.file = EGifOpen(&output, append_gif_bytes, &error);
     if (!output.file) {
-        reason = std::string("GIF: ") + GifErrorString(error);
+        failure = tool_failure(PROBLEM_GIF_ENCODER, "");
+        const char* message = GifErrorString(error);
+        failure.detail = message ? message : "";
         return false;
     }
     EGifSetGifVersion(output.file, true);
@@ -295,18 +297,9 @@ bool encode_preview_gif(const TileLibrary& library, const FrameSettings& setting
     if (EGifCloseFile(output.file, &error) != GIF_OK)
         written = false;
     if (!written) {
-        reason = "GIF: could not encode the frames";
+        failure = tool_failure(PROBLEM_GIF_ENCODER, "");
         return false;
     }
     bytes = std::move(output.bytes);
     return true;
-}
-
-bool write_preview_gif(const std::string& path, const TileLibrary& library, const FrameSettings& settings,
-                       int centiseconds, int scale, std::string& reason)
-{
-    std::vector<uint8_t> bytes;
-    if (!encode_preview_gif(library, settings, centiseconds, scale, bytes, reason))
-        return false;
-    return write_output_file(path, bytes, reason);
 }

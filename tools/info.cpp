@@ -2,6 +2,9 @@
 // hardware indexes, the cycle ranges and the editor's listing lines.
 #include <cstdarg>
 
+#include <nlohmann/json.hpp>
+
+#include "core/encode.h"
 #include "core/listing.h"
 #include "tools/tlbtool.h"
 
@@ -50,13 +53,13 @@ static void append_header(std::string& text, const TileLibrary& library, const s
     append_format(text, "frame count: %d\n", library.frame_count);
 }
 
-static void append_colours(std::string& text, const TileLibrary& library)
+static void append_colors(std::string& text, const TileLibrary& library)
 {
     const LibraryInfo& info = library.info;
     text += "colours:\n";
     for (int k = 0; k < info.color_count && k < MAX_COLORS; k++) {
-        const RgbTriple& colour = library.library_colors[k];
-        append_format(text, "  %3d: %3d %3d %3d\n", info.palette_start + k, colour.red, colour.green, colour.blue);
+        const RgbTriple& color = library.library_colors[k];
+        append_format(text, "  %3d: %3d %3d %3d\n", info.palette_start + k, color.red, color.green, color.blue);
     }
 }
 
@@ -79,10 +82,100 @@ std::string format_info(const TileLibrary& library, const std::string& name)
 {
     std::string text;
     append_header(text, library, name);
-    append_colours(text, library);
+    append_colors(text, library);
     append_ranges(text, library);
     text += "frames:\n";
     for (int index = 0; index < library.frame_count; index++)
         text += listing_line(library, index) + "\n";
     return text;
+}
+
+// [SECTION] JSON
+
+using Json = nlohmann::ordered_json;
+
+// A tag as info prints it, without the quotes.
+static std::string tag_json(const uint8_t* tag)
+{
+    const std::string text = tag_text(tag);
+    return text.substr(1, text.size() - 2);
+}
+
+static Json frame_json(const TileLibrary& library, int index)
+{
+    const FrameRecord& record = library.frames[index];
+    Json frame = {{"number", index + 1}, {"listing", listing_line(library, index)}};
+    if (record.method == METHOD_REFERENCE) {
+        frame["method"] = record.method;
+        frame["uses"] = read_reference(library.frame_data[index]).ref_frame & 0xFF;
+        return frame;
+    }
+    frame["quad_width"] = record.quad_width;
+    frame["width"] = frame_width(record);
+    frame["height"] = record.height;
+    frame["x_disp"] = record.x_disp;
+    frame["y_disp"] = record.y_disp;
+    frame["method"] = record.method;
+    return frame;
+}
+
+// Names may hold bytes that are not UTF-8: they are replaced, never thrown at.
+static std::string dumped(const Json& json)
+{
+    return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::string format_info_json(const TileLibrary& library, const std::string& name)
+{
+    const LibraryHeader& header = library.header;
+    const LibraryInfo& info = library.info;
+    Json json = {
+        {"library", name},
+        {"file_tag", tag_json(header.file_tag)},
+        {"file_size", header.file_size},
+        {"entry_count", header.entry_count},
+        {"reserved", header.reserved},
+        {"library_tag", tag_json(header.library_tag)},
+        {"info_offset", header.info_offset},
+        {"content_flags", info.content_flags},
+        {"palette_start", info.palette_start},
+        {"colour_count", info.color_count},
+        {"range_count", info.range_count},
+        {"frame_kind", info.frame_kind},
+        {"frame_count", library.frame_count},
+    };
+    Json colors = Json::array();
+    for (int k = 0; k < info.color_count && k < MAX_COLORS; k++) {
+        const RgbTriple& color = library.library_colors[k];
+        colors.push_back(
+            {{"index", info.palette_start + k}, {"red", color.red}, {"green", color.green}, {"blue", color.blue}});
+    }
+    json["colours"] = colors;
+    Json ranges = Json::array();
+    for (int i = 0; i < MAX_CYCLE_RANGES; i++) {
+        const CycleRange& range = library.cycle_ranges[i];
+        if (range.period == 0)
+            continue;
+        ranges.push_back({{"letter", std::string(1, static_cast<char>('A' + i))},
+                          {"first", range.first_color},
+                          {"length", range.length},
+                          {"period", range.period},
+                          {"direction", range.direction == 0 ? "forwards" : "backwards"},
+                          {"rotated", cycle_range_valid(range, info.palette_start)}});
+    }
+    json["cycle_ranges"] = ranges;
+    Json frames = Json::array();
+    for (int index = 0; index < library.frame_count; index++)
+        frames.push_back(frame_json(library, index));
+    json["frames"] = frames;
+    return dumped(json);
+}
+
+std::string format_check_json(const std::string& name, const std::vector<LibraryFault>& faults)
+{
+    Json list = Json::array();
+    for (const LibraryFault& fault : faults)
+        list.push_back({{"text", fault.text}, {"fatal", fault.fatal}});
+    const Json json = {{"library", name}, {"sound", faults.empty()}, {"faults", list}};
+    return dumped(json);
 }

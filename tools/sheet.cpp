@@ -1,4 +1,11 @@
-// Sprite sheets: the whole cells of a picture in reading order.
+// Sprite sheets: the whole cells of a picture in reading order, and a sheet
+// of the library's frames with the layout other engines import.
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+#include "core/picture.h"
+#include "core/preview.h"
 #include "tools/tlbtool.h"
 
 SheetGrid sheet_grid(int picture_width, int picture_height, int cell_width, int cell_height)
@@ -13,4 +20,70 @@ SheetCell sheet_cell(const SheetGrid& grid, int64_t index)
     int column = static_cast<int>(index % grid.columns);
     int row = static_cast<int>(index / grid.columns);
     return SheetCell{column * grid.cell_width, row * grid.cell_height};
+}
+
+// [SECTION] Sheets out
+
+SheetLayout sheet_layout(std::span<const IndexedImage> frames)
+{
+    const int count = static_cast<int>(frames.size());
+    int columns = 1;
+    while (columns * columns < count)
+        ++columns;
+    SheetGrid grid{columns, (count + columns - 1) / columns, 1, 1};
+    for (const IndexedImage& frame : frames) {
+        grid.cell_width = std::max(grid.cell_width, frame.width);
+        grid.cell_height = std::max(grid.cell_height, frame.height);
+    }
+    return SheetLayout{grid, grid.columns * grid.cell_width, grid.rows * grid.cell_height};
+}
+
+bool compose_sheet(std::span<const IndexedImage> frames, const SheetLayout& layout, IndexedImage& sheet,
+                   ToolFailure& failure)
+{
+    const int64_t pixels = static_cast<int64_t>(layout.width) * layout.height;
+    if (pixels > MAX_PICTURE_PIXELS || layout.width > MAX_PICTURE_SIDE || layout.height > MAX_PICTURE_SIDE) {
+        failure = tool_failure(PROBLEM_SHEET_TOO_LARGE, "", layout.width, layout.height);
+        return false;
+    }
+    sheet = IndexedImage{layout.width, layout.height, std::vector<uint8_t>(static_cast<size_t>(pixels), 0)};
+    for (size_t index = 0; index < frames.size(); ++index) {
+        const SheetCell cell = sheet_cell(layout.grid, static_cast<int64_t>(index));
+        draw_frame_over(sheet, frames[index], cell.x, cell.y, false);
+    }
+    return true;
+}
+
+std::string sheet_json(std::span<const IndexedImage> frames, std::span<const HotSpot> hot_spots,
+                       const SheetLayout& layout, const std::string& image_name)
+{
+    using Json = nlohmann::ordered_json;
+    // a frame stays up for one preview step: PREVIEW_PACE timer events of 10 ms
+    constexpr int duration_ms = PREVIEW_PACE * 10;
+    Json list = Json::array();
+    for (size_t index = 0; index < frames.size(); ++index) {
+        const SheetCell cell = sheet_cell(layout.grid, static_cast<int64_t>(index));
+        const int w = frames[index].width, h = frames[index].height;
+        const HotSpot spot = index < hot_spots.size() ? hot_spots[index] : HotSpot{0, 0};
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%03d.png", static_cast<int>(index) + 1);
+        list.push_back({{"filename", name},
+                        {"frame", {{"x", cell.x}, {"y", cell.y}, {"w", w}, {"h", h}}},
+                        {"rotated", false},
+                        {"trimmed", false},
+                        {"spriteSourceSize", {{"x", 0}, {"y", 0}, {"w", w}, {"h", h}}},
+                        {"sourceSize", {{"w", w}, {"h", h}}},
+                        {"pivot", {{"x", static_cast<double>(spot.x) / w}, {"y", static_cast<double>(spot.y) / h}}},
+                        {"hotspot", {{"x", spot.x}, {"y", spot.y}}},
+                        {"duration", duration_ms}});
+    }
+    const Json json = {{"frames", list},
+                       {"meta",
+                        {{"app", "tlbtool"},
+                         {"version", MORVEK_VERSION},
+                         {"image", image_name},
+                         {"format", "I8"},
+                         {"size", {{"w", layout.width}, {"h", layout.height}}},
+                         {"scale", "1"}}}};
+    return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }

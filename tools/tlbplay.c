@@ -4,12 +4,18 @@
    timer event. Built on reader/tlb.h and Allegro 4 alone.
 
        tlbplay LIB [--scale N]
+       tlbplay --help
 
    q or Escape quits. */
+#define _POSIX_C_SOURCE 200809L
 #include <allegro.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #define TLB_IMPLEMENTATION
 #include "reader/tlb.h"
@@ -123,38 +129,70 @@ static void show_colors(unsigned char colors[256][3])
     set_palette(palette);
 }
 
-/* The whole file in a new buffer; NULL when it cannot be read. */
-static unsigned char* read_file(const char* path, size_t* size)
+/* Only a regular file this long or shorter is read, as tlbtool reads: more
+   than any library can hold, far less than would strain the machine. */
+#define MAX_LIBRARY_BYTES (256L << 20)
+
+/* The whole regular file in a new buffer; NULL when it cannot be read, with
+ *why "not a file" or "larger than 256 MiB" when that is the reason. */
+static unsigned char* read_file(const char* path, size_t* size, const char** why)
 {
-    FILE* file = fopen(path, "rb");
-    unsigned char *bytes = NULL, *grown;
-    size_t capacity = 0, got;
+    struct stat status;
+    unsigned char* bytes = NULL;
+    ssize_t got = 1;
+    /* not held up by a pipe that nobody writes */
+    int descriptor = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
     *size = 0;
-    if (!file)
+    *why = "";
+    if (descriptor < 0)
         return NULL;
-    do {
-        if (*size == capacity) {
-            capacity = capacity ? 2 * capacity : 65536;
-            grown = realloc(bytes, capacity);
-            if (!grown)
-                break;
-            bytes = grown;
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        *why = "not a file";
+    else if (status.st_size > MAX_LIBRARY_BYTES)
+        *why = "larger than 256 MiB";
+    else
+        bytes = malloc(status.st_size > 0 ? (size_t)status.st_size : 1);
+    /* a file that shrank is read as far as it goes; one that grew, to its first length */
+    while (bytes && *size < (size_t)status.st_size && got != 0) {
+        got = read(descriptor, bytes + *size, (size_t)status.st_size - *size);
+        if (got < 0 && errno != EINTR) {
+            free(bytes);
+            bytes = NULL;
+        } else if (got > 0) {
+            *size += (size_t)got;
         }
-        got = fread(bytes + *size, 1, capacity - *size, file);
-        *size += got;
-    } while (got > 0);
-    if (ferror(file) || !feof(file)) {
-        free(bytes);
-        bytes = NULL;
     }
-    fclose(file);
+    close(descriptor);
     return bytes;
 }
 
-/* LIB and --scale N, in either order; 0 when they are not that. */
-static int parse_arguments(int argc, char** argv, const char** path, int* scale)
+#define USAGE_LINE "usage: tlbplay LIB [--scale N]   (N from 1 to %d)\n"
+
+/* What --help prints. */
+static void print_help(void)
+{
+    printf(USAGE_LINE, MAX_SCALE);
+    printf("Plays a tile library (*.tlb) in a 640x480 window as the editor's preview\n"
+           "does: a frame every 128th timer event (a timer event is 10 ms), in place over\n"
+           "the first frame or as a strip, while the library's colours cycle.\n"
+           "\n"
+           "  --scale N  draw every pixel as an N x N block, N from 1 to %d (default 1)\n"
+           "  --help     print this text and exit\n"
+           "\n"
+           "q, Escape or closing the window quits. Exit status: 0 when quit, 1 when the\n"
+           "library cannot be read or no window opens, 2 for a bad command line.\n",
+           MAX_SCALE);
+}
+
+/* LIB and --scale N, in either order, or --help alone (*help set); 0 when
+   they are not that. */
+static int parse_arguments(int argc, char** argv, const char** path, int* scale, int* help)
 {
     int i;
+    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+        *help = 1;
+        return 1;
+    }
     for (i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
             char* end;
@@ -174,22 +212,30 @@ static int parse_arguments(int argc, char** argv, const char** path, int* scale)
 int main(int argc, char** argv)
 {
     const char* path = NULL;
-    int scale = 1, result, event = 0, quit = 0, drawn = 1;
+    int scale = 1, help = 0, result, event = 0, quit = 0, drawn = 1;
     size_t size;
     unsigned char *bytes, colors[256][3], shown[256][3];
     const unsigned char* library_colors;
+    const char* why;
     int first_color, color_count;
     tlb_library lib;
     BITMAP* canvas;
     Preview preview;
 
-    if (!parse_arguments(argc, argv, &path, &scale)) {
-        fprintf(stderr, "usage: tlbplay LIB [--scale N]   (N from 1 to %d)\n", MAX_SCALE);
+    if (!parse_arguments(argc, argv, &path, &scale, &help)) {
+        fprintf(stderr, USAGE_LINE, MAX_SCALE);
         return 2;
     }
-    bytes = read_file(path, &size);
+    if (help) {
+        print_help();
+        return 0;
+    }
+    bytes = read_file(path, &size, &why);
     if (!bytes) {
-        fprintf(stderr, "tlbplay: %s: cannot be read\n", path);
+        if (why[0])
+            fprintf(stderr, "tlbplay: %s: cannot be read (%s)\n", path, why);
+        else
+            fprintf(stderr, "tlbplay: %s: cannot be read\n", path);
         return 1;
     }
     result = tlb_open(&lib, bytes, size);

@@ -1,7 +1,9 @@
 // tlbtool's subcommands: each starts from the editor's start-up state, runs
 // the core's flows as the editor's commands do, and saves or prints.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -13,39 +15,41 @@
 #include "core/picture.h"
 #include "tools/tlbtool.h"
 
-// [SECTION] Errors
+// [SECTION] Failures
 
-// "tlbtool: FILE: reason"; a reason that starts or ends with the file's own
-// name (as the editor's alerts do) has it dropped, since FILE says it already.
-static int report(FILE* err, const std::string& file, const std::string& reason)
+static int report(FILE* err, const ToolFailure& failure)
 {
-    std::string text = reason;
-    std::string name = alert_file_name(file.c_str());
-    size_t length = name.size();
-    // a detail in parentheses may follow the name
-    size_t detail = text.size() > 2 && text.back() == ')' ? text.rfind(" (") : std::string::npos;
-    size_t end = detail == std::string::npos ? text.size() : detail;
-    if (!name.empty() && end > length + 1) {
-        if (text.compare(0, length, name) == 0 && text[length] == ' ')
-            text.erase(0, length + 1);
-        else if (text.compare(end - length, length, name) == 0 && text[end - length - 1] == ' ')
-            text.erase(end - length - 1, length + 1);
-    }
-    std::fprintf(err, "tlbtool: %s: %s\n", file.c_str(), text.c_str());
+    const std::string line = failure_line(failure);
+    std::fwrite(line.data(), 1, line.size(), err);
     return 1;
+}
+
+static int report(FILE* err, ToolProblem problem, const std::string& file, int value = 0, int second_value = 0)
+{
+    return report(err, tool_failure(problem, file, value, second_value));
 }
 
 static int report(FILE* err, const std::string& file, const CoreResult& result)
 {
-    std::string reason = result.reason.empty() ? "failed" : result.reason;
-    return report(err, file, reason);
+    return report(err, core_failure(file, result));
 }
 
-// Refusals that concern the library rather than the picture being cut.
-static bool about_library(const CoreResult& result)
+// What messages call PICTURE: its path, or "standard input" for -.
+static std::string picture_name(const ToolArguments& arguments)
 {
-    return result.code == RESULT_LIBRARY_FULL || result.code == RESULT_NO_FRAMES || result.code == RESULT_NOT_A_TILE ||
-           result.code == RESULT_BAD_LIBRARY || result.code == RESULT_NO_COLORS;
+    return arguments.picture_path == "-" ? "standard input" : arguments.picture_path;
+}
+
+// A refusal while a picture is cut into the library names the file it concerns.
+static int report_cut(FILE* err, const ToolArguments& arguments, const CoreResult& result)
+{
+    return report(err, result.role == ROLE_LIBRARY ? arguments.library_path : picture_name(arguments), result);
+}
+
+// The name an output goes by in a message.
+static std::string output_name(const std::string& path)
+{
+    return path == "-" ? "standard output" : path;
 }
 
 // [SECTION] Shared steps
@@ -75,11 +79,11 @@ static bool method_allowed(const ToolArguments& arguments, FILE* err)
     int method = arguments.method;
     if (arguments.command == TOOL_NEW &&
         !(method == METHOD_PLANAR || method == METHOD_PLANAR_RLE || method == METHOD_MAPPED)) {
-        report(err, "--method", "new takes 16, 18 or 21");
+        report(err, PROBLEM_METHOD_FOR_NEW, "--method");
         return false;
     }
     if (arguments.command == TOOL_ADD && !(method == METHOD_MAPPED || method == METHOD_DELTA)) {
-        report(err, "--method", "add takes 23 or 21");
+        report(err, PROBLEM_METHOD_FOR_ADD, "--method");
         return false;
     }
     return true;
@@ -106,7 +110,24 @@ static FrameValues typed_values(const FrameValues& offered, const ToolArguments&
     return values;
 }
 
-// [SECTION] Subcommands
+// Reads the palette file at path into colors; false after one line on err
+// naming the file and, for a text file, the line at fault.
+static bool read_palette(const std::string& path, std::vector<RgbTriple>& colors, FILE* err)
+{
+    std::vector<uint8_t> bytes;
+    const CoreResult read = read_file_as(path.c_str(), ROLE_NONE, bytes, MAX_PALETTE_BYTES);
+    if (!read.ok()) {
+        report(err, path, read);
+        return false;
+    }
+    PaletteFault fault;
+    if (read_palette_file(bytes, palette_format_of_path(path), colors, fault))
+        return true;
+    ToolFailure failure = tool_failure(PROBLEM_PALETTE_FAULT, path, fault.line);
+    failure.detail = fault.text;
+    report(err, failure);
+    return false;
+}
 
 // True when both paths name one existing file (through links too).
 static bool same_file(const std::string& first, const std::string& second)
@@ -116,22 +137,120 @@ static bool same_file(const std::string& first, const std::string& second)
            a.st_ino == b.st_ino;
 }
 
+// [SECTION] Pictures
+
+// The picture's bytes, from its file or, for -, from standard input.
+static bool read_picture(const ToolArguments& arguments, std::vector<uint8_t>& bytes, FILE* err)
+{
+    CoreResult result;
+    if (arguments.picture_path != "-") {
+        result = read_picture_file(arguments.picture_path.c_str(), bytes);
+    } else if (::isatty(STDIN_FILENO)) {
+        report(err, PROBLEM_PICTURE_IS_TERMINAL, picture_name(arguments));
+        return false;
+    } else {
+        result = read_picture_stream(STDIN_FILENO, "standard input", bytes);
+    }
+    if (!result.ok())
+        report(err, picture_name(arguments), result);
+    return result.ok();
+}
+
+// The picture's frames, at the frame --frame asks for; with --all-frames the
+// count checked against what the library can still take.
+static bool open_frames(const ToolArguments& arguments, const std::vector<uint8_t>& bytes, int frames_before,
+                        PictureFrames& frames, FILE* err)
+{
+    // the frames of a new library share the colours they bring, unless a master palette gives them
+    const bool shared_colors = arguments.all_frames && arguments.command == TOOL_NEW && arguments.palette_path.empty();
+    CoreResult result = open_picture_frames(bytes, shared_colors, frames);
+    if (result.ok() && arguments.picture_frame > 1)
+        result = seek_picture_frame(frames, arguments.picture_frame);
+    if (!result.ok()) {
+        report(err, picture_name(arguments), result);
+        return false;
+    }
+    if (arguments.all_frames && frames_before + frames.count > MAX_FRAMES) {
+        report(err, PROBLEM_TOO_MANY_FRAMES,
+               arguments.command == TOOL_NEW ? picture_name(arguments) : arguments.library_path, frames.count,
+               frames_before + frames.count);
+        return false;
+    }
+    return true;
+}
+
+// Frames keep whole groups of 4 columns: one line on stderr when the window
+// loses its last columns, so that nobody misses them.
+static void note_columns_left_out(const Workspace& work, const FrameValues& values, const ToolArguments& arguments,
+                                  FILE* err)
+{
+    const int left_out = cut_columns_left_out(work.pending.picture, values);
+    if (left_out == 0)
+        return;
+    const int width = std::min(values.cut_width, work.pending.picture.width - values.cut_x);
+    report(err, NOTE_COLUMNS_LEFT_OUT, picture_name(arguments), width, left_out);
+}
+
+// The frames after the first of --all-frames, each added as Add would with
+// the same window and hot spot.
+static int add_following_frames(Workspace& work, const ToolArguments& arguments, PictureFrames& frames, FILE* err)
+{
+    while (frames.next <= frames.count) {
+        Picture picture{};
+        FrameValues offered{};
+        CoreResult result = next_picture_frame(frames, picture);
+        // onto a master palette every frame is mapped by the colours it shows
+        if (result.ok() && !arguments.palette_path.empty())
+            palette_to_truecolor(picture);
+        if (result.ok())
+            result = flow_add_take(work, picture, offered);
+        if (result.ok()) {
+            FrameValues values = typed_values(offered, arguments);
+            // New's methods are for the base; the frames after it are mapped or delta frames
+            if (arguments.command == TOOL_NEW)
+                values.method_choice =
+                    arguments.has_method && arguments.method == METHOD_MAPPED ? METHOD_MAPPED : METHOD_DELTA;
+            result = flow_add_finish(work, values);
+        }
+        close_picture(work.pending.picture);
+        if (!result.ok())
+            return report_cut(err, arguments, result);
+    }
+    return 0;
+}
+
+// [SECTION] Subcommands
+
 static int run_new(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
     if (!method_allowed(arguments, err))
+        return EXIT_USAGE;
+    if (arguments.picture_path != "-" && same_file(arguments.library_path, arguments.picture_path))
+        return report(err, PROBLEM_LIBRARY_IS_PICTURE, arguments.library_path);
+    std::vector<uint8_t> bytes;
+    PictureFrames frames;
+    if (!read_picture(arguments, bytes, err) || !open_frames(arguments, bytes, 0, frames, err))
         return 1;
+    std::vector<RgbTriple> master;
+    if (!arguments.palette_path.empty() && !read_palette(arguments.palette_path, master, err))
+        return 1;
+    Picture picture{};
     FrameValues offered{};
-    CoreResult result = flow_new_open(work, arguments.picture_path.c_str(), offered);
+    CoreResult result = next_picture_frame(frames, picture);
+    if (result.ok())
+        result =
+            master.empty() ? flow_new_take(work, picture, offered) : flow_new_take_onto(work, picture, master, offered);
     if (!result.ok())
-        return report(err, arguments.picture_path, result);
-    if (same_file(arguments.library_path, arguments.picture_path)) {
-        close_picture(work.pending.picture);
-        return report(err, arguments.library_path, "is the picture itself; saving would overwrite it");
-    }
-    result = flow_new_finish(work, typed_values(offered, arguments));
+        return report(err, picture_name(arguments), result);
+    const FrameValues values = typed_values(offered, arguments);
+    result = flow_new_finish(work, values);
+    if (result.ok())
+        note_columns_left_out(work, values, arguments, err);
     close_picture(work.pending.picture);
     if (!result.ok())
-        return report(err, arguments.picture_path, result);
+        return report(err, picture_name(arguments), result);
+    if (arguments.all_frames && add_following_frames(work, arguments, frames, err) != 0)
+        return 1;
     return save(work, arguments, err);
 }
 
@@ -149,13 +268,11 @@ static bool cell_is_empty(const Picture& picture, const SheetCell& cell, const T
 // One frame per whole cell of the sheet opened by flow_add_open.
 static int add_sheet(Workspace& work, const ToolArguments& arguments, const FrameValues& offered, FILE* err)
 {
-    if (arguments.grid_width % 4 != 0)
-        return report(err, "--grid", "W must be a multiple of 4 (frames are stored in whole groups of 4 columns)");
     SheetGrid grid = sheet_grid(work.settings.picture_width, work.settings.picture_height, arguments.grid_width,
                                 arguments.grid_height);
     int64_t cell_count = static_cast<int64_t>(grid.columns) * grid.rows;
     if (cell_count == 0)
-        return report(err, arguments.picture_path, "smaller than one cell of the grid");
+        return report(err, PROBLEM_SHEET_TOO_SMALL, picture_name(arguments));
     int added = 0;
     for (int64_t index = 0; index < cell_count; index++) {
         SheetCell cell = sheet_cell(grid, index);
@@ -167,39 +284,53 @@ static int add_sheet(Workspace& work, const ToolArguments& arguments, const Fram
         values.cut_width = arguments.grid_width;
         values.cut_height = arguments.grid_height;
         CoreResult result = flow_add_finish(work, values);
-        if (!result.ok()) {
-            std::string file = about_library(result) ? arguments.library_path : arguments.picture_path;
-            return report(err, file, result);
-        }
+        if (!result.ok())
+            return report_cut(err, arguments, result);
         added++;
     }
     if (added == 0)
-        return report(err, arguments.picture_path, "every cell of the grid is empty; nothing added");
+        return report(err, PROBLEM_SHEET_EMPTY, picture_name(arguments));
     return 0;
 }
 
 static int run_add(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
-    if (!method_allowed(arguments, err) || !reuse(work, arguments, err))
+    if (!method_allowed(arguments, err))
+        return EXIT_USAGE;
+    if (!reuse(work, arguments, err))
         return 1;
     FrameValues offered{};
-    CoreResult result = flow_add_open(work, arguments.picture_path.c_str(), offered);
+    CoreResult result = flow_add_room(work.library);
     if (!result.ok())
-        return report(err, about_library(result) ? arguments.library_path : arguments.picture_path, result);
+        return report(err, arguments.library_path, result);
+    std::vector<uint8_t> bytes;
+    PictureFrames frames;
+    if (!read_picture(arguments, bytes, err) || !open_frames(arguments, bytes, work.library.frame_count, frames, err))
+        return 1;
+    Picture picture{};
+    result = next_picture_frame(frames, picture);
+    if (result.ok())
+        result = flow_add_take(work, picture, offered);
+    if (!result.ok())
+        return report_cut(err, arguments, result);
     int status = 0;
     if (!arguments.has_grid && !arguments.has_cut && (offered.cut_width <= 0 || offered.cut_height <= 0)) {
         close_picture(work.pending.picture);
-        return report(err, arguments.library_path,
-                      "frame 1 shows no picture of its own, so there is no window size to offer; give --cut X,Y,W,H");
+        return report(err, PROBLEM_NO_WINDOW_SIZE, arguments.library_path);
     }
     if (arguments.has_grid) {
         status = add_sheet(work, arguments, offered, err);
     } else {
-        result = flow_add_finish(work, typed_values(offered, arguments));
-        if (!result.ok())
-            status = report(err, about_library(result) ? arguments.library_path : arguments.picture_path, result);
+        const FrameValues values = typed_values(offered, arguments);
+        result = flow_add_finish(work, values);
+        if (result.ok())
+            note_columns_left_out(work, values, arguments, err);
+        else
+            status = report_cut(err, arguments, result);
     }
     close_picture(work.pending.picture);
+    if (status == 0 && arguments.all_frames)
+        status = add_following_frames(work, arguments, frames, err);
     if (status != 0)
         return status;
     return save(work, arguments, err);
@@ -210,13 +341,9 @@ static int run_copy(Workspace& work, const ToolArguments& arguments, FILE* err)
     if (!reuse(work, arguments, err))
         return 1;
     CoreResult result = flow_copy_frame(work, arguments.frame_number);
-    if (result.code == RESULT_DECLINED) {
-        std::string frames = work.library.frame_count == 0
-                                 ? "the library has no frames"
-                                 : "frames are 1 to " + std::to_string(work.library.frame_count);
-        return report(err, arguments.library_path,
-                      "no frame " + std::to_string(arguments.frame_number) + " (" + frames + ")");
-    }
+    if (result.code == RESULT_DECLINED)
+        return report(err, PROBLEM_NO_SUCH_FRAME, arguments.library_path, arguments.frame_number,
+                      work.library.frame_count);
     if (!result.ok())
         return report(err, arguments.library_path, result);
     return save(work, arguments, err);
@@ -256,7 +383,8 @@ static int run_info(Workspace& work, const ToolArguments& arguments, FILE* out, 
 {
     if (!reuse(work, arguments, err))
         return 1;
-    std::string text = format_info(work.library, arguments.library_path);
+    std::string text = arguments.json ? format_info_json(work.library, arguments.library_path)
+                                      : format_info(work.library, arguments.library_path);
     std::fwrite(text.data(), 1, text.size(), out);
     return 0;
 }
@@ -264,69 +392,203 @@ static int run_info(Workspace& work, const ToolArguments& arguments, FILE* out, 
 static int run_check(const ToolArguments& arguments, FILE* out, FILE* err)
 {
     std::vector<uint8_t> bytes;
-    const FileRead read = read_file_bytes(arguments.library_path.c_str(), bytes);
-    if (read.status == FILE_NOT_OPENED)
-        return report(err, arguments.library_path, std::string("cannot open: ") + std::strerror(read.error));
-    if (read.status == FILE_NOT_REGULAR || read.status == FILE_TOO_LARGE)
-        return report(err, arguments.library_path, "cannot read: " + file_read_refusal(read));
+    const CoreResult read = read_file_as(arguments.library_path.c_str(), ROLE_LIBRARY, bytes);
     if (!read.ok())
-        return report(err, arguments.library_path, "cannot read");
+        return report(err, arguments.library_path, read);
     std::vector<LibraryFault> faults;
     find_library_faults(bytes, faults);
-    for (const LibraryFault& fault : faults)
-        std::fprintf(out, "%s: %s\n", arguments.library_path.c_str(), fault.text.c_str());
+    if (arguments.json) {
+        const std::string text = format_check_json(arguments.library_path, faults);
+        std::fwrite(text.data(), 1, text.size(), out);
+    } else {
+        for (const LibraryFault& fault : faults)
+            std::fprintf(out, "%s: %s\n", arguments.library_path.c_str(), fault.text.c_str());
+    }
     return faults.empty() ? 0 : 1;
 }
 
-static bool make_directory(const std::string& path, std::string& reason)
+static bool make_directory(const std::string& path, ToolFailure& failure)
 {
     struct stat status;
     if (::stat(path.c_str(), &status) == 0) {
         if (S_ISDIR(status.st_mode))
             return true;
-        reason = "exists and is not a directory";
+        failure = tool_failure(PROBLEM_NOT_A_DIRECTORY, path);
         return false;
     }
     if (::mkdir(path.c_str(), 0777) != 0) {
-        reason = std::string("cannot create the directory: ") + std::strerror(errno);
+        failure = tool_failure(PROBLEM_DIRECTORY_NOT_MADE, path);
+        failure.error = errno;
         return false;
     }
     return true;
 }
 
-static int run_export(Workspace& work, const ToolArguments& arguments, FILE* err)
+static std::string frame_file_name(int index)
 {
-    if (!reuse(work, arguments, err))
-        return 1;
-    std::string reason;
-    if (!make_directory(arguments.directory, reason))
-        return report(err, arguments.directory, reason);
-    std::array<RgbTriple, 256> palette = export_palette(work.library);
-    for (int index = 0; index < work.library.frame_count; index++) {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame-%03d.png", index + 1);
-        std::string path = arguments.directory + "/" + name;
-        IndexedImage image = export_image(work.library, work.settings, index, arguments.raw);
-        if (!write_indexed_png(path, image, palette, arguments.raw, reason))
-            return report(err, path, reason);
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%03d.png", index + 1);
+    return name;
+}
+
+// The frame files an earlier export of a longer library left behind, and
+// nothing else: only regular files of those names.
+static int remove_stale_frames(const std::string& directory, int frame_count, FILE* err)
+{
+    for (int index = frame_count; index < MAX_FRAMES; index++) {
+        const std::string path = directory + "/" + frame_file_name(index);
+        struct stat status;
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        if (::unlink(path.c_str()) != 0) {
+            ToolFailure failure = tool_failure(PROBLEM_NOT_REMOVED, path);
+            failure.error = errno;
+            return report(err, failure);
+        }
     }
     return 0;
 }
 
-static int run_gif(Workspace& work, const ToolArguments& arguments, FILE* err)
+// Every frame in one sheet PNG and its layout as JSON beside it; to
+// standard output the PNG alone.
+static int export_sheet(Workspace& work, const ToolArguments& arguments, FILE* out, FILE* err)
+{
+    if (work.library.frame_count == 0)
+        return report(err, PROBLEM_NO_FRAMES_TO_SHOW, arguments.library_path);
+    std::vector<IndexedImage> frames;
+    std::vector<HotSpot> hot_spots;
+    for (int index = 0; index < work.library.frame_count; index++) {
+        frames.push_back(export_image(work.library, work.settings, index, arguments.raw));
+        hot_spots.push_back(export_hot_spot(work.library, work.settings, index, arguments.raw));
+    }
+    const SheetLayout layout = sheet_layout(frames);
+    IndexedImage sheet;
+    ToolFailure failure;
+    if (!compose_sheet(frames, layout, sheet, failure)) {
+        failure.file = arguments.library_path;
+        return report(err, failure);
+    }
+    std::vector<uint8_t> bytes;
+    if (!encode_indexed_png(sheet, export_palette(work.library), arguments.raw, bytes))
+        return report(err, PROBLEM_PNG_ENCODER, output_name(arguments.directory));
+    if (arguments.directory == "-")
+        return write_output("-", bytes, out, failure) ? 0 : report(err, failure);
+    const std::string image = arguments.directory + "/sheet.png";
+    if (!write_output(image, bytes, nullptr, failure))
+        return report(err, failure);
+    const std::string json = arguments.directory + "/sheet.json";
+    const std::string text = sheet_json(frames, hot_spots, layout, "sheet.png");
+    if (!write_output(json, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), nullptr, failure))
+        return report(err, failure);
+    return 0;
+}
+
+static int run_export(Workspace& work, const ToolArguments& arguments, FILE* out, FILE* err)
 {
     if (!reuse(work, arguments, err))
         return 1;
-    if (same_file(arguments.library_path, arguments.output_path))
-        return report(err, arguments.output_path, "is the library itself; writing would overwrite it");
-    const int centiseconds = arguments.has_seconds ? arguments.centiseconds : default_gif_centiseconds(work.library);
-    std::string reason;
-    if (!write_preview_gif(arguments.output_path, work.library, work.settings, centiseconds,
-                           arguments.scale > 0 ? arguments.scale : 1, reason)) {
-        const bool about_library = reason.rfind("has no frame", 0) == 0;
-        return report(err, about_library ? arguments.library_path : arguments.output_path, reason);
+    ToolFailure failure;
+    if (arguments.directory != "-" && !make_directory(arguments.directory, failure))
+        return report(err, failure);
+    if (arguments.sheet)
+        return export_sheet(work, arguments, out, err);
+    std::array<RgbTriple, 256> palette = export_palette(work.library);
+    for (int index = 0; index < work.library.frame_count; index++) {
+        std::string path = arguments.directory + "/" + frame_file_name(index);
+        IndexedImage image = export_image(work.library, work.settings, index, arguments.raw);
+        if (!write_indexed_png(path, image, palette, arguments.raw, failure))
+            return report(err, failure);
     }
+    return remove_stale_frames(arguments.directory, work.library.frame_count, err);
+}
+
+static int run_gif(Workspace& work, const ToolArguments& arguments, FILE* out, FILE* err)
+{
+    if (!reuse(work, arguments, err))
+        return 1;
+    if (arguments.output_path != "-" && same_file(arguments.library_path, arguments.output_path))
+        return report(err, PROBLEM_OUTPUT_IS_LIBRARY, arguments.output_path);
+    const int centiseconds = arguments.has_seconds ? arguments.centiseconds : default_gif_centiseconds(work.library);
+    ToolFailure failure;
+    std::vector<uint8_t> bytes;
+    if (!encode_preview_gif(work.library, work.settings, centiseconds, arguments.scale > 0 ? arguments.scale : 1, bytes,
+                            failure)) {
+        // nothing to show is the library's fault; giflib's concern the output
+        failure.file =
+            failure.problem == PROBLEM_NOTHING_TO_SHOW ? arguments.library_path : output_name(arguments.output_path);
+        return report(err, failure);
+    }
+    if (!write_output(arguments.output_path, bytes, out, failure))
+        return report(err, failure);
     return 0;
+}
+
+static int run_thumbnail(Workspace& work, const ToolArguments& arguments, FILE* out, FILE* err)
+{
+    if (!reuse(work, arguments, err))
+        return 1;
+    if (arguments.output_path != "-" && same_file(arguments.library_path, arguments.output_path))
+        return report(err, PROBLEM_OUTPUT_IS_LIBRARY, arguments.output_path);
+    IndexedImage image;
+    ToolFailure failure;
+    if (!thumbnail_image(work.library, arguments.size > 0 ? arguments.size : DEFAULT_THUMBNAIL_SIZE, image, failure)) {
+        failure.file = arguments.library_path;
+        return report(err, failure);
+    }
+    std::vector<uint8_t> bytes;
+    if (!encode_indexed_png(image, export_palette(work.library), true, bytes))
+        return report(err, PROBLEM_PNG_ENCODER, output_name(arguments.output_path));
+    if (!write_output(arguments.output_path, bytes, out, failure))
+        return report(err, failure);
+    return 0;
+}
+
+// The name a palette file gives its colours: the library's file name, cut to
+// 32 characters, with no '|', '[' or ']'.
+static std::string palette_name(const std::string& path)
+{
+    std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    for (char& c : name)
+        if (c == '|' || c == ']' || c == '[')
+            c = '_';
+    if (name.size() > 32)
+        name.resize(32);
+    return name;
+}
+
+static int run_palette(Workspace& work, const ToolArguments& arguments, FILE* out, FILE* err)
+{
+    if (!reuse(work, arguments, err))
+        return 1;
+    if (arguments.output_path != "-" && same_file(arguments.library_path, arguments.output_path))
+        return report(err, PROBLEM_OUTPUT_IS_LIBRARY, arguments.output_path);
+    const int count = std::min<int>(work.library.info.color_count, MAX_COLORS);
+    if (count == 0)
+        return report(err, PROBLEM_NO_COLORS_TO_WRITE, arguments.library_path);
+    std::string name = palette_name(arguments.library_path);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tlb") == 0)
+        name.resize(name.size() - 4);
+    std::vector<uint8_t> bytes;
+    if (!write_palette_file(std::span(work.library.library_colors).first(static_cast<size_t>(count)),
+                            arguments.palette_format, name, bytes))
+        return report(err, PROBLEM_PALETTE_ENCODER, output_name(arguments.output_path));
+    ToolFailure failure;
+    if (!write_output(arguments.output_path, bytes, out, failure))
+        return report(err, failure);
+    return 0;
+}
+
+static int run_recolour(Workspace& work, const ToolArguments& arguments, FILE* err)
+{
+    if (!reuse(work, arguments, err))
+        return 1;
+    std::vector<RgbTriple> colors;
+    if (!read_palette(arguments.palette_path, colors, err))
+        return 1;
+    CoreResult result = flow_recolor(work, colors);
+    if (!result.ok())
+        return report(err, arguments.palette_path, result);
+    return save(work, arguments, err);
 }
 
 // [SECTION] Entry points
@@ -334,7 +596,7 @@ static int run_gif(Workspace& work, const ToolArguments& arguments, FILE* err)
 static bool changes_library(ToolCommand command)
 {
     return command == TOOL_NEW || command == TOOL_ADD || command == TOOL_COPY || command == TOOL_CUT ||
-           command == TOOL_CYCLE;
+           command == TOOL_CYCLE || command == TOOL_RECOLOUR;
 }
 
 int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
@@ -350,10 +612,11 @@ int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
     // held from reading LIB to saving it, so that no other writer's update is lost in between
     FileLock lock;
     if (changes_library(arguments.command) &&
-        lock_file(arguments.library_path.c_str(), LIBRARY_LOCK_WAIT_MS, lock) == LOCK_BUSY)
-        return report(err, arguments.library_path,
-                      "in use: another program is changing it (waited " + std::to_string(LIBRARY_LOCK_WAIT_MS / 1000) +
-                          " s)");
+        lock_file(arguments.library_path.c_str(), LIBRARY_LOCK_WAIT_MS, lock) == LOCK_BUSY) {
+        CoreResult busy = result_of_file(RESULT_LIBRARY_BUSY, ROLE_LIBRARY, arguments.library_path.c_str(), 0);
+        busy.value = LIBRARY_LOCK_WAIT_MS;
+        return report(err, arguments.library_path, busy);
+    }
     // a fresh workspace for every run: the editor's start-up state
     auto work = std::make_unique<Workspace>();
     switch (arguments.command) {
@@ -364,8 +627,11 @@ int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
     case TOOL_CYCLE: return run_cycle(*work, arguments, err);
     case TOOL_INFO: return run_info(*work, arguments, out, err);
     case TOOL_CHECK: return run_check(arguments, out, err);
-    case TOOL_EXPORT: return run_export(*work, arguments, err);
-    case TOOL_GIF: return run_gif(*work, arguments, err);
+    case TOOL_EXPORT: return run_export(*work, arguments, out, err);
+    case TOOL_GIF: return run_gif(*work, arguments, out, err);
+    case TOOL_THUMBNAIL: return run_thumbnail(*work, arguments, out, err);
+    case TOOL_PALETTE: return run_palette(*work, arguments, out, err);
+    case TOOL_RECOLOUR: return run_recolour(*work, arguments, err);
     case TOOL_NONE: break;
     }
     return 1;
@@ -380,12 +646,10 @@ int tool_main(int argc, char** argv, FILE* out, FILE* err)
     std::string error;
     if (!parse_arguments(words, arguments, error)) {
         std::fprintf(err, "tlbtool: %s\n", error.c_str());
-        return 1;
+        return EXIT_USAGE;
     }
     int status = run_tool(arguments, out, err);
-    if (std::fflush(out) != 0 && status == 0) {
-        std::fprintf(err, "tlbtool: standard output: write failed\n");
-        return 1;
-    }
+    if (std::fflush(out) != 0 && status == 0)
+        return report(err, PROBLEM_STANDARD_OUTPUT, "standard output");
     return status;
 }

@@ -10,21 +10,26 @@
 #include <string_view>
 #include <vector>
 
+#include "core/libfile.h"
 #include "core/library.h"
+#include "core/palette_file.h"
 
 // [SECTION] Command line
 
 enum ToolCommand {
-    TOOL_NONE = 0,  // no subcommand: print the overview
-    TOOL_NEW,       // new LIB PICTURE
-    TOOL_ADD,       // add LIB PICTURE | add LIB SHEET --grid W,H
-    TOOL_COPY,      // copy LIB N
-    TOOL_CUT,       // cut LIB
-    TOOL_CYCLE,     // cycle LIB LETTER ...
-    TOOL_INFO,      // info LIB
-    TOOL_CHECK,     // check LIB
-    TOOL_EXPORT,    // export LIB DIR [--raw]
-    TOOL_GIF,       // gif LIB OUT.gif [--seconds S] [--scale N]
+    TOOL_NONE = 0,   // no subcommand: print the overview
+    TOOL_NEW,        // new LIB PICTURE [--frame K | --all-frames]
+    TOOL_ADD,        // add LIB PICTURE [--frame K | --all-frames] | add LIB SHEET --grid W,H
+    TOOL_COPY,       // copy LIB N
+    TOOL_CUT,        // cut LIB
+    TOOL_CYCLE,      // cycle LIB LETTER ...
+    TOOL_INFO,       // info LIB
+    TOOL_CHECK,      // check LIB
+    TOOL_EXPORT,     // export LIB DIR [--raw]
+    TOOL_GIF,        // gif LIB OUT.gif [--seconds S] [--scale N] [--frame-ms N]
+    TOOL_THUMBNAIL,  // thumbnail LIB OUT.png [--size N]
+    TOOL_PALETTE,    // palette LIB OUT [--format F]
+    TOOL_RECOLOUR,   // recolour LIB PALETTE
 };
 
 enum RangeDirection { RANGE_FORWARDS = 0, RANGE_BACKWARDS = 1 };
@@ -47,6 +52,8 @@ struct ToolArguments {
     bool has_grid;                            // --grid given (add)
     int grid_width, grid_height;              // --grid W,H
     bool skip_empty;                          // --skip-empty (add --grid)
+    int picture_frame;                        // --frame K (new, add); 0 when not given
+    bool all_frames;                          // --all-frames (new, add)
     int frame_number;                         // copy: 1-based N
     int range_index;                          // cycle: 0 (A) to 11 (L)
     bool range_off;                           // cycle LETTER off
@@ -57,7 +64,19 @@ struct ToolArguments {
     bool has_seconds;                         // --seconds given (gif)
     int centiseconds;                         // --seconds S, in hundredths
     int scale;                                // --scale N (gif); 0 when not given
+    int frame_ms;                             // --frame-ms N (gif): the preview's pace; 0 when not given
+    int size;                                 // --size N (thumbnail); 0 when not given
+    std::string palette_path;                 // --palette FILE (new), PALETTE (recolour)
+    PaletteFormat palette_format;             // palette: --format F, else OUT's extension (hex for -)
+    bool json;                                // --json (info, check)
+    bool sheet;                               // --sheet (export): one sheet and its JSON instead of frames
 };
+
+// Exit statuses: done; a refusal, a file that cannot be used or a fault that
+// check found; a bad command line.
+constexpr int EXIT_DONE = 0;
+constexpr int EXIT_REFUSED = 1;
+constexpr int EXIT_USAGE = 2;
 
 // Reads the words after the program name. On a bad command line returns false
 // and sets `error` to "WORD: reason" (WORD the subcommand or the word at fault).
@@ -75,14 +94,70 @@ const char* version_text();
 // fails when another writer keeps it for LIBRARY_LOCK_WAIT_MS.
 int run_tool(const ToolArguments& arguments, FILE* out, FILE* err);
 
-// The whole program: parse, run, exit status (0 done, 1 any error).
+// The whole program: parse, run, exit status (EXIT_DONE, EXIT_REFUSED or EXIT_USAGE).
 int tool_main(int argc, char** argv, FILE* out, FILE* err);
+
+// [SECTION] Messages
+
+// What a run reports, as facts; failure_line words it. A new kind of message
+// is one entry here and one case in messages.cpp.
+enum ToolProblem {
+    PROBLEM_CORE = 0,             // result: a refusal of the core's
+    PROBLEM_METHOD_FOR_NEW,       // --method with new other than 16, 18 or 21
+    PROBLEM_METHOD_FOR_ADD,       // --method with add other than 23 or 21
+    PROBLEM_LIBRARY_IS_PICTURE,   // new LIB PICTURE naming one file twice
+    PROBLEM_PICTURE_IS_TERMINAL,  // - for the picture with a terminal on standard input
+    PROBLEM_TOO_MANY_FRAMES,      // --all-frames: value frames would make second_value
+    PROBLEM_SHEET_TOO_SMALL,      // the sheet holds no whole cell of the grid
+    PROBLEM_SHEET_EMPTY,          // --skip-empty left no cell
+    PROBLEM_NO_WINDOW_SIZE,       // add without --cut to a library whose frame 1 has no picture
+    PROBLEM_NO_SUCH_FRAME,        // copy N: value N, second_value the frame count
+    PROBLEM_NOT_A_DIRECTORY,      // export DIR names something else
+    PROBLEM_DIRECTORY_NOT_MADE,   // export DIR could not be made: error
+    PROBLEM_OUTPUT_IS_LIBRARY,    // the output file named is the library
+    PROBLEM_NOTHING_TO_SHOW,      // gif: no frame has pixels
+    PROBLEM_NO_FRAMES_TO_SHOW,    // thumbnail: the library has no frames
+    PROBLEM_FIRST_FRAME_EMPTY,    // thumbnail: frame 1 has no pixels
+    PROBLEM_NO_COLORS_TO_WRITE,   // palette: the library has no colours
+    PROBLEM_PALETTE_FAULT,        // a palette file's fault: detail, on line value (0: the file as a whole)
+    PROBLEM_GIF_ENCODER,          // giflib failed: detail its message, empty when it gave none
+    PROBLEM_PNG_ENCODER,          // libpng failed to encode a picture
+    PROBLEM_PALETTE_ENCODER,      // a palette file could not be made
+    PROBLEM_NO_PICTURE_TO_WRITE,  // an exported picture without pixels
+    PROBLEM_SHEET_TOO_LARGE,      // export --sheet: a sheet of value x second_value pixels
+    PROBLEM_NOT_REMOVED,          // a stale exported frame could not be removed: error
+    PROBLEM_STANDARD_OUTPUT,      // writing standard output failed: error
+    NOTE_COLUMNS_LEFT_OUT,        // not a failure: a window value wide loses its last second_value columns
+};
+
+struct ToolFailure {
+    ToolProblem problem = PROBLEM_CORE;
+    std::string file;                 // what the line names: a path, an option ("--method"), "standard input"
+    CoreResult result;                // PROBLEM_CORE: the core's result
+    int value = 0, second_value = 0;  // the numbers the problem speaks of
+    int error = 0;                    // errno of the call that failed; 0 when none did
+    std::string detail;               // a library's or a file reader's own words (giflib, a palette's fault)
+};
+
+// A message about file: from a core result, or one of tlbtool's own.
+ToolFailure core_failure(const std::string& file, const CoreResult& result);
+ToolFailure tool_failure(ToolProblem problem, const std::string& file, int value = 0, int second_value = 0);
+
+// The one line tlbtool prints for failure: "tlbtool: FILE: reason\n".
+std::string failure_line(const ToolFailure& failure);
 
 // [SECTION] info
 
 // The `info` text of library (header, info, colours, ranges, one listing line
 // per frame); `name` heads it. Returns a new string.
 std::string format_info(const TileLibrary& library, const std::string& name);
+
+// The same as a JSON object (keys in tlbtool(1)), two spaces an indent, ending
+// with a newline.
+std::string format_info_json(const TileLibrary& library, const std::string& name);
+
+// What `check --json` prints for the faults of the library file `name`.
+std::string format_check_json(const std::string& name, const std::vector<LibraryFault>& faults);
 
 // [SECTION] Sprite sheets
 
@@ -101,6 +176,10 @@ SheetGrid sheet_grid(int picture_width, int picture_height, int cell_width, int 
 
 // Cell index (0 .. columns x rows - 1) of the grid, left to right, top to bottom.
 SheetCell sheet_cell(const SheetGrid& grid, int64_t index);
+
+struct HotSpot {
+    int x, y;  // picture column and row of the point drawn at the origin
+};
 
 // [SECTION] Export
 
@@ -124,19 +203,69 @@ std::array<RgbTriple, 256> export_palette(const TileLibrary& library);
 // tell, stand alone). A frame with no pixels gives one pixel of index 0.
 IndexedImage export_image(const TileLibrary& library, const FrameSettings& settings, int index, bool raw);
 
+// Where the hot spot of export_image's picture lies in it: the base's for a
+// frame drawn over the base, else the frame's own (a reference's, the frame
+// it shows).
+HotSpot export_hot_spot(const TileLibrary& library, const FrameSettings& settings, int index, bool raw);
+
+// [SECTION] Sheets out
+
+// One sheet of several pictures: a grid of equal cells, as near square as
+// whole cells allow, the cells as large as the largest picture.
+struct SheetLayout {
+    SheetGrid grid;     // columns x rows of cell_width x cell_height
+    int width, height;  // the sheet's size
+};
+
+// The layout for frames (at least one): ceil(sqrt(count)) columns.
+SheetLayout sheet_layout(std::span<const IndexedImage> frames);
+
+// frames in layout's cells in reading order, each at its cell's top-left,
+// the rest index 0. False, with failure set (PROBLEM_SHEET_TOO_LARGE; its
+// file left empty), beyond MAX_PICTURE_PIXELS (the sheet could not be read back).
+bool compose_sheet(std::span<const IndexedImage> frames, const SheetLayout& layout, IndexedImage& sheet,
+                   ToolFailure& failure);
+
+// The sheet's layout as sprite-sheet importers read it: "frames" (filename,
+// frame, rotated, trimmed, spriteSourceSize, sourceSize, pivot, hotspot,
+// duration in ms) and "meta" (app, version, image, format, size, scale).
+std::string sheet_json(std::span<const IndexedImage> frames, std::span<const HotSpot> hot_spots,
+                       const SheetLayout& layout, const std::string& image_name);
+
 // The bytes of an 8-bit palette PNG of image; `transparent_zero` adds tRNS
 // making index 0 transparent. False when libpng fails.
 bool encode_indexed_png(const IndexedImage& image, const std::array<RgbTriple, 256>& palette, bool transparent_zero,
                         std::vector<uint8_t>& bytes);
 
-// Writes bytes as `path` with write_file_replacing (Save's way of writing): false
-// on failure, with `reason` the line tlbtool prints.
-bool write_output_file(const std::string& path, std::span<const uint8_t> bytes, std::string& reason);
+// Writes bytes to the output the user named: "-" is out (standard output),
+// anything else a file written as Save writes a library. False on failure,
+// with failure naming the output ("standard output" for -).
+bool write_output(const std::string& path, std::span<const uint8_t> bytes, FILE* out, ToolFailure& failure);
 
-// Writes the PNG of image as `path` with write_output_file. False on
-// failure, with `reason` set and nothing left at `path` that was not there.
+// Writes the PNG of image as `path` as Save writes a library. False on
+// failure, with `failure` set and nothing left at `path` that was not there.
 bool write_indexed_png(const std::string& path, const IndexedImage& image, const std::array<RgbTriple, 256>& palette,
-                       bool transparent_zero, std::string& reason);
+                       bool transparent_zero, ToolFailure& failure);
+
+// [SECTION] Thumbnails
+
+constexpr int DEFAULT_THUMBNAIL_SIZE = 128;  // what a file manager asks for most
+constexpr int MAX_THUMBNAIL_SIZE = 4096;
+
+// The whole number a picture of width x height is enlarged by (positive) or
+// reduced by (negative: every block of that many pixels a side becomes one)
+// so that it is as large as fits in size x size.
+int thumbnail_factor(int width, int height, int size);
+
+// image enlarged or reduced by thumbnail_factor; a reduced pixel takes the
+// colour at the middle of its block.
+IndexedImage fit_thumbnail(const IndexedImage& image, int size);
+
+// Frame 1 of library as Reuse shows it (decoded, a reference followed) fitted
+// into size x size. False, with failure set (PROBLEM_NO_FRAMES_TO_SHOW,
+// PROBLEM_FIRST_FRAME_EMPTY; its file left empty), when the library has no
+// frames or frame 1 no pixels.
+bool thumbnail_image(const TileLibrary& library, int size, IndexedImage& image, ToolFailure& failure);
 
 // [SECTION] Animated GIF
 
@@ -147,11 +276,7 @@ int default_gif_centiseconds(const TileLibrary& library);
 // The library played as the editor's preview plays it, from what Reuse shows,
 // for centiseconds hundredths of a second (one timer event each): the frame
 // area cropped to what the frames cover, each pixel scale x scale, looping for
-// ever. False, with reason set, when no frame has pixels or giflib fails.
+// ever. False, with failure set (PROBLEM_NOTHING_TO_SHOW, PROBLEM_GIF_ENCODER;
+// its file left empty), when no frame has pixels or giflib fails.
 bool encode_preview_gif(const TileLibrary& library, const FrameSettings& settings, int centiseconds, int scale,
-                        std::vector<uint8_t>& bytes, std::string& reason);
-
-// encode_preview_gif written as path with write_file_replacing. False on
-// failure, with reason set and nothing left at path that was not there.
-bool write_preview_gif(const std::string& path, const TileLibrary& library, const FrameSettings& settings,
-                       int centiseconds, int scale, std::string& reason);
+                        std::vector<uint8_t>& bytes, ToolFailure& failure);

@@ -97,10 +97,10 @@ inline Bytes row_from_plane_order(const Bytes& planes)
     return row;
 }
 
-inline Bytes random_pixels(std::mt19937& random, size_t count, int colours)
+inline Bytes random_pixels(std::mt19937& random, size_t count, int colors)
 {
     Bytes pixels(count);
-    std::uniform_int_distribution<int> value(0, colours - 1);
+    std::uniform_int_distribution<int> value(0, colors - 1);
     for (auto& p : pixels)
         p = static_cast<uint8_t>(value(random));
     return pixels;
@@ -155,8 +155,8 @@ inline Bytes make_png(int width, int height, int bit_depth, bool interlaced, con
 // (grey 1, grey+alpha 2, RGB 3, RGBA 4), each sample bit_depth bits (16-bit
 // samples as two bytes, high first), rows packed for depths below 8. trns,
 // when given, is the tRNS colour (grey: one sample; RGB: three).
-inline Bytes make_truecolour_png(int width, int height, int color_type, int bit_depth,
-                                 const std::vector<uint16_t>& samples, const std::vector<uint16_t>& trns = {})
+inline Bytes make_truecolor_png(int width, int height, int color_type, int bit_depth,
+                                const std::vector<uint16_t>& samples, const std::vector<uint16_t>& trns = {})
 {
     Bytes out;
     png_structp png = png_writer_into(out);
@@ -164,12 +164,12 @@ inline Bytes make_truecolour_png(int width, int height, int color_type, int bit_
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bit_depth, color_type,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!trns.empty()) {
-        png_color_16 colour{};
+        png_color_16 color{};
         if (color_type == PNG_COLOR_TYPE_GRAY)
-            colour.gray = trns[0];
+            color.gray = trns[0];
         else
-            colour = png_color_16{0, trns[0], trns[1], trns[2], 0};
-        png_set_tRNS(png, info, nullptr, 0, &colour);
+            color = png_color_16{0, trns[0], trns[1], trns[2], 0};
+        png_set_tRNS(png, info, nullptr, 0, &color);
     }
     png_write_info(png, info);
     const int channels = color_type == PNG_COLOR_TYPE_GRAY         ? 1

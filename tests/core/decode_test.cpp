@@ -237,18 +237,14 @@ protected:
 TEST_F(CoreLibraryFrames, ReferencesShowTheFrameTheyName)
 {
     work.library.frame_count = 4;
-    work.library.frames[0] = FrameRecord{1, 2, 3, 1, METHOD_PLANAR};
-    work.library.frame_data[0] = {1, 2, 3, 4};
+    store_frame(work.library, 0, EncodedFrame{FrameRecord{1, 2, 3, 1, METHOD_PLANAR}, {1, 2, 3, 4}});
     EncodedFrame reference{};
     make_reference(reference, 1, 0, 0);
-    work.library.frames[1] = reference.record;
-    work.library.frame_data[1] = reference.data;
+    store_frame(work.library, 1, reference);
     make_reference(reference, 2, 0, 0);
-    work.library.frames[2] = reference.record;
-    work.library.frame_data[2] = reference.data;
+    store_frame(work.library, 2, reference);
     make_reference(reference, 9, 0, 0);
-    work.library.frames[3] = reference.record;
-    work.library.frame_data[3] = reference.data;
+    store_frame(work.library, 3, reference);
 
     Bytes pixels;
     FrameRecord shown{};

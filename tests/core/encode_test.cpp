@@ -124,7 +124,7 @@ TEST(CoreEncode, RunLengthGivesUpToPlanar)
     }
 }
 
-TEST(CoreEncode, MappedStoresLowColoursAs255AndTrimsBlankRows)
+TEST(CoreEncode, MappedStoresLowColorsAs255AndTrimsBlankRows)
 {
     Bytes frame(4 * 8, 0);
     // rows 3 and 4 hold pixels; rows 0-2 and 5-7 are blank
@@ -379,12 +379,10 @@ TEST_F(CoreDuplicates, AnEarlierFrameWithTheSameBytesBecomesAReference)
         CutFrame frame = changed_frame(static_cast<uint8_t>(199 + i));
         EncodedFrame out{};
         encode_delta(frame, setup.base, work.library, i, out);
-        work.library.frames[i] = out.record;
-        work.library.frame_data[i] = out.data;
-        work.library.frame_size[i] = static_cast<int32_t>(out.data.size());
+        store_frame(work.library, i, out);
     }
-    work.library.frames[0] = work.library.frames[2];
-    work.library.frame_data[0] = work.library.frame_data[2];  // the base is never matched
+    // the base is never matched
+    store_frame(work.library, 0, EncodedFrame{work.library.frames[2], work.library.frame_data[2]});
 
     CutFrame again = changed_frame(201);
     EncodedFrame out{};
@@ -468,8 +466,8 @@ TEST(CoreEncode, RunLengthMatchesThePlainSteps)
         int width = widths[round % 10];
         int height = 1 + round % 5;
         // few colours and long stretches make pairs, runs and long literals
-        int colours = 2 + round % 4 * 60;
-        Bytes frame = random_pixels(random, static_cast<size_t>(width * height), colours);
+        int colors = 2 + round % 4 * 60;
+        Bytes frame = random_pixels(random, static_cast<size_t>(width * height), colors);
         std::uniform_int_distribution<int> stretch(0, width * height - 1);
         for (int k = 0; k < 3; ++k) {
             int at = stretch(random), length = 1 + stretch(random) % 300;

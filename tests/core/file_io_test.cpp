@@ -69,40 +69,78 @@ TEST(CoreFileRead, AFileOverTheBoundIsRefusedBeforeItIsRead)
     EXPECT_EQ(read.status, FILE_TOO_LARGE);
     EXPECT_EQ(bytes.capacity(), 0u);
     EXPECT_LT(elapsed_ms(started), 100);
-    EXPECT_EQ(file_read_refusal(read), "larger than 256 MiB");
 
-    // the same through the picture and library readers, with the reason named
+    // the same through the picture and library readers, with the file, its role and the refusal
     Workspace work;
     CoreResult result = load_picture(big.c_str(), work.pending.picture);
     EXPECT_EQ(result.code, RESULT_OPEN_FAILED);
-    EXPECT_EQ(result.reason, "Can't open big.png (larger than 256 MiB)");
+    EXPECT_EQ(result.role, ROLE_PICTURE);
+    EXPECT_EQ(result.path, big);
+    EXPECT_EQ(result.refusal, REFUSED_TOO_LARGE);
     result = flow_reuse_library(work, "/dev/zero");
-    EXPECT_EQ(result.reason, "Can't open zero (not a file)");
+    EXPECT_EQ(result.code, RESULT_OPEN_FAILED);
+    EXPECT_EQ(result.role, ROLE_LIBRARY);
+    EXPECT_EQ(result.path, "/dev/zero");
+    EXPECT_EQ(result.refusal, REFUSED_NOT_A_FILE);
+    result = flow_reuse_library(work, scratch.file("missing.tlb").c_str());
+    EXPECT_EQ(result.code, RESULT_OPEN_FAILED);
+    EXPECT_EQ(result.error, ENOENT);
+    EXPECT_EQ(result.refusal, REFUSED_NONE);
 }
 
-TEST(CoreFileRead, AnOpenFileIsReadFromItsPositionWithinTheLimit)
+TEST(CoreFileRead, StandardInputIsReadFromAPipeOrAFileWithinTheLimit)
 {
     ScratchDir scratch;
-    const std::string path = scratch.file("lib.tlb");
-    Bytes content(300);
-    for (size_t i = 0; i < content.size(); ++i)
-        content[i] = static_cast<uint8_t>(i);
-    write_file(path, content);
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(std::fseek(file, 100, SEEK_SET), 0);
+    const std::string small = scratch.file("small.bin");
+    write_file(small, Bytes(1000, 0x33));
+    struct {
+        const char* name;
+        int64_t limit;
+        size_t written;  // into a pipe; 0 reads the file
+        FileReadStatus status;
+        size_t size;
+    } cases[] = {
+        {"a pipe", MAX_READ_BYTES, 200000, FILE_READ, 200000},
+        {"a pipe at the limit", 200000, 200000, FILE_READ, 200000},
+        {"a pipe past the limit", 199999, 200000, FILE_TOO_LARGE, 0},
+        {"a file", MAX_READ_BYTES, 0, FILE_READ, 1000},
+        {"a file past the limit", 999, 0, FILE_TOO_LARGE, 0},
+    };
+    for (const auto& c : cases) {
+        int descriptor = -1;
+        std::thread writer;
+        if (c.written == 0) {
+            descriptor = open(small.c_str(), O_RDONLY);
+        } else {
+            int ends[2];
+            ASSERT_EQ(pipe(ends), 0);
+            descriptor = ends[0];
+            writer = std::thread([end = ends[1], count = c.written] {
+                const Bytes block(count, 0x44);
+                for (size_t done = 0; done < count;) {
+                    const ssize_t wrote = write(end, block.data() + done, count - done);
+                    if (wrote <= 0)
+                        break;
+                    done += static_cast<size_t>(wrote);
+                }
+                close(end);
+            });
+        }
+        Bytes bytes(3, 1);
+        const FileRead read = read_stream_bytes(descriptor, bytes, c.limit);
+        if (writer.joinable()) {
+            close(descriptor);  // a writer still blocked past the limit ends now
+            writer.join();
+        } else {
+            close(descriptor);
+        }
+        EXPECT_EQ(read.status, c.status) << c.name;
+        EXPECT_EQ(bytes.size(), c.size) << c.name;
+    }
+    const int directory = open(scratch.path.c_str(), O_RDONLY);
     Bytes bytes;
-    EXPECT_EQ(read_file_bytes(file, bytes, 200).status, FILE_READ);
-    EXPECT_EQ(bytes, Bytes(content.begin() + 100, content.end()));
-    ASSERT_EQ(std::fseek(file, 99, SEEK_SET), 0);
-    EXPECT_EQ(read_file_bytes(file, bytes, 200).status, FILE_TOO_LARGE);
-    EXPECT_TRUE(bytes.empty());
-    std::fclose(file);
-
-    std::FILE* device = std::fopen("/dev/zero", "rb");
-    ASSERT_NE(device, nullptr);
-    EXPECT_EQ(read_file_bytes(device, bytes).status, FILE_NOT_REGULAR);
-    std::fclose(device);
+    EXPECT_EQ(read_stream_bytes(directory, bytes).status, FILE_NOT_REGULAR);
+    close(directory);
 }
 
 // [SECTION] Locking

@@ -58,23 +58,23 @@ protected:
         values.disp_y = 6;
         values.method_choice = method;
         CoreResult result = flow_new_finish(work, values);
-        ASSERT_TRUE(result.ok()) << result.reason;
+        ASSERT_TRUE(result.ok()) << result.code;
     }
 };
 
-TEST_F(CoreFlows, NewCountsTheLibraryColours)
+TEST_F(CoreFlows, NewCountsTheLibraryColors)
 {
-    struct ColourCase {
-        int magenta, colours, palette_start;
+    struct ColorCase {
+        int magenta, colors, palette_start;
     };
-    for (ColourCase test : {ColourCase{15, 16, 240}, ColourCase{16, 16, 240}, ColourCase{17, 18, 238},
-                            ColourCase{-1, 240, 16}, ColourCase{239, 240, 16}, ColourCase{240, 240, 16}}) {
+    for (ColorCase test : {ColorCase{15, 16, 240}, ColorCase{16, 16, 240}, ColorCase{17, 18, 238},
+                           ColorCase{-1, 240, 16}, ColorCase{239, 240, 16}, ColorCase{240, 240, 16}}) {
         FrameValues values{};
         std::string path = picture("c.pcx", 8, 4, pattern(8, 4), test.magenta);
         ASSERT_TRUE(flow_new_open(work, path.c_str(), values).ok());
         EXPECT_EQ(values.palette_start, test.palette_start) << test.magenta;
         ASSERT_TRUE(flow_new_finish(work, values).ok());
-        EXPECT_EQ(work.library.info.color_count, test.colours) << test.magenta;
+        EXPECT_EQ(work.library.info.color_count, test.colors) << test.magenta;
         EXPECT_EQ(work.library.info.palette_start, test.palette_start);
         EXPECT_EQ(work.settings.palette_start, test.palette_start);
     }
@@ -165,21 +165,21 @@ TEST_F(CoreFlows, OneCutWindowRuleForBothFormatsAndBothFlows)
     struct WindowCase {
         const char* name;
         int x, y, width, height;
-        const char* alert;            // null when accepted
+        ResultCode code;              // RESULT_OK when accepted
         int kept_width, kept_height;  // the clipped window
     };
     const WindowCase cases[] = {
-        {"inside, odd width", 2, 1, 15, 6, nullptr, 12, 6},
-        {"past the right edge", 20, 0, 16, 4, nullptr, 8, 4},
-        {"past the bottom", 0, 6, 8, 8, nullptr, 8, 4},
-        {"past both", 24, 8, 40, 40, nullptr, 4, 2},
-        {"starts right of the picture", W, 0, 8, 4, "[0][Cut window outside|the picture][OK]", 0, 0},
-        {"starts below the picture", 0, H, 8, 4, "[0][Cut window outside|the picture][OK]", 0, 0},
-        {"negative y", 0, -1, 8, 4, "[0][Cut window outside|the picture][OK]", 0, 0},
-        {"zero height", 0, 0, 8, 0, "[0][Cut window|is empty][OK]", 0, 0},
-        {"negative width", 0, 0, -8, 4, "[0][Cut window|is empty][OK]", 0, 0},
-        {"narrower than 4 once clipped", 28, 0, 8, 4, "[0][Cut window narrower|than 4 pixels][OK]", 0, 0},
-        {"narrower than 4 as typed", 0, 0, 3, 4, "[0][Cut window narrower|than 4 pixels][OK]", 0, 0},
+        {"inside, odd width", 2, 1, 15, 6, RESULT_OK, 12, 6},
+        {"past the right edge", 20, 0, 16, 4, RESULT_OK, 8, 4},
+        {"past the bottom", 0, 6, 8, 8, RESULT_OK, 8, 4},
+        {"past both", 24, 8, 40, 40, RESULT_OK, 4, 2},
+        {"starts right of the picture", W, 0, 8, 4, RESULT_WINDOW_OUTSIDE, 0, 0},
+        {"starts below the picture", 0, H, 8, 4, RESULT_WINDOW_OUTSIDE, 0, 0},
+        {"negative y", 0, -1, 8, 4, RESULT_WINDOW_OUTSIDE, 0, 0},
+        {"zero height", 0, 0, 8, 0, RESULT_WINDOW_EMPTY, 8, 0},
+        {"negative width", 0, 0, -8, 4, RESULT_WINDOW_EMPTY, -8, 4},
+        {"narrower than 4 once clipped", 28, 0, 8, 4, RESULT_WINDOW_NARROW, 0, 0},
+        {"narrower than 4 as typed", 0, 0, 3, 4, RESULT_WINDOW_NARROW, 0, 0},
     };
     for (bool png : {true, false})
         for (bool adding : {false, true})
@@ -196,7 +196,7 @@ TEST_F(CoreFlows, OneCutWindowRuleForBothFormatsAndBothFlows)
                 write_file(path, png ? make_png(W, H, 8, false, source, 16) : make_pcx(W, H, source));
                 CoreResult opened =
                     adding ? flow_add_open(work, path.c_str(), values) : flow_new_open(work, path.c_str(), values);
-                ASSERT_TRUE(opened.ok()) << what << ": " << opened.reason;
+                ASSERT_TRUE(opened.ok()) << what << ": " << opened.code;
                 values.cut_x = test.x;
                 values.cut_y = test.y;
                 values.cut_width = test.width;
@@ -206,12 +206,19 @@ TEST_F(CoreFlows, OneCutWindowRuleForBothFormatsAndBothFlows)
                 values.method_choice = adding ? METHOD_DELTA : METHOD_PLANAR;
                 const int palette_start = adding ? 240 : values.palette_start;
                 CoreResult result = adding ? flow_add_finish(work, values) : flow_new_finish(work, values);
-                if (test.alert) {
-                    EXPECT_EQ(result.alert, test.alert) << what;
+                if (test.code != RESULT_OK) {
+                    EXPECT_EQ(result.code, test.code) << what;
+                    EXPECT_EQ(result.role, ROLE_PICTURE) << what;
+                    // an empty window's result carries the size as typed
+                    if (test.code == RESULT_WINDOW_EMPTY) {
+                        EXPECT_EQ(std::pair(result.value, result.second_value),
+                                  std::pair(test.kept_width, test.kept_height))
+                            << what;
+                    }
                     EXPECT_EQ(snapshot(), before) << what;
                     continue;
                 }
-                ASSERT_TRUE(result.ok()) << what << ": " << result.reason;
+                ASSERT_TRUE(result.ok()) << what << ": " << result.code;
                 const int slot = adding ? 1 : 0;
                 const FrameRecord& record = work.library.frames[slot];
                 EXPECT_EQ(frame_width(record), test.kept_width) << what;
@@ -229,7 +236,9 @@ TEST_F(CoreFlows, OneCutWindowRuleForBothFormatsAndBothFlows)
     // a picture narrower than a group of 4 columns has no window at all
     FrameValues values{};
     ASSERT_TRUE(flow_new_open(work, picture("thin.pcx", 3, 8, pattern(3, 8)).c_str(), values).ok());
-    EXPECT_EQ(flow_new_finish(work, values).alert, "[0][Picture narrower|than 4 pixels][OK]");
+    const CoreResult narrow = flow_new_finish(work, values);
+    EXPECT_EQ(narrow.code, RESULT_PICTURE_NARROW);
+    EXPECT_EQ(narrow.value, 3);
 }
 
 // New offers the window carried over from an earlier command only when it
@@ -310,7 +319,7 @@ TEST_F(CoreFlows, MagentaAtEntry0GivesPaletteStart256)
     commit_library(again->library, again->settings, staged);
     EXPECT_EQ(again->settings.palette_start, 256);
     EXPECT_EQ(again->settings.base_pixels, base);
-    EXPECT_EQ(flow_set_cycle_range(*again, 0, CycleRange{0, 1, 250, 4}).code, RESULT_BAD_RANGE);
+    EXPECT_EQ(flow_set_cycle_range(*again, 0, CycleRange{0, 1, 250, 4}).code, RESULT_RANGE_OUTSIDE);
 }
 
 TEST_F(CoreFlows, HotSpotsThatTrimmingCouldPushPastSixteenBitsAreRefused)
@@ -357,7 +366,6 @@ TEST_F(CoreFlows, HotSpotsThatTrimmingCouldPushPastSixteenBitsAreRefused)
         CoreResult result = test.add ? flow_add_finish(work, values) : flow_new_finish(work, values);
         EXPECT_EQ(result.code, test.code) << test.name;
         if (test.code != RESULT_OK) {
-            EXPECT_EQ(result.alert, "[0][Value out of|range][OK]") << test.name;
             EXPECT_EQ(snapshot(), before) << test.name;
             continue;
         }
@@ -374,7 +382,6 @@ TEST_F(CoreFlows, WideFramesAndPaletteStartRefused)
     ASSERT_TRUE(flow_new_open(work, picture("wide.pcx", 1030, 2, Bytes(2060, 3)).c_str(), values).ok());
     CoreResult result = flow_new_finish(work, values);
     EXPECT_EQ(result.code, RESULT_FRAME_TOO_WIDE);
-    EXPECT_EQ(result.alert, "[0][Frame wider than|1020 pixels][OK]");
     EXPECT_EQ(work.library.frame_count, 0);
 
     values.cut_width = 1020;  // the widest frame that can be stored
@@ -386,7 +393,7 @@ TEST_F(CoreFlows, WideFramesAndPaletteStartRefused)
     values.palette_start = 241;  // 16 colours from 241 pass 255
     result = flow_new_finish(work, values);
     EXPECT_EQ(result.code, RESULT_BAD_PALETTE_START);
-    EXPECT_EQ(result.alert, "[0][Palette Start too|high for 16 colours][OK]");
+    EXPECT_EQ(result.value, 16);
     EXPECT_EQ(work.library.frames[0].quad_width, 255);
 }
 
@@ -474,7 +481,7 @@ TEST_F(CoreFlows, CopyCutAndLoopStart)
     for (int number : {0, 5, -1}) {
         CoreResult result = flow_copy_frame(work, number);
         EXPECT_EQ(result.code, RESULT_DECLINED) << number;
-        EXPECT_TRUE(result.alert.empty());
+        EXPECT_EQ(result.value, number);
     }
     EXPECT_EQ(snapshot(), before);
 
@@ -492,7 +499,7 @@ TEST_F(CoreFlows, CopyCutAndLoopStart)
     EXPECT_EQ(work.library.frame_count, 0);
     EXPECT_EQ(flow_cut_frame(work).code, RESULT_NO_FRAMES);
     FrameValues values{};
-    EXPECT_EQ(flow_add_open(work, picture("x.pcx", 8, 2, pattern(8, 2)).c_str(), values).code, RESULT_NO_FRAMES);
+    EXPECT_EQ(flow_add_open(work, picture("x.pcx", 8, 2, pattern(8, 2)).c_str(), values).code, RESULT_NO_LIBRARY);
 }
 
 TEST_F(CoreFlows, AFullLibraryRefusesAddAndCopy)
@@ -503,7 +510,7 @@ TEST_F(CoreFlows, AFullLibraryRefusesAddAndCopy)
     const Bytes before = snapshot();
     CoreResult result = flow_copy_frame(work, 1);
     EXPECT_EQ(result.code, RESULT_LIBRARY_FULL);
-    EXPECT_EQ(result.alert, "[0][Library full:|100 frames][OK]");
+    EXPECT_EQ(result.role, ROLE_LIBRARY);
     FrameValues values{};
     EXPECT_EQ(flow_add_open(work, picture("x.pcx", 16, 8, pattern(16, 8, 3)).c_str(), values).code,
               RESULT_LIBRARY_FULL);
@@ -524,11 +531,11 @@ TEST_F(CoreFlows, CycleRanges)
     const RangeCase cases[] = {
         {"inside", 2, {0, 3, 240, 4}, RESULT_OK},
         {"up to 255", 11, {1, 255, 250, 6}, RESULT_OK},
-        {"past 255", 0, {0, 3, 250, 7}, RESULT_BAD_RANGE},
-        {"below the palette start", 0, {0, 3, 239, 2}, RESULT_BAD_RANGE},
-        {"length 0", 0, {0, 3, 244, 0}, RESULT_BAD_RANGE},
-        {"period 0", 0, {0, 0, 244, 2}, RESULT_BAD_RANGE},
-        {"no such letter", 12, {0, 3, 244, 2}, RESULT_BAD_RANGE},
+        {"past 255", 0, {0, 3, 250, 7}, RESULT_RANGE_OUTSIDE},
+        {"below the palette start", 0, {0, 3, 239, 2}, RESULT_RANGE_OUTSIDE},
+        {"length 0", 0, {0, 3, 244, 0}, RESULT_RANGE_OUTSIDE},
+        {"period 0", 0, {0, 0, 244, 2}, RESULT_BAD_PERIOD},
+        {"no such letter", 12, {0, 3, 244, 2}, RESULT_NO_SUCH_RANGE},
     };
     for (const RangeCase& test : cases) {
         auto ranges = work.library.cycle_ranges;
@@ -537,7 +544,7 @@ TEST_F(CoreFlows, CycleRanges)
         if (test.code == RESULT_OK) {
             EXPECT_EQ(work.library.cycle_ranges[test.index].first_color, test.range.first_color);
         } else {
-            EXPECT_FALSE(result.alert.empty());
+            EXPECT_EQ(result.role, ROLE_LIBRARY) << test.name;
             EXPECT_EQ(0, std::memcmp(ranges.data(), work.library.cycle_ranges.data(), sizeof ranges)) << test.name;
         }
     }
@@ -552,9 +559,8 @@ TEST(CoreListing, LineFormats)
 {
     Workspace work;
     work.library.frame_count = 2;
-    work.library.frames[0] = FrameRecord{123, -4, 30, 8, METHOD_DELTA};
-    work.library.frames[1] = FrameRecord{0, 0, 0, 0, METHOD_REFERENCE};
-    work.library.frame_data[1] = {2, 1, 0, 0, 0, 0};
+    store_frame(work.library, 0, EncodedFrame{FrameRecord{123, -4, 30, 8, METHOD_DELTA}, {}});
+    store_frame(work.library, 1, EncodedFrame{FrameRecord{0, 0, 0, 0, METHOD_REFERENCE}, {2, 1, 0, 0, 0, 0}});
     EXPECT_EQ(listing_line(work.library, 0), "1 w 8 h123 x30 y-4 m23");
     EXPECT_EQ(listing_line(work.library, 1), "2 uses 2     ");
     EXPECT_EQ(listing_line(work.library, 2), "");

@@ -1,5 +1,6 @@
 // Library files: the layout byte for byte, range packing, the header
 // template, Reuse's state, refusals of damaged files, Save's temporary file.
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,9 +51,7 @@ protected:
             } else {
                 make_reference(out, 1, 0, 0);
             }
-            work.library.frames[i] = out.record;
-            work.library.frame_size[i] = static_cast<int32_t>(out.data.size());
-            work.library.frame_data[i] = out.data;
+            store_frame(work.library, i, out);
         }
     }
 
@@ -60,7 +59,7 @@ protected:
     {
         std::string path = scratch.file("saved.tlb");
         CoreResult result = flow_save_library(work, path.c_str());
-        EXPECT_TRUE(result.ok()) << result.reason;
+        EXPECT_TRUE(result.ok()) << result.code;
         return read_file(path);
     }
 
@@ -72,7 +71,7 @@ protected:
     }
 };
 
-TEST_F(CoreLibraryFile, LayoutOfThreeFramesSixteenColours)
+TEST_F(CoreLibraryFile, LayoutOfThreeFramesSixteenColors)
 {
     build(3, 16);
     Bytes file = save();
@@ -180,7 +179,8 @@ TEST_F(CoreLibraryFile, HeaderTemplateCarriesThroughReuseAndNew)
     bad[12] = 'X';
     CoreResult refused = reuse(bad, "bad.tlb");
     EXPECT_EQ(refused.code, RESULT_NOT_A_TILE);
-    EXPECT_EQ(refused.alert, "[0][bad.tlb|not a tile][OK]");
+    EXPECT_EQ(refused.role, ROLE_LIBRARY);
+    EXPECT_EQ(refused.path, scratch.file("bad.tlb"));
     EXPECT_EQ(std::string(work.library.header.file_tag, work.library.header.file_tag + 4), "ABCD");
     EXPECT_EQ(work.library.loop_start, 3);
     EXPECT_FALSE(work.settings.base_pixels.empty());
@@ -262,7 +262,8 @@ TEST_F(CoreLibraryFile, DamagedFilesAreRefusedBeforeAnythingChanges)
         test.damage(damaged);
         CoreResult result = reuse(damaged, "dam.tlb");
         EXPECT_EQ(result.code, RESULT_BAD_LIBRARY) << test.name;
-        EXPECT_EQ(result.alert, std::string("[0][dam.tlb|damaged library|") + test.fault + "][OK]") << test.name;
+        EXPECT_EQ(result.path, scratch.file("dam.tlb")) << test.name;
+        EXPECT_EQ(result.detail, test.fault) << test.name;
         EXPECT_EQ(work.library.frame_count, 2) << test.name;
         EXPECT_EQ(work.library.loop_start, 2) << test.name;
         EXPECT_EQ(save(), before) << test.name;
@@ -294,13 +295,14 @@ TEST_F(CoreLibraryFile, OpenCreateAndReplaceFailures)
 {
     CoreResult result = flow_reuse_library(work, scratch.file("missing.tlb").c_str());
     EXPECT_EQ(result.code, RESULT_OPEN_FAILED);
-    EXPECT_EQ(result.alert, "[0][Can't open|missing.tlb][OK]");
-    EXPECT_EQ(result.reason, "Can't open missing.tlb");
+    EXPECT_EQ(result.path, scratch.file("missing.tlb"));
+    EXPECT_EQ(result.error, ENOENT);
 
     build(1, 4);
     result = flow_save_library(work, scratch.file("no/such/dir/out.tlb").c_str());
     EXPECT_EQ(result.code, RESULT_CREATE_FAILED);
-    EXPECT_EQ(result.alert, "[0][Can't create|out.tlb][OK]");
+    EXPECT_EQ(result.path, scratch.file("no/such/dir/out.tlb"));
+    EXPECT_EQ(result.error, ENOENT);
 
     // a directory in the way of the rename: refused, nothing left behind
     std::string blocked = scratch.file("blocked.tlb");
@@ -308,6 +310,7 @@ TEST_F(CoreLibraryFile, OpenCreateAndReplaceFailures)
     work.library.cycle_ranges[2] = CycleRange{0, 1, 252, 2};
     result = flow_save_library(work, blocked.c_str());
     EXPECT_EQ(result.code, RESULT_WRITE_FAILED);
+    EXPECT_EQ(result.error, EISDIR);
     EXPECT_EQ(work.library.cycle_ranges[2].period, 1);  // not packed: nothing changed
     int entries = 0;
     DIR* dir = opendir(scratch.path.c_str());
@@ -356,7 +359,8 @@ TEST_F(CoreLibraryFile, SaveWritesThroughLinksAndLeavesWriteProtectedFiles)
     for (const char* name : {"real.tlb", "link.tlb"}) {
         CoreResult result = flow_save_library(work, scratch.file(name).c_str());
         EXPECT_EQ(result.code, RESULT_CREATE_FAILED) << name;
-        EXPECT_EQ(result.alert, std::string("[0][Can't create|") + name + "][OK]");
+        EXPECT_EQ(result.refusal, REFUSED_WRITE_PROTECTED) << name;
+        EXPECT_EQ(result.path, scratch.file(name)) << name;
         EXPECT_EQ(read_file(real), Bytes(40, 0x11)) << name;
     }
     EXPECT_EQ(work.library.cycle_ranges[2].period, 1);  // not packed: nothing changed
@@ -408,7 +412,7 @@ TEST_F(CoreLibraryFile, SaveWritesIntoPipesAndDevicesInsteadOfReplacingThem)
     int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     CoreResult result = flow_save_library(work, pipe.c_str());
-    EXPECT_TRUE(result.ok()) << result.reason;
+    EXPECT_TRUE(result.ok()) << result.code;
     Bytes received(expected.size() + 16);
     ssize_t got = read(reader, received.data(), received.size());
     close(reader);

@@ -1,5 +1,6 @@
 // Picture import: PNG of every palette depth, interlaced or not, PCX with odd
 // widths, offsets and runs, the outside samples, and every refusal.
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -26,15 +27,15 @@ TEST_F(CorePicture, PngOfEveryPaletteDepthInterlacedOrNot)
         for (bool interlaced : {false, true})
             for (int width : {1, 7, 33}) {
                 int height = 9;
-                int colours = 1 << depth;
-                Bytes pixels = random_pixels(random, static_cast<size_t>(width * height), colours);
-                int palette_length = colours > 3 ? colours - 3 : colours;
+                int colors = 1 << depth;
+                Bytes pixels = random_pixels(random, static_cast<size_t>(width * height), colors);
+                int palette_length = colors > 3 ? colors - 3 : colors;
                 for (auto& p : pixels)
                     p = static_cast<uint8_t>(p % palette_length);
                 Picture picture{};
                 CoreResult result =
                     load_picture_bytes(make_png(width, height, depth, interlaced, pixels, palette_length), picture);
-                ASSERT_TRUE(result.ok()) << depth << " " << interlaced << " " << result.reason;
+                ASSERT_TRUE(result.ok()) << depth << " " << interlaced << " " << result.code;
                 EXPECT_TRUE(picture.is_png);
                 EXPECT_EQ(picture.width, width);
                 EXPECT_EQ(picture.height, height);
@@ -121,7 +122,7 @@ TEST_F(CorePicture, OutsideSamplesImport)
         std::string path = std::string(MORVEK_SAMPLES) + "/" + sample.file;
         Picture picture{};
         CoreResult result = load_picture(path.c_str(), picture);
-        ASSERT_TRUE(result.ok()) << sample.file << ": " << result.reason;
+        ASSERT_TRUE(result.ok()) << sample.file << ": " << result.code;
         EXPECT_EQ(picture.width, sample.width) << sample.file;
         EXPECT_EQ(picture.height, sample.height) << sample.file;
         unsigned long hash = 0;
@@ -160,7 +161,7 @@ TEST_F(CorePicture, RefusalsChangeNothing)
     std::vector<uint16_t> samples;
     for (int i = 0; i < 256; ++i)
         samples.insert(samples.end(), {static_cast<uint16_t>(i), static_cast<uint16_t>(255 - i), 7});
-    Bytes many_colours = make_truecolour_png(16, 16, PNG_COLOR_TYPE_RGB, 8, samples);
+    Bytes many_colors = make_truecolor_png(16, 16, PNG_COLOR_TYPE_RGB, 8, samples);
     Bytes good_png = make_png(8, 2, 8, false, Bytes(16, 1), 4);
     Bytes truncated_png(good_png.begin(), good_png.end() - 20);
     Bytes damaged_png = good_png;
@@ -170,26 +171,25 @@ TEST_F(CorePicture, RefusalsChangeNothing)
     Bytes short_pcx = make_pcx(16, 8, random_pixels(random, 128, 256), 0, 0, 1, 16, false);
     short_pcx.erase(short_pcx.end() - 10, short_pcx.end());
     Bytes narrow_rows = make_pcx(8, 2, Bytes(16, 1), 0, 0, 1, 4);
-    Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0};
+    Bytes gif_header_only = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0};
+    Bytes bmp = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0};
     struct RefusalCase {
         const char* name;
         Bytes bytes;
         ResultCode code;
-        const char* alert;
     };
     const RefusalCase cases[] = {
-        {"gif", gif, RESULT_UNSUPPORTED_FORMAT, "[0][Unsupported|format][OK]"},
-        {"tiny", {0x89, 'P'}, RESULT_UNSUPPORTED_FORMAT, "[0][Unsupported|format][OK]"},
-        {"rgb png of 256 colours", many_colours, RESULT_TOO_MANY_COLORS,
-         "[0][Too many colours|(256, at most 240)][OK]"},
-        {"truncated png", truncated_png, RESULT_PNG_ERROR, "[0][Setjmp?][OK]"},
-        {"damaged png rows", damaged_png, RESULT_PNG_ERROR, "[0][Setjmp?][OK]"},
-        {"png header only", Bytes(good_png.begin(), good_png.begin() + 20), RESULT_PNG_ERROR, "[0][Setjmp?][OK]"},
-        {"pcx planes", two_planes, RESULT_PCX_PLANES, "[0][PCX with more than|one colour plane][OK]"},
-        {"pcx truncated", short_pcx, RESULT_PCX_TRUNCATED, "[0][PCX picture|ends too early][OK]"},
-        {"pcx header cut", Bytes(two_planes.begin(), two_planes.begin() + 60), RESULT_PCX_TRUNCATED,
-         "[0][PCX picture|ends too early][OK]"},
-        {"pcx rows narrower than the picture", narrow_rows, RESULT_PCX_DAMAGED, "[0][Damaged|PCX header][OK]"},
+        {"bmp", bmp, RESULT_UNSUPPORTED_FORMAT},
+        {"gif header only", gif_header_only, RESULT_GIF_ERROR},
+        {"tiny", {0x89, 'P'}, RESULT_UNSUPPORTED_FORMAT},
+        {"rgb png of 256 colours", many_colors, RESULT_TOO_MANY_COLORS},
+        {"truncated png", truncated_png, RESULT_PNG_ERROR},
+        {"damaged png rows", damaged_png, RESULT_PNG_ERROR},
+        {"png header only", Bytes(good_png.begin(), good_png.begin() + 20), RESULT_PNG_ERROR},
+        {"pcx planes", two_planes, RESULT_PCX_PLANES},
+        {"pcx truncated", short_pcx, RESULT_PCX_TRUNCATED},
+        {"pcx header cut", Bytes(two_planes.begin(), two_planes.begin() + 60), RESULT_PCX_TRUNCATED},
+        {"pcx rows narrower than the picture", narrow_rows, RESULT_PCX_DAMAGED},
     };
 
     // a picture that is open stays open and unchanged
@@ -205,7 +205,8 @@ TEST_F(CorePicture, RefusalsChangeNothing)
         bool png = true;
         CoreResult result = open_picture(work.pending.picture, work.settings, path.c_str(), colors, w, h, png);
         EXPECT_EQ(result.code, test.code) << test.name;
-        EXPECT_EQ(result.alert, test.alert) << test.name;
+        EXPECT_EQ(result.role, ROLE_PICTURE) << test.name;
+        EXPECT_EQ(result.path, path) << test.name;
         EXPECT_EQ(w, -1) << test.name;
         EXPECT_EQ(colors[5].red, 0) << test.name;
         EXPECT_EQ(work.settings.picture_mask, "*.pcx") << test.name;
@@ -214,7 +215,8 @@ TEST_F(CorePicture, RefusalsChangeNothing)
     }
     CoreResult missing = open_picture(work.pending.picture, work.settings, scratch.file("none.png").c_str(), nullptr,
                                       width, height, is_png);
-    EXPECT_EQ(missing.alert, "[0][Can't open|none.png][OK]");
+    EXPECT_EQ(missing.code, RESULT_OPEN_FAILED);
+    EXPECT_EQ(missing.error, ENOENT);
 }
 
 TEST_F(CorePicture, PcxOddWidthsOffsetsAndRuns)
@@ -256,7 +258,7 @@ TEST_F(CorePicture, PcxRunsAreCutAtTheRowEnd)
     bool is_png;
     RgbTriple colors[256];
     EXPECT_EQ(open_picture(work.pending.picture, work.settings, path.c_str(), colors, width, height, is_png).code,
-              RESULT_PCX_TRUNCATED);
+              RESULT_PCX_NO_PALETTE);
     EXPECT_TRUE(open_picture(work.pending.picture, work.settings, path.c_str(), nullptr, width, height, is_png).ok());
 }
 
@@ -311,7 +313,7 @@ TEST_F(CorePicture, WindowsAddThePaletteStartModulo256)
 // colours A, B, C, transparent pixels T and (where the kind has colour) one
 // magenta M, laid out "ABATCB" / "MCATBT". Taking its own colours, A, B and C
 // come in that order, magenta follows, and n = 4 marks what is transparent.
-struct TruecolourCase {
+struct TruecolorCase {
     const char* name;
     int color_type, bit_depth;
     std::vector<uint16_t> samples;  // as stored, channels of the kind
@@ -336,7 +338,7 @@ static std::vector<uint16_t> layout(std::initializer_list<std::vector<uint16_t>>
     return samples;
 }
 
-static std::vector<TruecolourCase> truecolour_cases()
+static std::vector<TruecolorCase> truecolor_cases()
 {
     const RgbTriple a{10, 20, 30}, b{200, 100, 50}, c{0, 0, 0};
     const RgbTriple ga{60, 60, 60}, gb{250, 250, 250}, gc{5, 5, 5};
@@ -420,14 +422,14 @@ static bool same(const RgbTriple& x, const RgbTriple& y)
     return x.red == y.red && x.green == y.green && x.blue == y.blue;
 }
 
-TEST_F(CorePicture, TruecolourAndGreyPicturesTakeTheirOwnColours)
+TEST_F(CorePicture, TruecolorAndGreyPicturesTakeTheirOwnColors)
 {
     const Bytes expected_pixels = {0, 1, 0, 4, 2, 1, 4, 2, 0, 4, 1, 4};
-    for (const TruecolourCase& test : truecolour_cases()) {
+    for (const TruecolorCase& test : truecolor_cases()) {
         Picture picture{};
-        Bytes file = make_truecolour_png(6, 2, test.color_type, test.bit_depth, test.samples, test.trns);
+        Bytes file = make_truecolor_png(6, 2, test.color_type, test.bit_depth, test.samples, test.trns);
         ASSERT_TRUE(load_picture_bytes(file, picture).ok()) << test.name;
-        EXPECT_TRUE(picture.truecolour) << test.name;
+        EXPECT_TRUE(picture.truecolor) << test.name;
         EXPECT_TRUE(picture.pixels.empty()) << test.name;
         ASSERT_TRUE(index_own_colors(picture).ok()) << test.name;
         EXPECT_EQ(picture.pixels, expected_pixels) << test.name;
@@ -442,42 +444,41 @@ TEST_F(CorePicture, TruecolourAndGreyPicturesTakeTheirOwnColours)
     }
 }
 
-TEST_F(CorePicture, OwnColoursCountAndRoundToEven)
+TEST_F(CorePicture, OwnColorsCountAndRoundToEven)
 {
     struct CountCase {
-        int colours;  // distinct opaque colours, one pixel each, then one transparent pixel
+        int colors;  // distinct opaque colours, one pixel each, then one transparent pixel
         int blank;
         bool accepted;
     };
     for (CountCase test : {CountCase{0, 0, true}, CountCase{1, 2, true}, CountCase{2, 2, true},
                            CountCase{239, 240, true}, CountCase{240, 240, true}, CountCase{241, 0, false}}) {
         std::vector<uint16_t> samples;
-        for (int i = 0; i < test.colours; ++i)
+        for (int i = 0; i < test.colors; ++i)
             samples.insert(samples.end(), {static_cast<uint16_t>(i), 3, static_cast<uint16_t>(i / 2), 255});
         samples.insert(samples.end(), {1, 2, 3, 0});
         Picture picture{};
         ASSERT_TRUE(
-            load_picture_bytes(make_truecolour_png(test.colours + 1, 1, PNG_COLOR_TYPE_RGBA, 8, samples), picture)
-                .ok());
+            load_picture_bytes(make_truecolor_png(test.colors + 1, 1, PNG_COLOR_TYPE_RGBA, 8, samples), picture).ok());
         CoreResult result = index_own_colors(picture);
-        ASSERT_EQ(result.ok(), test.accepted) << test.colours;
+        ASSERT_EQ(result.ok(), test.accepted) << test.colors;
         if (!test.accepted) {
-            EXPECT_EQ(result.alert, "[0][Too many colours|(241, at most 240)][OK]");
-            EXPECT_EQ(result.reason, "Too many colours (241, at most 240)");
+            EXPECT_EQ(result.code, RESULT_TOO_MANY_COLORS);
+            EXPECT_EQ(result.value, 241);
             EXPECT_TRUE(picture.pixels.empty());  // unchanged: still to be indexed
             EXPECT_FALSE(picture.rgba.empty());
             continue;
         }
-        EXPECT_EQ(picture.blank, test.blank) << test.colours;
-        EXPECT_EQ(picture.pixels.back(), test.blank) << test.colours;
-        EXPECT_TRUE(same(picture.colors[test.colours], MAGENTA)) << test.colours;
-        EXPECT_EQ(count_library_colors(picture.colors.data()), test.blank) << test.colours;
+        EXPECT_EQ(picture.blank, test.blank) << test.colors;
+        EXPECT_EQ(picture.pixels.back(), test.blank) << test.colors;
+        EXPECT_TRUE(same(picture.colors[test.colors], MAGENTA)) << test.colors;
+        EXPECT_EQ(count_library_colors(picture.colors.data()), test.blank) << test.colors;
     }
 }
 
 // The nearest of the library's colours, against a search written out here:
 // the smallest squared distance, the lowest index among equals.
-TEST_F(CorePicture, TruecolourPicturesMapOntoTheNearestLibraryColour)
+TEST_F(CorePicture, TruecolorPicturesMapOntoTheNearestLibraryColor)
 {
     std::mt19937 random(31);
     std::uniform_int_distribution<int> channel(0, 255);
@@ -502,7 +503,7 @@ TEST_F(CorePicture, TruecolourPicturesMapOntoTheNearestLibraryColour)
         samples.insert(samples.end(), {want.red, want.green, want.blue, static_cast<uint16_t>(i % 11 ? 255 : 0)});
     }
     Picture picture{};
-    ASSERT_TRUE(load_picture_bytes(make_truecolour_png(W, H, PNG_COLOR_TYPE_RGBA, 8, samples), picture).ok());
+    ASSERT_TRUE(load_picture_bytes(make_truecolor_png(W, H, PNG_COLOR_TYPE_RGBA, 8, samples), picture).ok());
     ASSERT_TRUE(index_onto_colors(picture, colors, 200).ok());
     EXPECT_EQ(picture.blank, 56);  // 56 + 200 lands on 0
     for (int i = 0; i < W * H; ++i) {
@@ -523,18 +524,20 @@ TEST_F(CorePicture, TruecolourPicturesMapOntoTheNearestLibraryColour)
     EXPECT_EQ(picture.pixels[7], 7);  // colour 7 exactly, not its twin 20
 
     Picture none{};
-    ASSERT_TRUE(load_picture_bytes(make_truecolour_png(W, H, PNG_COLOR_TYPE_RGBA, 8, samples), none).ok());
+    ASSERT_TRUE(load_picture_bytes(make_truecolor_png(W, H, PNG_COLOR_TYPE_RGBA, 8, samples), none).ok());
     CoreResult refused = index_onto_colors(none, {}, 256);
     EXPECT_EQ(refused.code, RESULT_NO_COLORS);
     EXPECT_TRUE(none.pixels.empty());
 }
 
 // The outside samples of truecolour and grey pictures, as their README says.
-TEST_F(CorePicture, OutsideTruecolourSamples)
+TEST_F(CorePicture, OutsideTruecolorSamples)
 {
-    Picture truecolour{};
-    ASSERT_TRUE(load_picture((std::string(MORVEK_SAMPLES) + "/truecolour.png").c_str(), truecolour).ok());
-    EXPECT_EQ(index_own_colors(truecolour).alert, "[0][Too many colours|(2552, at most 240)][OK]");
+    Picture truecolor{};
+    ASSERT_TRUE(load_picture((std::string(MORVEK_SAMPLES) + "/truecolour.png").c_str(), truecolor).ok());
+    const CoreResult refused = index_own_colors(truecolor);
+    EXPECT_EQ(refused.code, RESULT_TOO_MANY_COLORS);
+    EXPECT_EQ(refused.value, 2552);
 
     Picture grey{};
     ASSERT_TRUE(load_picture((std::string(MORVEK_SAMPLES) + "/grey.png").c_str(), grey).ok());

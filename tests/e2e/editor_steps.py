@@ -61,11 +61,12 @@ def read(path):
 class Editor:
     """morvek running in its own X server, started in a scratch directory."""
 
-    def __init__(self, name, directory):
+    def __init__(self, name, directory, arguments=()):
         self.session = harness.Session(name)
         self.directory = directory
         self.started = time.time()
-        self.session.start([harness.binary("morvek")], cwd=directory, env={"ASAN_OPTIONS": "detect_leaks=0"})
+        self.session.start([harness.binary("morvek"), *arguments], cwd=directory,
+                           env={"ASAN_OPTIONS": "detect_leaks=0"})
         self.session.wait_for(lambda s: menu_bar_shown(s), timeout=20, what="menu bar")
 
     def close(self):

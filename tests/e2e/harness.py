@@ -16,7 +16,7 @@ import time
 BUILD = os.environ.get("MORVEK_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build-test"))
 SOURCE = os.environ.get("MORVEK_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 ARTEFACTS = os.environ.get("MORVEK_ARTEFACTS", os.path.join(BUILD, "artefacts"))
-SAMPLES = os.path.join(SOURCE, "..", "shared", "samples")
+SAMPLES = os.path.join(SOURCE, "tests", "data", "samples")
 TEST_DATA = os.path.join(SOURCE, "tests", "data")
 
 
@@ -323,14 +323,10 @@ class Session:
                 self._timed_out(what, timeout)
             self.xdotool("mousemove", x + 1, y)
 
-    def press(self, button=1, hold=0.1):
-        """A press and release the polled mouse cannot miss."""
-        self.xdotool("mousedown", button)
-        # a polled mouse sees a button only when it is down across one of its polls
-        time.sleep(hold)
-        self.xdotool("mouseup", button)
-        # and the release the same way, so that a press right after it is a new one
-        time.sleep(0.08)
+    def press(self, button=1):
+        """A plain click, as a touchpad's tap sends it: the program keeps every press and release
+        between two of its polls, so nothing has to be held."""
+        self.xdotool("click", button)
 
     def click(self, x, y, button=1):
         self.move(x, y)
@@ -338,12 +334,8 @@ class Session:
 
     def double_click(self, x, y):
         self.move(x, y)
-        for _ in range(2):
-            # each half lasts across a poll, and both together stay within the double-click time
-            self.xdotool("mousedown", 1)
-            time.sleep(0.04)
-            self.xdotool("mouseup", 1)
-            time.sleep(0.04)
+        # two plain clicks within the double-click time
+        self.xdotool("click", "--repeat", "2", "--delay", "60", 1)
 
     def key(self, *names, delay=0):
         """Keys wait in the program's queue and are taken in order, so nothing is waited for here; a

@@ -52,11 +52,11 @@ def test_new_from_png_and_save():
             assert screen.pixel(*swatch_point(239)) == (0, 0, 0), "no colours below the library's"
         settled(editor, check_main, "main screen after New")
 
-        # refusals leave library and screen as they were: a GIF, then a palette start too high for 16 colours
+        # refusals leave library and screen as they were: a damaged GIF, then a palette start too high for 16 colours
         editor.menu("n")
         editor.choose_file("bad.gif")
-        editor.wait_for(alert_shown, "Unsupported format alert")
-        editor.shot("unsupported-alert")
+        editor.wait_for(alert_shown, "damaged GIF alert")
+        editor.shot("damaged-gif-alert")
         editor.key("Return")
         editor.wait_for(lambda s: not alert_shown(s), "alert closed")
         editor.menu("n")

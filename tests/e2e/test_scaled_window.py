@@ -87,9 +87,20 @@ def test_scale_option_wins_over_the_variable():
     with Scaled("scaled-one", 1920, 1080, args=["--scale", "1"], env={"MORVEK_SCALE": "3"}) as editor:
         editor.session.wait_for(lambda scr: bar_title(scr, 0, 0, 1) > 10, what="menu bar at scale 1")
         assert editor.geometry() == (0, 0, 640, 480)
-    with Scaled("scaled-three", 1920, 1080, env={"MORVEK_SCALE": "3"}) as editor:
+    with Scaled("scaled-three", 3840, 2160, env={"MORVEK_SCALE": "3"}) as editor:
         editor.session.wait_for(lambda scr: bar_title(scr, 0, 0, 3) > 90, what="menu bar at scale 3")
         assert editor.geometry()[2:] == (1920, 1440)
+
+
+def test_a_scale_that_does_not_fit_says_so_and_takes_the_largest_that_does():
+    for args, env in ((["--scale", "3"], {}), ([], {"MORVEK_SCALE": "3"})):
+        with Scaled("scaled-too-large", 1920, 1080, args=args, env=env) as editor:
+            s = editor.session
+            s.wait_for(lambda scr: bar_title(scr, 0, 0, 2) > 40, what="menu bar at scale 2")
+            assert editor.geometry() == (0, 0, 1280, 960)
+            s.key("q")
+            assert s.wait_exit() == 0
+            assert s.program.stderr.read().decode() == "morvek: scale 3 does not fit 1920x1080; using 2\n"
 
 
 def test_fullscreen_centres_the_picture_on_black():
@@ -124,5 +135,6 @@ def test_bad_scale_is_refused():
 
 if __name__ == "__main__":
     harness.run_tests([test_default_window_is_twice_the_screen, test_scale_option_wins_over_the_variable,
+                       test_a_scale_that_does_not_fit_says_so_and_takes_the_largest_that_does,
                        test_fullscreen_centres_the_picture_on_black, test_a_640x480_screen_shows_the_pixels_as_they_are,
                        test_bad_scale_is_refused])

@@ -202,6 +202,16 @@ def test_bad_arguments_and_files():
     with open(cut, "wb") as f:
         f.write(read(made.path)[:-1])
     cases.append(([cut], 1, "tlbplay: %s: file shorter than its offsets" % cut))
+    # only a regular file is read, and one of at most 256 MiB: a device, a pipe nobody writes and a big file are
+    # refused at once
+    fifo = os.path.join(made.directory, "pipe.tlb")
+    os.mkfifo(fifo)
+    big = os.path.join(made.directory, "big.tlb")
+    with open(big, "wb") as f:
+        f.truncate(300 << 20)
+    cases += [(["/dev/zero"], 1, "tlbplay: /dev/zero: cannot be read (not a file)"),
+              ([fifo], 1, "tlbplay: %s: cannot be read (not a file)" % fifo),
+              ([big], 1, "tlbplay: %s: cannot be read (larger than 256 MiB)" % big)]
     for words, status, line in cases:
         done = subprocess.run([play, *words], capture_output=True, text=True, timeout=10,
                               env=dict(os.environ, DISPLAY=":0.99", ASAN_OPTIONS="detect_leaks=0"))

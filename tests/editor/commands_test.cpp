@@ -20,11 +20,10 @@ namespace {
 // A planar frame of width x height, every pixel value (plane order is then the same bytes).
 void put_planar_frame(int slot, int width, int height, uint8_t value, int x_disp = 0, int y_disp = 0)
 {
-    workspace.library.frames[slot] =
-        FrameRecord{static_cast<int16_t>(height), static_cast<int16_t>(y_disp), static_cast<int16_t>(x_disp),
-                    static_cast<uint8_t>(width / 4), METHOD_PLANAR};
-    workspace.library.frame_data[slot].assign(static_cast<size_t>(width * height), value);
-    workspace.library.frame_size[slot] = width * height;
+    store_frame(workspace.library, slot,
+                EncodedFrame{FrameRecord{static_cast<int16_t>(height), static_cast<int16_t>(y_disp),
+                                         static_cast<int16_t>(x_disp), static_cast<uint8_t>(width / 4), METHOD_PLANAR},
+                             std::vector<uint8_t>(static_cast<size_t>(width * height), value)});
 }
 
 using AppCommands = AppTest;

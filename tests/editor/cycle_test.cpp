@@ -248,7 +248,7 @@ TEST_F(AppCycle, DialogButtonsDirectionSlowestAndOff)
 // Colours 0 to 15 are the editor's black, white and the colours of its dialogs and alerts; a
 // library that starts below 16 takes them over only with colours of its own. The start-up
 // state (no colours, start 0) has none.
-TEST_F(AppCycle, TheEditorsOwnColoursCycleOnlyAsLibraryColours)
+TEST_F(AppCycle, TheEditorsOwnColorsCycleOnlyAsLibraryColors)
 {
     const PaletteEntry startup_green = palette[3];
     for (int cell : {1, 3, 14}) {

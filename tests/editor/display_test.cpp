@@ -151,9 +151,7 @@ using AppDisplay = AppTest;
 
 void put_frame(int slot, FrameRecord frame, std::vector<uint8_t> data)
 {
-    workspace.library.frames[slot] = frame;
-    workspace.library.frame_size[slot] = static_cast<int32_t>(data.size());
-    workspace.library.frame_data[slot] = std::move(data);
+    store_frame(workspace.library, slot, EncodedFrame{frame, std::move(data)});
 }
 
 TEST_F(AppDisplay, ShowFrameDrawsOpaqueAndTransparentCopies)

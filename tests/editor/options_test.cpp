@@ -43,6 +43,30 @@ TEST(AppOptions, ScaleAndFullScreen)
     }
 }
 
+TEST(AppOptions, ALibraryToOpenAmongTheOptions)
+{
+    struct Case {
+        std::vector<std::string_view> words;
+        const char* library;
+        int scale;
+        bool fullscreen;
+    } cases[] = {
+        {{"hero.tlb"}, "hero.tlb", 0, false},
+        {{"--scale", "2", "/tmp/a b/hero.tlb"}, "/tmp/a b/hero.tlb", 2, false},
+        {{"hero.tlb", "--fullscreen"}, "hero.tlb", 0, true},  // as a file manager may put it first
+        {{"--", "--scale"}, "--scale", 0, false},             // after "--" a name may look like an option
+        {{"--fullscreen", "--", "-"}, "-", 0, true},
+        {{"--fullscreen"}, "", 0, true},
+    };
+    for (const Case& c : cases) {
+        EditorOptions options = parse(c.words);
+        EXPECT_EQ(options.action, OPTIONS_RUN) << options.message;
+        EXPECT_EQ(options.library, c.library) << c.words.back();
+        EXPECT_EQ(options.scale, c.scale) << c.words.back();
+        EXPECT_EQ(options.fullscreen, c.fullscreen) << c.words.back();
+    }
+}
+
 TEST(AppOptions, HelpAndVersion)
 {
     EXPECT_EQ(parse({"--help"}).action, OPTIONS_HELP);
@@ -77,7 +101,9 @@ TEST(AppOptions, RefusalsSayWhatWasWrong)
         {{"--fullscreen"}, " 2", "morvek: MORVEK_SCALE expects a whole number from 1 to 8, not ' 2'\n"},
         {{"--frobnicate"}, nullptr, "morvek: unknown option '--frobnicate'\n"},
         {{"-s", "2"}, nullptr, "morvek: unknown option '-s'\n"},
-        {{"library.tlb"}, nullptr, "morvek: unexpected argument 'library.tlb'\n"},
+        {{"one.tlb", "two.tlb"}, nullptr, "morvek: unexpected argument 'two.tlb'\n"},
+        {{"--", "one.tlb", "--fullscreen"}, nullptr, "morvek: unexpected argument '--fullscreen'\n"},
+        {{""}, nullptr, "morvek: unexpected argument ''\n"},
     };
     for (const Case& c : cases) {
         EditorOptions options = parse(c.words, c.variable);

@@ -21,10 +21,10 @@ using AppUnsaved = AppTest;
 
 void put_planar_frame(int slot, int width, int height, uint8_t value)
 {
-    workspace.library.frames[slot] =
-        FrameRecord{static_cast<int16_t>(height), 0, 0, static_cast<uint8_t>(width / 4), METHOD_PLANAR};
-    workspace.library.frame_data[slot].assign(static_cast<size_t>(width * height), value);
-    workspace.library.frame_size[slot] = width * height;
+    store_frame(
+        workspace.library, slot,
+        EncodedFrame{FrameRecord{static_cast<int16_t>(height), 0, 0, static_cast<uint8_t>(width / 4), METHOD_PLANAR},
+                     std::vector<uint8_t>(static_cast<size_t>(width * height), value)});
 }
 
 // Two planar frames of 8 x 4, colours from 200, range D set but not packed.

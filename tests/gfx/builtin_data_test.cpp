@@ -329,14 +329,14 @@ TEST(BuiltinPointer, ShapeOutsideTheRangeGivesTheArrow)
 // ---------------------------------------------------------------------------
 // Default colours
 
-TEST(DefaultColours, WhiteBlackAndSixteenDistinct)
+TEST(DefaultColors, WhiteBlackAndSixteenDistinct)
 {
-    std::span<const DefaultColour, 16> colours = gx_default_colours();
-    EXPECT_EQ(colours[0].red + colours[0].green + colours[0].blue, 3 * 255);
-    EXPECT_EQ(colours[1].red + colours[1].green + colours[1].blue, 0);
+    std::span<const RgbTriple, 16> colors = gx_default_colors();
+    EXPECT_EQ(colors[0].red + colors[0].green + colors[0].blue, 3 * 255);
+    EXPECT_EQ(colors[1].red + colors[1].green + colors[1].blue, 0);
     std::set<std::tuple<int, int, int>> seen;
-    for (const DefaultColour& colour : colours)
-        EXPECT_TRUE(seen.insert({colour.red, colour.green, colour.blue}).second);
+    for (const RgbTriple& color : colors)
+        EXPECT_TRUE(seen.insert({color.red, color.green, color.blue}).second);
 }
 
 }  // namespace

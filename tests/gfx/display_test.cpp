@@ -2,7 +2,9 @@
 // N x N block, only what changed shown again, palette changes, the pointer
 // drawn at the same scale, and a full screen centred on black. A memory
 // display stands in for the window.
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "gfx_test.h"
 
@@ -36,9 +38,8 @@ protected:
     void SetUp() override
     {
         GfxTest::SetUp();
-        const RgbTriple colours[] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
-                                     {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
-        gx_set_colors_now(RED, 6, colours);
+        const RgbTriple colors[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+        gx_set_colors_now(RED, 6, colors);
         gx_mouse_control(MOUSE_HIDE, nullptr);
         gx_poll_input();
     }
@@ -108,10 +109,13 @@ TEST(DisplayScale, LargestThatFitsTheDesktop)
         {0, true, 1280, 960, 2},
         {0, true, 3840, 2160, 4},
         {0, true, 640, 480, 1},
-        // a scale asked for: a window takes it as it is, a full screen no larger than fits
-        {3, false, 1920, 1080, 3},
+        // a scale asked for, when it fits; else the largest that does
+        {3, false, 1920, 1080, 2},
+        {3, false, 2560, 1440, 2},
+        {3, false, 3840, 2160, 3},
         {1, false, 3840, 2160, 1},
-        {8, false, 640, 480, 8},
+        {8, false, 640, 480, 1},
+        {4, false, 0, 0, 4},  // desktop unknown: as asked
         {3, true, 1920, 1080, 2},
         {1, true, 1920, 1080, 1},
     };
@@ -202,16 +206,20 @@ TEST_F(DisplayTest, OnlyWhatChangedIsShownAgain)
     gx_fill_display(POISON);
     gx_poll_input();
     EXPECT_EQ(gx_display_pixel(0, 0), POISON) << "nothing changed, nothing is copied";
+    // screen pixels 200..209 x 100..104 lie in the 8 x 8 tiles 200..215 x 96..111
     fill(BLUE, 200, 100, 209, 104);
     gx_poll_input();
     EXPECT_EQ(gx_display_pixel(400, 200), 0x0000FFu);
     EXPECT_EQ(gx_display_pixel(419, 209), 0x0000FFu);
-    EXPECT_EQ(gx_display_pixel(420, 200), POISON);
-    EXPECT_EQ(gx_display_pixel(400, 210), POISON);
+    EXPECT_EQ(gx_display_pixel(420, 200), 0xFFFFFFu) << "the rest of its tile, shown again";
+    EXPECT_EQ(gx_display_pixel(432, 200), POISON);
+    EXPECT_EQ(gx_display_pixel(398, 200), POISON);
+    EXPECT_EQ(gx_display_pixel(400, 224), POISON);
+    EXPECT_EQ(gx_display_pixel(400, 190), POISON);
     EXPECT_EQ(gx_display_pixel(0, 0), POISON);
 }
 
-TEST_F(DisplayTest, PaletteChangeShowsOnlyThePixelsOfItsColours)
+TEST_F(DisplayTest, PaletteChangeShowsOnlyThePixelsOfItsColors)
 {
     open(2, false, 1920, 1080);
     fill(YELLOW, 20, 100, 29, 101);
@@ -314,4 +322,120 @@ TEST_F(DisplayTest, FullScreenCentresThePictureOnBlack)
     gx_screen_to_display(&x, &y);
     EXPECT_EQ(x, 960);
     EXPECT_EQ(y, 540);
+}
+
+TEST_F(DisplayTest, PaletteStepSendsOnlyTheTilesOfItsColors)
+{
+    // Two 8 x 8 tiles of YELLOW at the two ends of one row of tiles, CYAN between
+    // them: a change of YELLOW sends the two tiles, not the row between them.
+    open(2, false, 1920, 1080);
+    fill(YELLOW, 8, 16, 15, 23);
+    fill(CYAN, 16, 16, 623, 23);
+    fill(YELLOW, 624, 20, 625, 21);
+    gx_poll_input();
+    gx_fill_display(POISON);
+    const uint64_t before = gx_display_sent_pixels();
+    gx_set_colors_now(YELLOW, 1, std::array<RgbTriple, 1>{{{255, 0, 255}}}.data());
+    gx_poll_input();
+    EXPECT_EQ(gx_display_sent_pixels() - before, 2u * 16 * 16) << "two tiles at scale 2";
+    EXPECT_EQ(gx_display_pixel(16, 32), 0xFF00FFu);
+    EXPECT_EQ(gx_display_pixel(1249, 41), 0xFF00FFu);
+    EXPECT_EQ(gx_display_pixel(100, 40), POISON) << "the cyan between them is not sent";
+
+    // a colour nothing shows sends nothing; a still picture is looked at once
+    const uint64_t still = gx_display_sent_pixels();
+    gx_set_colors_now(MAGENTA, 1, std::array<RgbTriple, 1>{{{1, 2, 3}}}.data());
+    gx_poll_input();
+    EXPECT_EQ(gx_display_sent_pixels(), still);
+}
+
+TEST_F(DisplayTest, PointerIsSentAgainOnlyWhenItMovedOrItsColorsChanged)
+{
+    open(2, false, 1920, 1080);
+    fill(GREEN, 0, 0, 639, 479);
+    fill(YELLOW, 600, 400, 607, 407);
+    gx_mouse_control(MOUSE_SHOW, nullptr);
+    gx_mouse_control(MOUSE_ARROW, nullptr);  // hot spot (0, 0): its box is the tiles 304..319 x 200..215
+    gx_apply_poll(0, false, 0, 304, 200, 0);
+    gx_present();
+    struct Step {
+        const char* what;
+        int color;        // changed to blue
+        uint64_t pixels;  // display pixels sent
+    } steps[] = {
+        {"a colour away from the pointer", YELLOW, 16 * 16},
+        {"a colour under the pointer", GREEN, (640 * 480 - 8 * 8) * 4},
+        {"the pointer's own outline colour", 1, 2 * 2 * 16 * 16},
+    };
+    for (const Step& step : steps) {
+        const uint64_t before = gx_display_sent_pixels();
+        gx_set_colors_now(step.color, 1, std::array<RgbTriple, 1>{{{0, 0, 255}}}.data());
+        gx_present();
+        EXPECT_EQ(gx_display_sent_pixels() - before, step.pixels) << step.what;
+    }
+    const uint64_t before = gx_display_sent_pixels();
+    gx_apply_poll(0, false, 0, 305, 200, 0);
+    gx_present();
+    EXPECT_EQ(gx_display_sent_pixels() - before, 3u * 2 * 16 * 16) << "moved: its old and new tiles";
+}
+
+TEST_F(DisplayTest, ANewWindowSizeCentresTheLargestScaleThatFits)
+{
+    open(2, false, 1920, 1080);
+    gx_mouse_control(MOUSE_HIDE, nullptr);
+    fill(RED, 0, 0, 639, 479);
+    fill(BLUE, 100, 50, 101, 51);
+    struct Case {
+        int width, height;
+        int scale, left, top;
+    } cases[] = {
+        {1920, 1080, 2, 320, 60},   // made full screen
+        {3840, 2160, 4, 640, 120},  // on a 4K desktop
+        {1918, 1059, 2, 319, 49},   // maximised below a title bar
+        {1000, 700, 1, 180, 110},   // a border dragged
+        {600, 400, 1, -20, -40},    // smaller than the picture: its middle
+        {1280, 960, 2, 0, 0},       // back to the size it opened with
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(gx_resize_memory_display(c.width, c.height), 1);
+        gx_poll_input();
+        const Geometry g = geometry();
+        EXPECT_EQ(g.scale, c.scale) << c.width << "x" << c.height;
+        EXPECT_EQ(g.left, c.left) << c.width << "x" << c.height;
+        EXPECT_EQ(g.top, c.top) << c.width << "x" << c.height;
+        // the blue pixels in their blocks, black around the picture, and the pointer mapped through it
+        const int bx = c.left + 100 * c.scale, by = c.top + 50 * c.scale;
+        EXPECT_EQ(gx_display_pixel(bx, by), 0x0000FFu) << c.width;
+        EXPECT_EQ(gx_display_pixel(bx + 2 * c.scale - 1, by + 2 * c.scale - 1), 0x0000FFu) << c.width;
+        EXPECT_EQ(gx_display_pixel(bx + 2 * c.scale, by), 0xFF0000u) << c.width;
+        EXPECT_EQ(gx_display_pixel(bx - 1, by), 0xFF0000u) << c.width;
+        if (c.left > 0) {
+            EXPECT_EQ(gx_display_pixel(c.left - 1, c.height / 2), 0u) << c.width;
+        } else {
+            EXPECT_EQ(gx_display_pixel(0, 0), 0xFF0000u) << c.width;
+        }
+        int x = bx + c.scale - 1, y = by;
+        gx_display_to_screen(&x, &y);
+        EXPECT_EQ(x, 100);
+        EXPECT_EQ(y, 50);
+        gx_pointer_event(bx, by + c.scale, 0);
+        gx_poll_input();
+        EXPECT_EQ(poll_x, 100);
+        EXPECT_EQ(poll_y, 51);
+    }
+}
+
+TEST_F(DisplayTest, PresentsComeAtMostOnceAnInterval)
+{
+    open(1, false, 1920, 1080);
+    gx_set_present_interval(16);
+    gx_present();
+    fill(RED, 0, 0, 7, 7);
+    EXPECT_FALSE(gx_present_when_due()) << "held back within 16 ms of the last";
+    const int32_t start = tick_count;
+    while (tick_count - start < 17)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(gx_present_when_due());
+    EXPECT_EQ(gx_display_pixel(0, 0), 0xFF0000u);
+    EXPECT_FALSE(gx_present_when_due()) << "nothing changed";
 }

@@ -206,7 +206,7 @@ TEST_F(InputTest, ArrowInModeOneAllocatesWhiteOnce)
     EXPECT_EQ(colors_used, 17);
 }
 
-TEST_F(InputTest, CallersFormUsesItsOwnColours)
+TEST_F(InputTest, CallersFormUsesItsOwnColors)
 {
     MouseForm form = {};
     form.hot_x = 20;  // kept inside the cell
@@ -231,7 +231,7 @@ TEST_F(InputTest, CallersFormUsesItsOwnColours)
     EXPECT_EQ(gx_mouse_control(MOUSE_USER_FORM, nullptr), 0);
 }
 
-TEST_F(InputTest, OnlyAZeroMaskColourAsksForWhite)
+TEST_F(InputTest, OnlyAZeroMaskColorAsksForWhite)
 {
     // 256 is not 0: its low byte, the transparent colour, goes into the bitmap.
     MouseForm form = {};
@@ -251,4 +251,60 @@ TEST_F(InputTest, NoQuitRequestWithoutAWindow)
     gx_poll_input();
     EXPECT_EQ(gx_quit_requested(), 0);
     EXPECT_EQ(poll_events & EV_QUIT, 0);
+}
+
+TEST_F(InputTest, EveryButtonChangeBetweenPollsReachesTheNextPolls)
+{
+    // What the window saw between two polls, then what each poll after it reports.
+    gx_apply_poll(0, false, 0, 10, 10, 0);
+    struct Event {
+        int x, y, buttons;
+    } events[] = {
+        {20, 10, 0},                            // a motion
+        {30, 12, 0},                            // and another: only where it ends counts
+        {30, 12, 1},                            // a tap: the left button down and up at once
+        {30, 12, 0},                            // ...
+        {35, 14, 0},                            // then a motion
+        {35, 14, 2},                            // a right press held across the next polls, dragged
+        {40, 20, 2}, {41, 21, 2}, {41, 21, 0},  // and released
+    };
+    for (const Event& e : events)
+        gx_pointer_event(e.x, e.y, e.buttons);
+    struct Poll {
+        int events, x, y, buttons;
+    } polls[] = {
+        {EV_MOVED | EV_LEFT_DOWN, 30, 12, 1}, {EV_LEFT_UP, 30, 12, 0}, {EV_MOVED | EV_RIGHT_DOWN, 35, 14, 2},
+        {EV_MOVED | EV_RIGHT_UP, 41, 21, 0},  {0, 41, 21, 0},
+    };
+    for (const Poll& p : polls) {
+        gx_poll_input();
+        EXPECT_EQ(poll_events, p.events);
+        EXPECT_EQ(poll_x, p.x);
+        EXPECT_EQ(poll_y, p.y);
+        EXPECT_EQ(poll_buttons, p.buttons);
+    }
+}
+
+TEST_F(InputTest, TapsFasterThanThePollsAreNeverLost)
+{
+    // Many taps of both buttons before a run of polls: each press and release
+    // comes, in order, one change a poll.
+    gx_poll_input();
+    for (int k = 0; k < 20; ++k) {
+        gx_pointer_event(100, 100, k % 2 ? 2 : 1);
+        gx_pointer_event(100, 100, 0);
+    }
+    int downs = 0, ups = 0, left = 0, right = 0;
+    for (int k = 0; k < 45; ++k) {
+        gx_poll_input();
+        downs += (poll_events & (EV_LEFT_DOWN | EV_RIGHT_DOWN)) != 0;
+        ups += (poll_events & (EV_LEFT_UP | EV_RIGHT_UP)) != 0;
+        left += (poll_events & EV_LEFT_DOWN) != 0;
+        right += (poll_events & EV_RIGHT_DOWN) != 0;
+        ASSERT_LE(downs - ups, 1) << "a release between every two presses";
+    }
+    EXPECT_EQ(downs, 20);
+    EXPECT_EQ(ups, 20);
+    EXPECT_EQ(left, 10);
+    EXPECT_EQ(right, 10);
 }

@@ -263,7 +263,7 @@ TEST_F(RasterTest, MemorySidesAreClippedToTheirForms)
     EXPECT_EQ(reader.at(3, 4), 0);
 }
 
-TEST_F(RasterTest, TransparentCopySkipsColourZero)
+TEST_F(RasterTest, TransparentCopySkipsColorZero)
 {
     for (bool to_screen : {false, true}) {
         GuardedForm source(4, 1, -1);

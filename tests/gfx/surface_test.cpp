@@ -3,7 +3,7 @@
 
 using SurfaceTest = GfxTest;
 
-static void expect_same_size_clip_and_colours(const Surface& a, const Surface& b)
+static void expect_same_size_clip_and_colors(const Surface& a, const Surface& b)
 {
     EXPECT_EQ(a.width, b.width);
     EXPECT_EQ(a.height, b.height);
@@ -17,7 +17,7 @@ static void expect_same_size_clip_and_colours(const Surface& a, const Surface& b
     EXPECT_EQ(a.fill_color, b.fill_color);
 }
 
-TEST_F(SurfaceTest, ModeSettingSizesTheScreenAndShadowAndResetsColours)
+TEST_F(SurfaceTest, ModeSettingSizesTheScreenAndShadowAndResetsColors)
 {
     struct Case {
         int mode;
@@ -40,7 +40,7 @@ TEST_F(SurfaceTest, ModeSettingSizesTheScreenAndShadowAndResetsColours)
         EXPECT_EQ(screen_slot.text_color, 1);
         EXPECT_EQ(screen_slot.line_color, 1);
         EXPECT_EQ(screen_slot.fill_color, 0);
-        expect_same_size_clip_and_colours(screen_slot, surfaces[1]);
+        expect_same_size_clip_and_colors(screen_slot, surfaces[1]);
         EXPECT_EQ(screen_form.pixels, nullptr);
         EXPECT_EQ(screen_form.width, c.width);
         EXPECT_EQ(shadow_form.pixels, surfaces[1].pixels);
@@ -193,7 +193,7 @@ TEST_F(SurfaceTest, ClosingTheScreenOrShadowDoesNothing)
     EXPECT_EQ(surfaces[0].width, 640);
 }
 
-TEST_F(SurfaceTest, ClearSurfaceUsesTheFillColour)
+TEST_F(SurfaceTest, ClearSurfaceUsesTheFillColor)
 {
     int slot = open_surface(9, 7, 3);
     EXPECT_EQ(count(slot, 3), 63);

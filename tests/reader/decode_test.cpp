@@ -95,8 +95,8 @@ static void expect_library_agrees(const Bytes& bytes, const TileLibrary& core)
     EXPECT_EQ(first, core.info.palette_start);
     EXPECT_EQ(count, std::min(static_cast<int>(core.info.color_count), 256 - first));
     for (int k = 0; k < count; ++k) {
-        const RgbTriple& colour = core.library_colors[k];
-        EXPECT_EQ(Bytes(rgb + 3 * k, rgb + 3 * k + 3), (Bytes{colour.red, colour.green, colour.blue})) << k;
+        const RgbTriple& color = core.library_colors[k];
+        EXPECT_EQ(Bytes(rgb + 3 * k, rgb + 3 * k + 3), (Bytes{color.red, color.green, color.blue})) << k;
     }
     const unsigned char* ranges = nullptr;
     ASSERT_EQ(tlb_ranges(&lib, &count, &ranges), 0);

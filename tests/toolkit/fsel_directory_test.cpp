@@ -184,7 +184,7 @@ TEST_F(FselTest, MasksListDirectoriesAndTheMatchingFiles)
     }
 }
 
-TEST_F(FselTest, RowsShowEighteenCharactersAndTheirColours)
+TEST_F(FselTest, RowsShowEighteenCharactersAndTheirColors)
 {
     struct Case {
         const char* entry;

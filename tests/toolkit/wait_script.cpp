@@ -20,30 +20,14 @@ int scripted_poll()
     } else {
         ++s.idle_polls;
     }
-    int events = 0;
+    bool quit = false;
     if (s.idle_polls > IDLE_POLL_LIMIT) {
         // End whatever is waiting: a quit for the waits, presses on the escape point for forms.
         s.exhausted = true;
-        events |= EV_QUIT;
+        quit = true;
         step = {s.escape_x, s.escape_y, s.idle_polls % 2};
     }
-    poll_key = 0;
-    if (step.key >= 0) {
-        events |= EV_KEY;
-        poll_key = static_cast<uint16_t>(step.key);
-    }
-    if (step.x != poll_x || step.y != poll_y) {
-        events |= EV_MOVED;
-        poll_x = static_cast<int16_t>(step.x);
-        poll_y = static_cast<int16_t>(step.y);
-    }
-    int changed = (step.buttons ^ poll_buttons) & 3;
-    if (changed & 1)
-        events |= (step.buttons & 1) ? EV_LEFT_DOWN : EV_LEFT_UP;
-    if (changed & 2)
-        events |= (step.buttons & 2) ? EV_RIGHT_DOWN : EV_RIGHT_UP;
-    poll_buttons = static_cast<uint16_t>(step.buttons & 3);
-    poll_events = static_cast<uint16_t>(events);
+    gx_poll_from({step.x, step.y, step.buttons, step.key, 0, quit});
     s.time += step.advance;
     poll_time = s.time;
     ++s.polls;

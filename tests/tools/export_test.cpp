@@ -14,13 +14,6 @@
 
 // [SECTION] A small library in memory
 
-static void put_frame(TileLibrary& library, int slot, const EncodedFrame& frame)
-{
-    library.frames[slot] = frame.record;
-    library.frame_data[slot] = frame.data;
-    library.frame_size[slot] = static_cast<int32_t>(frame.data.size());
-}
-
 static void put_planar(TileLibrary& library, int slot, const std::vector<uint8_t>& pixels, int width, int height,
                        int disp_x, int disp_y)
 {
@@ -28,7 +21,7 @@ static void put_planar(TileLibrary& library, int slot, const std::vector<uint8_t
     EncodedFrame frame{};
     encode_planar(pixels, width, height, frame);
     complete_record(frame, cut);
-    put_frame(library, slot, frame);
+    store_frame(library, slot, frame);
 }
 
 // A 4 x 2 METHOD_DELTA frame, one pixel per plane row: row 0 is 5 0 6 0, row 1 is 0 7 0 8.
@@ -38,7 +31,7 @@ static void put_delta(TileLibrary& library, int slot, int disp_x, int disp_y)
     frame.record = FrameRecord{2, static_cast<int16_t>(disp_y), static_cast<int16_t>(disp_x), 1, METHOD_DELTA};
     // plane 0 rows 0, 1; plane 1 rows 0, 1; ...
     frame.data = {1, 5, 0, 0, 0, 1, 7, 0, 1, 6, 0, 0, 0, 1, 8, 0};
-    put_frame(library, slot, frame);
+    store_frame(library, slot, frame);
 }
 
 static std::vector<uint8_t> base_picture()
@@ -63,8 +56,8 @@ protected:
         put_delta(work.library, 2, -4, -2);
         EncodedFrame reference{};
         make_reference(reference, 3, 1, 2);
-        put_frame(work.library, 3, reference);
-        put_frame(work.library, 4, EncodedFrame{FrameRecord{0, 0, 0, 0, METHOD_MAPPED}, {}});
+        store_frame(work.library, 3, reference);
+        store_frame(work.library, 4, EncodedFrame{FrameRecord{0, 0, 0, 0, METHOD_MAPPED}, {}});
         work.library.frame_count = 5;
     }
 };
@@ -122,7 +115,7 @@ TEST_F(ExportTest, StripFramesStandAloneByDefault)
     EXPECT_EQ(planar.pixels, (std::vector<uint8_t>{1, 0, 2, 3, 4, 5, 0, 6}));
 }
 
-TEST_F(ExportTest, PaletteHoldsTheLibraryColoursAtTheirHardwareIndexes)
+TEST_F(ExportTest, PaletteHoldsTheLibraryColorsAtTheirHardwareIndexes)
 {
     std::array<RgbTriple, 256> palette = export_palette(work.library);
     for (int i = 0; i < 256; i++) {
@@ -142,7 +135,7 @@ TEST_F(ExportTest, PaletteHoldsTheLibraryColoursAtTheirHardwareIndexes)
 
 struct ReadPng {
     png_uint_32 width = 0, height = 0;
-    int bit_depth = 0, colour_type = 0;
+    int bit_depth = 0, color_type = 0;
     std::vector<png_color> palette;
     std::vector<uint8_t> alpha;
     std::vector<uint8_t> pixels;
@@ -162,12 +155,12 @@ static bool read_png(const std::string& path, ReadPng& result)
     }
     png_init_io(png, file);
     png_read_info(png, info);
-    png_get_IHDR(png, info, &result.width, &result.height, &result.bit_depth, &result.colour_type, nullptr, nullptr,
+    png_get_IHDR(png, info, &result.width, &result.height, &result.bit_depth, &result.color_type, nullptr, nullptr,
                  nullptr);
-    png_colorp colours = nullptr;
+    png_colorp colors = nullptr;
     int count = 0;
-    if (png_get_PLTE(png, info, &colours, &count))
-        result.palette.assign(colours, colours + count);
+    if (png_get_PLTE(png, info, &colors, &count))
+        result.palette.assign(colors, colors + count);
     png_bytep alpha = nullptr;
     int alpha_count = 0;
     if (png_get_tRNS(png, info, &alpha, &alpha_count, nullptr))
@@ -198,14 +191,14 @@ TEST(ExportPng, WritesAnIndexedPictureWithItsPaletteAndTransparency)
     IndexedImage image{3, 2, {0, 1, 255, 128, 7, 0}};
     std::string path = directory + "/frame-001.png";
     for (bool transparent : {true, false}) {
-        std::string reason;
-        ASSERT_TRUE(write_indexed_png(path, image, palette, transparent, reason)) << reason;
+        ToolFailure failure;
+        ASSERT_TRUE(write_indexed_png(path, image, palette, transparent, failure)) << failure_line(failure);
         ReadPng read;
         ASSERT_TRUE(read_png(path, read));
         EXPECT_EQ(read.width, 3u);
         EXPECT_EQ(read.height, 2u);
         EXPECT_EQ(read.bit_depth, 8);
-        EXPECT_EQ(read.colour_type, PNG_COLOR_TYPE_PALETTE);
+        EXPECT_EQ(read.color_type, PNG_COLOR_TYPE_PALETTE);
         ASSERT_EQ(read.palette.size(), 256u);
         for (int i = 0; i < 256; i++) {
             EXPECT_EQ(read.palette[i].red, palette[i].red);
@@ -215,11 +208,13 @@ TEST(ExportPng, WritesAnIndexedPictureWithItsPaletteAndTransparency)
         EXPECT_EQ(read.alpha, transparent ? std::vector<uint8_t>{0} : std::vector<uint8_t>{});
         EXPECT_EQ(read.pixels, image.pixels);
     }
-    std::string reason;
-    EXPECT_FALSE(write_indexed_png(directory + "/missing/frame-001.png", image, palette, false, reason));
-    EXPECT_FALSE(reason.empty());
+    ToolFailure failure;
+    EXPECT_FALSE(write_indexed_png(directory + "/missing/frame-001.png", image, palette, false, failure));
+    EXPECT_EQ(failure_line(failure),
+              "tlbtool: " + directory + "/missing/frame-001.png: Can't create (No such file or directory)\n");
     IndexedImage broken{3, 2, {1, 2}};
-    EXPECT_FALSE(write_indexed_png(directory + "/broken.png", broken, palette, false, reason));
+    EXPECT_FALSE(write_indexed_png(directory + "/broken.png", broken, palette, false, failure));
+    EXPECT_EQ(failure.problem, PROBLEM_NO_PICTURE_TO_WRITE);
     EXPECT_NE(::access((directory + "/broken.png").c_str(), F_OK), 0);
     ::unlink(path.c_str());
     EXPECT_EQ(::rmdir(directory.c_str()), 0) << "a temporary file was left behind";

@@ -36,9 +36,7 @@ protected:
         encode_planar(pixels, 8, 2, frame);
         CutFrame cut{pixels, 8, 2, 0, 0};
         complete_record(frame, cut);
-        work.library.frames[0] = frame.record;
-        work.library.frame_data[0] = frame.data;
-        work.library.frame_size[0] = static_cast<int32_t>(frame.data.size());
+        store_frame(work.library, 0, frame);
         work.library.frame_count = 1;
         ASSERT_TRUE(flow_save_library(work, library.c_str()).ok());
     }

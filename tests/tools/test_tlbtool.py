@@ -21,6 +21,7 @@ MAGENTA = (255, 0, 255)
 PALETTE = [(16 * i, 255 - 16 * i, (37 * i) % 256) for i in range(15)] + [MAGENTA] + \
           [(i, i, i) for i in range(16, 256)]
 START = 240
+REFUSED, USAGE = 1, 2  # exit statuses: refused or a fault found; a bad command line
 
 
 def listing(number, quad_width, height, x_disp, y_disp, method):
@@ -61,15 +62,24 @@ class ToolTest(unittest.TestCase):
         done = subprocess.run([TLBTOOL, *words], capture_output=True, text=True, timeout=60, env=self.env)
         return done.returncode, done.stdout, done.stderr
 
-    def ok(self, *words):
+    def ok(self, *words, note=None):
+        """Runs a command that must succeed: exit 0 and nothing on stderr, or
+        with note the one line 'tlbtool: PICTURE: note: ...' that holds it."""
         code, out, err = self.run_tool(*words)
-        self.assertEqual((code, err), (0, ""), words)
+        if note is None:
+            self.assertEqual((code, err), (0, ""), words)
+        else:
+            self.assertEqual(code, 0, (words, err))
+            self.assertEqual(len(err.splitlines()), 1, (words, err))
+            self.assertRegex(err, r"^tlbtool: [^:]+: note: ", words)
+            self.assertIn(note, err, words)
         return out
 
-    def refused(self, file, *words, contains=""):
-        """Runs a command that must fail: exit 1, one line 'tlbtool: FILE: reason'."""
+    def refused(self, file, *words, contains="", status=REFUSED):
+        """Runs a command that must fail: exit status (1, or 2 for a bad command line), one line
+        'tlbtool: FILE: reason'."""
         code, out, err = self.run_tool(*words)
-        self.assertEqual(code, 1, (words, out, err))
+        self.assertEqual(code, status, (words, out, err))
         lines = err.splitlines()
         self.assertEqual(len(lines), 1, (words, err))
         self.assertTrue(lines[0].startswith("tlbtool: %s: " % file), (words, lines[0]))
@@ -164,20 +174,24 @@ class NewTest(ToolTest):
                 else:
                     blob = pcx_bytes(width, 5, pixels, PALETTE, **extra)
                 self.write(name, blob)
-                self.ok("new", self.path("a.tlb"), self.path(name), "--palette-start", "16", "--method", "16")
+                self.ok("new", self.path("a.tlb"), self.path(name), "--palette-start", "16", "--method", "16",
+                        note="13 pixels wide" if width == 13 else None)
                 lib = self.library()
                 self.assertEqual(lib.record(0), dict(height=5, y_disp=0, x_disp=0, quad_width=3, method=16))
                 self.assertEqual(lib.data(0), plane_order(12, 5, bytes(p + 16 for p in window(pixels, width, 0, 0, 12, 5))))
 
     def test_sample_pictures_match_an_independent_decoder(self):
-        samples = os.path.join(SOURCE, "..", "shared", "samples")
+        samples = os.path.join(SOURCE, "tests", "data", "samples")
         if not os.path.exists(os.path.join(samples, "plasma-8bit.png")) or shutil.which("convert") is None:
             self.skipTest("no sample pictures or no independent decoder")
         for name in ("plasma-8bit.png", "plasma-interlaced.png", "checker-1bit.png", "stripes-4bit.png",
-                     "plasma.pcx", "plasma-oddwidth.pcx"):
+                     "plasma.pcx", "plasma-oddwidth.pcx", "plasma.gif"):
             with self.subTest(picture=name):
                 path = os.path.join(samples, name)
-                self.ok("new", self.path("a.tlb"), path, "--method", "16", "--palette-start", "0")
+                # 97 and 50 pixels wide: the last columns are left out, and tlbtool says so
+                left_out = {"plasma-oddwidth.pcx": "last 1 column is left out",
+                            "stripes-4bit.png": "last 2 columns are left out"}.get(name)
+                self.ok("new", self.path("a.tlb"), path, "--method", "16", "--palette-start", "0", note=left_out)
                 names, images = self.export(directory="out-" + name)
                 image = images[0]
                 rgb = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True,
@@ -191,7 +205,7 @@ class NewTest(ToolTest):
                         if colour != tuple(rgb[at:at + 3]):
                             self.fail("%s: pixel %d,%d is %s, not %s" % (name, x, y, colour, tuple(rgb[at:at + 3])))
         for name, reason in (("truecolour.png", "Too many colours (2552, at most 240)"),
-                             ("plasma.gif", "Unsupported format")):
+                             ("README.md", "Unsupported format")):
             path = os.path.join(samples, name)
             self.refused(path, "new", self.path("b.tlb"), path, contains=reason)
         self.assertFalse(os.path.exists(self.path("b.tlb")))
@@ -216,20 +230,20 @@ class NewTest(ToolTest):
         self.write("rgb.png", rgb_png_bytes(16, 16, [(i, 255 - i, 7) for i in range(256)]))
         base = self.picture("base.png", 16, 8, base_pixels())
         cases = [
-            (gif, ["new", self.path("a.tlb"), gif], "Unsupported format"),
+            (gif, ["new", self.path("a.tlb"), gif], "Damaged GIF picture (0 x 0 pixels)"),
             (self.path("rgb.png"), ["new", self.path("a.tlb"), self.path("rgb.png")], "Too many colours (256, at most 240)"),
             (self.path("none.png"), ["new", self.path("a.tlb"), self.path("none.png")], ""),
             (base, ["new", self.path("a.tlb"), base, "--cut", "16,0,4,4"], ""),
             (base, ["new", self.path("a.tlb"), base, "--cut", "-4,0,4,4"], ""),
             (base, ["new", self.path("a.tlb"), base, "--palette-start", "250"], ""),
-            ("--method", ["new", self.path("a.tlb"), base, "--method", "23"], "16, 18 or 21"),
-            ("--cut", ["new", self.path("a.tlb"), base, "--cut", "1,2,3"], "X,Y,W,H"),
-            ("--grid", ["new", self.path("a.tlb"), base, "--grid", "4,4"], "unknown option"),
-            ("new", ["new", self.path("a.tlb")], "arguments"),
+            ("--method", ["new", self.path("a.tlb"), base, "--method", "23"], "16, 18 or 21", USAGE),
+            ("--cut", ["new", self.path("a.tlb"), base, "--cut", "1,2,3"], "X,Y,W,H", USAGE),
+            ("--grid", ["new", self.path("a.tlb"), base, "--grid", "4,4"], "unknown option", USAGE),
+            ("new", ["new", self.path("a.tlb")], "arguments", USAGE),
         ]
-        for file, words, contains in cases:
+        for file, words, contains, *status in cases:
             with self.subTest(words=words[3:]):
-                self.refused(file, *words, contains=contains)
+                self.refused(file, *words, contains=contains, status=status[0] if status else REFUSED)
                 self.assertEqual(self.read("a.tlb"), b"old contents")
         self.assertEqual(self.leftovers(), [])
 
@@ -335,15 +349,15 @@ class AddTest(ToolTest):
         empty = self.picture("empty.png", 32, 8, [0] * 256)
         tiny = self.picture("tiny.png", 8, 2, [1] * 16)
         cases = [
-            ("--grid", ["--grid", "6,4"], "multiple of 4"),
-            ("--grid", ["--grid", "0,4"], ""),
-            (empty, ["--grid", "16,8", "--skip-empty"], "empty"),
-            ("--skip-empty", ["--skip-empty"], "--grid"),
-            ("--grid", ["--grid", "8,8", "--cut", "0,0,8,8"], "--cut"),
+            ("--grid", ["--grid", "6,4"], "multiple of 4", USAGE),
+            ("--grid", ["--grid", "0,4"], "", USAGE),
+            (empty, ["--grid", "16,8", "--skip-empty"], "empty", REFUSED),
+            ("--skip-empty", ["--skip-empty"], "--grid", USAGE),
+            ("--grid", ["--grid", "8,8", "--cut", "0,0,8,8"], "--cut", USAGE),
         ]
-        for file, options, contains in cases:
+        for file, options, contains, status in cases:
             with self.subTest(options=options):
-                self.refused(file, "add", self.path("a.tlb"), empty, *options, contains=contains)
+                self.refused(file, "add", self.path("a.tlb"), empty, *options, contains=contains, status=status)
         self.refused(tiny, "add", self.path("a.tlb"), tiny, "--grid", "16,8", contains="cell")
         self.assertEqual(self.read("a.tlb"), before)
 
@@ -374,15 +388,15 @@ class AddTest(ToolTest):
         cases = [
             (self.path("bad.tlb"), ["add", self.path("bad.tlb"), base], "not a tile"),
             (self.path("no.tlb"), ["add", self.path("no.tlb"), base], ""),
-            (gif, ["add", self.path("a.tlb"), gif], "Unsupported format"),
+            (gif, ["add", self.path("a.tlb"), gif], "Damaged GIF picture (0 x 0 pixels)"),
             (base, ["add", self.path("a.tlb"), base, "--cut", "0,8,16,8"], ""),
             (wide, ["add", self.path("a.tlb"), wide, "--cut", "0,0,1024,1"], "1020"),
-            ("--method", ["add", self.path("a.tlb"), base, "--method", "18"], "23 or 21"),
-            ("--palette-start", ["add", self.path("a.tlb"), base, "--palette-start", "3"], "unknown option"),
+            ("--method", ["add", self.path("a.tlb"), base, "--method", "18"], "23 or 21", USAGE),
+            ("--palette-start", ["add", self.path("a.tlb"), base, "--palette-start", "3"], "unknown option", USAGE),
         ]
-        for file, words, contains in cases:
+        for file, words, contains, *status in cases:
             with self.subTest(words=words):
-                self.refused(file, *words, contains=contains)
+                self.refused(file, *words, contains=contains, status=status[0] if status else REFUSED)
         self.assertEqual(self.read("a.tlb"), before)
         self.assertEqual(self.read("bad.tlb"), b"x" * 40)
         self.assertFalse(os.path.exists(self.path("no.tlb")))
@@ -412,7 +426,7 @@ class EditTest(ToolTest):
                 before = self.read("a.tlb")
                 self.refused(self.path("a.tlb"), "copy", self.path("a.tlb"), number, contains="no frame " + number)
                 self.assertEqual(self.read("a.tlb"), before)
-        self.refused("x", "copy", self.path("a.tlb"), "x")
+        self.refused("x", "copy", self.path("a.tlb"), "x", status=USAGE)
         self.ok("cut", self.path("a.tlb"))
         three = self.read("a.tlb")
         self.ok("cut", self.path("a.tlb"))
@@ -459,18 +473,18 @@ class EditTest(ToolTest):
         before = self.read("a.tlb")
         lib = self.path("a.tlb")
         cases = [
-            (lib, ["A", "200", "4", "3"], ""),
-            (lib, ["A", "254", "4", "3"], ""),
-            ("0", ["A", "250", "0", "3"], "LENGTH"),
-            ("0", ["A", "250", "2", "0"], "PERIOD"),
-            ("M", ["M", "250", "2", "1"], "A to L"),
-            ("sideways", ["A", "250", "2", "1", "sideways"], "forwards or backwards"),
-            ("cycle", ["A", "250", "2"], ""),
-            ("cycle", ["A"], ""),
+            (lib, ["A", "200", "4", "3"], "", REFUSED),
+            (lib, ["A", "254", "4", "3"], "", REFUSED),
+            ("0", ["A", "250", "0", "3"], "LENGTH", USAGE),
+            ("0", ["A", "250", "2", "0"], "PERIOD", USAGE),
+            ("M", ["M", "250", "2", "1"], "A to L", USAGE),
+            ("sideways", ["A", "250", "2", "1", "sideways"], "forwards or backwards", USAGE),
+            ("cycle", ["A", "250", "2"], "", USAGE),
+            ("cycle", ["A"], "", USAGE),
         ]
-        for file, words, contains in cases:
+        for file, words, contains, status in cases:
             with self.subTest(words=words):
-                self.refused(file, "cycle", lib, *words, contains=contains)
+                self.refused(file, "cycle", lib, *words, contains=contains, status=status)
         self.assertEqual(self.read("a.tlb"), before)
 
     def test_a_read_header_template_carries_through_and_new_starts_afresh(self):
@@ -652,16 +666,19 @@ class FileTest(ToolTest):
 
 class HelpTest(ToolTest):
     def test_every_command_has_help(self):
-        for command in ("new", "add", "copy", "cut", "cycle", "info", "check", "export"):
+        commands = ("new", "add", "copy", "cut", "cycle", "info", "check", "export", "gif", "thumbnail")
+        for command in commands:
             with self.subTest(command=command):
                 out = self.ok(command, "--help")
                 self.assertTrue(out.startswith("usage: tlbtool " + command + " "), out)
         overview = self.ok("--help")
-        for command in ("new", "add", "copy", "cut", "cycle", "info", "check", "export"):
+        for command in commands:
             self.assertIn("\n  " + command + " ", overview)
+        self.assertIn("--version", overview)
+        self.assertRegex(self.ok("--version"), r"^tlbtool [0-9]+\.[0-9]+\.[0-9]+\n$")
         code, out, err = self.run_tool()
-        self.assertEqual((code, out, len(err.splitlines())), (1, "", 1))
-        self.refused("frobnicate", "frobnicate", "x")
+        self.assertEqual((code, out, len(err.splitlines())), (USAGE, "", 1))
+        self.refused("frobnicate", "frobnicate", "x", status=USAGE)
 
 
 if __name__ == "__main__":

@@ -88,6 +88,12 @@ class Gif(tools.ToolTest):
         # by default one pass through the frames: 3 x 1.28 s
         self.ok("gif", self.path("a.tlb"), self.path("b.gif"))
         self.assertEqual(sum(frames_of(self.path("b.gif"))[1]), 384)
+        # - is standard output, byte for byte the file
+        done = subprocess.run([tools.TLBTOOL, "gif", self.path("a.tlb"), "-"], capture_output=True, env=self.env,
+                              timeout=60)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertEqual(done.stdout, self.read("b.gif"))
+        self.assertFalse(os.path.exists(self.path("-")))
 
     def test_refusals_write_nothing(self):
         self.write("empty.tlb", b"")
@@ -98,7 +104,7 @@ class Gif(tools.ToolTest):
         self.library(1)
         self.refused(self.path("a.tlb"), "gif", self.path("a.tlb"), self.path("a.tlb"), contains="library itself")
         self.refused(self.path("none/a.gif"), "gif", self.path("a.tlb"), self.path("none/a.gif"),
-                     contains="cannot create")
+                     contains="Can't create (No such file or directory)")
         self.assertEqual(sorted(os.listdir(self.root)), ["a.tlb", "empty.tlb", "f0.png"])
 
 

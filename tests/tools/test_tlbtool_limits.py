@@ -20,7 +20,7 @@ class LimitsTest(tools.ToolTest):
         self.start()
         before = self.read("a.tlb")
         cases = [
-            ("/dev/zero", ["check", "/dev/zero"], "cannot read: not a file"),
+            ("/dev/zero", ["check", "/dev/zero"], "Can't open (not a file)"),
             (self.path("pipe.png"), ["add", library, self.path("pipe.png")], "(not a file)"),
             (self.path("pipe.png"), ["info", self.path("pipe.png")], "(not a file)"),
             (self.path("big.png"), ["add", library, self.path("big.png")], "(larger than 256 MiB)"),
@@ -33,6 +33,27 @@ class LimitsTest(tools.ToolTest):
                 self.assertLess(time.time() - started, 2)
                 self.assertEqual(self.read("a.tlb"), before)
         self.assertFalse(os.path.exists(self.path("b.tlb")))
+
+    def test_every_reader_of_a_library_names_the_same_reason(self):
+        os.mkdir(self.path("folder.tlb"))
+        os.mkfifo(self.path("pipe.tlb"))
+        with open(self.path("big.tlb"), "wb") as big:
+            big.truncate(1 << 30)
+        faults = [
+            ("missing.tlb", "Can't open (No such file or directory)"),
+            ("folder.tlb", "Can't open (not a file)"),
+            ("pipe.tlb", "Can't open (not a file)"),
+            ("big.tlb", "Can't open (larger than 256 MiB)"),
+        ]
+        for name, reason in faults:
+            library = self.path(name)
+            for words in (["info", library], ["check", library], ["export", library, self.path("out")],
+                          ["gif", library, self.path("out.gif")], ["cut", library]):
+                with self.subTest(library=name, command=words[0]):
+                    line = self.refused(library, *words)
+                    self.assertEqual(line, "tlbtool: %s: %s" % (library, reason))
+        self.assertFalse(os.path.exists(self.path("out")))
+        self.assertFalse(os.path.exists(self.path("out.gif")))
 
     def test_writers_at_the_same_time_lose_no_update(self):
         self.start()

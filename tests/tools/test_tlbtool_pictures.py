@@ -96,7 +96,7 @@ class TruecolourNew(tools.ToolTest):
                         self.assertEqual(image.palette[index], p, i)
 
     def test_the_sample_pictures(self):
-        samples_dir = os.path.join(tools.SOURCE, "..", "shared", "samples")
+        samples_dir = os.path.join(tools.SOURCE, "tests", "data", "samples")
         if not os.path.exists(os.path.join(samples_dir, "grey.png")) or tools.shutil.which("convert") is None:
             self.skipTest("no sample pictures or no independent decoder")
         for name, expected in (("grey.png", 40), ("sprite-rgba.png", None)):
@@ -243,7 +243,7 @@ class Messages(tools.ToolTest):
                      contains="Cut window narrower than 4 pixels")
         self.refused(base, "add", self.path("a.tlb"), base, "--cut", "0,0,0,8", contains="Cut window is empty")
         self.refused("--grid", "add", self.path("a.tlb"), base, "--grid", "2147483644,1",
-                     contains="each from 1 to 32767")
+                     contains="each from 1 to 32767", status=tools.USAGE)
 
 
 if __name__ == "__main__":

@@ -4,7 +4,7 @@
 
 #include <array>
 
-static constexpr std::array<DefaultColour, 16> default_colours = {{
+static constexpr std::array<RgbTriple, 16> builtin_default_colors = {{
     {255, 255, 255},  // 0 white
     {0, 0, 0},        // 1 black
     {255, 0, 0},      // 2 red
@@ -23,7 +23,7 @@ static constexpr std::array<DefaultColour, 16> default_colours = {{
     {255, 127, 255},  // 15 light magenta
 }};
 
-std::span<const DefaultColour, 16> gx_default_colours()
+std::span<const RgbTriple, 16> gx_default_colors()
 {
-    return default_colours;
+    return builtin_default_colors;
 }

@@ -1,0 +1,86 @@
+// The editor's alert texts, made from the facts a result carries.
+#include "editor/alerts.h"
+
+#include <cstring>
+
+#include "core/file_io.h"
+#include "core/picture.h"
+
+std::string alert_file_name(const std::string& path)
+{
+    std::string name = path;
+    const size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos)
+        name = name.substr(slash + 1);
+    for (char& c : name)
+        if (c == '|' || c == ']' || c == '[')
+            c = '_';
+    if (name.size() > 32)
+        name.resize(32);
+    return name;
+}
+
+std::string file_failure_reason(const CoreResult& result)
+{
+    switch (result.refusal) {
+    case REFUSED_NOT_A_FILE: return "not a file";
+    case REFUSED_TOO_LARGE:
+        return "larger than " + std::to_string((result.value > 0 ? result.value : MAX_READ_BYTES) >> 20) + " MiB";
+    case REFUSED_WRITE_PROTECTED: return "write-protected";
+    case REFUSED_NONE: break;
+    }
+    return result.error != 0 ? std::strerror(result.error) : "";
+}
+
+// The lines of the alert, joined by '|'; empty for a result that shows none.
+static std::string alert_lines(const CoreResult& result)
+{
+    const std::string name = alert_file_name(result.path);
+    switch (result.code) {
+    case RESULT_OK:
+    case RESULT_DECLINED: return "";
+    case RESULT_OPEN_FAILED: return "Can't open|" + name;
+    case RESULT_READ_FAILED: return "Can't read|" + name;
+    case RESULT_CREATE_FAILED: return "Can't create|" + name;
+    case RESULT_WRITE_FAILED: return "Can't write|" + name;
+    case RESULT_LIBRARY_BUSY: return "Library in use|" + name;
+    case RESULT_UNSUPPORTED_FORMAT: return "Unsupported|format";
+    case RESULT_PNG_ERROR:
+    case RESULT_PNG_NO_MEMORY: return "Setjmp?";
+    case RESULT_TOO_MANY_COLORS:
+        return "Too many colours|(" + std::to_string(result.value) + ", at most " + std::to_string(MAX_OWN_COLORS) +
+               ")";
+    case RESULT_NO_COLORS: return "No library colours|to map the picture on";
+    case RESULT_PCX_PLANES: return "PCX with more than|one colour plane";
+    case RESULT_PCX_DAMAGED: return "Damaged|PCX header";
+    case RESULT_PCX_TRUNCATED:
+    case RESULT_PCX_NO_PALETTE: return "PCX picture|ends too early";
+    case RESULT_PICTURE_TOO_LARGE: return "Picture too|large";
+    case RESULT_GIF_ERROR: return "Damaged|GIF picture";
+    case RESULT_NO_SUCH_FRAME: return "No such frame|in the picture";
+    case RESULT_NOT_A_TILE: return name + "|not a tile";
+    case RESULT_BAD_LIBRARY: return name + "|damaged library|" + result.detail;
+    case RESULT_LIBRARY_FULL: return "Library full:|" + std::to_string(MAX_FRAMES) + " frames";
+    case RESULT_NO_LIBRARY: return "No library|to add to";
+    case RESULT_NO_FRAMES: return "No frames|to cut";
+    case RESULT_FRAME_TOO_WIDE: return "Frame wider than|" + std::to_string(MAX_FRAME_WIDTH) + " pixels";
+    case RESULT_WINDOW_OUTSIDE: return "Cut window outside|the picture";
+    case RESULT_WINDOW_EMPTY: return "Cut window|is empty";
+    case RESULT_PICTURE_NARROW: return "Picture narrower|than 4 pixels";
+    case RESULT_WINDOW_NARROW: return "Cut window narrower|than 4 pixels";
+    case RESULT_BAD_PALETTE_START: return "Palette Start too|high for " + std::to_string(result.value) + " colours";
+    case RESULT_NO_SUCH_RANGE: return "No such|cycle range";
+    case RESULT_BAD_PERIOD: return "Period must be|1 to 255";
+    case RESULT_RANGE_OUTSIDE: return "Range outside the|library's colours";
+    case RESULT_NO_PICTURE: return "No picture|is open";
+    case RESULT_BAD_VALUE: return "Value out of|range";
+    case RESULT_TOO_FEW_COLORS: return "Too few colours|for the library";
+    }
+    return "";
+}
+
+std::string alert_text(const CoreResult& result)
+{
+    const std::string lines = alert_lines(result);
+    return lines.empty() ? "" : "[0][" + lines + "][OK]";
+}

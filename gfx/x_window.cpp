@@ -1,0 +1,562 @@
+// The picture window on an X display. The library's X11 driver gives the
+// window the desktop knows (with its keyboard and close button) but shows a
+// fixed-size picture and reads the buttons only when its own thread gets a
+// turn, so the layer puts a window of its own over the library's, on a
+// connection of its own: it holds an image of the window's size (shared with
+// the server where the display is local), follows every size the window
+// manager gives, and reads every press, release and motion in order.
+//
+// The window's identity (class, process, icon, name, the full-screen state)
+// is set on the library's window before it is mapped, as window managers and
+// task bars read it then.
+#include <allegro.h>
+
+#include "gfx/icon.h"
+#include "gfx/internal.h"
+
+#if defined(ALLEGRO_UNIX) && defined(ALLEGRO_WITH_XWINDOWS)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <allegro/platform/aintunix.h>
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+#include <xalleg.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+constexpr int ICON_SIZES[] = {16, 32, 48, 128};
+
+struct PictureWindow {
+    ::Display* connection;  // ours, used on the main thread only
+    ::Window frame;         // the library's top-level window, the one the window manager manages
+    ::Window inner;         // the library's window inside it, which gets the keys; kept the frame's size
+    ::Window picture;       // ours, inside the inner one and covering it
+    Visual* visual;
+    int depth;
+    GC gc;
+    XImage* image;  // of the picture's size
+    XShmSegmentInfo shared;
+    bool image_shared;  // the image lies in memory shared with the server
+    bool put_pending;   // the server may still be reading the shared image
+    int width, height;  // of the picture window and its image
+    int buttons;        // held, as the events told: bit 0 left, bit 1 right
+};
+PictureWindow window;
+
+bool on_x_window()
+{
+    return system_driver && system_driver->id == SYSTEM_XWINDOWS && _xwin.display;
+}
+
+// The library's top-level window, the one the window manager manages, and
+// the one inside it that the library draws on and reads the keyboard from.
+::Window library_window()
+{
+    XLOCK();
+    ::Window frame = _xwin.wm_window ? _xwin.wm_window : _xwin.window;
+    XUNLOCK();
+    return frame;
+}
+
+::Window library_drawing_window()
+{
+    XLOCK();
+    ::Window inner = _xwin.window;
+    XUNLOCK();
+    return inner;
+}
+
+bool connect()
+{
+    if (window.connection)
+        return true;
+    XLOCK();
+    const char* name = DisplayString(_xwin.display);
+    window.connection = XOpenDisplay(name);
+    XUNLOCK();
+    return window.connection != nullptr;
+}
+
+Atom atom(const char* name)
+{
+    return XInternAtom(window.connection, name, False);
+}
+
+// ---------------------------------------------------------------------------
+// Identity
+
+void set_cardinals(::Window frame, const char* name, const std::vector<long>& values)
+{
+    XChangeProperty(window.connection, frame, atom(name), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values.data()), static_cast<int>(values.size()));
+}
+
+void set_utf8(::Window frame, const char* name, const char* text)
+{
+    XChangeProperty(window.connection, frame, atom(name), atom("UTF8_STRING"), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text), static_cast<int>(std::strlen(text)));
+}
+
+// _NET_WM_ICON: for each size its width, height and rows of 0xAARRGGBB.
+std::vector<long> icon_cardinals()
+{
+    std::vector<long> values;
+    for (int size : ICON_SIZES) {
+        values.push_back(size);
+        values.push_back(size);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                values.push_back(static_cast<long>(gx_icon_pixel(size, x, y)));
+    }
+    return values;
+}
+
+void set_name(::Window frame, const char* title)
+{
+    XTextProperty text = {};
+    char* list[] = {const_cast<char*>(title)};
+    if (Xutf8TextListToTextProperty(window.connection, list, 1, XStdICCTextStyle, &text) >= Success) {
+        XSetWMName(window.connection, frame, &text);
+        XSetWMIconName(window.connection, frame, &text);
+        XFree(text.value);
+    }
+    set_utf8(frame, "_NET_WM_NAME", title);
+    set_utf8(frame, "_NET_WM_ICON_NAME", title);
+}
+
+void set_identity(::Window frame)
+{
+    XClassHint hint = {const_cast<char*>("morvek"), const_cast<char*>("Morvek")};
+    XSetClassHint(window.connection, frame, &hint);
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        XTextProperty machine = {};
+        char* list[] = {host};
+        if (XStringListToTextProperty(list, 1, &machine)) {
+            XSetWMClientMachine(window.connection, frame, &machine);
+            XFree(machine.value);
+        }
+    }
+    set_cardinals(frame, "_NET_WM_PID", {static_cast<long>(getpid())});
+    set_cardinals(frame, "_NET_WM_ICON", icon_cardinals());
+    set_name(frame, "Morvek");
+}
+
+bool window_manager_running()
+{
+    const ::Window root = DefaultRootWindow(window.connection);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(window.connection, root, atom("_NET_SUPPORTING_WM_CHECK"), 0, 1, False,
+                                          XA_WINDOW, &type, &format, &count, &after, &data);
+    const bool running = status == Success && type == XA_WINDOW && count == 1;
+    if (data)
+        XFree(data);
+    return running;
+}
+
+void ask_fullscreen(::Window frame)
+{
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = frame;
+    event.xclient.message_type = atom("_NET_WM_STATE");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1;  // add
+    event.xclient.data.l[1] = static_cast<long>(atom("_NET_WM_STATE_FULLSCREEN"));
+    event.xclient.data.l[3] = 1;  // asked for by an application
+    XSendEvent(window.connection, DefaultRootWindow(window.connection), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+// The library's hints hold the window at one size; any size from the screen's up is ours to show.
+void allow_resizing(::Window frame, int width, int height)
+{
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints)
+        return;
+    hints->flags = PMinSize | PBaseSize;
+    hints->min_width = hints->base_width = width;
+    hints->min_height = hints->base_height = height;
+    XSetWMNormalHints(window.connection, frame, hints);
+    XFree(hints);
+}
+
+// ---------------------------------------------------------------------------
+// The image
+
+int trapped_error = 0;
+int trap_error(::Display*, XErrorEvent* error)
+{
+    trapped_error = error->error_code;
+    return 0;
+}
+
+bool supported(const XImage* image)
+{
+    return image->bits_per_pixel == 16 || image->bits_per_pixel == 24 || image->bits_per_pixel == 32;
+}
+
+bool make_shared_image(int width, int height)
+{
+    if (!XShmQueryExtension(window.connection))
+        return false;
+    XImage* image = XShmCreateImage(window.connection, window.visual, window.depth, ZPixmap, nullptr, &window.shared,
+                                    width, height);
+    if (!image)
+        return false;
+    if (!supported(image)) {
+        XDestroyImage(image);
+        return false;
+    }
+    window.shared.shmid =
+        shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
+    if (window.shared.shmid < 0) {
+        XDestroyImage(image);
+        return false;
+    }
+    window.shared.shmaddr = image->data = static_cast<char*>(shmat(window.shared.shmid, nullptr, 0));
+    window.shared.readOnly = False;
+    bool attached = false;
+    if (image->data != reinterpret_cast<char*>(-1)) {
+        // a display that is not local refuses the segment with an error, not a result
+        XSync(window.connection, False);
+        trapped_error = 0;
+        XErrorHandler previous = XSetErrorHandler(trap_error);
+        attached = XShmAttach(window.connection, &window.shared) && (XSync(window.connection, False), true) &&
+                   trapped_error == 0;
+        XSetErrorHandler(previous);
+    }
+    shmctl(window.shared.shmid, IPC_RMID, nullptr);  // gone once both sides let go of it
+    if (!attached) {
+        if (image->data != reinterpret_cast<char*>(-1))
+            shmdt(window.shared.shmaddr);
+        image->data = nullptr;
+        XDestroyImage(image);
+        return false;
+    }
+    window.image = image;
+    window.image_shared = true;
+    return true;
+}
+
+bool make_plain_image(int width, int height)
+{
+    XImage* image = XCreateImage(window.connection, window.visual, static_cast<unsigned>(window.depth), ZPixmap, 0,
+                                 nullptr, static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+    if (!image)
+        return false;
+    if (!supported(image)) {
+        XDestroyImage(image);
+        return false;
+    }
+    image->data = static_cast<char*>(std::calloc(static_cast<size_t>(image->bytes_per_line), height));
+    if (!image->data) {
+        XDestroyImage(image);
+        return false;
+    }
+    image->byte_order = LSBFirst;  // the layer writes pixels in the machine's order; Xlib turns them for the server
+    window.image = image;
+    window.image_shared = false;
+    return true;
+}
+
+void drop_image()
+{
+    if (!window.image)
+        return;
+    gx_window_begin_drawing();
+    if (window.image_shared) {
+        XShmDetach(window.connection, &window.shared);
+        XSync(window.connection, False);
+        shmdt(window.shared.shmaddr);
+        window.image->data = nullptr;
+    }
+    XDestroyImage(window.image);  // frees a plain image's pixels too
+    window.image = nullptr;
+}
+
+bool make_image(int width, int height)
+{
+    drop_image();
+    if (!make_shared_image(width, height) && !make_plain_image(width, height))
+        return false;
+    window.width = width;
+    window.height = height;
+    DisplayImage image = {reinterpret_cast<uint8_t*>(window.image->data),
+                          width,
+                          height,
+                          window.image->bytes_per_line,
+                          window.image->bits_per_pixel / 8,
+                          static_cast<uint32_t>(window.visual->red_mask),
+                          static_cast<uint32_t>(window.visual->green_mask),
+                          static_cast<uint32_t>(window.visual->blue_mask)};
+    gx_attach_image(image);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The picture window
+
+Cursor blank_cursor(::Window parent)
+{
+    static const char nothing[1] = {0};
+    Pixmap bits = XCreateBitmapFromData(window.connection, parent, nothing, 1, 1);
+    XColor black = {};
+    Cursor cursor = XCreatePixmapCursor(window.connection, bits, bits, &black, &black, 0, 0);
+    XFreePixmap(window.connection, bits);
+    return cursor;
+}
+
+bool make_picture_window(::Window frame, ::Window inner, int width, int height)
+{
+    XWindowAttributes frame_attributes;
+    if (!XGetWindowAttributes(window.connection, inner, &frame_attributes))
+        return false;
+    if (frame_attributes.visual->c_class != TrueColor && frame_attributes.visual->c_class != DirectColor)
+        return false;
+    window.visual = frame_attributes.visual;
+    window.depth = frame_attributes.depth;
+    XSetWindowAttributes attributes = {};
+    attributes.background_pixel = 0;
+    attributes.border_pixel = 0;
+    attributes.colormap = frame_attributes.colormap;
+    attributes.bit_gravity = ForgetGravity;
+    attributes.cursor = blank_cursor(inner);
+    attributes.event_mask =
+        ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+    window.picture =
+        XCreateWindow(window.connection, frame, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                      window.depth, InputOutput, window.visual,
+                      CWBackPixel | CWBorderPixel | CWColormap | CWBitGravity | CWCursor | CWEventMask, &attributes);
+    XFreeCursor(window.connection, attributes.cursor);
+    if (!window.picture)
+        return false;
+    window.gc = XCreateGC(window.connection, window.picture, 0, nullptr);
+    XSelectInput(window.connection, frame, StructureNotifyMask);
+    XMapWindow(window.connection, window.picture);
+    window.frame = frame;
+    window.inner = inner;
+    return true;
+}
+
+void follow_frame_size(int width, int height)
+{
+    if (width == window.width && height == window.height)
+        return;
+    if (window.inner != window.frame)
+        XResizeWindow(window.connection, window.inner, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XResizeWindow(window.connection, window.picture, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (!make_image(width, height))
+        gx_fail_start("no memory for the window's picture");
+    // the pointer has not moved, but the picture has moved under it
+    ::Window root = 0, child = 0;
+    int root_x = 0, root_y = 0, x = 0, y = 0;
+    unsigned int state = 0;
+    if (XQueryPointer(window.connection, window.picture, &root, &child, &root_x, &root_y, &x, &y, &state))
+        gx_pointer_event(x, y, window.buttons);
+}
+
+void put_exposed(const XExposeEvent& exposed)
+{
+    if (!window.image)
+        return;
+    const int x2 = std::min(exposed.x + exposed.width, window.width);
+    const int y2 = std::min(exposed.y + exposed.height, window.height);
+    if (exposed.x < x2 && exposed.y < y2)
+        gx_window_put(exposed.x, exposed.y, x2 - exposed.x, y2 - exposed.y);
+}
+
+int button_bit(unsigned button)
+{
+    return button == Button1 ? 1 : button == Button3 ? 2 : 0;
+}
+
+void handle(const XEvent& event)
+{
+    switch (event.type) {
+    case ConfigureNotify:
+        if (event.xconfigure.window == window.frame)
+            follow_frame_size(event.xconfigure.width, event.xconfigure.height);
+        break;
+    case Expose:
+        if (event.xexpose.window == window.picture)
+            put_exposed(event.xexpose);
+        break;
+    case MotionNotify: gx_pointer_event(event.xmotion.x, event.xmotion.y, window.buttons); break;
+    case EnterNotify:
+    case LeaveNotify: gx_pointer_event(event.xcrossing.x, event.xcrossing.y, window.buttons); break;
+    case ButtonPress:
+        window.buttons |= button_bit(event.xbutton.button);
+        gx_pointer_event(event.xbutton.x, event.xbutton.y, window.buttons);
+        break;
+    case ButtonRelease:
+        window.buttons &= ~button_bit(event.xbutton.button);
+        gx_pointer_event(event.xbutton.x, event.xbutton.y, window.buttons);
+        break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+void gx_window_prepare(bool fullscreen)
+{
+    if (!on_x_window())
+        return;
+    xwin_set_window_name("morvek", "Morvek");
+    const ::Window frame = library_window();
+    if (!connect() || !frame)
+        return;
+    set_identity(frame);
+    if (fullscreen) {
+        Atom state = atom("_NET_WM_STATE_FULLSCREEN");
+        XChangeProperty(window.connection, frame, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&state), 1);
+    }
+    XSync(window.connection, False);
+}
+
+bool gx_window_open(int width, int height, int least_width, int least_height, bool fullscreen)
+{
+    if (!on_x_window() || !connect())
+        return false;
+    const ::Window frame = library_window();
+    if (!frame)
+        return false;
+    set_identity(frame);  // again: the mode setting may have written the library's own
+    allow_resizing(frame, least_width, least_height);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(window.connection, frame, &attributes)) {
+        width = attributes.width;
+        height = attributes.height;
+    }
+    if (!make_picture_window(frame, library_drawing_window(), width, height))
+        return false;
+    if (fullscreen) {
+        ask_fullscreen(frame);
+        if (!window_manager_running())
+            XMoveWindow(window.connection, frame, 0, 0);
+    }
+    if (!make_image(width, height))
+        return false;
+    XSync(window.connection, False);
+    return true;
+}
+
+void gx_window_close()
+{
+    if (!window.connection || !window.picture)
+        return;
+    drop_image();
+    XFreeGC(window.connection, window.gc);
+    XDestroyWindow(window.connection, window.picture);
+    XSync(window.connection, False);
+    window.picture = 0;
+    window.width = window.height = 0;
+}
+
+void gx_window_begin_drawing()
+{
+    if (!window.put_pending)
+        return;
+    XSync(window.connection, False);
+    window.put_pending = false;
+}
+
+void gx_window_put(int x, int y, int width, int height)
+{
+    if (!window.image)
+        return;
+    if (window.image_shared) {
+        XShmPutImage(window.connection, window.picture, window.gc, window.image, x, y, x, y,
+                     static_cast<unsigned>(width), static_cast<unsigned>(height), False);
+        window.put_pending = true;
+    } else {
+        XPutImage(window.connection, window.picture, window.gc, window.image, x, y, x, y, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height));
+    }
+}
+
+void gx_window_flush()
+{
+    if (window.connection)
+        XFlush(window.connection);
+}
+
+void gx_window_events()
+{
+    if (!window.connection || !window.picture)
+        return;
+    while (XPending(window.connection) > 0) {
+        XEvent event;
+        XNextEvent(window.connection, &event);
+        handle(event);
+    }
+}
+
+void gx_window_wait(int64_t until_ns)
+{
+    if (!window.connection || !window.picture) {
+        timespec until = {static_cast<time_t>(until_ns / 1000000000), static_cast<long>(until_ns % 1000000000)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+        }
+        return;
+    }
+    XFlush(window.connection);
+    for (;;) {
+        if (XEventsQueued(window.connection, QueuedAlready) > 0)
+            return;
+        const int64_t left = until_ns - gx_monotonic_ns();
+        if (left <= 0)
+            return;
+        pollfd input = {ConnectionNumber(window.connection), POLLIN, 0};
+        const timespec timeout = {static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+        const int ready = ppoll(&input, 1, &timeout, nullptr);
+        if (ready > 0 || (ready < 0 && errno != EINTR))
+            return;
+    }
+}
+
+void gx_window_set_title(const char* title)
+{
+    if (!window.connection || !title)
+        return;
+    const ::Window frame = library_window();
+    if (!frame)
+        return;
+    set_name(frame, title);
+    XFlush(window.connection);
+}
+#else
+void gx_window_prepare(bool) {}
+bool gx_window_open(int, int, int, int, bool)
+{
+    return false;
+}
+void gx_window_close() {}
+void gx_window_begin_drawing() {}
+void gx_window_put(int, int, int, int) {}
+void gx_window_flush() {}
+void gx_window_events() {}
+void gx_window_wait(int64_t until_ns)
+{
+    timespec until = {static_cast<time_t>(until_ns / 1000000000), static_cast<long>(until_ns % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+void gx_window_set_title(const char*) {}
+#endif

@@ -1,0 +1,163 @@
+// The one line tlbtool prints when a run fails: every reason worded here,
+// from the facts of the failure.
+#include <cstring>
+
+#include "core/file_io.h"
+#include "core/picture.h"
+#include "tools/tlbtool.h"
+
+// Why a file failed: the refusal, else errno's text; "" when neither is known.
+static std::string file_reason(const CoreResult& result)
+{
+    switch (result.refusal) {
+    case REFUSED_NOT_A_FILE: return "not a file";
+    case REFUSED_TOO_LARGE:
+        return "larger than " + std::to_string((result.value > 0 ? result.value : MAX_READ_BYTES) >> 20) + " MiB";
+    case REFUSED_WRITE_PROTECTED: return "write-protected";
+    case REFUSED_NONE: break;
+    }
+    return result.error != 0 ? std::strerror(result.error) : "";
+}
+
+static std::string with_reason(const char* what, const CoreResult& result)
+{
+    const std::string reason = file_reason(result);
+    return reason.empty() ? what : std::string(what) + " (" + reason + ")";
+}
+
+static std::string with_detail(const char* what, const CoreResult& result)
+{
+    return result.detail.empty() ? what : std::string(what) + " (" + result.detail + ")";
+}
+
+static std::string core_reason(const CoreResult& result)
+{
+    switch (result.code) {
+    case RESULT_OK: return "done";
+    case RESULT_DECLINED: return "nothing done";
+    case RESULT_OPEN_FAILED: return with_reason("Can't open", result);
+    case RESULT_READ_FAILED: return with_reason("Can't read", result);
+    case RESULT_CREATE_FAILED: return with_reason("Can't create", result);
+    case RESULT_WRITE_FAILED: return with_reason("Can't write", result);
+    case RESULT_LIBRARY_BUSY:
+        return "in use: another program is changing it (waited " + std::to_string(result.value / 1000) + " s)";
+    case RESULT_UNSUPPORTED_FORMAT: return "Unsupported format";
+    case RESULT_PNG_ERROR: return with_detail("Setjmp?", result);
+    case RESULT_PNG_NO_MEMORY: return "Setjmp? (out of memory)";
+    case RESULT_TOO_MANY_COLORS:
+        return "Too many colours (" + std::to_string(result.value) + ", at most " + std::to_string(MAX_OWN_COLORS) +
+               ")";
+    case RESULT_NO_COLORS: return "No library colours to map the picture on";
+    case RESULT_PCX_PLANES: return "PCX with more than one colour plane";
+    case RESULT_PCX_DAMAGED: return "Damaged PCX header";
+    case RESULT_PCX_TRUNCATED: return with_detail("PCX picture ends too early", result);
+    case RESULT_PCX_NO_PALETTE: return "PCX picture ends too early (no 256-colour palette)";
+    case RESULT_PICTURE_TOO_LARGE:
+        return result.value > 0 ? "Picture too large (frame " + std::to_string(result.value) + ")"
+                                : "Picture too large";
+    case RESULT_GIF_ERROR: return with_detail("Damaged GIF picture", result);
+    case RESULT_NO_SUCH_FRAME:
+        return "No such frame in the picture (frame " + std::to_string(result.value) + " of " +
+               std::to_string(result.second_value) + ")";
+    case RESULT_NOT_A_TILE: return "not a tile";
+    case RESULT_BAD_LIBRARY: return "damaged library " + result.detail;
+    case RESULT_LIBRARY_FULL: return "Library full: " + std::to_string(MAX_FRAMES) + " frames";
+    case RESULT_NO_LIBRARY: return "No library to add to";
+    case RESULT_NO_FRAMES: return "No frames to cut";
+    case RESULT_FRAME_TOO_WIDE: return "Frame wider than " + std::to_string(MAX_FRAME_WIDTH) + " pixels";
+    case RESULT_WINDOW_OUTSIDE: return "Cut window outside the picture";
+    case RESULT_WINDOW_EMPTY:
+        return "Cut window is empty (width " + std::to_string(result.value) + ", height " +
+               std::to_string(result.second_value) + ")";
+    case RESULT_PICTURE_NARROW:
+        return "Picture narrower than 4 pixels (" + std::to_string(result.value) + " pixels wide)";
+    case RESULT_WINDOW_NARROW: return "Cut window narrower than 4 pixels";
+    case RESULT_BAD_PALETTE_START: return "Palette Start too high for " + std::to_string(result.value) + " colours";
+    case RESULT_NO_SUCH_RANGE: return "No such cycle range";
+    case RESULT_BAD_PERIOD: return "Period must be 1 to 255";
+    case RESULT_RANGE_OUTSIDE: return "Range outside the library's colours";
+    case RESULT_NO_PICTURE: return "No picture is open";
+    case RESULT_BAD_VALUE: return "Value out of range";
+    case RESULT_TOO_FEW_COLORS:
+        return "Too few colours for the library (" + std::to_string(result.value) + ", the library has " +
+               std::to_string(result.second_value) + ")";
+    }
+    return "failed";
+}
+
+static std::string frames_known(int frame_count)
+{
+    return frame_count == 0 ? "the library has no frames" : "frames are 1 to " + std::to_string(frame_count);
+}
+
+static std::string columns_left_out(const ToolFailure& note)
+{
+    return "note: the window is " + std::to_string(note.value) +
+           " pixels wide; frames keep whole groups of 4 columns, so its last " + std::to_string(note.second_value) +
+           (note.second_value == 1 ? " column is" : " columns are") + " left out";
+}
+
+static std::string reason(const ToolFailure& failure)
+{
+    switch (failure.problem) {
+    case PROBLEM_CORE: return core_reason(failure.result);
+    case PROBLEM_METHOD_FOR_NEW: return "new takes 16, 18 or 21";
+    case PROBLEM_METHOD_FOR_ADD: return "add takes 23 or 21";
+    case PROBLEM_LIBRARY_IS_PICTURE: return "is the picture itself; saving would overwrite it";
+    case PROBLEM_PICTURE_IS_TERMINAL: return "is a terminal; give a picture file or pipe one in";
+    case PROBLEM_TOO_MANY_FRAMES:
+        return std::to_string(failure.value) + " frames would make " + std::to_string(failure.second_value) +
+               "; a library holds at most " + std::to_string(MAX_FRAMES) + "; nothing added";
+    case PROBLEM_SHEET_TOO_SMALL: return "smaller than one cell of the grid";
+    case PROBLEM_SHEET_EMPTY: return "every cell of the grid is empty; nothing added";
+    case PROBLEM_NO_WINDOW_SIZE:
+        return "frame 1 shows no picture of its own, so there is no window size to offer; give --cut X,Y,W,H";
+    case PROBLEM_NO_SUCH_FRAME:
+        return "no frame " + std::to_string(failure.value) + " (" + frames_known(failure.second_value) + ")";
+    case PROBLEM_NOT_A_DIRECTORY: return "exists and is not a directory";
+    case PROBLEM_DIRECTORY_NOT_MADE: return std::string("cannot create the directory: ") + std::strerror(failure.error);
+    case PROBLEM_OUTPUT_IS_LIBRARY: return "is the library itself; writing would overwrite it";
+    case PROBLEM_NOTHING_TO_SHOW: return "has no frame with pixels to show";
+    case PROBLEM_NO_FRAMES_TO_SHOW: return "has no frames";
+    case PROBLEM_FIRST_FRAME_EMPTY: return "frame 1 has no pixels to show";
+    case PROBLEM_NO_COLORS_TO_WRITE: return "has no colours to write";
+    case PROBLEM_PALETTE_FAULT:
+        return failure.value > 0 ? "line " + std::to_string(failure.value) + ": " + failure.detail : failure.detail;
+    case PROBLEM_GIF_ENCODER:
+        return failure.detail.empty() ? "GIF: could not encode the frames" : "GIF: " + failure.detail;
+    case PROBLEM_PNG_ENCODER: return "PNG: could not encode the picture";
+    case PROBLEM_PALETTE_ENCODER: return "could not encode the palette";
+    case PROBLEM_NO_PICTURE_TO_WRITE: return "no picture to write";
+    case PROBLEM_SHEET_TOO_LARGE:
+        return "the sheet would be " + std::to_string(failure.value) + " x " + std::to_string(failure.second_value) +
+               " pixels, more than a picture may have (32767 a side, 64 Mi in all)";
+    case PROBLEM_NOT_REMOVED: return std::string("Can't remove (") + std::strerror(failure.error) + ")";
+    case PROBLEM_STANDARD_OUTPUT:
+        return failure.error != 0 ? std::string("write failed: ") + std::strerror(failure.error) : "write failed";
+    case NOTE_COLUMNS_LEFT_OUT: return columns_left_out(failure);
+    }
+    return "failed";
+}
+
+ToolFailure core_failure(const std::string& file, const CoreResult& result)
+{
+    ToolFailure failure;
+    failure.file = file;
+    failure.result = result;
+    return failure;
+}
+
+ToolFailure tool_failure(ToolProblem problem, const std::string& file, int value, int second_value)
+{
+    ToolFailure failure;
+    failure.problem = problem;
+    failure.file = file;
+    failure.value = value;
+    failure.second_value = second_value;
+    return failure;
+}
+
+std::string failure_line(const ToolFailure& failure)
+{
+    return "tlbtool: " + failure.file + ": " + reason(failure) + "\n";
+}
