@@ -36,10 +36,8 @@ static Bytes sprite(int width, int height, uint32_t seed)
 
 static void put_frame(TileLibrary& lib, const EncodedFrame& frame)
 {
-    const int slot = lib.frame_count++;
-    lib.frames[slot] = frame.record;
-    lib.frame_data[slot] = frame.data;
-    lib.frame_size[slot] = static_cast<int32_t>(frame.data.size());
+    store_frame(lib, lib.frame_count, frame);
+    ++lib.frame_count;
 }
 
 // A library of wide frames: planar, run-length, mapped, delta over the first
