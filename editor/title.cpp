@@ -1,42 +1,28 @@
-// The window's title from the library's file and its unsaved state.
+// The window's title from the library's file and its unsaved changes.
 #include "editor/title.h"
 
-#include <cstring>
-
-#include "editor/unsaved.h"
+#include "editor/edits.h"
 #include "gfx/surface.h"
 
-static std::string library_file;  // the path the library was last read from or saved to; empty for none
-static std::string shown_title;   // what the window shows
-
-std::string window_title(const char* library_path, bool changed)
+std::string window_title(const std::string& library_path, bool changed)
 {
     std::string title = "Morvek";
-    if (library_path && library_path[0]) {
-        const char* slash = std::strrchr(library_path, '/');
+    if (!library_path.empty()) {
+        const size_t slash = library_path.rfind('/');
         title += " - ";
-        title += slash ? slash + 1 : library_path;
+        title += slash == std::string::npos ? library_path : library_path.substr(slash + 1);
     }
     if (changed)
         title += " *";
     return title;
 }
 
-void note_library_file(const char* path)
-{
-    library_file = path ? path : "";
-}
-
-void forget_library_file()
-{
-    library_file.clear();
-}
-
 void update_window_title()
 {
-    const std::string title = window_title(library_file.c_str(), library_changed());
-    if (title == shown_title)
+    static std::string shown;  // what the window shows
+    const std::string title = window_title(editor_file_name(), editor_has_unsaved_changes());
+    if (title == shown)
         return;
-    shown_title = title;
+    shown = title;
     gx_set_title(title.c_str());
 }

@@ -10,14 +10,13 @@ TEST(WindowTitle, NamesTheFileAndMarksUnsavedChanges)
         bool changed;
         const char* title;
     } cases[] = {
-        {nullptr, false, "Morvek"},
         {"", false, "Morvek"},
-        {nullptr, true, "Morvek *"},  // a new library, saved nowhere yet
+        {"", true, "Morvek *"},  // a new library, saved nowhere yet
         {"/home/ann/games/hero.tlb", false, "Morvek - hero.tlb"},
         {"/home/ann/games/hero.tlb", true, "Morvek - hero.tlb *"},
         {"hero.tlb", true, "Morvek - hero.tlb *"},
         {"/tmp/h\xc3\xa9ros.tlb", false, "Morvek - h\xc3\xa9ros.tlb"},  // a UTF-8 name as it is
     };
     for (const Case& c : cases)
-        EXPECT_EQ(window_title(c.path, c.changed), c.title) << (c.path ? c.path : "(none)") << " " << c.changed;
+        EXPECT_EQ(window_title(c.path, c.changed), c.title) << c.path << " " << c.changed;
 }
