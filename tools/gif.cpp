@@ -6,9 +6,8 @@
 
 #include <algorithm>
 
-#include "core/cycling.h"
 #include "core/encode.h"
-#include "core/preview.h"
+#include "core/playback.h"
 #include "tools/tlbtool.h"
 
 // [SECTION] Playing the library
@@ -18,37 +17,17 @@ namespace {
 constexpr int EVENT_CENTISECONDS = 1;  // the editor's wait asks for a timer event every 10 ms
 constexpr int SHORTEST_DELAY = 2;      // hundredths; players show shorter ones far longer
 
-struct Box {
-    int x1 = SCREEN_WIDTH, y1 = SCREEN_HEIGHT, x2 = -1, y2 = -1;  // inclusive; empty while x2 < x1
-    bool empty() const
-    {
-        return x2 < x1 || y2 < y1;
-    }
-    void add(int left, int top, int right, int bottom)
-    {
-        x1 = std::min(x1, left);
-        y1 = std::min(y1, top);
-        x2 = std::max(x2, right);
-        y2 = std::max(y2, bottom);
-    }
-};
+}  // namespace
 
-// The screen's frame area and hardware colours as the editor holds them
-// while it waits: what Reuse draws, then the timer's cycling and preview.
-struct PreviewPlayer {
-    const TileLibrary& library;
-    const FrameSettings& settings;
-    IndexedImage screen{SCREEN_WIDTH, SCREEN_HEIGHT,
-                        std::vector<uint8_t>(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT, 0)};
-    std::array<RgbTriple, MAX_COLORS> working{};  // entry k is hardware colour palette_start + k
-    PreviewState state{};
-    int16_t events = 0;
-    Box covered;  // what the frames have drawn over so far
-    std::vector<uint8_t> decoded;
-    DecodeScratch buffers;
-};
+void PlayedArea::add(int left, int top, int right, int bottom)
+{
+    x1 = std::min(x1, left);
+    y1 = std::min(y1, top);
+    x2 = std::max(x2, right);
+    y2 = std::max(y2, bottom);
+}
 
-void show(PreviewPlayer& player, int index)
+static void show(PreviewPlayer& player, int index)
 {
     FrameRecord shown{};
     decode_library_frame(player.library, index, player.decoded, shown, player.buffers);
@@ -63,15 +42,15 @@ void show(PreviewPlayer& player, int index)
     if (right < left || bottom < top)
         return;
     IndexedImage frame{at.width, at.height, std::move(player.decoded)};
-    draw_frame_over(player.screen, frame, at.left, at.top, shown.method > METHOD_MAPPED);
+    draw_frame_over(player.screen, frame, at.left, at.top, draws_transparent(shown.method));
     player.decoded = std::move(frame.pixels);
     player.covered.add(left, top, right, bottom);
 }
 
-// What the editor shows after Reuse: frame 1 on a wiped frame area, the
-// library's colours unrotated, the preview to go on with frame 2.
-void start(PreviewPlayer& player)
+void start_preview_player(PreviewPlayer& player)
 {
+    // entries past the library's colours hold what Reuse left there (green 124 at colour 255)
+    player.working = player.library.working_palette;
     const int count = std::min<int>(player.library.info.color_count, MAX_COLORS);
     for (int k = 0; k < count; ++k)
         player.working[k] = player.library.library_colors[k];
@@ -79,22 +58,15 @@ void start(PreviewPlayer& player)
     player.state.preview_frame = 1;
 }
 
-void tick(PreviewPlayer& player)
+void preview_player_event(PreviewPlayer& player)
 {
-    player.events = next_timer_events(player.events);
-    for (const CycleRange& range : player.library.cycle_ranges)
-        if (range_steps(range, player.events))
-            rotate_range(player.working, range, player.library.info.palette_start);
-    if (!preview_due(player.events))
-        return;
-    const PreviewPlan plan =
-        plan_preview_step(player.library.frame_count, player.library.loop_start, player.settings.independent_frames,
-                          player.state.strip_x, player.state.preview_frame);
-    for (int i = 0; i < plan.count; ++i)
-        show(player, plan.frames[i]);
-    if (plan.count > 0)
-        player.state.preview_frame = plan.next_frame;
+    player.last_step = timer_step(player.library, player.settings.independent_frames, EDITOR_KEPT_COLORS,
+                                  player.working, player.events, player.state);
+    for (int i = 0; i < player.last_step.preview.count; ++i)
+        show(player, player.last_step.preview.frames[i]);
 }
+
+namespace {
 
 RgbTriple hardware_color(const PreviewPlayer& player, int color)
 {
@@ -126,7 +98,7 @@ uint32_t packed(const RgbTriple& rgb)
     return static_cast<uint32_t>(rgb.red) << 16 | static_cast<uint32_t>(rgb.green) << 8 | rgb.blue;
 }
 
-Picture24 picture_of(const PreviewPlayer& player, const Box& crop)
+Picture24 picture_of(const PreviewPlayer& player, const PlayedArea& crop)
 {
     std::array<uint32_t, 256> colors{};
     for (int c = 0; c < 256; ++c)
@@ -142,7 +114,7 @@ Picture24 picture_of(const PreviewPlayer& player, const Box& crop)
 
 // A frame waiting for its delay, which the next change decides.
 struct PendingFrame {
-    Box box;                       // in crop pixels
+    PlayedArea box;                // in crop pixels
     std::vector<uint8_t> indexes;  // box's pixels, row after row, in the frame's colour map
     std::vector<GifColorType> colors;
     int transparent = NO_TRANSPARENT_COLOR;
@@ -250,14 +222,14 @@ bool encode_preview_gif(const TileLibrary& library, const FrameSettings& setting
     const int events = std::max(1, centiseconds / EVENT_CENTISECONDS);
     // what the frames cover over the whole time gives the crop
     PreviewPlayer survey{library, settings};
-    start(survey);
+    start_preview_player(survey);
     for (int event = 0; event < events; ++event)
-        tick(survey);
+        preview_player_event(survey);
     if (survey.covered.empty()) {
         failure = tool_failure(PROBLEM_NOTHING_TO_SHOW, "");
         return false;
     }
-    const Box crop = survey.covered;
+    const PlayedArea crop = survey.covered;
     const int width = crop.x2 - crop.x1 + 1, height = crop.y2 - crop.y1 + 1;
 
     GifOutput output;
@@ -274,14 +246,14 @@ bool encode_preview_gif(const TileLibrary& library, const FrameSettings& setting
                    put_loop_forever(output.file);
 
     PreviewPlayer player{library, settings};
-    start(player);
+    start_preview_player(player);
     Picture24 shown;  // what the GIF shows so far
     PendingFrame pending = frame_between(shown, picture_of(player, crop), width, height);
     shown = picture_of(player, crop);
     int pending_since = 0;
     // a change shows only when the frame before it and the change itself can each last the shortest delay
     for (int event = 1; event <= events - SHORTEST_DELAY && written; ++event) {
-        tick(player);
+        preview_player_event(player);
         if (event - pending_since < SHORTEST_DELAY)
             continue;
         Picture24 now = picture_of(player, crop);

@@ -10,9 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/encode.h"
 #include "core/libfile.h"
 #include "core/library.h"
 #include "core/palette_file.h"
+#include "core/playback.h"
 
 // [SECTION] Command line
 
@@ -268,6 +270,41 @@ IndexedImage fit_thumbnail(const IndexedImage& image, int size);
 bool thumbnail_image(const TileLibrary& library, int size, IndexedImage& image, ToolFailure& failure);
 
 // [SECTION] Animated GIF
+
+// The part of the frame area that frames have drawn over; inclusive corners,
+// empty while x2 < x1.
+struct PlayedArea {
+    int x1 = SCREEN_WIDTH, y1 = SCREEN_HEIGHT, x2 = -1, y2 = -1;
+    bool empty() const
+    {
+        return x2 < x1 || y2 < y1;
+    }
+    void add(int left, int top, int right, int bottom);  // grows to take in the rectangle
+};
+
+// The frame area and hardware colours as the editor holds them while it
+// waits, played by tlbtool gif: what Reuse draws, then event after event.
+struct PreviewPlayer {
+    const TileLibrary& library;     // played, not owned
+    const FrameSettings& settings;  // its independent_frames, not owned
+    IndexedImage screen{SCREEN_WIDTH, SCREEN_HEIGHT,
+                        std::vector<uint8_t>(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT, 0)};
+    std::array<RgbTriple, MAX_COLORS> working{};  // entry k is hardware colour palette_start + k
+    PreviewState state{};                         // the preview's place
+    int16_t events = 0;                           // timer events so far
+    TimerStep last_step{};                        // what the last event did
+    PlayedArea covered;                           // what the frames have drawn over so far
+    std::vector<uint8_t> decoded;                 // the frame being drawn
+    DecodeScratch buffers;                        // the decoder's
+};
+
+// What the editor shows after Reuse: frame 1 on a wiped frame area, the
+// library's colours unrotated, the preview to go on with frame 2.
+void start_preview_player(PreviewPlayer& player);
+
+// One timer event as the editor's: timer_step with the editor's colours
+// kept, then the planned frames drawn.
+void preview_player_event(PreviewPlayer& player);
 
 // How long a GIF of library plays when --seconds is not given: one pass
 // through its frames at the preview's pace, at least 2 and at most 60 seconds.
