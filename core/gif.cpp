@@ -250,16 +250,24 @@ static void save_under(GifReader& gif, const FrameRect& rect)
                     gif.saved.begin() + static_cast<std::ptrdiff_t>(y) * rect.width);
 }
 
-// The cell a pixel value draws: its index, or its colour from the frame's map
-// (black for an index the map does not have).
-static uint32_t cell_of(const GifReader& gif, const ColorMapObject* map, int value)
+// The cell each pixel value draws: its index, or its colour from the frame's
+// map (the picture's palette when it has none; black for an index the map
+// does not have).
+static std::vector<uint32_t> cells_of_values(const GifReader& gif, const ColorMapObject* map)
 {
-    if (gif.one_palette)
-        return GIF_OPAQUE | static_cast<uint32_t>(value);
-    if (!map || value >= map->ColorCount)
-        return GIF_OPAQUE;
-    const GifColorType& color = map->Colors[value];
-    return GIF_OPAQUE | static_cast<uint32_t>(color.Red) << 16 | static_cast<uint32_t>(color.Green) << 8 | color.Blue;
+    std::vector<uint32_t> cells(256, GIF_OPAQUE);
+    for (uint32_t value = 0; value < 256; ++value) {
+        if (gif.one_palette) {
+            cells[value] = GIF_OPAQUE | value;
+        } else if (map && static_cast<int>(value) < map->ColorCount) {
+            const GifColorType& color = map->Colors[value];
+            cells[value] = GIF_OPAQUE | uint32_t{color.Red} << 16 | uint32_t{color.Green} << 8 | color.Blue;
+        } else if (!map && value < gif.palette.size()) {
+            const GifColor& color = gif.palette[value];
+            cells[value] = GIF_OPAQUE | uint32_t{color.red} << 16 | uint32_t{color.green} << 8 | color.blue;
+        }
+    }
+    return cells;
 }
 
 // Rows of an interlaced frame come in four passes: every 8th from 0, every
@@ -284,6 +292,7 @@ static CoreResult draw_frame(GifReader& gif, const GraphicsControlBlock& control
     const GifImageDesc image = file->Image;
     const ColorMapObject* map = image.ColorMap ? image.ColorMap : file->SColorMap;
     const FrameRect rect = clipped(image, gif.width, gif.height);
+    const std::vector<uint32_t> cells = cells_of_values(gif, map);
     if (control.DisposalMode == DISPOSE_PREVIOUS)
         save_under(gif, rect);
     const std::string where = "ends inside frame " + std::to_string(gif.frames_read + 1);
@@ -301,7 +310,7 @@ static CoreResult draw_frame(GifReader& gif, const GraphicsControlBlock& control
         for (int x = rect.left; x < rect.left + rect.width; ++x) {
             const int value = line[static_cast<size_t>(x - image.Left)];
             if (value != control.TransparentColor)
-                gif.canvas[cell_at(gif, x, y)] = cell_of(gif, map, value);
+                gif.canvas[cell_at(gif, x, y)] = cells[static_cast<size_t>(value)];
         }
     }
     gif.pending_disposal = control.DisposalMode;

@@ -54,12 +54,12 @@ PreviewPlan advance_preview(const TileLibrary& library, bool independent, Previe
     return plan;
 }
 
-TimerStep timer_step(const TileLibrary& library, bool independent, int kept_colors, std::span<RgbTriple> palette,
-                     int16_t& events, PreviewState& preview)
+TimerStep timer_step(const TileLibrary& library, bool independent, int kept_colors, int pace,
+                     std::span<RgbTriple> palette, int16_t& events, PreviewState& preview)
 {
     events = next_timer_events(events);
     TimerStep step{turn_ranges(library, kept_colors, events, palette), PreviewPlan{0, {0, 0}, preview.preview_frame}};
-    if (preview_due(events))
+    if (preview_due(events, pace))
         step.preview = advance_preview(library, independent, preview);
     return step;
 }

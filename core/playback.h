@@ -48,8 +48,8 @@ struct TimerStep {
 };
 
 // One timer event of library: counts it (a signed 16-bit count that wraps),
-// turns the ranges (turn_ranges), and on every PREVIEW_PACE-th event advances
-// the preview (advance_preview). The caller shows the planned frames through
+// turns the ranges (turn_ranges), and on every pace-th event (the editor's
+// PREVIEW_PACE) advances the preview (advance_preview). The caller shows the planned frames through
 // place_frame, which moves the strip.
-TimerStep timer_step(const TileLibrary& library, bool independent, int kept_colors, std::span<RgbTriple> palette,
-                     int16_t& events, PreviewState& preview);
+TimerStep timer_step(const TileLibrary& library, bool independent, int kept_colors, int pace,
+                     std::span<RgbTriple> palette, int16_t& events, PreviewState& preview);

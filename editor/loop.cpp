@@ -94,7 +94,7 @@ WaitOutcome interpret_wait(int result, int key, const MenuMessage& message, cons
 TimerStep timer_event()
 {
     const TimerStep step = timer_step(workspace.library, workspace.settings.independent_frames, EDITOR_KEPT_COLORS,
-                                      workspace.library.working_palette, timer_events, preview_state);
+                                      PREVIEW_PACE, workspace.library.working_palette, timer_events, preview_state);
     show_turned_colors(step.turned);
     show_preview(step.preview);
     return step;

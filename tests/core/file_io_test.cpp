@@ -1,5 +1,6 @@
-// Bounded reads (regular files only, nothing allocated past the limit) and the
-// writers' lock, also across a file replaced while a writer waits.
+// Bounded reads (regular files only, nothing allocated past the limit), files
+// written piece by piece, and the writers' lock, also across a file replaced
+// while a writer waits.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -88,6 +89,61 @@ TEST(CoreFileRead, AFileOverTheBoundIsRefusedBeforeItIsRead)
     EXPECT_EQ(result.refusal, REFUSED_NONE);
 }
 
+TEST(CoreFileRead, StandardInputIsReadFromAPipeOrAFileWithinTheLimit)
+{
+    ScratchDir scratch;
+    const std::string small = scratch.file("small.bin");
+    write_file(small, Bytes(1000, 0x33));
+    struct {
+        const char* name;
+        int64_t limit;
+        size_t written;  // into a pipe; 0 reads the file
+        FileReadStatus status;
+        size_t size;
+    } cases[] = {
+        {"a pipe", MAX_READ_BYTES, 200000, FILE_READ, 200000},
+        {"a pipe at the limit", 200000, 200000, FILE_READ, 200000},
+        {"a pipe past the limit", 199999, 200000, FILE_TOO_LARGE, 0},
+        {"a file", MAX_READ_BYTES, 0, FILE_READ, 1000},
+        {"a file past the limit", 999, 0, FILE_TOO_LARGE, 0},
+    };
+    for (const auto& c : cases) {
+        int descriptor = -1;
+        std::thread writer;
+        if (c.written == 0) {
+            descriptor = open(small.c_str(), O_RDONLY);
+        } else {
+            int ends[2];
+            ASSERT_EQ(pipe(ends), 0);
+            descriptor = ends[0];
+            writer = std::thread([end = ends[1], count = c.written] {
+                const Bytes block(count, 0x44);
+                for (size_t done = 0; done < count;) {
+                    const ssize_t wrote = write(end, block.data() + done, count - done);
+                    if (wrote <= 0)
+                        break;
+                    done += static_cast<size_t>(wrote);
+                }
+                close(end);
+            });
+        }
+        Bytes bytes(3, 1);
+        const FileRead read = read_stream_bytes(descriptor, bytes, c.limit);
+        if (writer.joinable()) {
+            close(descriptor);  // a writer still blocked past the limit ends now
+            writer.join();
+        } else {
+            close(descriptor);
+        }
+        EXPECT_EQ(read.status, c.status) << c.name;
+        EXPECT_EQ(bytes.size(), c.size) << c.name;
+    }
+    const int directory = open(scratch.path.c_str(), O_RDONLY);
+    Bytes bytes;
+    EXPECT_EQ(read_stream_bytes(directory, bytes).status, FILE_NOT_REGULAR);
+    close(directory);
+}
+
 // [SECTION] Locking
 
 static struct stat status_of_descriptor(int descriptor)
@@ -102,6 +158,67 @@ static struct stat status_of_path(const std::string& path)
     struct stat status {};
     stat(path.c_str(), &status);
     return status;
+}
+
+// [SECTION] Writing piece by piece
+
+static std::vector<std::string> names_in(const std::string& directory)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+static Bytes read_all(const std::string& path)
+{
+    Bytes bytes;
+    EXPECT_TRUE(read_file_bytes(path.c_str(), bytes).ok());
+    return bytes;
+}
+
+TEST(CoreFileWriter, PiecesReplaceTheFileOnlyWhenFinished)
+{
+    ScratchDir dir;
+    const std::string path = dir.file("out.gif");
+    const Bytes old = {'o', 'l', 'd'};
+    ASSERT_TRUE(write_file_replacing(path.c_str(), old).ok());
+    ::chmod(path.c_str(), 0640);
+    {
+        FileWriter writer;
+        ASSERT_TRUE(open_file_writer(path.c_str(), writer).ok());
+        ASSERT_TRUE(write_file_more(writer, Bytes{1, 2}));
+        ASSERT_TRUE(write_file_more(writer, Bytes{3}));
+        // the old file stays whole until the end, the pieces in a file beside it
+        EXPECT_EQ(read_all(path), old);
+        EXPECT_EQ(names_in(dir.path).size(), 2u);
+        ASSERT_TRUE(finish_file_writer(writer).ok());
+    }
+    EXPECT_EQ(read_all(path), (Bytes{1, 2, 3}));
+    EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"out.gif"});
+    struct stat status;
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+
+    // abandoned, or dropped unfinished: the old file as it was and nothing beside it
+    for (bool abandon : {true, false}) {
+        {
+            FileWriter writer;
+            ASSERT_TRUE(open_file_writer(path.c_str(), writer).ok());
+            ASSERT_TRUE(write_file_more(writer, Bytes{9, 9, 9, 9}));
+            if (abandon)
+                abandon_file_writer(writer);
+        }
+        EXPECT_EQ(read_all(path), (Bytes{1, 2, 3}));
+        EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"out.gif"});
+    }
+    // no signal waits while none was sent
+    EXPECT_FALSE(ending_signal_pending());
+    // where no file can be made, nothing is opened
+    FileWriter writer;
+    EXPECT_EQ(open_file_writer(dir.file("none/out.gif").c_str(), writer).status, FILE_NOT_CREATED);
+    EXPECT_FALSE(write_file_more(writer, Bytes{1}));
 }
 
 TEST(CoreFileLock, ASecondWriterWaitsThenGivesUp)

@@ -175,7 +175,7 @@ TEST_F(AppPlayback, TheEditorTheGifAndTheReaderPlayOneStep)
         auto work = std::make_unique<Workspace>();
         ASSERT_TRUE(flow_reuse_library(*work, path.c_str()).ok());
         work->library.loop_start = static_cast<int16_t>(test.loop_start);
-        PreviewPlayer player{work->library, work->settings};
+        PreviewPlayer player{work->library, work->settings, PREVIEW_PACE};
         player.events = test.first_event;
         start_preview_player(player);
 
@@ -195,7 +195,7 @@ TEST_F(AppPlayback, TheEditorTheGifAndTheReaderPlayOneStep)
         for (int event = 1; event <= EVENTS; ++event) {
             const TimerStep editor = timer_event();
             preview_player_event(player);
-            const TimerStep& gif = player.last_step;
+            const TimerStep& gif = player.done;
             ASSERT_EQ(editor.turned, gif.turned) << "event " << event;
             ASSERT_EQ(editor.preview.count, gif.preview.count) << "event " << event;
             for (int i = 0; i < editor.preview.count; ++i) {

@@ -45,6 +45,42 @@ TEST(Arguments, OptionsMayComeBeforeTheWords)
     EXPECT_FALSE(arguments.has_cut || arguments.has_disp || arguments.has_method);
 }
 
+TEST(Arguments, NewAndAddTakeAFrameOrAllFramesAndDashForStandardInput)
+{
+    struct Case {
+        std::vector<std::string_view> words;
+        bool ok;
+        int frame;
+        bool all_frames;
+        const char* picture_or_error;
+    };
+    const Case cases[] = {
+        {{"new", "a.tlb", "walk.gif", "--frame", "3"}, true, 3, false, "walk.gif"},
+        {{"add", "a.tlb", "--all-frames", "walk.gif"}, true, 0, true, "walk.gif"},
+        {{"add", "a.tlb", "-", "--frame", "65535"}, true, 65535, false, "-"},
+        {{"new", "a.tlb", "-"}, true, 0, false, "-"},
+        {{"new", "a.tlb", "walk.gif", "--frame", "0"}, false, 0, false, "--frame: expects a frame number"},
+        {{"new", "a.tlb", "walk.gif", "--frame", "65536"}, false, 0, false, "--frame: expects a frame number"},
+        {{"new", "a.tlb", "walk.gif", "--frame"}, false, 0, false, "--frame: needs a value"},
+        {{"add", "a.tlb", "walk.gif", "--frame", "2", "--all-frames"}, false, 0, false, "--all-frames: cannot be"},
+        {{"add", "a.tlb", "s.gif", "--grid", "8,8", "--all-frames"}, false, 0, false, "--all-frames: cannot be"},
+        {{"export", "a.tlb", "out", "--all-frames"}, false, 0, false, "--all-frames: unknown option"},
+    };
+    for (const Case& c : cases) {
+        ToolArguments arguments;
+        std::string error;
+        const bool ok = parse_arguments(c.words, arguments, error);
+        EXPECT_EQ(ok, c.ok) << c.words[0] << " " << error;
+        if (ok) {
+            EXPECT_EQ(arguments.picture_frame, c.frame);
+            EXPECT_EQ(arguments.all_frames, c.all_frames);
+            EXPECT_EQ(arguments.picture_path, c.picture_or_error);
+        } else {
+            EXPECT_EQ(error.rfind(c.picture_or_error, 0), 0u) << error;
+        }
+    }
+}
+
 TEST(Arguments, GifTakesSecondsInHundredthsAndAScale)
 {
     struct Case {

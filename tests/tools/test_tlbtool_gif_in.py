@@ -156,6 +156,17 @@ class GifIn(tools.ToolTest):
                 self.assertEqual(self.read("file.tlb"), before)
         zeros.kill()
         zeros.wait()
+        # a terminal is not waited on for a picture to be typed
+        leader, follower = os.openpty()
+        try:
+            done = subprocess.run([tools.TLBTOOL, "add", self.path("file.tlb"), "-"], stdin=follower,
+                                  capture_output=True, text=True, env=self.env, timeout=10)
+        finally:
+            os.close(leader)
+            os.close(follower)
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stderr, "tlbtool: standard input: is a terminal; give a picture file or pipe one in\n")
+        self.assertEqual(self.read("file.tlb"), before)
 
     def test_a_width_that_loses_columns_is_noted_on_stderr_alone(self):
         self.write("p.png", png_bytes(18, 4, [x % 15 for x in range(72)], tools.PALETTE))
