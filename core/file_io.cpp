@@ -140,20 +140,6 @@ bool names_device(const char* path, bool* block)
 
 // [SECTION] Writing
 
-HeldSignals::HeldSignals()
-{
-    sigset_t held;
-    sigemptyset(&held);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-        sigaddset(&held, signal);
-    ::sigprocmask(SIG_BLOCK, &held, &previous);
-}
-
-HeldSignals::~HeldSignals()
-{
-    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
-}
-
 static bool write_all(int descriptor, std::span<const uint8_t> bytes)
 {
     size_t done = 0;
@@ -223,59 +209,147 @@ static FileWrite failed(FileWriteStatus status, int error, FileRefusal refusal =
     return FileWrite{status, refusal, error};
 }
 
-static FileWrite write_into_stream(const char* path, std::span<const uint8_t> bytes)
+static constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+static void hold_signals(FileWriter& writer)
 {
-    int descriptor = ::open(path, O_WRONLY | O_NOCTTY);
-    if (descriptor < 0)
-        return failed(FILE_NOT_WRITTEN, errno);
-    bool written = write_all(descriptor, bytes);
-    int error = written ? 0 : errno;
-    if (::close(descriptor) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    return written ? FileWrite{FILE_WRITTEN, REFUSED_NONE, 0} : failed(FILE_NOT_WRITTEN, error);
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : ending_signals)
+        sigaddset(&held, signal);
+    ::sigprocmask(SIG_BLOCK, &held, &writer.previous);
+    writer.holding = true;
 }
 
-static FileWrite replace_file(const char* path, std::span<const uint8_t> bytes)
+static void release_signals(FileWriter& writer)
 {
-    const std::string target = replaced_file(path);
-    if (write_protected(target))
+    if (writer.holding)
+        ::sigprocmask(SIG_SETMASK, &writer.previous, nullptr);
+    writer.holding = false;
+}
+
+bool ending_signal_pending()
+{
+    sigset_t pending;
+    if (::sigpending(&pending) != 0)
+        return false;
+    for (int signal : ending_signals)
+        if (sigismember(&pending, signal) == 1)
+            return true;
+    return false;
+}
+
+// A regular file (or a new one) is written to a temporary file beside it.
+static FileWrite open_temporary(const char* path, FileWriter& writer)
+{
+    writer.target = replaced_file(path);
+    if (write_protected(writer.target))
         return failed(FILE_NOT_CREATED, EACCES, REFUSED_WRITE_PROTECTED);
-    HeldSignals held;
-    std::string temporary = target + ".XXXXXX";
-    int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0)
-        return failed(FILE_NOT_CREATED, errno);
-    bool written =
-        write_all(descriptor, bytes) && ::fchmod(descriptor, mode_for(target)) == 0 && ::fsync(descriptor) == 0;
-    int error = written ? 0 : errno;
-    if (::close(descriptor) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (!written) {
-        ::unlink(temporary.c_str());
-        return failed(FILE_NOT_WRITTEN, error);
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        error = errno;
-        ::unlink(temporary.c_str());
-        return failed(FILE_NOT_REPLACED, error);
+    hold_signals(writer);
+    writer.temporary = writer.target + ".XXXXXX";
+    writer.descriptor = ::mkstemp(writer.temporary.data());
+    if (writer.descriptor < 0) {
+        const int error = errno;
+        writer.temporary.clear();
+        release_signals(writer);
+        return failed(FILE_NOT_CREATED, error);
     }
     return FileWrite{FILE_WRITTEN, REFUSED_NONE, 0};
 }
 
-FileWrite write_file_replacing(const char* path, std::span<const uint8_t> bytes)
+FileWrite open_file_writer(const char* path, FileWriter& writer)
 {
+    abandon_file_writer(writer);
     // a device or pipe (a terminal, /dev/null, a named pipe) is written into, never
     // replaced by a file of its own name; a block device is refused
     bool block = false;
     if (!names_device(path, &block))
-        return replace_file(path, bytes);
+        return open_temporary(path, writer);
     if (block)
         return failed(FILE_NOT_CREATED, 0, REFUSED_NOT_A_FILE);
-    return write_into_stream(path, bytes);
+    writer.descriptor = ::open(path, O_WRONLY | O_NOCTTY);
+    if (writer.descriptor < 0)
+        return failed(FILE_NOT_WRITTEN, errno);
+    return FileWrite{FILE_WRITTEN, REFUSED_NONE, 0};
+}
+
+bool write_file_more(FileWriter& writer, std::span<const uint8_t> bytes)
+{
+    if (writer.descriptor < 0) {
+        writer.error = EBADF;
+        return false;
+    }
+    if (!write_all(writer.descriptor, bytes)) {
+        writer.error = errno;
+        return false;
+    }
+    return true;
+}
+
+// Closes the descriptor; false, with the error kept, when that fails.
+static bool close_writer(FileWriter& writer)
+{
+    const int descriptor = writer.descriptor;
+    writer.descriptor = -1;
+    if (descriptor >= 0 && ::close(descriptor) != 0) {
+        writer.error = errno;
+        return false;
+    }
+    return true;
+}
+
+FileWrite finish_file_writer(FileWriter& writer)
+{
+    if (writer.temporary.empty()) {
+        const bool closed = close_writer(writer);
+        return closed ? FileWrite{FILE_WRITTEN, REFUSED_NONE, 0} : failed(FILE_NOT_WRITTEN, writer.error);
+    }
+    bool written = ::fchmod(writer.descriptor, mode_for(writer.target)) == 0 && ::fsync(writer.descriptor) == 0;
+    int error = written ? 0 : errno;
+    if (!close_writer(writer) && written) {
+        written = false;
+        error = writer.error;
+    }
+    if (!written) {
+        abandon_file_writer(writer);
+        return failed(FILE_NOT_WRITTEN, error);
+    }
+    if (::rename(writer.temporary.c_str(), writer.target.c_str()) != 0) {
+        error = errno;
+        abandon_file_writer(writer);
+        return failed(FILE_NOT_REPLACED, error);
+    }
+    writer.temporary.clear();
+    release_signals(writer);
+    return FileWrite{FILE_WRITTEN, REFUSED_NONE, 0};
+}
+
+void abandon_file_writer(FileWriter& writer)
+{
+    close_writer(writer);
+    if (!writer.temporary.empty())
+        ::unlink(writer.temporary.c_str());
+    writer.temporary.clear();
+    release_signals(writer);
+}
+
+FileWriter::~FileWriter()
+{
+    abandon_file_writer(*this);
+}
+
+FileWrite write_file_replacing(const char* path, std::span<const uint8_t> bytes)
+{
+    FileWriter writer;
+    FileWrite opened = open_file_writer(path, writer);
+    if (!opened.ok())
+        return opened;
+    if (!write_file_more(writer, bytes)) {
+        const int error = writer.error;
+        abandon_file_writer(writer);
+        return failed(FILE_NOT_WRITTEN, error);
+    }
+    return finish_file_writer(writer);
 }
 
 CoreResult write_file_as(const char* path, ResultRole role, std::span<const uint8_t> bytes)

@@ -84,20 +84,45 @@ struct FileWrite {
 // no temporary file is left behind. On failure the old file is untouched.
 FileWrite write_file_replacing(const char* path, std::span<const uint8_t> bytes);
 
-// While alive, holds back interrupt, terminate, hang-up and quit, so that a
-// temporary file is renamed or removed before they take effect.
-struct HeldSignals {
-    sigset_t previous;  // the mask to restore
-    HeldSignals();
-    ~HeldSignals();
-    HeldSignals(const HeldSignals&) = delete;
-    HeldSignals& operator=(const HeldSignals&) = delete;
+// A file written piece by piece the way write_file_replacing writes one
+// whole: into a temporary file beside it that replaces it when finished, or
+// into a device or pipe. Ending signals are held from opening to finishing
+// or abandoning, so that no temporary file is left behind; a long writer
+// looks at ending_signal_pending between pieces and abandons.
+struct FileWriter {
+    int descriptor = -1;    // the file written into, owned; -1 when none is open
+    std::string target;     // the file the temporary one replaces; empty when writing into a device or pipe
+    std::string temporary;  // the temporary file until it is renamed or removed
+    sigset_t previous;      // the signal mask to restore
+    bool holding = false;   // ending signals are held
+    int error = 0;          // errno of the write that failed, 0 when none did
+    FileWriter() = default;
+    ~FileWriter();  // abandons a writer not finished
+    FileWriter(const FileWriter&) = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
 };
 
 // write_file_replacing as a result about role's file at path:
 // RESULT_CREATE_FAILED (errno, or REFUSED_WRITE_PROTECTED or REFUSED_NOT_A_FILE)
 // or RESULT_WRITE_FAILED (errno).
 CoreResult write_file_as(const char* path, ResultRole role, std::span<const uint8_t> bytes);
+
+// Opens path for writing as write_file_replacing would; the same refusals
+// (FILE_NOT_CREATED, or FILE_NOT_WRITTEN for a device that cannot be opened).
+FileWrite open_file_writer(const char* path, FileWriter& writer);
+
+// Appends bytes; false, with writer.error set, when writing failed.
+bool write_file_more(FileWriter& writer, std::span<const uint8_t> bytes);
+
+// Syncs, gives the mode, renames over the target and releases the signals:
+// FILE_WRITTEN, or FILE_NOT_WRITTEN or FILE_NOT_REPLACED with the old file untouched.
+FileWrite finish_file_writer(FileWriter& writer);
+
+// Closes and removes the temporary file; the old file is untouched.
+void abandon_file_writer(FileWriter& writer);
+
+// True while an interrupt, terminate, hang-up or quit waits held back.
+bool ending_signal_pending();
 
 // [SECTION] Locking
 

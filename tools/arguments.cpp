@@ -35,7 +35,7 @@ static const char usage_overview[] = "usage: tlbtool COMMAND ARGUMENTS...\n"
                                      "  info LIB [--json]\n"
                                      "  check LIB [--json]\n"
                                      "  export LIB DIR [--raw] [--sheet]\n"
-                                     "  gif LIB OUT.gif [--seconds S] [--scale N]\n"
+                                     "  gif LIB OUT.gif [--seconds S] [--scale N] [--frame-ms N]\n"
                                      "  thumbnail LIB OUT.png [--size N]\n"
                                      "  palette LIB OUT [--format F]\n"
                                      "  recolour LIB PALETTE\n"
@@ -118,13 +118,17 @@ static const char usage_export[] = "usage: tlbtool export LIB DIR [--raw] [--she
                                    "           as sprite-sheet importers read it, DIR/sheet.json; DIR - writes\n"
                                    "           the sheet PNG alone to standard output\n";
 
-static const char usage_gif[] = "usage: tlbtool gif LIB OUT.gif [--seconds S] [--scale N]\n"
+static const char usage_gif[] = "usage: tlbtool gif LIB OUT.gif [--seconds S] [--scale N] [--frame-ms N]\n"
                                 "Writes the preview of LIB as an animated GIF that loops for ever: the\n"
                                 "frames in the editor's preview order and pace, the colours cycling, the\n"
-                                "frame area cut to what the frames cover.\n"
-                                "  --seconds S  how long it plays (0.02 to 600, in hundredths at most);\n"
-                                "               default one pass through the frames, 2 to 60 seconds\n"
-                                "  --scale N    each pixel as N x N pixels, 1 to 8 (default 1)\n";
+                                "frame area cut to what the frames cover; frame by frame as it is made.\n"
+                                "  --seconds S   how long it plays (0.02 to 600, in hundredths at most);\n"
+                                "                by default until every frame has shown and the preview is\n"
+                                "                back at its loop start (at least the frames times the pace,\n"
+                                "                at most 600 seconds); a note says how many frames S leaves out\n"
+                                "  --scale N     each pixel as N x N pixels, 1 to 8 (default 1)\n"
+                                "  --frame-ms N  a preview step every N ms (20 to 60000, to the nearest 10)\n"
+                                "                instead of the editor's 1280; the colours cycle as ever\n";
 
 static const char usage_thumbnail[] = "usage: tlbtool thumbnail LIB OUT.png [--size N]\n"
                                       "Writes frame 1 of LIB as Reuse shows it, in the library's colours, as a\n"
@@ -262,6 +266,7 @@ static constexpr OptionSpec option_specs[] = {
     {"--json", bit(TOOL_INFO) | bit(TOOL_CHECK)},
     {"--seconds", bit(TOOL_GIF)},
     {"--scale", bit(TOOL_GIF)},
+    {"--frame-ms", bit(TOOL_GIF)},
     {"--size", bit(TOOL_THUMBNAIL)},
     {"--format", bit(TOOL_PALETTE)},
     {"--palette", bit(TOOL_NEW)},
@@ -346,6 +351,9 @@ static bool parse_option(std::span<const std::string_view> words, size_t& i, Too
         if (value.empty())
             return set_error(error, option, "FILE must not be empty");
         arguments.palette_path = std::string(value);
+    } else if (option == "--frame-ms") {
+        if (!parse_number(value, 20, 60000, arguments.frame_ms))
+            return set_error(error, option, "expects milliseconds from 20 to 60000");
     } else if (option == "--size") {
         if (!parse_number(value, 1, MAX_THUMBNAIL_SIZE, arguments.size))
             return set_error(error, option, "expects a whole number from 1 to 4096");

@@ -1,13 +1,17 @@
 // `tlbtool gif`: the preview as an animated GIF. The library is played as the
 // editor plays it, timer event by timer event (a hundredth of a second each):
 // frames in the preview's order and places, colours cycling; every change
-// becomes a GIF frame of what changed, the rest left transparent.
+// becomes a GIF frame of what changed, the rest left transparent. Frames are
+// written as they are made, so a long GIF needs no more memory than a short one.
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "core/cycling.h"
 #include "core/encode.h"
+#include "core/file_io.h"
 #include "core/preview.h"
 #include "tools/tlbtool.h"
 
@@ -38,14 +42,21 @@ struct Box {
 struct PreviewPlayer {
     const TileLibrary& library;
     const FrameSettings& settings;
+    int pace;  // timer events between two preview steps
     IndexedImage screen{SCREEN_WIDTH, SCREEN_HEIGHT,
                         std::vector<uint8_t>(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT, 0)};
     std::array<RgbTriple, MAX_COLORS> working{};  // entry k is hardware colour palette_start + k
     PreviewState state{};
-    int16_t events = 0;
-    Box covered;  // what the frames have drawn over so far
+    int16_t events = 0;  // the editor's wrapping count, which the cycle periods divide
+    int event = 0;       // events since the start
+    Box covered;         // what the frames have drawn over so far
     std::vector<uint8_t> decoded;
     DecodeScratch buffers;
+    std::array<bool, MAX_FRAMES> shown{};  // frames shown so far
+    int shown_count = 0;
+    int last_step = 0;       // event of the last preview step that showed a frame
+    int pass_end = 0;        // event at which every frame has shown and the preview is back at its loop start
+    bool pass_done = false;  // pass_end is known
 };
 
 void show(PreviewPlayer& player, int index)
@@ -54,6 +65,10 @@ void show(PreviewPlayer& player, int index)
     decode_library_frame(player.library, index, player.decoded, shown, player.buffers);
     const FramePlacement at =
         place_frame(player.state, shown, index, player.library.frame_count, player.settings.independent_frames);
+    if (index >= 0 && index < MAX_FRAMES && !player.shown[index]) {
+        player.shown[index] = true;
+        player.shown_count++;
+    }
     if (player.decoded.empty() ||
         static_cast<size_t>(at.width) * static_cast<size_t>(at.height) != player.decoded.size())
         return;
@@ -79,66 +94,93 @@ void start(PreviewPlayer& player)
     player.state.preview_frame = 1;
 }
 
-void tick(PreviewPlayer& player)
+// The frame the preview loops back to.
+int loop_frame(const TileLibrary& library)
 {
-    player.events = next_timer_events(player.events);
-    for (const CycleRange& range : player.library.cycle_ranges)
-        if (range_steps(range, player.events))
-            rotate_range(player.working, range, player.library.info.palette_start);
-    if (!preview_due(player.events))
-        return;
+    return std::clamp(library.loop_start - 1, 0, std::max(library.frame_count - 1, 0));
+}
+
+// One preview step; the pass ends just before the step that shows the loop
+// frame again once every frame has shown, or one step after the last frame
+// when the preview stops (a finished strip, a single frame).
+bool step(PreviewPlayer& player)
+{
     const PreviewPlan plan =
         plan_preview_step(player.library.frame_count, player.library.loop_start, player.settings.independent_frames,
                           player.state.strip_x, player.state.preview_frame);
+    const bool all_shown = player.shown_count >= player.library.frame_count;
+    if (!player.pass_done && all_shown &&
+        (plan.count == 0 || plan.frames[plan.count - 1] == loop_frame(player.library))) {
+        player.pass_done = true;
+        player.pass_end = plan.count == 0 ? player.last_step + player.pace : player.event;
+    }
     for (int i = 0; i < plan.count; ++i)
         show(player, plan.frames[i]);
-    if (plan.count > 0)
+    if (plan.count > 0) {
         player.state.preview_frame = plan.next_frame;
+        player.last_step = player.event;
+    }
+    return plan.count > 0;
 }
 
-RgbTriple hardware_color(const PreviewPlayer& player, int color)
+// One timer event; true when it changed a colour or drew a frame.
+bool tick(PreviewPlayer& player)
 {
-    const int k = color - player.library.info.palette_start;
-    if (k < 0 || k >= player.library.info.color_count || k >= MAX_COLORS)
-        return RgbTriple{0, 0, 0};
-    return player.working[k];
+    player.events = next_timer_events(player.events);
+    player.event++;
+    bool changed = false;
+    for (const CycleRange& range : player.library.cycle_ranges)
+        if (range_steps(range, player.events))
+            changed = rotate_range(player.working, range, player.library.info.palette_start) || changed;
+    if (player.event % player.pace == 0)
+        changed = step(player) || changed;
+    return changed;
 }
-
-// [SECTION] Writing GIF frames
-
-struct GifOutput {
-    GifFileType* file = nullptr;
-    std::vector<uint8_t> bytes;
-};
-
-int append_gif_bytes(GifFileType* file, const GifByteType* data, int length)
-{
-    auto* output = static_cast<GifOutput*>(file->UserData);
-    output->bytes.insert(output->bytes.end(), data, data + length);
-    return length;
-}
-
-// One picture of the crop: an RGB triple a pixel, packed as 0xRRGGBB.
-using Picture24 = std::vector<uint32_t>;
 
 uint32_t packed(const RgbTriple& rgb)
 {
     return static_cast<uint32_t>(rgb.red) << 16 | static_cast<uint32_t>(rgb.green) << 8 | rgb.blue;
 }
 
-Picture24 picture_of(const PreviewPlayer& player, const Box& crop)
+// [SECTION] Shots of the crop
+
+// What the GIF shows at one moment: the crop's hardware colours and the
+// 256 colours they stand for then.
+struct Shot {
+    std::vector<uint8_t> indexes;     // the crop's pixels, row after row; empty before the first shot
+    std::array<uint32_t, 256> rgb{};  // packed 0xRRGGBB of each hardware colour
+    uint32_t at(size_t pixel) const
+    {
+        return rgb[indexes[pixel]];
+    }
+};
+
+void take_shot(const PreviewPlayer& player, const Box& crop, Shot& shot)
 {
-    std::array<uint32_t, 256> colors{};
-    for (int c = 0; c < 256; ++c)
-        colors[c] = packed(hardware_color(player, c));
-    Picture24 picture;
-    picture.reserve(static_cast<size_t>(crop.x2 - crop.x1 + 1) * static_cast<size_t>(crop.y2 - crop.y1 + 1));
-    for (int y = crop.y1; y <= crop.y2; ++y)
-        for (int x = crop.x1; x <= crop.x2; ++x)
-            picture.push_back(
-                colors[player.screen.pixels[static_cast<size_t>(y) * SCREEN_WIDTH + static_cast<size_t>(x)]]);
-    return picture;
+    const int start = player.library.info.palette_start;
+    for (int color = 0; color < 256; ++color) {
+        const int k = color - start;
+        const bool library_color = k >= 0 && k < player.library.info.color_count && k < MAX_COLORS;
+        shot.rgb[color] = library_color ? packed(player.working[k]) : 0;
+    }
+    const size_t width = static_cast<size_t>(crop.x2 - crop.x1 + 1);
+    shot.indexes.resize(width * static_cast<size_t>(crop.y2 - crop.y1 + 1));
+    uint8_t* to = shot.indexes.data();
+    for (int y = crop.y1; y <= crop.y2; ++y, to += width)
+        std::memcpy(to, player.screen.pixels.data() + static_cast<size_t>(y) * SCREEN_WIDTH + crop.x1, width);
 }
+
+bool same_picture(const Shot& before, const Shot& now)
+{
+    if (before.indexes.empty())
+        return false;
+    for (size_t at = 0; at < now.indexes.size(); ++at)
+        if (before.at(at) != now.at(at))
+            return false;
+    return true;
+}
+
+// [SECTION] GIF frames
 
 // A frame waiting for its delay, which the next change decides.
 struct PendingFrame {
@@ -148,50 +190,98 @@ struct PendingFrame {
     int transparent = NO_TRANSPARENT_COLOR;
 };
 
-// The box of pixels that differ between two pictures of the crop, and its
-// pixels as indexes into a colour map of their own; unchanged pixels in the
-// box are transparent where a colour map entry is left for it.
-PendingFrame frame_between(const Picture24& before, const Picture24& now, int width, int height)
+// The frame's colour map: the colours of the changed pixels in the order
+// they first appear, looked up through a table of the 256 hardware colours.
+struct FrameColors {
+    std::vector<uint32_t> palette;     // distinct colours
+    std::array<int16_t, 256> entry{};  // hardware colour -> index in palette, -1 until seen
+};
+
+int16_t color_entry(FrameColors& colors, const Shot& now, uint8_t hardware)
 {
-    PendingFrame frame;
+    int16_t& entry = colors.entry[hardware];
+    if (entry >= 0)
+        return entry;
+    // two hardware colours may stand for one colour: they share an entry
+    const uint32_t rgb = now.rgb[hardware];
+    const auto found = std::find(colors.palette.begin(), colors.palette.end(), rgb);
+    entry = static_cast<int16_t>(found - colors.palette.begin());
+    if (found == colors.palette.end())
+        colors.palette.push_back(rgb);
+    return entry;
+}
+
+// The box of pixels that differ between two shots, and its pixels as indexes
+// into a colour map of their own; unchanged pixels in the box are
+// transparent where a colour map entry is left for it.
+void frame_between(const Shot& before, const Shot& now, int width, int height, PendingFrame& frame)
+{
+    frame = PendingFrame{};
+    const bool first = before.indexes.empty();
+    auto changed = [&](size_t at) { return first || before.at(at) != now.at(at); };
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
-            if (before.empty() || before[at] != now[at])
+        for (int x = 0; x < width; ++x)
+            if (changed(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)))
                 frame.box.add(x, y, x, y);
-        }
     if (frame.box.empty())
-        return frame;
-    std::vector<uint32_t> palette;
+        return;
+    FrameColors colors;
+    colors.entry.fill(-1);
     for (int y = frame.box.y1; y <= frame.box.y2; ++y)
         for (int x = frame.box.x1; x <= frame.box.x2; ++x) {
             const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
-            if ((before.empty() || before[at] != now[at]) &&
-                std::find(palette.begin(), palette.end(), now[at]) == palette.end())
-                palette.push_back(now[at]);
+            if (changed(at))
+                color_entry(colors, now, now.indexes[at]);
         }
     // the crop holds at most 256 colours, so without transparency they always fit
-    const bool keep_unchanged = palette.size() < 256;
-    if (keep_unchanged)
+    const bool keep_unchanged = colors.palette.size() < 256;
+    if (keep_unchanged) {
         frame.transparent = 0;
-    frame.colors.push_back(GifColorType{0, 0, 0});
-    if (!keep_unchanged)
-        frame.colors.clear();
-    for (uint32_t color : palette)
+        frame.colors.push_back(GifColorType{0, 0, 0});
+    }
+    for (uint32_t color : colors.palette)
         frame.colors.push_back(GifColorType{static_cast<GifByteType>(color >> 16), static_cast<GifByteType>(color >> 8),
                                             static_cast<GifByteType>(color)});
+    const int offset = keep_unchanged ? 1 : 0;
+    frame.indexes.reserve(static_cast<size_t>(frame.box.x2 - frame.box.x1 + 1) *
+                          static_cast<size_t>(frame.box.y2 - frame.box.y1 + 1));
     for (int y = frame.box.y1; y <= frame.box.y2; ++y)
         for (int x = frame.box.x1; x <= frame.box.x2; ++x) {
             const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
-            if (keep_unchanged && !before.empty() && before[at] == now[at]) {
+            if (keep_unchanged && !changed(at))
                 frame.indexes.push_back(0);
-                continue;
-            }
-            const size_t index =
-                static_cast<size_t>(std::find(palette.begin(), palette.end(), now[at]) - palette.begin());
-            frame.indexes.push_back(static_cast<uint8_t>(index + (keep_unchanged ? 1 : 0)));
+            else
+                frame.indexes.push_back(static_cast<uint8_t>(color_entry(colors, now, now.indexes[at]) + offset));
         }
-    return frame;
+}
+
+// [SECTION] Writing the GIF
+
+// giflib's output: gathered into blocks and handed to the sink.
+struct GifOutput {
+    GifFileType* file = nullptr;
+    ByteSink sink;
+    std::vector<uint8_t> block;
+    bool failed = false;
+};
+
+constexpr size_t OUTPUT_BLOCK = 1 << 16;
+
+bool flush_output(GifOutput& output)
+{
+    if (!output.failed && !output.block.empty() && !output.sink.write(output.sink.context, output.block))
+        output.failed = true;
+    output.block.clear();
+    return !output.failed;
+}
+
+int append_gif_bytes(GifFileType* file, const GifByteType* data, int length)
+{
+    auto* output = static_cast<GifOutput*>(file->UserData);
+    output->block.insert(output->block.end(), data, data + length);
+    if (output->block.size() >= OUTPUT_BLOCK && !flush_output(*output))
+        return 0;
+    return length;
 }
 
 bool put_loop_forever(GifFileType* file)
@@ -233,34 +323,96 @@ bool put_frame(GifFileType* file, const PendingFrame& frame, int delay, int scal
     return written;
 }
 
+// The crop and the pass, from playing the library without writing: what the
+// frames cover in the first `events`, and how long one pass takes (played on
+// to find it, at most MAX_GIF_CENTISECONDS).
+void survey(const TileLibrary& library, const FrameSettings& settings, int pace, int events, Box& crop, GifPlay& play)
+{
+    PreviewPlayer player{library, settings, pace};
+    start(player);
+    const int limit = MAX_GIF_CENTISECONDS / EVENT_CENTISECONDS;
+    while (player.event < limit && (player.event < events || !player.pass_done)) {
+        tick(player);
+        if (player.event == events)
+            crop = player.covered;
+    }
+    if (events > player.event)
+        crop = player.covered;
+    const int pass = player.pass_done ? player.pass_end : limit;
+    play.pass_centiseconds =
+        std::clamp(std::max(pass, library.frame_count * pace), SHORTEST_DELAY, limit) * EVENT_CENTISECONDS;
+}
+
+// The sinks: a file being written as Save writes, or a stream; each words
+// its own failure.
+struct FileSink {
+    FileWriter* writer;
+    ToolFailure* failure;
+    std::string path;
+};
+
+struct StreamSink {
+    FILE* out;
+    ToolFailure* failure;
+};
+
+bool sink_file(void* context, std::span<const uint8_t> bytes)
+{
+    auto* sink = static_cast<FileSink*>(context);
+    if (write_file_more(*sink->writer, bytes))
+        return true;
+    *sink->failure = core_failure(
+        sink->path, result_of_file(RESULT_WRITE_FAILED, ROLE_OUTPUT, sink->path.c_str(), sink->writer->error));
+    return false;
+}
+
+bool sink_stream(void* context, std::span<const uint8_t> bytes)
+{
+    auto* sink = static_cast<StreamSink*>(context);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), sink->out) == bytes.size())
+        return true;
+    *sink->failure = tool_failure(PROBLEM_STANDARD_OUTPUT, "standard output");
+    sink->failure->error = errno;
+    return false;
+}
+
 }  // namespace
 
 // [SECTION] The whole GIF
 
-int default_gif_centiseconds(const TileLibrary& library)
+int gif_pace(int frame_ms)
 {
-    // one pass through the frames, at least two seconds, at most a minute
-    const int pass = library.frame_count * PREVIEW_PACE * EVENT_CENTISECONDS;
-    return std::clamp(pass, 200, 6000);
+    if (frame_ms <= 0)
+        return PREVIEW_PACE;
+    // timer events of 10 ms, to the nearest
+    return std::max(1, (frame_ms + 5) / 10);
 }
 
-bool encode_preview_gif(const TileLibrary& library, const FrameSettings& settings, int centiseconds, int scale,
-                        std::vector<uint8_t>& bytes, ToolFailure& failure)
+bool encode_preview_gif(const TileLibrary& library, const FrameSettings& settings, const GifOptions& options,
+                        ByteSink sink, GifPlay& play, ToolFailure& failure)
 {
-    const int events = std::max(1, centiseconds / EVENT_CENTISECONDS);
-    // what the frames cover over the whole time gives the crop
-    PreviewPlayer survey{library, settings};
-    start(survey);
-    for (int event = 0; event < events; ++event)
-        tick(survey);
-    if (survey.covered.empty()) {
+    const int pace = std::max(1, options.pace);
+    Box crop;
+    play = GifPlay{};
+    survey(library, settings, pace, std::max(1, options.centiseconds / EVENT_CENTISECONDS), crop, play);
+    play.centiseconds = options.centiseconds > 0 ? options.centiseconds : play.pass_centiseconds;
+    const int events = std::max(1, play.centiseconds / EVENT_CENTISECONDS);
+    if (options.centiseconds <= 0) {
+        PreviewPlayer again{library, settings, pace};
+        start(again);
+        while (again.event < events)
+            tick(again);
+        crop = again.covered;
+    }
+    if (crop.empty()) {
         failure = tool_failure(PROBLEM_NOTHING_TO_SHOW, "");
         return false;
     }
-    const Box crop = survey.covered;
     const int width = crop.x2 - crop.x1 + 1, height = crop.y2 - crop.y1 + 1;
+    const int scale = std::max(1, options.scale);
 
     GifOutput output;
+    output.sink = sink;
     int error = 0;
     output.file = EGifOpen(&output, append_gif_bytes, &error);
     if (!output.file) {
@@ -273,33 +425,75 @@ bool encode_preview_gif(const TileLibrary& library, const FrameSettings& setting
     bool written = EGifPutScreenDesc(output.file, width * scale, height * scale, 8, 0, nullptr) == GIF_OK &&
                    put_loop_forever(output.file);
 
-    PreviewPlayer player{library, settings};
+    PreviewPlayer player{library, settings, pace};
     start(player);
-    Picture24 shown;  // what the GIF shows so far
-    PendingFrame pending = frame_between(shown, picture_of(player, crop), width, height);
-    shown = picture_of(player, crop);
+    Shot shown, now;  // what the GIF shows so far, and the screen now
+    take_shot(player, crop, now);
+    PendingFrame pending;
+    frame_between(shown, now, width, height, pending);
+    std::swap(shown, now);
     int pending_since = 0;
+    bool changed = false;  // something changed since the last shot
+    bool interrupted = false;
     // a change shows only when the frame before it and the change itself can each last the shortest delay
     for (int event = 1; event <= events - SHORTEST_DELAY && written; ++event) {
-        tick(player);
-        if (event - pending_since < SHORTEST_DELAY)
+        changed = tick(player) || changed;
+        if (event - pending_since < SHORTEST_DELAY || !changed)
             continue;
-        Picture24 now = picture_of(player, crop);
-        if (now == shown)
+        changed = false;
+        take_shot(player, crop, now);
+        if (same_picture(shown, now))
             continue;
         written = put_frame(output.file, pending, (event - pending_since) * EVENT_CENTISECONDS, scale);
-        pending = frame_between(shown, now, width, height);
-        shown = std::move(now);
+        frame_between(shown, now, width, height, pending);
+        std::swap(shown, now);
         pending_since = event;
+        if (ending_signal_pending()) {
+            interrupted = true;
+            written = false;
+        }
     }
+    play.frames_shown = player.shown_count;
     if (written)
         written = put_frame(output.file, pending, (events - pending_since) * EVENT_CENTISECONDS, scale);
     if (EGifCloseFile(output.file, &error) != GIF_OK)
         written = false;
-    if (!written) {
-        failure = tool_failure(PROBLEM_GIF_ENCODER, "");
+    if (written && !flush_output(output))
+        written = false;
+    if (written)
+        return true;
+    // the sink has set failure when it refused the bytes
+    if (!output.failed)
+        failure = tool_failure(interrupted ? PROBLEM_INTERRUPTED : PROBLEM_GIF_ENCODER, "");
+    return false;
+}
+
+bool write_preview_gif(const std::string& path, FILE* out, const TileLibrary& library, const FrameSettings& settings,
+                       const GifOptions& options, GifPlay& play, ToolFailure& failure)
+{
+    if (path == "-") {
+        StreamSink stream{out, &failure};
+        if (!encode_preview_gif(library, settings, options, ByteSink{sink_stream, &stream}, play, failure))
+            return false;
+        if (std::fflush(out) != 0) {
+            failure = tool_failure(PROBLEM_STANDARD_OUTPUT, "standard output");
+            failure.error = errno;
+            return false;
+        }
+        return true;
+    }
+    FileWriter writer;
+    FileWrite written = open_file_writer(path.c_str(), writer);
+    FileSink file{&writer, &failure, path};
+    if (written.ok() && !encode_preview_gif(library, settings, options, ByteSink{sink_file, &file}, play, failure)) {
+        abandon_file_writer(writer);
         return false;
     }
-    bytes = std::move(output.bytes);
-    return true;
+    if (written.ok())
+        written = finish_file_writer(writer);
+    if (written.ok())
+        return true;
+    const ResultCode code = written.status == FILE_NOT_CREATED ? RESULT_CREATE_FAILED : RESULT_WRITE_FAILED;
+    failure = core_failure(path, result_of_file(code, ROLE_OUTPUT, path.c_str(), written.error, written.refusal));
+    return false;
 }

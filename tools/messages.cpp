@@ -97,6 +97,19 @@ static std::string columns_left_out(const ToolFailure& note)
            (note.second_value == 1 ? " column is" : " columns are") + " left out";
 }
 
+// Hundredths as seconds: "60", "1.28", "0.5".
+static std::string seconds_text(int centiseconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%02d", centiseconds / 100, centiseconds % 100);
+    std::string seconds = text;
+    while (seconds.back() == '0')
+        seconds.pop_back();
+    if (seconds.back() == '.')
+        seconds.pop_back();
+    return seconds;
+}
+
 static std::string reason(const ToolFailure& failure)
 {
     switch (failure.problem) {
@@ -137,7 +150,13 @@ static std::string reason(const ToolFailure& failure)
     case PROBLEM_NOT_REMOVED: return std::string("Can't remove (") + std::strerror(failure.error) + ")";
     case PROBLEM_STANDARD_OUTPUT:
         return failure.error != 0 ? std::string("write failed: ") + std::strerror(failure.error) : "write failed";
+    case PROBLEM_INTERRUPTED: return "interrupted; nothing written";
     case NOTE_COLUMNS_LEFT_OUT: return columns_left_out(failure);
+    case NOTE_FRAMES_LEFT_OUT:
+        return "note: --seconds shows " + std::to_string(failure.value) + " of the " +
+               std::to_string(failure.second_value) + " frames, " +
+               std::to_string(failure.second_value - failure.value) + " left out; one pass takes " +
+               seconds_text(failure.third_value) + " seconds";
     }
     return "failed";
 }

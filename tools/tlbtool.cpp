@@ -508,18 +508,23 @@ static int run_gif(Workspace& work, const ToolArguments& arguments, FILE* out, F
         return 1;
     if (arguments.output_path != "-" && same_file(arguments.library_path, arguments.output_path))
         return report(err, PROBLEM_OUTPUT_IS_LIBRARY, arguments.output_path);
-    const int centiseconds = arguments.has_seconds ? arguments.centiseconds : default_gif_centiseconds(work.library);
+    const GifOptions options{arguments.has_seconds ? arguments.centiseconds : 0, gif_pace(arguments.frame_ms),
+                             arguments.scale > 0 ? arguments.scale : 1};
+    GifPlay play{};
     ToolFailure failure;
-    std::vector<uint8_t> bytes;
-    if (!encode_preview_gif(work.library, work.settings, centiseconds, arguments.scale > 0 ? arguments.scale : 1, bytes,
-                            failure)) {
+    if (!write_preview_gif(arguments.output_path, out, work.library, work.settings, options, play, failure)) {
         // nothing to show is the library's fault; giflib's concern the output
-        failure.file =
-            failure.problem == PROBLEM_NOTHING_TO_SHOW ? arguments.library_path : output_name(arguments.output_path);
+        if (failure.file.empty())
+            failure.file = failure.problem == PROBLEM_NOTHING_TO_SHOW ? arguments.library_path
+                                                                      : output_name(arguments.output_path);
         return report(err, failure);
     }
-    if (!write_output(arguments.output_path, bytes, out, failure))
-        return report(err, failure);
+    if (arguments.has_seconds && play.frames_shown < work.library.frame_count) {
+        ToolFailure note = tool_failure(NOTE_FRAMES_LEFT_OUT, output_name(arguments.output_path), play.frames_shown,
+                                        work.library.frame_count);
+        note.third_value = play.pass_centiseconds;
+        report(err, note);
+    }
     return 0;
 }
 

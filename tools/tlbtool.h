@@ -127,7 +127,10 @@ enum ToolProblem {
     PROBLEM_SHEET_TOO_LARGE,      // export --sheet: a sheet of value x second_value pixels
     PROBLEM_NOT_REMOVED,          // a stale exported frame could not be removed: error
     PROBLEM_STANDARD_OUTPUT,      // writing standard output failed: error
+    PROBLEM_INTERRUPTED,          // an ending signal came while the output was written; nothing written
     NOTE_COLUMNS_LEFT_OUT,        // not a failure: a window value wide loses its last second_value columns
+    NOTE_FRAMES_LEFT_OUT,         // not a failure: --seconds shows value of second_value frames; a pass takes
+                                  // third_value hundredths
 };
 
 struct ToolFailure {
@@ -135,6 +138,7 @@ struct ToolFailure {
     std::string file;                 // what the line names: a path, an option ("--method"), "standard input"
     CoreResult result;                // PROBLEM_CORE: the core's result
     int value = 0, second_value = 0;  // the numbers the problem speaks of
+    int third_value = 0;              // a third one, when it speaks of three
     int error = 0;                    // errno of the call that failed; 0 when none did
     std::string detail;               // a library's or a file reader's own words (giflib, a palette's fault)
 };
@@ -269,14 +273,43 @@ bool thumbnail_image(const TileLibrary& library, int size, IndexedImage& image, 
 
 // [SECTION] Animated GIF
 
-// How long a GIF of library plays when --seconds is not given: one pass
-// through its frames at the preview's pace, at least 2 and at most 60 seconds.
-int default_gif_centiseconds(const TileLibrary& library);
+constexpr int MAX_GIF_CENTISECONDS = 60000;  // ten minutes
+
+struct GifOptions {
+    int centiseconds;  // how long the GIF plays; 0 for one pass
+    int pace;          // timer events between two preview steps (the editor's: PREVIEW_PACE)
+    int scale;         // each pixel as scale x scale pixels
+};
+
+// What a GIF holds, found while it is made.
+struct GifPlay {
+    int centiseconds;       // how long it plays
+    int frames_shown;       // the library's frames it shows
+    int pass_centiseconds;  // one pass: until every frame has shown and the preview is back at its loop start,
+                            // at least the frames times the pace, at most MAX_GIF_CENTISECONDS
+};
+
+// Where bytes go as they are made; write returns false to stop.
+struct ByteSink {
+    bool (*write)(void* context, std::span<const uint8_t> bytes);
+    void* context;
+};
+
+// The timer events between preview steps for --frame-ms (0: the editor's pace).
+int gif_pace(int frame_ms);
 
 // The library played as the editor's preview plays it, from what Reuse shows,
-// for centiseconds hundredths of a second (one timer event each): the frame
-// area cropped to what the frames cover, each pixel scale x scale, looping for
-// ever. False, with failure set (PROBLEM_NOTHING_TO_SHOW, PROBLEM_GIF_ENCODER;
-// its file left empty), when no frame has pixels or giflib fails.
-bool encode_preview_gif(const TileLibrary& library, const FrameSettings& settings, int centiseconds, int scale,
-                        std::vector<uint8_t>& bytes, ToolFailure& failure);
+// at options' pace, for options.centiseconds (one timer event each) or one
+// pass: the frame area cropped to what the frames cover, each pixel scale x
+// scale, looping for ever; written to sink frame by frame. False, with
+// failure set (PROBLEM_NOTHING_TO_SHOW, PROBLEM_GIF_ENCODER or
+// PROBLEM_INTERRUPTED with its file left empty, or the sink's own), when no
+// frame has pixels, giflib or the sink fails, or an ending signal waits.
+bool encode_preview_gif(const TileLibrary& library, const FrameSettings& settings, const GifOptions& options,
+                        ByteSink sink, GifPlay& play, ToolFailure& failure);
+
+// encode_preview_gif into path as Save writes (a temporary file beside it,
+// renamed over it at the end), or into out for "-". False on failure, with
+// failure set and nothing left at path that was not there.
+bool write_preview_gif(const std::string& path, FILE* out, const TileLibrary& library, const FrameSettings& settings,
+                       const GifOptions& options, GifPlay& play, ToolFailure& failure);

@@ -1,5 +1,6 @@
-// Bounded reads (regular files only, nothing allocated past the limit) and the
-// writers' lock, also across a file replaced while a writer waits.
+// Bounded reads (regular files only, nothing allocated past the limit), files
+// written piece by piece, and the writers' lock, also across a file replaced
+// while a writer waits.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -157,6 +158,67 @@ static struct stat status_of_path(const std::string& path)
     struct stat status {};
     stat(path.c_str(), &status);
     return status;
+}
+
+// [SECTION] Writing piece by piece
+
+static std::vector<std::string> names_in(const std::string& directory)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+static Bytes read_all(const std::string& path)
+{
+    Bytes bytes;
+    EXPECT_TRUE(read_file_bytes(path.c_str(), bytes).ok());
+    return bytes;
+}
+
+TEST(CoreFileWriter, PiecesReplaceTheFileOnlyWhenFinished)
+{
+    ScratchDir dir;
+    const std::string path = dir.file("out.gif");
+    const Bytes old = {'o', 'l', 'd'};
+    ASSERT_TRUE(write_file_replacing(path.c_str(), old).ok());
+    ::chmod(path.c_str(), 0640);
+    {
+        FileWriter writer;
+        ASSERT_TRUE(open_file_writer(path.c_str(), writer).ok());
+        ASSERT_TRUE(write_file_more(writer, Bytes{1, 2}));
+        ASSERT_TRUE(write_file_more(writer, Bytes{3}));
+        // the old file stays whole until the end, the pieces in a file beside it
+        EXPECT_EQ(read_all(path), old);
+        EXPECT_EQ(names_in(dir.path).size(), 2u);
+        ASSERT_TRUE(finish_file_writer(writer).ok());
+    }
+    EXPECT_EQ(read_all(path), (Bytes{1, 2, 3}));
+    EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"out.gif"});
+    struct stat status;
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+
+    // abandoned, or dropped unfinished: the old file as it was and nothing beside it
+    for (bool abandon : {true, false}) {
+        {
+            FileWriter writer;
+            ASSERT_TRUE(open_file_writer(path.c_str(), writer).ok());
+            ASSERT_TRUE(write_file_more(writer, Bytes{9, 9, 9, 9}));
+            if (abandon)
+                abandon_file_writer(writer);
+        }
+        EXPECT_EQ(read_all(path), (Bytes{1, 2, 3}));
+        EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"out.gif"});
+    }
+    // no signal waits while none was sent
+    EXPECT_FALSE(ending_signal_pending());
+    // where no file can be made, nothing is opened
+    FileWriter writer;
+    EXPECT_EQ(open_file_writer(dir.file("none/out.gif").c_str(), writer).status, FILE_NOT_CREATED);
+    EXPECT_FALSE(write_file_more(writer, Bytes{1}));
 }
 
 TEST(CoreFileLock, ASecondWriterWaitsThenGivesUp)

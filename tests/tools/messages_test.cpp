@@ -13,6 +13,13 @@ ToolFailure file_failure(ResultCode code, int error, FileRefusal refusal = REFUS
     return core_failure("a.tlb", result_of_file(code, ROLE_LIBRARY, "a.tlb", error, refusal));
 }
 
+static ToolFailure frames_left_out(int shown, int frames, int pass_centiseconds)
+{
+    ToolFailure note = tool_failure(NOTE_FRAMES_LEFT_OUT, "a.gif", shown, frames);
+    note.third_value = pass_centiseconds;
+    return note;
+}
+
 TEST(ToolMessages, EachFailureHasItsLine)
 {
     CoreResult damaged = result_of_file(RESULT_BAD_LIBRARY, ROLE_LIBRARY, "a.tlb", 0);
@@ -56,6 +63,13 @@ TEST(ToolMessages, EachFailureHasItsLine)
         {tool_failure(PROBLEM_METHOD_FOR_NEW, "--method"), "tlbtool: --method: new takes 16, 18 or 21\n"},
         {tool_failure(PROBLEM_NOTHING_TO_SHOW, "a.tlb"), "tlbtool: a.tlb: has no frame with pixels to show\n"},
         {tool_failure(PROBLEM_STANDARD_OUTPUT, "standard output"), "tlbtool: standard output: write failed\n"},
+        {tool_failure(PROBLEM_INTERRUPTED, "a.gif"), "tlbtool: a.gif: interrupted; nothing written\n"},
+        {frames_left_out(46, 97, 12416),
+         "tlbtool: a.gif: note: --seconds shows 46 of the 97 frames, 51 left out; one pass takes 124.16 seconds\n"},
+        {frames_left_out(1, 3, 384), "tlbtool: a.gif: note: --seconds shows 1 of the 3 frames, 2 left out; one pass "
+                                     "takes 3.84 seconds\n"},
+        {frames_left_out(9, 10, 6000),
+         "tlbtool: a.gif: note: --seconds shows 9 of the 10 frames, 1 left out; one pass takes 60 seconds\n"},
     };
     for (const auto& test : cases)
         EXPECT_EQ(failure_line(test.failure), test.line);

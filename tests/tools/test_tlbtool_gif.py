@@ -3,6 +3,8 @@ its first frame is export's frame 1, a cycling colour changes between
 frames, the preview's pace sets the delays, and it loops for ever."""
 import math
 import os
+import resource
+import signal
 import subprocess
 import sys
 import time
@@ -50,8 +52,12 @@ class Gif(tools.ToolTest):
     def test_first_frame_is_export_frame_1_and_cycling_colours_change(self):
         self.library(10, (START, 10, 1), (START + 14, 12, 3, "backwards"))
         began = time.monotonic()
-        self.ok("gif", self.path("a.tlb"), self.path("a.gif"), "--seconds", "10")
+        code, _, err = self.run_tool("gif", self.path("a.tlb"), self.path("a.gif"), "--seconds", "10")
         took = time.monotonic() - began
+        self.assertEqual(code, 0)
+        # ten seconds show frames 1 to 8 of 10
+        self.assertEqual(err, "tlbtool: %s: note: --seconds shows 8 of the 10 frames, 2 left out; "
+                              "one pass takes 12.8 seconds\n" % self.path("a.gif"))
         size = os.path.getsize(self.path("a.gif"))
         self.assertLess(took, 1.0)
         self.assertLess(size, 1000000)
@@ -94,6 +100,86 @@ class Gif(tools.ToolTest):
         self.assertEqual((done.returncode, done.stderr), (0, b""))
         self.assertEqual(done.stdout, self.read("b.gif"))
         self.assertFalse(os.path.exists(self.path("-")))
+
+    def sheet_library(self, frames):
+        """frames frames of 8 x 4 from one sheet, each its own colour."""
+        self.write("base.png", png_bytes(8, 4, [1] * 32, PALETTE))
+        self.write("sheet.png", png_bytes(8, 4 * (frames - 1), [2 + k // 32 % 28 for k in range(32 * (frames - 1))],
+                                          PALETTE))
+        self.ok("new", self.path("a.tlb"), self.path("base.png"))
+        self.ok("add", self.path("a.tlb"), self.path("sheet.png"), "--grid", "8,4")
+
+    def test_by_default_every_frame_shows_once_and_seconds_that_cut_frames_say_so(self):
+        self.sheet_library(50)
+        code, out, err = self.run_tool("gif", self.path("a.tlb"), self.path("all.gif"))
+        self.assertEqual((code, err), (0, ""))
+        frames, delays, _, _ = frames_of(self.path("all.gif"))
+        # 50 frames at 1.28 s each: longer than the minute the GIF used to stop at
+        self.assertEqual(sum(delays), 50 * 128)
+        self.assertEqual(delays, [128] * 50)  # a change at every step: frames 1 to 50
+        code, out, err = self.run_tool("gif", self.path("a.tlb"), self.path("cut.gif"), "--seconds", "60")
+        self.assertEqual(code, 0)
+        self.assertEqual(err, "tlbtool: %s: note: --seconds shows 47 of the 50 frames, 3 left out; "
+                              "one pass takes 64 seconds\n" % self.path("cut.gif"))
+        self.assertEqual(frames_of(self.path("cut.gif"))[1], [128] * 46 + [6000 - 46 * 128])
+        # a length that shows them all says nothing
+        self.assertEqual(self.run_tool("gif", self.path("a.tlb"), self.path("b.gif"), "--seconds", "63")[2], "")
+
+    def test_frame_ms_sets_the_pace_of_the_gif_alone(self):
+        self.library(3, (START, 10, 7))
+        self.ok("gif", self.path("a.tlb"), self.path("a.gif"), "--frame-ms", "200")
+        frames, delays, _, _ = frames_of(self.path("a.gif"))
+        # a step every 20 timer events, the range turning on every 7th as ever: changes at 0, 7, 14, 20,
+        # 21 (shown at 22, a frame lasting at least 2 hundredths), 28, 35, 40, 42, 49, 56; three steps in all
+        self.assertEqual(sum(delays), 60)
+        self.assertEqual(delays, [7, 7, 6, 2, 6, 7, 5, 2, 7, 7, 4])
+        for value in ("10", "60001", "x"):
+            self.refused("--frame-ms", "gif", self.path("a.tlb"), self.path("b.gif"), "--frame-ms", value,
+                         status=tools.USAGE)
+
+    def peak_and_size(self, *words):
+        """Runs tlbtool alone in a process of its own: its peak resident bytes and what it wrote."""
+        measure = "import resource, subprocess, sys; done = subprocess.run(sys.argv[1:]); " \
+                  "print(done.returncode, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)"
+        done = subprocess.run([sys.executable, "-c", measure, tools.TLBTOOL, *words], capture_output=True,
+                              text=True, env=self.env, timeout=120)
+        code, peak = map(int, done.stdout.split())
+        self.assertEqual(code, 0, done.stderr)
+        return peak * 1024, os.path.getsize(words[2])
+
+    def test_a_long_gif_is_written_frame_by_frame_in_bounded_memory(self):
+        self.library(10, (START, 10, 1), (START + 14, 12, 3, "backwards"))
+        short_peak, short_size = self.peak_and_size("gif", self.path("a.tlb"), self.path("short.gif"), "--seconds", "10",
+                                                    "--scale", "8")
+        long_peak, long_size = self.peak_and_size("gif", self.path("a.tlb"), self.path("long.gif"), "--seconds", "40",
+                                                  "--scale", "8")
+        # four times the GIF, not four times the memory
+        self.assertGreater(long_size, 15 << 20)
+        self.assertGreater(long_size, 3 * short_size)
+        self.assertLess(long_peak, short_peak + (4 << 20), (short_peak, long_peak, long_size))
+        # standard output streams the same bytes
+        with open(self.path("piped.gif"), "wb") as piped:
+            done = subprocess.run([tools.TLBTOOL, "gif", self.path("a.tlb"), "-", "--seconds", "10", "--scale", "8"],
+                                  stdout=piped, stderr=subprocess.PIPE, env=self.env, timeout=120)
+        self.assertEqual(done.returncode, 0)
+        self.assertEqual(self.read("piped.gif"), self.read("short.gif"))
+
+    def test_an_interrupted_gif_leaves_the_old_file_and_nothing_beside_it(self):
+        self.library(10, (START, 10, 1))
+        self.write("a.gif", b"old")
+        before = sorted(os.listdir(self.root))
+        process = subprocess.Popen([tools.TLBTOOL, "gif", self.path("a.tlb"), self.path("a.gif"), "--seconds",
+                                    "600", "--scale", "8"], env=self.env, stderr=subprocess.PIPE)
+        # wait until the temporary file is there and growing
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and not [n for n in os.listdir(self.root) if n.startswith("a.gif.")]:
+            time.sleep(0.02)
+        self.assertTrue([n for n in os.listdir(self.root) if n.startswith("a.gif.")], "no temporary file")
+        process.send_signal(signal.SIGINT)
+        _, err = process.communicate(timeout=30)
+        self.assertEqual(process.returncode, -signal.SIGINT, err)
+        self.assertEqual(self.read("a.gif"), b"old")
+        self.assertEqual(sorted(os.listdir(self.root)), before)
 
     def test_refusals_write_nothing(self):
         self.write("empty.tlb", b"")
