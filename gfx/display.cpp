@@ -40,10 +40,6 @@ struct ColorSet {
     {
         words[color >> 6] |= uint64_t{1} << (color & 63);
     }
-    bool has(int color) const
-    {
-        return (words[color >> 6] >> (color & 63)) & 1;
-    }
     bool meets(const ColorSet& other) const
     {
         return (words[0] & other.words[0]) | (words[1] & other.words[1]) | (words[2] & other.words[2]) |
@@ -440,10 +436,10 @@ WindowPlan plan_window(int desktop_width, int desktop_height, bool tell)
 
 void fill_image_black()
 {
+    // black is every component 0, whatever the format
     const DisplayImage& image = display.image;
-    const uint32_t black = 0;  // every component 0, whatever the format
     for (int y = 0; y < image.height; ++y)
-        std::memset(image.pixels + static_cast<size_t>(y) * image.pitch, static_cast<int>(black),
+        std::memset(image.pixels + static_cast<size_t>(y) * image.pitch, 0,
                     static_cast<size_t>(image.width) * image.bytes_per_pixel);
 }
 
