@@ -124,15 +124,18 @@ std::vector<long> icon_cardinals()
     return values;
 }
 
+// The older names are plain text when the title is ASCII and UTF-8 otherwise,
+// as window managers read them, without loading Xlib's locale tables.
 void set_name(::Window frame, const char* title)
 {
-    XTextProperty text = {};
-    char* list[] = {const_cast<char*>(title)};
-    if (Xutf8TextListToTextProperty(window.connection, list, 1, XStdICCTextStyle, &text) >= Success) {
-        XSetWMName(window.connection, frame, &text);
-        XSetWMIconName(window.connection, frame, &text);
-        XFree(text.value);
-    }
+    bool ascii = true;
+    for (const char* c = title; *c; ++c)
+        ascii = ascii && static_cast<unsigned char>(*c) < 0x80;
+    const Atom type = ascii ? XA_STRING : atom("UTF8_STRING");
+    const auto* bytes = reinterpret_cast<const unsigned char*>(title);
+    const int length = static_cast<int>(std::strlen(title));
+    XChangeProperty(window.connection, frame, XA_WM_NAME, type, 8, PropModeReplace, bytes, length);
+    XChangeProperty(window.connection, frame, XA_WM_ICON_NAME, type, 8, PropModeReplace, bytes, length);
     set_utf8(frame, "_NET_WM_NAME", title);
     set_utf8(frame, "_NET_WM_ICON_NAME", title);
 }
@@ -459,7 +462,7 @@ bool gx_window_open(int width, int height, int least_width, int least_height, bo
     }
     if (!make_image(width, height))
         return false;
-    XSync(window.connection, False);
+    XFlush(window.connection);
     return true;
 }
 
