@@ -62,7 +62,6 @@ struct Display {
     DisplayImage image;    // the window's picture memory
     int scale;             // N
     int left, top;         // where the picture's top-left pixel lies in the image (negative: cut off)
-    bool whole_pending;    // the whole image is sent at the next present
     WindowPlan opened;     // the size and scale the display was opened with
     int present_interval;  // milliseconds from one present to the next at least
     int32_t last_present;  // tick of the last present
@@ -434,15 +433,6 @@ WindowPlan plan_window(int desktop_width, int desktop_height, bool tell)
     return plan;
 }
 
-void fill_image_black()
-{
-    // black is every component 0, whatever the format
-    const DisplayImage& image = display.image;
-    for (int y = 0; y < image.height; ++y)
-        std::memset(image.pixels + static_cast<size_t>(y) * image.pitch, 0,
-                    static_cast<size_t>(image.width) * image.bytes_per_pixel);
-}
-
 void detach_display()
 {
     display.attached = false;
@@ -551,8 +541,6 @@ void gx_attach_image(const DisplayImage& image)
     display.scale = as_opened ? display.opened.scale : gx_fitting_scale(image.width, image.height);
     display.left = (image.width - screen_width() * display.scale) / 2;
     display.top = (image.height - screen_height() * display.scale) / 2;
-    fill_image_black();
-    display.whole_pending = true;
     shown_colors = loaded_colors;
     for (int k = 0; k < PALETTE_SIZE; ++k)
         display_color[k] = display_value(shown_colors[k]);
@@ -592,16 +580,11 @@ bool gx_present()
         return false;
     take_colors();
     follow_pointer();
-    if (!anything_marked && !display.whole_pending)
+    if (!anything_marked)
         return false;
     if (!display.in_memory)
         gx_window_begin_drawing();
-    if (anything_marked)
-        show_marked();
-    if (display.whole_pending) {
-        send(0, 0, display.image.width, display.image.height);
-        display.whole_pending = false;
-    }
+    show_marked();
     if (!display.in_memory)
         gx_window_flush();
     display.last_present = tick_count;

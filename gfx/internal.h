@@ -58,7 +58,9 @@ void gx_screen_palette(const PaletteEntry* entries);
 
 // The picture memory of a display: what the screen is scaled into.
 struct DisplayImage {
-    uint8_t* pixels;                           // owned by the side that made it (the window, or the memory display)
+    // owned by the side that made it (the window, or the memory display), and 0 when it is made: black in every
+    // format
+    uint8_t* pixels;
     int width, height;                         // pixels
     int pitch;                                 // bytes from one row to the next
     int bytes_per_pixel;                       // 2, 3 or 4, stored in the machine's byte order
@@ -71,8 +73,8 @@ struct DisplayImage {
 [[noreturn]] void gx_fail_start(const char* what);  // one line on stderr, Allegro left, exit status 1
 // a new blank screen; with_window: the window opened for it too
 void gx_open_screen(int width, int height, bool with_window);
-// the display's image, new or of a new size: the picture placed at the largest scale that fits (the scale opened
-// with at the size opened with), centred on black, all of it sent at the next present
+// the display's image, new or of a new size and all black (0): the picture placed at the largest scale that fits
+// (the scale opened with at the size opened with), centred, and sent whole at the next present
 void gx_attach_image(const DisplayImage& image);
 void gx_screen_touched(int x1, int y1, int x2, int y2);  // screen pixels in the inclusive rectangle were drawn
 void gx_display_colors(const PaletteEntry* entries);     // the 256 colours the window shows from the next present

@@ -48,6 +48,8 @@ struct PictureWindow {
     XImage* image;  // of the picture's size
     XShmSegmentInfo shared;
     bool image_shared;  // the image lies in memory shared with the server
+    Pixmap pixmap;      // the shared image as the server's pixmap, when it can have one; else 0
+    bool copy_pending;  // the server may still be reading the shared pixmap
     int puts_pending;   // shared puts the server has not said it is done with
     int completion;     // the event type that says it is
     int width, height;  // of the picture window and its image
@@ -256,6 +258,11 @@ bool make_shared_image(int width, int height)
     window.image = image;
     window.image_shared = true;
     window.completion = XShmGetEventBase(window.connection) + ShmCompletion;
+    // a copy from a pixmap goes through the server's fastest copy; a put of an image does not
+    if (XShmPixmapFormat(window.connection) == ZPixmap)
+        window.pixmap = XShmCreatePixmap(window.connection, window.picture, window.shared.shmaddr, &window.shared,
+                                         static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                         static_cast<unsigned>(window.depth));
     return true;
 }
 
@@ -285,6 +292,10 @@ void drop_image()
     if (!window.image)
         return;
     gx_window_begin_drawing();
+    if (window.pixmap) {
+        XFreePixmap(window.connection, window.pixmap);
+        window.pixmap = 0;
+    }
     if (window.image_shared) {
         XShmDetach(window.connection, &window.shared);
         XSync(window.connection, False);
@@ -352,6 +363,7 @@ bool make_picture_window(::Window frame, ::Window inner, int width, int height)
     if (!window.picture)
         return false;
     window.gc = XCreateGC(window.connection, window.picture, 0, nullptr);
+    XSetGraphicsExposures(window.connection, window.gc, False);
     XSelectInput(window.connection, frame, StructureNotifyMask);
     XMapWindow(window.connection, window.picture);
     window.frame = frame;
@@ -487,6 +499,10 @@ static Bool is_completion(::Display*, XEvent* event, XPointer)
 // it again only once the server has said it is done.
 void gx_window_begin_drawing()
 {
+    if (window.copy_pending) {
+        XSync(window.connection, False);
+        window.copy_pending = false;
+    }
     while (window.puts_pending > 0) {
         XEvent event;
         XIfEvent(window.connection, &event, is_completion, nullptr);
@@ -498,7 +514,11 @@ void gx_window_put(int x, int y, int width, int height)
 {
     if (!window.image)
         return;
-    if (window.image_shared) {
+    if (window.pixmap) {
+        XCopyArea(window.connection, window.pixmap, window.picture, window.gc, x, y, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height), x, y);
+        window.copy_pending = true;
+    } else if (window.image_shared) {
         XShmPutImage(window.connection, window.picture, window.gc, window.image, x, y, x, y,
                      static_cast<unsigned>(width), static_cast<unsigned>(height), True);
         ++window.puts_pending;
