@@ -163,3 +163,23 @@ void draw_library_swatches()
     for (int i = 0; i < workspace.library.info.color_count && palette_start + i <= 255; ++i)
         draw_swatch(palette_start + i);
 }
+
+void show_library(bool keep_as_base)
+{
+    const int palette_start = workspace.library.info.palette_start;
+    // a library saved empty has no colours and starts at 0: the editor's own colours stay
+    RgbTriple kept[DEFAULT_COLOR_COUNT];
+    for (int c = 0; c < DEFAULT_COLOR_COUNT; ++c)
+        gx_get_color(c, &kept[c]);
+    gx_set_colors(palette_start, 256 - palette_start, workspace.library.working_palette.data());
+    for (int c = 0; c < DEFAULT_COLOR_COUNT; ++c)
+        if (editor_color_reserved(c))
+            gx_set_color(c, kept[c]);
+    gx_load_palette();
+    clear_work_area();
+    gx_mouse_control(MOUSE_HIDE, nullptr);
+    show_frame(0, keep_as_base);
+    draw_library_swatches();
+    draw_range_marks();
+    gx_mouse_control(MOUSE_SHOW, nullptr);
+}

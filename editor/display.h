@@ -67,3 +67,7 @@ void draw_deleted_mark(int index);
 
 // The library's swatches (palette_start on, color_count of them, at most to 255).
 void draw_library_swatches();
+
+// The library's colours in the hardware, and frame 1 (its decoded pixels the
+// base picture when keep_as_base), the swatches and the marks on a wiped work area.
+void show_library(bool keep_as_base);

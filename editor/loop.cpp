@@ -2,12 +2,17 @@
 // into command codes.
 #include "editor/loop.h"
 
+#include <ctime>
+#include <string>
+
 #include "editor/alerts.h"
 #include "editor/cycle.h"
 #include "editor/display.h"
+#include "editor/edits.h"
 #include "editor/frame_commands.h"
 #include "editor/timer.h"
 #include "editor/trees.h"
+#include "editor/unsaved.h"
 #include "editor/workspace.h"
 #include "toolkit/alert.h"
 #include "toolkit/wait.h"
@@ -15,15 +20,18 @@
 // [SECTION] Command codes
 
 struct CommandEntry {
-    int code;           // the command letter
-    void (*run)();      // the command
-    bool needs_frames;  // ignored while the library has no frames
+    int code;              // the command letter
+    void (*run)();         // the command
+    bool needs_frames;     // ignored while the library has no frames
+    CommandRecord record;  // how it stands in the undo history
 };
 
 constexpr CommandEntry command_table[] = {
-    {CMD_NEW, cmd_new_library, false}, {CMD_REUSE, cmd_reuse_library, false}, {CMD_ADD, cmd_add_frame, true},
-    {CMD_COPY, cmd_copy_frame, false}, {CMD_CUT, cmd_remove_frame, true},     {CMD_SAVE, cmd_save_library, false},
-    {CMD_LOOP, cmd_loop_start, false}, {CMD_CYCLE, cmd_cycle_ranges, false},
+    {CMD_NEW, cmd_new_library, false, RECORD_REPLACES}, {CMD_REUSE, cmd_reuse_library, false, RECORD_REPLACES},
+    {CMD_ADD, cmd_add_frame, true, RECORD_STEP},        {CMD_COPY, cmd_copy_frame, false, RECORD_STEP},
+    {CMD_CUT, cmd_remove_frame, true, RECORD_STEP},     {CMD_SAVE, cmd_save_library, false, RECORD_NONE},
+    {CMD_LOOP, cmd_loop_start, false, RECORD_STEP},     {CMD_CYCLE, cmd_cycle_ranges, false, RECORD_STEP},
+    {CMD_UNDO, cmd_undo, false, RECORD_NONE},           {CMD_REDO, cmd_redo, false, RECORD_NONE},
 };
 
 static const CommandEntry* find_command(int code)
@@ -47,7 +55,7 @@ CommandAction command_action(int code, int frame_count)
 void run_command(int code)
 {
     if (const CommandEntry* entry = find_command(code))
-        entry->run();
+        run_recorded(entry->run, entry->record);
 }
 
 static int lower_letter(int code)
@@ -59,6 +67,10 @@ int command_from_key(int key)
 {
     if (key < 0 || key > 255)
         return -1;
+    if (key == 'U')
+        return CMD_REDO;
+    if (key == KEY_CTRL_Z)
+        return CMD_UNDO;
     return lower_letter(key);
 }
 
@@ -69,6 +81,9 @@ int command_from_item(const UiObject* tree, int item)
     const char* text = tree[item].spec.string;
     if (text == nullptr || text[0] == 0)
         return CMD_NONE;
+    // "^Y": the control key of the letter
+    if (text[0] == '^' && text[1] >= '@' && text[1] <= '_')
+        return text[1] - '@';
     return lower_letter(static_cast<unsigned char>(text[0]));
 }
 
@@ -98,6 +113,13 @@ void timer_event()
         preview_step();
 }
 
+static int64_t monotonic_ms()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 int wait_command()
 {
     for (;;) {
@@ -106,8 +128,10 @@ int wait_command()
         const int result =
             ui_wait_event(WAIT_KEY | WAIT_BUTTON | WAIT_MESSAGE | WAIT_TIMER, 1, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                           &message, 10, 0, &pointer_x, &pointer_y, &buttons, &shift, &key, &transitions);
-        if (result & WAIT_TIMER)
+        if (result & WAIT_TIMER) {
             timer_event();
+            autosave_poll(monotonic_ms());
+        }
         const WaitOutcome outcome = interpret_wait(result, key, message, menu_tree);
         if (outcome.title > 0)
             ui_menu_title(menu_tree, outcome.title, 1);
@@ -118,11 +142,36 @@ int wait_command()
     }
 }
 
+// [SECTION] At start
+
+static const char* start_library = nullptr;  // named on the command line
+static std::string recovered_library;        // kept work the user chose to reuse
+
+static void open_start_library()
+{
+    open_library_named(start_library);
+}
+
+static void reuse_recovered_library()
+{
+    reuse_file(recovered_library.c_str(), REUSE_RECOVERED);
+}
+
+// Each is an undo step, as Reuse is.
+static void open_at_start(const char* first_library)
+{
+    start_library = first_library;
+    if (first_library)
+        run_recorded(open_start_library, RECORD_REPLACES);
+    recovered_library = offer_recovery();
+    if (!recovered_library.empty())
+        run_recorded(reuse_recovered_library, RECORD_REPLACES);
+}
+
 void command_loop(const char* first_library)
 {
     ui_menu_bar(menu_tree, 1);
-    if (first_library)
-        open_library_named(first_library);
+    open_at_start(first_library);
     for (;;) {
         const int code = wait_command();
         switch (command_action(code, workspace.library.frame_count)) {

@@ -1,12 +1,17 @@
-/* libFuzzer target: the game reader, reader/tlb.h, on any bytes. Whatever
-   tlb_open takes must give frame info, decode, and draw on a chunky and a
-   planar screen without a fault; the two screens must then agree. */
+/* libFuzzer target: the game reader, reader/tlb.h, on any bytes. tlb_open
+   must take exactly what the editor's core takes; whatever it takes must
+   give frame info, decode as the core decodes (at a pitch of its width and
+   wider), and draw on a chunky and a planar screen without a fault; the two
+   screens must then agree, and the plain C build must write every byte the
+   SSE2 build writes. */
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
 #define TLB_IMPLEMENTATION
 #include "reader/tlb.h"
+
+#include "fuzz/fuzz_reader.h"
 
 #define SCREEN_W 45 /* no multiple of 4 */
 #define SCREEN_H 29
@@ -15,6 +20,8 @@
 
 static unsigned char screen[SCREEN_H][SCREEN_W];
 static unsigned char planes[4][SCREEN_H][PLANE_PITCH];
+static unsigned char other_screen[SCREEN_H][SCREEN_W];
+static unsigned char other_planes[4][SCREEN_H][PLANE_PITCH];
 
 /* True when the planes hold what the chunky screen holds. */
 static int screens_agree(void)
@@ -27,38 +34,82 @@ static int screens_agree(void)
     return 1;
 }
 
+/* Draws frame index at (x, y) on the screens with build's tlb_blit. */
+static int draw_on(int (*blit)(const tlb_library*, int, const tlb_screen*, int, int, int), const tlb_library* lib,
+                   int index, int x, int y, int transparent, unsigned char (*chunky)[SCREEN_W],
+                   unsigned char (*plane_buffers)[SCREEN_H][PLANE_PITCH])
+{
+    unsigned char* rows[4];
+    tlb_screen on_chunky, on_planes;
+    int p;
+    for (p = 0; p < 4; ++p)
+        rows[p] = plane_buffers[p][0];
+    memset(chunky, 7, sizeof screen);
+    memset(plane_buffers, 7, sizeof planes);
+    on_chunky = tlb_chunky_screen(chunky[0], SCREEN_W, SCREEN_H, SCREEN_W);
+    on_planes = tlb_planar_screen(rows, SCREEN_W, SCREEN_H, PLANE_PITCH);
+    return blit(lib, index, &on_chunky, x, y, transparent) != 0 || blit(lib, index, &on_planes, x, y, transparent) != 0;
+}
+
 static void draw_both(const tlb_library* lib, int index, int x, int y, int transparent)
 {
     unsigned char* rows[4];
     int p;
-    for (p = 0; p < 4; ++p)
-        rows[p] = planes[p][0];
-    memset(screen, 7, sizeof screen);
-    memset(planes, 7, sizeof planes);
-    if (tlb_draw(lib, index, screen[0], SCREEN_W, SCREEN_H, SCREEN_W, x, y, transparent) != 0 ||
-        tlb_draw_planar(lib, index, rows, PLANE_PITCH, SCREEN_W, SCREEN_H, x, y, transparent) != 0 || !screens_agree())
+    if (draw_on(tlb_blit, lib, index, x, y, transparent, screen, planes) || !screens_agree())
         abort();
+    if (draw_on(portable_tlb_blit, lib, index, x, y, transparent, other_screen, other_planes) ||
+        memcmp(screen, other_screen, sizeof screen) != 0 || memcmp(planes, other_planes, sizeof planes) != 0)
+        abort();
+    /* the issued calls draw as tlb_blit does */
+    for (p = 0; p < 4; ++p)
+        rows[p] = other_planes[p][0];
+    memset(other_screen, 7, sizeof other_screen);
+    memset(other_planes, 7, sizeof other_planes);
+    if (tlb_draw(lib, index, other_screen[0], SCREEN_W, SCREEN_H, SCREEN_W, x, y, transparent) != 0 ||
+        tlb_draw_planar(lib, index, rows, PLANE_PITCH, SCREEN_W, SCREEN_H, x, y, transparent) != 0 ||
+        memcmp(screen, other_screen, sizeof screen) != 0 || memcmp(planes, other_planes, sizeof planes) != 0)
+        abort();
+}
+
+/* Decodes with both builds, at a pitch of the frame's width (packed rows)
+   and at one wider. */
+static void decode_both(const tlb_library* lib, int index, const tlb_frame* frame)
+{
+    size_t size = (size_t)frame->width * frame->height, wide = size + frame->height;
+    unsigned char* pixels = malloc(wide);
+    unsigned char* other = malloc(wide);
+    if (pixels && other) {
+        memset(pixels, 0xEE, wide);
+        memset(other, 0xEE, wide);
+        if (tlb_decode(lib, index, pixels, frame->width) != 0 ||
+            portable_tlb_decode(lib, index, other, frame->width) != 0 || memcmp(pixels, other, wide) != 0)
+            abort();
+        if (tlb_decode(lib, index, pixels, frame->width + 1) != 0 ||
+            portable_tlb_decode(lib, index, other, frame->width + 1) != 0 || memcmp(pixels, other, wide) != 0)
+            abort();
+    }
+    free(pixels);
+    free(other);
 }
 
 int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     tlb_library lib;
     unsigned char palette[256][3];
-    int index, event;
-    if (tlb_open(&lib, data, size) != 0)
+    int index, event, opened = tlb_open(&lib, data, size) == 0;
+    if (!core_agrees(data, size, &lib, opened, MAX_DECODED))
+        abort();
+    if (!opened)
         return 0;
     for (index = 0; index < tlb_frame_count(&lib); ++index) {
         tlb_frame frame;
         if (tlb_frame_info(&lib, index, &frame) != 0)
             abort();
-        if (frame.width * frame.height <= MAX_DECODED && frame.width * frame.height > 0) {
-            unsigned char* pixels = malloc(frame.width * frame.height);
-            if (pixels && tlb_decode(&lib, index, pixels, frame.width) != 0)
-                abort();
-            free(pixels);
-        }
+        if (frame.width * frame.height <= MAX_DECODED && frame.width * frame.height > 0)
+            decode_both(&lib, index, &frame);
         draw_both(&lib, index, frame.x_disp + 3, frame.y_disp - 2, index & 1);
         draw_both(&lib, index, frame.x_disp - frame.width / 2, frame.y_disp + SCREEN_H - 5, 1);
+        draw_both(&lib, index, frame.x_disp - 1, frame.y_disp, 0);
     }
     memset(palette, 0, sizeof palette);
     for (event = 0; event < 64; ++event)

@@ -177,6 +177,13 @@ TLBDEF int  tlb_blit(const tlb_library *lib, int index, const tlb_screen *screen
 
 #include <string.h>
 
+#if defined(__SSE2__) && !defined(TLB_NO_SSE2)
+#include <emmintrin.h>
+#define TLB__SSE2 1
+#else
+#define TLB__SSE2 0
+#endif
+
 #ifdef __cplusplus
 #define TLB__BYTES(pointer) static_cast<const unsigned char*>(pointer)
 #else
@@ -222,7 +229,152 @@ static size_t tlb__data_size(const tlb_library* lib, int index)
     return tlb__offset(lib, index + 1) - tlb__offset(lib, index) - TLB__RECORD_SIZE;
 }
 
+/* [SECTION] Row copies, with SSE2 where it is there */
+
+/* Row copies move 16 bytes a step: through SSE2 registers where the compiler
+   offers them, otherwise through fixed 16-byte memcpy calls, which compilers
+   turn into the target's own wide moves. TLB_NO_SSE2 keeps the plain C. */
+#define TLB__BLOCK 16
+
+static void tlb__copy_block(unsigned char* to, const unsigned char* from)
+{
+    memcpy(to, from, TLB__BLOCK);
+}
+
+/* count bytes from from at to in whole blocks: up to 15 bytes more are
+   read and written behind them. */
+static void tlb__copy_blocks(unsigned char* to, const unsigned char* from, int count)
+{
+    int i;
+    tlb__copy_block(to, from); /* most tokens take one block */
+    for (i = TLB__BLOCK; i < count; i += TLB__BLOCK)
+        tlb__copy_block(to + i, from + i);
+}
+
+#if TLB__SSE2
+static __m128i tlb__load(const unsigned char* from)
+{
+    __m128i block;
+    memcpy(&block, from, sizeof block);
+    return block;
+}
+
+static void tlb__store(unsigned char* to, __m128i block)
+{
+    memcpy(to, &block, sizeof block);
+}
+
+/* Where value is 0 what lies at to already, elsewhere value: value or'd
+   with what lies under its holes. */
+static __m128i tlb__over(__m128i value, const unsigned char* to)
+{
+    __m128i hole = _mm_cmpeq_epi8(value, _mm_setzero_si128());
+    return _mm_or_si128(value, _mm_and_si128(hole, tlb__load(to)));
+}
+
+#endif
+
+/* count bytes of value at to in whole blocks: up to 15 bytes more are
+   written behind them. */
+static void tlb__fill_blocks(unsigned char* to, int value, int count)
+{
+    int i;
+#if TLB__SSE2
+    __m128i pattern = _mm_shuffle_epi32(_mm_cvtsi32_si128(value * 0x01010101u), 0);
+    tlb__store(to, pattern); /* most tokens take one block */
+    for (i = TLB__BLOCK; i < count; i += TLB__BLOCK)
+        tlb__store(to + i, pattern);
+#else
+    memset(to, value, TLB__BLOCK);
+    for (i = TLB__BLOCK; i < count; i += TLB__BLOCK)
+        memset(to + i, value, TLB__BLOCK);
+#endif
+}
+
+/* value where it is not 0, else under; without a branch. */
+static unsigned char tlb__over_byte(unsigned char value, unsigned char under)
+{
+    unsigned char hole = -(value == 0); /* all ones where value is 0 */
+    return value | (under & hole);
+}
+
+/* count bytes of from at to; with transparent, 0 bytes leave to as it is. */
+static void tlb__put(unsigned char* to, const unsigned char* from, size_t count, int transparent)
+{
+    size_t k = 0;
+    if (!transparent) {
+        for (; k + TLB__BLOCK <= count; k += TLB__BLOCK)
+            tlb__copy_block(to + k, from + k);
+        for (; k < count; ++k) /* the short literals of delta frames, most of all */
+            to[k] = from[k];
+        return;
+    }
+#if TLB__SSE2
+    for (; k + TLB__BLOCK <= count; k += TLB__BLOCK)
+        tlb__store(to + k, tlb__over(tlb__load(from + k), to + k));
+#endif
+    for (; k < count; ++k)
+        to[k] = tlb__over_byte(from[k], to[k]);
+}
+
+/* to[4k + j] = plane j's byte k for count quads: plane order to pixel order. */
+static void tlb__interleave(unsigned char* to, const unsigned char* p0, const unsigned char* p1,
+                            const unsigned char* p2, const unsigned char* p3, size_t count)
+{
+    size_t k = 0;
+#if TLB__SSE2
+    for (; k + TLB__BLOCK <= count; k += TLB__BLOCK, to += 4 * TLB__BLOCK) {
+        __m128i a = tlb__load(p0 + k), b = tlb__load(p1 + k), c = tlb__load(p2 + k), d = tlb__load(p3 + k);
+        __m128i ab_low = _mm_unpacklo_epi8(a, b), ab_high = _mm_unpackhi_epi8(a, b);
+        __m128i cd_low = _mm_unpacklo_epi8(c, d), cd_high = _mm_unpackhi_epi8(c, d);
+        tlb__store(to, _mm_unpacklo_epi16(ab_low, cd_low));
+        tlb__store(to + TLB__BLOCK, _mm_unpackhi_epi16(ab_low, cd_low));
+        tlb__store(to + 2 * TLB__BLOCK, _mm_unpacklo_epi16(ab_high, cd_high));
+        tlb__store(to + 3 * TLB__BLOCK, _mm_unpackhi_epi16(ab_high, cd_high));
+    }
+#endif
+    for (; k < count; ++k, to += 4) {
+        to[0] = p0[k];
+        to[1] = p1[k];
+        to[2] = p2[k];
+        to[3] = p3[k];
+    }
+}
+
+/* tlb__interleave where the planes' 0 bytes leave to as it is. */
+static void tlb__interleave_over(unsigned char* to, const unsigned char* p0, const unsigned char* p1,
+                                 const unsigned char* p2, const unsigned char* p3, size_t count)
+{
+    size_t k = 0;
+#if TLB__SSE2
+    for (; k + TLB__BLOCK <= count; k += TLB__BLOCK, to += 4 * TLB__BLOCK) {
+        __m128i a = tlb__load(p0 + k), b = tlb__load(p1 + k), c = tlb__load(p2 + k), d = tlb__load(p3 + k);
+        __m128i ab_low = _mm_unpacklo_epi8(a, b), ab_high = _mm_unpackhi_epi8(a, b);
+        __m128i cd_low = _mm_unpacklo_epi8(c, d), cd_high = _mm_unpackhi_epi8(c, d);
+        tlb__store(to, tlb__over(_mm_unpacklo_epi16(ab_low, cd_low), to));
+        tlb__store(to + TLB__BLOCK, tlb__over(_mm_unpackhi_epi16(ab_low, cd_low), to + TLB__BLOCK));
+        tlb__store(to + 2 * TLB__BLOCK, tlb__over(_mm_unpacklo_epi16(ab_high, cd_high), to + 2 * TLB__BLOCK));
+        tlb__store(to + 3 * TLB__BLOCK, tlb__over(_mm_unpackhi_epi16(ab_high, cd_high), to + 3 * TLB__BLOCK));
+    }
+#endif
+    for (; k < count; ++k, to += 4) {
+        to[0] = tlb__over_byte(p0[k], to[0]);
+        to[1] = tlb__over_byte(p1[k], to[1]);
+        to[2] = tlb__over_byte(p2[k], to[2]);
+        to[3] = tlb__over_byte(p3[k], to[3]);
+    }
+}
+
 /* [SECTION] Where decoded pixels go */
+
+/* What of frame plane j (frame columns 4k + j) lands on the screen: bytes
+   first to end of each plane row, the first of them at byte offset of each
+   screen row of buffer, the next ones step bytes apart. */
+typedef struct tlb__lane {
+    unsigned char* buffer; /* the chunky screen, or the screen plane that holds these columns */
+    size_t offset;         /* in a row of buffer, where byte first lands */
+    int first, end;        /* bytes of the plane row on the screen; first == end for none */
+} tlb__lane;
 
 /* A frame's pixels go to a chunky screen (pixels) or a planar one (planes),
    with frame column 0 and row 0 at (left, top), clipped to width x height. */
@@ -233,62 +385,174 @@ typedef struct tlb__sink {
     long long left, top;          /* screen position of the frame's top-left pixel */
     long long width, height;      /* the screen; 0 x 0 checks data and writes nothing */
     int transparent;              /* pixels of value 0 are not written */
+    int step;                     /* bytes from one column of a plane to its next: 4 chunky, 1 planar */
+    int first_column, end_column; /* frame columns on the screen, first == end for none */
+    tlb__lane lanes[4];           /* by frame plane */
 } tlb__sink;
 
-static unsigned char* tlb__at(const tlb__sink* sink, long long column, long long row)
+static long long tlb__clamp(long long value, long long low, long long high)
 {
-    size_t offset = row * sink->pitch;
-    if (sink->planes)
-        return sink->planes[column & 3] + offset + (column >> 2);
-    return sink->pixels + offset + column;
+    return value < low ? low : value > high ? high : value;
 }
 
-/* count pixels of frame row `row` that lie in plane `plane` from its byte q
-   on (frame columns 4q + plane, 4q + 4 + plane, ...): from, or value when
-   from is NULL. */
-static void tlb__span(const tlb__sink* sink, int row, int plane, int q, int count, const unsigned char* from, int value)
+/* Works out which columns of a frame q quads wide land on the screen, once
+   for all its rows. */
+static void tlb__place(tlb__sink* sink, int q)
 {
-    long long y = sink->top + row, column = sink->left + plane + 4LL * q;
-    long long first = 0, end = count;
-    int step = sink->planes ? 1 : 4; /* the next column of a plane is the next byte of it */
-    unsigned char* to;
-    long long k;
-    if (y < 0 || y >= sink->height || column >= sink->width)
-        return;
-    if (column < 0)
-        first = (3 - column) / 4;
-    if (end > (sink->width - column + 3) / 4)
-        end = (sink->width - column + 3) / 4;
-    if (first >= end)
-        return;
-    to = tlb__at(sink, column + 4 * first, y);
-    if (!from)
-        for (k = first; k < end && (value != 0 || !sink->transparent); ++k, to += step)
-            *to = value;
-    else if (!sink->transparent)
-        for (k = first; k < end; ++k, to += step)
-            *to = from[k];
-    else
-        for (k = first; k < end; ++k, to += step)
-            if (from[k] != 0)
-                *to = from[k];
+    int j;
+    sink->step = sink->planes ? 1 : 4;
+    sink->first_column = tlb__clamp(-sink->left, 0, 4 * q);
+    sink->end_column = tlb__clamp(sink->width - sink->left, 0, 4 * q);
+    if (sink->end_column < sink->first_column)
+        sink->end_column = sink->first_column;
+    for (j = 0; j < 4; ++j) {
+        tlb__lane* lane = &sink->lanes[j];
+        long long column;
+        lane->first = (sink->first_column - j + 3) / 4;
+        lane->end = (sink->end_column - j + 3) / 4;
+        lane->buffer = NULL;
+        lane->offset = 0;
+        if (lane->first >= lane->end) {
+            lane->first = lane->end = 0;
+            continue;
+        }
+        column = sink->left + 4LL * lane->first + j; /* on the screen: 0 to width - 1 */
+        lane->buffer = sink->planes ? sink->planes[column & 3] : sink->pixels;
+        lane->offset = sink->planes ? column >> 2 : column;
+    }
 }
 
-/* Puts 0 in the frame's rectangle, w x h, clipped: what an opaque draw shows
-   where a frame skips pixels. */
-static void tlb__clear(const tlb__sink* sink, int w, int h)
+/* The screen row that frame row `row` lands on, or -1 when it lands on none. */
+static long long tlb__screen_row(const tlb__sink* sink, int row)
 {
-    long long x1 = sink->left < 0 ? 0 : sink->left, y1 = sink->top < 0 ? 0 : sink->top;
-    long long x2 = sink->left + w, y2 = sink->top + h, x, y;
-    if (x2 > sink->width)
-        x2 = sink->width;
-    if (y2 > sink->height)
-        y2 = sink->height;
-    for (y = y1; y < y2; ++y) {
-        if (!sink->planes && x1 < x2)
-            memset(tlb__at(sink, x1, y), 0, x2 - x1);
-        for (x = x1; sink->planes && x < x2; ++x)
-            *tlb__at(sink, x, y) = 0;
+    long long y = sink->top + row;
+    return y >= 0 && y < sink->height ? y : -1;
+}
+
+/* Where byte k (first <= k < end) of a plane row lands on screen row y. */
+static unsigned char* tlb__lane_at(const tlb__sink* sink, const tlb__lane* lane, long long y, int k)
+{
+    return lane->buffer + y * sink->pitch + lane->offset + (k - lane->first) * sink->step;
+}
+
+/* Frame columns c to end of one row from its plane rows, one by one: the
+   columns cut off a whole quad at either end of the screen. to is where
+   column c lands. */
+static void tlb__columns(unsigned char* to, const unsigned char* p0, const unsigned char* p1, const unsigned char* p2,
+                         const unsigned char* p3, int c, int end, int transparent)
+{
+    for (; c < end; ++c, ++to) {
+        int k = c >> 2, j = c & 3;
+        unsigned char value = j == 0 ? p0[k] : j == 1 ? p1[k] : j == 2 ? p2[k] : p3[k];
+        *to = transparent ? tlb__over_byte(value, *to) : value;
+    }
+}
+
+/* Screen rows from to to_row of a chunky screen from plane rows: frame row
+   r's plane j at plane[j] + (r - first_row) * stride. The columns of
+   whole quads go 16 quads at a time; where the screen cuts a quad, its
+   columns go one by one. */
+static void tlb__chunky_rows(const tlb__sink* sink, const unsigned char* const plane[4], size_t stride, int first_row,
+                             long long from, long long to_row)
+{
+    int first = sink->first_column, end = sink->end_column, transparent = sink->transparent;
+    int head_end = ((first + 3) & ~3) < end ? (first + 3) & ~3 : end; /* the first whole quad's column */
+    int quad_end = (end & ~3) > head_end ? end & ~3 : head_end;       /* past the last whole quad */
+    int k = head_end >> 2;
+    size_t quads = (quad_end - head_end) >> 2, offset = (from - sink->top - first_row) * stride;
+    const unsigned char *p0 = plane[0] + offset, *p1 = plane[1] + offset;
+    const unsigned char *p2 = plane[2] + offset, *p3 = plane[3] + offset;
+    size_t column = sink->left + first; /* where column first lands in a screen row */
+    long long y;
+    if (stride == quads && sink->pitch == 4 * quads) {
+        /* whole rows, packed on both sides: the rows are one long row */
+        quads *= to_row - from;
+        to_row = from + 1;
+    }
+    for (y = from; y < to_row; ++y, p0 += stride, p1 += stride, p2 += stride, p3 += stride) {
+        unsigned char* line = sink->pixels + y * sink->pitch + column;
+        if (first < head_end)
+            tlb__columns(line, p0, p1, p2, p3, first, head_end, transparent);
+        if (quads > 0 && !transparent)
+            tlb__interleave(line + (head_end - first), p0 + k, p1 + k, p2 + k, p3 + k, quads);
+        else if (quads > 0)
+            tlb__interleave_over(line + (head_end - first), p0 + k, p1 + k, p2 + k, p3 + k, quads);
+        if (quad_end < end)
+            tlb__columns(line + (quad_end - first), p0, p1, p2, p3, quad_end, end, transparent);
+    }
+}
+
+/* Frame rows first_row to end_row, given in plane order: row r's plane j
+   at plane[j] + (r - first_row) * stride. Clipped once for all the rows; on
+   a planar screen each plane row is one block. */
+static void tlb__plane_order_rows(const tlb__sink* sink, const unsigned char* const plane[4], size_t stride,
+                                  int first_row, int end_row)
+{
+    long long top = sink->top, from = top + first_row, to_row = top + end_row, y;
+    int j;
+    from = from < 0 ? 0 : from; /* screen rows */
+    to_row = to_row > sink->height ? sink->height : to_row;
+    if (sink->first_column >= sink->end_column || from >= to_row)
+        return;
+    if (!sink->planes) {
+        tlb__chunky_rows(sink, plane, stride, first_row, from, to_row);
+        return;
+    }
+    /* plane by plane: each frame plane lands in a screen plane of its own */
+    for (j = 0; j < 4; ++j) {
+        const tlb__lane* lane = &sink->lanes[j];
+        const unsigned char* at = plane[j] + (from - top - first_row) * stride + lane->first;
+        size_t count = lane->end - lane->first;
+        long long rows = to_row - from;
+        if (lane->first >= lane->end)
+            continue;
+        if (count == stride && sink->pitch == stride) {
+            /* whole plane rows, packed on both sides: one block */
+            count *= rows;
+            rows = 1;
+        }
+        for (y = from; y < from + rows; ++y, at += stride)
+            tlb__put(tlb__lane_at(sink, lane, y, lane->first), at, count, sink->transparent);
+    }
+}
+
+/* A frame row of q quads, given as its plane rows, that lands whole on row
+   y of a planar screen: four blocks. */
+static void tlb__whole_plane_rows(const tlb__sink* sink, long long y, const unsigned char* const plane[4], int q)
+{
+    int j;
+    for (j = 0; j < 4; ++j)
+        tlb__put(sink->lanes[j].buffer + y * sink->pitch + sink->lanes[j].offset, plane[j], q, sink->transparent);
+}
+
+/* Puts 0 in the frame's rectangle, h rows, clipped: what an opaque draw
+   shows where a frame skips pixels. Rows that lie back to back (a frame as
+   wide as the screen's pitch) are one block. */
+static void tlb__clear(const tlb__sink* sink, int q, int h)
+{
+    long long from = sink->top < 0 ? 0 : sink->top, to_row = sink->top + h, y;
+    int j;
+    to_row = to_row > sink->height ? sink->height : to_row;
+    if (from >= to_row || sink->first_column >= sink->end_column)
+        return;
+    for (j = 0; sink->planes && j < 4; ++j) {
+        const tlb__lane* lane = &sink->lanes[j];
+        size_t count = lane->end - lane->first, quads = q;
+        if (lane->first >= lane->end)
+            continue;
+        if (count == quads && sink->pitch == count)
+            memset(tlb__lane_at(sink, lane, from, lane->first), 0, count * (to_row - from));
+        else
+            for (y = from; y < to_row; ++y)
+                memset(tlb__lane_at(sink, lane, y, lane->first), 0, count);
+    }
+    if (!sink->planes) {
+        size_t count = sink->end_column - sink->first_column, column = sink->left + sink->first_column;
+        if (count == sink->pitch)
+            memset(sink->pixels + from * sink->pitch + column, 0, count * (to_row - from));
+        else
+            for (y = from; y < to_row; ++y)
+                memset(sink->pixels + y * sink->pitch + column, 0, count);
     }
 }
 
@@ -300,50 +564,19 @@ typedef struct tlb__reader {
     size_t left;             /* bytes after it */
 } tlb__reader;
 
-/* One row of the frame, given as its four plane rows of q bytes. Where the
-   row lies whole on a chunky screen it is written left to right, four pixels
-   a step; otherwise plane by plane, clipped. */
-static void tlb__plane_order_row(const tlb__sink* sink, int row, const unsigned char* plane[4], int q)
-{
-    long long y = sink->top + row;
-    int p, k;
-    if (!sink->planes && y >= 0 && y < sink->height && sink->left >= 0 && sink->left + 4 * q <= sink->width) {
-        /* locals: the stores below may alias anything a pointer reaches */
-        unsigned char* to = tlb__at(sink, sink->left, y);
-        const unsigned char *p0 = plane[0], *p1 = plane[1], *p2 = plane[2], *p3 = plane[3];
-        if (!sink->transparent) {
-            for (k = 0; k < q; ++k, to += 4) {
-                to[0] = p0[k];
-                to[1] = p1[k];
-                to[2] = p2[k];
-                to[3] = p3[k];
-            }
-            return;
-        }
-        for (k = 0; k < 4 * q; ++k)
-            if (plane[k & 3][k >> 2] != 0)
-                to[k] = plane[k & 3][k >> 2];
-        return;
-    }
-    for (p = 0; p < 4; ++p)
-        tlb__span(sink, row, p, 0, q, plane[p], 0);
-}
-
 /* Methods 16 and 21: plane 0 of every row from the top, then planes 1, 2, 3. */
 static int tlb__walk_planar(tlb__reader* in, int q, int h, const tlb__sink* sink)
 {
     size_t plane_rows = in->left / q / 4, height = h, plane_size = height * q;
     const unsigned char* plane[4];
-    int row;
     if (plane_rows < height)
         return TLB_E_DATA_SHORT;
-    for (row = 0; row < h && sink->height > 0; ++row) {
-        plane[0] = in->at + row * q;
-        plane[1] = plane[0] + plane_size;
-        plane[2] = plane[1] + plane_size;
-        plane[3] = plane[2] + plane_size;
-        tlb__plane_order_row(sink, row, plane, q);
-    }
+    plane[0] = in->at;
+    plane[1] = plane[0] + plane_size;
+    plane[2] = plane[1] + plane_size;
+    plane[3] = plane[2] + plane_size;
+    if (sink->height > 0)
+        tlb__plane_order_rows(sink, plane, q, 0, h);
     in->at += 4 * plane_size;
     in->left -= 4 * plane_size;
     return 0;
@@ -353,77 +586,212 @@ static int tlb__walk_planar(tlb__reader* in, int q, int h, const tlb__sink* sink
    bytes, c >= 128 a run of 257 - c of the next byte. A token that passes the
    row's end is read whole and cut there. Each row is gathered in plane order
    first, then written. */
+
+/* A row's tokens read at most 2 bytes a pixel while inside the row, then at
+   most one token of 129 bytes, and a literal's last block reads up to 15
+   more: a row that starts this far from the data's end needs no check per
+   token. */
+static size_t tlb__rle_reach(int w)
+{
+    size_t width = w;
+    return 2 * width + 129 + TLB__BLOCK;
+}
+/* A token's blocks may write this far past the row into gathered. */
+#define TLB__RLE_SLACK (128 + TLB__BLOCK)
+
+/* One row's tokens, far enough from the data's end (TLB__RLE_REACH), into
+   gathered in whole blocks; returns what follows them. */
+static const unsigned char* tlb__rle_row_fast(const unsigned char* at, unsigned char* gathered, int w)
+{
+    unsigned char* to = gathered;
+    unsigned char* end = gathered + w;
+    while (to < end) {
+        int control = at[0], count;
+        if (control <= 127) {
+            count = control + 1;
+            tlb__copy_blocks(to, at + 1, count);
+            at += count + 1;
+        } else {
+            count = 257 - control;
+            tlb__fill_blocks(to, at[1], count);
+            at += 2;
+        }
+        to += count;
+    }
+    return at;
+}
+
+/* One row's tokens, each checked against the data's end; 0 or
+   TLB_E_DATA_SHORT. */
+static int tlb__rle_row_checked(tlb__reader* in, unsigned char* gathered, int w)
+{
+    int position = 0;
+    while (position < w) {
+        int control, count, stored;
+        size_t length;
+        if (in->left < 2) /* every token is at least 2 bytes */
+            return TLB_E_DATA_SHORT;
+        control = in->at[0];
+        count = control <= 127 ? control + 1 : 257 - control;
+        stored = count < w - position ? count : w - position;
+        length = control <= 127 ? count + 1 : 2;
+        if (in->left < length)
+            return TLB_E_DATA_SHORT;
+        if (control <= 127)
+            memcpy(gathered + position, in->at + 1, stored);
+        else
+            memset(gathered + position, in->at[1], stored);
+        in->at += length;
+        in->left -= length;
+        position += stored;
+    }
+    return 0;
+}
+
 static int tlb__walk_rle(tlb__reader* in, int q, int h, const tlb__sink* sink)
 {
-    unsigned char gathered[4 * 255];
-    const unsigned char *plane[4], *at = in->at;
-    size_t left = in->left; /* locals: the row's stores may alias what in points to */
-    int w = 4 * q, row;
-    plane[0] = gathered;
-    plane[1] = gathered + q;
-    plane[2] = gathered + 2 * q;
-    plane[3] = gathered + 3 * q;
+    unsigned char rows[4 * 255 + TLB__RLE_SLACK];
+    const unsigned char* plane[4];
+    tlb__reader left = *in; /* a local: the rows' stores may alias what in points to */
+    int w = 4 * q, row, whole = sink->first_column == 0 && sink->end_column == w;
+    size_t reach = tlb__rle_reach(w);
+    plane[0] = rows;
+    plane[1] = rows + q;
+    plane[2] = rows + 2 * q;
+    plane[3] = rows + 3 * q;
     for (row = 0; row < h; ++row) {
-        int position = 0;
-        while (position < w) {
-            int control, count, stored;
-            size_t length;
-            if (left < 2) /* every token is at least 2 bytes */
-                return TLB_E_DATA_SHORT;
-            control = at[0];
-            count = control <= 127 ? control + 1 : 257 - control;
-            stored = count < w - position ? count : w - position;
-            length = control <= 127 ? count + 1 : 2;
-            if (left < length)
-                return TLB_E_DATA_SHORT;
-            if (control <= 127)
-                memcpy(gathered + position, at + 1, stored);
-            else
-                memset(gathered + position, at[1], stored);
-            at += length;
-            left -= length;
-            position += stored;
+        long long y = tlb__screen_row(sink, row);
+        unsigned char* line;
+        if (left.left >= reach) {
+            const unsigned char* next = tlb__rle_row_fast(left.at, rows, w);
+            left.left -= next - left.at;
+            left.at = next;
+        } else if (tlb__rle_row_checked(&left, rows, w) != 0) {
+            return TLB_E_DATA_SHORT;
         }
-        if (sink->height > 0)
-            tlb__plane_order_row(sink, row, plane, q);
+        if (y < 0)
+            continue;
+        /* the rows of a frame inside a chunky screen go straight to the interleave */
+        line = whole && !sink->planes ? sink->pixels + y * sink->pitch + sink->left : NULL;
+        if (line && !sink->transparent)
+            tlb__interleave(line, plane[0], plane[1], plane[2], plane[3], q);
+        else if (line)
+            tlb__interleave_over(line, plane[0], plane[1], plane[2], plane[3], q);
+        else if (whole)
+            tlb__whole_plane_rows(sink, y, plane, q);
+        else
+            tlb__plane_order_rows(sink, plane, 0, row, row + 1);
     }
-    in->at = at;
-    in->left = left;
+    *in = left;
     return 0;
 }
 
 /* Method 23: plane rows in the order of method 16, each tokens up to a 0:
    1 to 127 is a literal of that many bytes, 128 to 255 skips 256 - c pixels.
    Pixels past the plane row's end are read and not drawn. */
+
+/* While a plane row's tokens stay inside it they read at most 2 bytes a
+   byte of the row; then at most one literal of 128: a plane row that starts
+   this far from the data's end needs no check per token until it is full. */
+static size_t tlb__delta_reach(int q)
+{
+    size_t width = q;
+    return 2 * width + 128;
+}
+
+/* Where plane row bytes first to end of a delta frame land: row points at
+   byte first's place, or is NULL when none of the plane row is on screen. */
+typedef struct tlb__plane_row {
+    unsigned char* row;
+    int first, end, step, transparent;
+} tlb__plane_row;
+
+/* A literal of count bytes of from at byte x of the plane row, clipped to
+   the screen once for the whole literal. */
+static inline void tlb__literal(const tlb__plane_row* target, int x, int count, const unsigned char* from)
+{
+    int first = x > target->first ? x : target->first, end = x + count < target->end ? x + count : target->end, i;
+    unsigned char* to;
+    if (!target->row || first >= end)
+        return;
+    to = target->row + (first - target->first) * target->step;
+    from += first - x;
+    /* a few bytes: a byte at a time, a step apart (4 on a chunky screen) */
+    if (!target->transparent)
+        for (i = 0; i < end - first; ++i)
+            to[i * target->step] = from[i];
+    else
+        for (i = 0; i < end - first; ++i)
+            to[i * target->step] = tlb__over_byte(from[i], to[i * target->step]);
+}
+
+/* Tokens of plane j's row `row` until its end token; 0 or TLB_E_DATA_SHORT. */
+static int tlb__delta_row(tlb__reader* in, int q, int j, int row, const tlb__sink* sink)
+{
+    const tlb__lane* lane = &sink->lanes[j];
+    long long y = sink->height > 0 ? tlb__screen_row(sink, row) : -1;
+    const unsigned char* at = in->at; /* locals: the stores may alias what in points to */
+    size_t left = in->left;
+    int x = 0;
+    tlb__plane_row target;
+    target.row = y >= 0 && lane->first < lane->end ? tlb__lane_at(sink, lane, y, lane->first) : NULL;
+    target.first = lane->first;
+    target.end = lane->end;
+    target.step = sink->step;
+    target.transparent = sink->transparent;
+    if (left >= tlb__delta_reach(q)) {
+        const unsigned char* start = at;
+        while (x < q) {
+            int token = *at++;
+            if (token == 0) {
+                in->at = at;
+                in->left = left - (at - start);
+                return 0;
+            }
+            if (token >= 128) {
+                x += 256 - token;
+                continue;
+            }
+            tlb__literal(&target, x, token, at);
+            at += token;
+            x += token;
+        }
+        left -= at - start;
+    }
+    for (;;) {
+        int token;
+        size_t length;
+        if (left == 0)
+            return TLB_E_DATA_SHORT;
+        token = *at++;
+        --left;
+        if (token == 0)
+            break;
+        if (token >= 128) {
+            x += 256 - token;
+            x = x > q ? q : x; /* only positions inside the plane row count */
+            continue;
+        }
+        length = token;
+        if (left < length)
+            return TLB_E_DATA_SHORT;
+        tlb__literal(&target, x, token, at);
+        at += token;
+        left -= token;
+        x = x + token > q ? q : x + token;
+    }
+    in->at = at;
+    in->left = left;
+    return 0;
+}
+
 static int tlb__walk_delta(tlb__reader* in, int q, int h, const tlb__sink* sink)
 {
-    int plane, row;
-    for (plane = 0; plane < 4; ++plane)
-        for (row = 0; row < h; ++row) {
-            int x = 0;
-            for (;;) {
-                int token;
-                size_t length;
-                if (in->left == 0)
-                    return TLB_E_DATA_SHORT;
-                token = *in->at++;
-                --in->left;
-                if (token == 0)
-                    break;
-                if (token >= 128) {
-                    x += 256 - token;
-                    x = x > q ? q : x; /* only positions inside the plane row count */
-                    continue;
-                }
-                length = token;
-                if (in->left < length)
-                    return TLB_E_DATA_SHORT;
-                tlb__span(sink, row, plane, x, token < q - x ? token : q - x, in->at, 0);
-                in->at += token;
-                in->left -= token;
-                x = x + token > q ? q : x + token;
-            }
-        }
+    int j, row;
+    for (j = 0; j < 4; ++j)
+        for (row = 0; row < h; ++row)
+            if (tlb__delta_row(in, q, j, row, sink) != 0)
+                return TLB_E_DATA_SHORT;
     return 0;
 }
 
@@ -464,7 +832,8 @@ static int tlb__method(const tlb_library* lib, int index)
 
 static int tlb__check_frame(const tlb_library* lib, int index)
 {
-    static const tlb__sink nowhere = {NULL, NULL, 0, 0, 0, 0, 0, 0};
+    tlb__sink nowhere; /* 0 x 0: checks the data, writes nothing */
+    memset(&nowhere, 0, sizeof nowhere);
     if (tlb__method(lib, index) == TLB_METHOD_REFERENCE) {
         int target;
         if (tlb__data_size(lib, index) != 6)
@@ -621,8 +990,9 @@ static int tlb__draw(const tlb_library* lib, int index, tlb__sink* sink, int x, 
     sink->left -= frame.x_disp;
     sink->top = y;
     sink->top -= frame.y_disp;
+    tlb__place(sink, frame.width / 4);
     if (frame.method == TLB_METHOD_DELTA && !sink->transparent)
-        tlb__clear(sink, frame.width, frame.height);
+        tlb__clear(sink, frame.width / 4, frame.height);
     return tlb__walk(lib, frame.shown, sink);
 }
 

@@ -17,8 +17,9 @@
 
 using Bytes = std::vector<uint8_t>;
 
-// Every method, references from Copy and from duplicates, ranges, no frames.
-inline const char* const test_libraries[] = {"inplace.tlb", "planar.tlb", "strip.tlb", "empty.tlb"};
+// Every method, references from Copy and from duplicates, ranges, no frames;
+// and frames wide enough for the reader's 16-quad steps.
+inline const char* const test_libraries[] = {"inplace.tlb", "planar.tlb", "strip.tlb", "empty.tlb", "wide.tlb"};
 
 inline Bytes read_test_library(const std::string& name)
 {

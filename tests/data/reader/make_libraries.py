@@ -104,6 +104,42 @@ def make_strip(maker, path):
     assert methods_of(path) == [21, 21, 23, 25], methods_of(path)
 
 
+def wide(width, height, seed):
+    """Sprite-like rows wider than 64 pixels: holes, runs and noise."""
+    values, state = [], seed
+    for y in range(height):
+        for x in range(width):
+            state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+            if (x // 23 + y) % 4 == 0:
+                values.append(0)
+            elif x > width * 2 // 3:
+                values.append((state >> 16) % 15)
+            else:
+                values.append((x // 9 + y) % 15)
+    return values
+
+
+def make_wide(maker, path):
+    """Frames of 200 pixels (50 quads, past the reader's 16-quad steps) in
+    every stored method; a range."""
+    width, height = 200, 9
+    first = wide(width, height, 3)
+    maker.run("new", path, maker.picture(first, width, height), "--method", "16", "--disp", "90,4")
+    spots = [(x, y, (x + y) % 15) for y in range(1, height, 3) for x in range(5, width, 31)]
+    maker.run("add", path, maker.picture(changed_wide(first, width, spots), width, height))
+    maker.run("add", path, maker.picture([(x // 40) % 15 for x in range(width)] * height, width, height))
+    maker.run("add", path, maker.picture(wide(width, height, 9), width, height), "--method", "21")
+    maker.run("cycle", path, "A", 242, 5, 2, "forwards")
+    assert methods_of(path) == [16, 23, 18, 21], methods_of(path)
+
+
+def changed_wide(pixels, width, spots):
+    pixels = list(pixels)
+    for x, y, value in spots:
+        pixels[y * width + x] = value
+    return pixels
+
+
 def make_empty(maker, path):
     """No frames at all, as Cut leaves a library of one frame."""
     maker.run("new", path, maker.picture(base()))
@@ -116,7 +152,7 @@ def main():
     maker_dir = tempfile.mkdtemp(prefix="morvek-reader-data-")
     maker = Maker(os.path.join(build, "tools", "tlbtool"), maker_dir)
     for name, make in (("inplace", make_inplace), ("planar", make_planar), ("strip", make_strip),
-                       ("empty", make_empty)):
+                       ("empty", make_empty), ("wide", make_wide)):
         path = os.path.join(HERE, name + ".tlb")
         if os.path.exists(path):
             os.unlink(path)

@@ -1,0 +1,18 @@
+/* The game reader's plain C loops (TLB_NO_SSE2) for the reader's fuzz
+   target, static here beside the SSE2 build in fuzz_reader.c. */
+#define TLB_STATIC
+#define TLB_NO_SSE2
+#define TLB_IMPLEMENTATION
+#include "reader/tlb.h"
+
+#include "fuzz/fuzz_reader.h"
+
+int portable_tlb_decode(const tlb_library* lib, int index, unsigned char* dest, int pitch)
+{
+    return tlb_decode(lib, index, dest, pitch);
+}
+
+int portable_tlb_blit(const tlb_library* lib, int index, const tlb_screen* screen, int x, int y, int transparent)
+{
+    return tlb_blit(lib, index, screen, x, y, transparent);
+}
