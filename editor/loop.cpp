@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "core/playback.h"
 #include "editor/alerts.h"
 #include "editor/cycle.h"
 #include "editor/display.h"
@@ -105,12 +106,13 @@ WaitOutcome interpret_wait(int result, int key, const MenuMessage& message, cons
 
 // [SECTION] The loop and the timer work
 
-void timer_event()
+TimerStep timer_event()
 {
-    timer_events = next_timer_events(timer_events);
-    cycle_tick();
-    if (preview_due(timer_events))
-        preview_step();
+    const TimerStep step = timer_step(workspace.library, workspace.settings.independent_frames, EDITOR_KEPT_COLORS,
+                                      PREVIEW_PACE, workspace.library.working_palette, timer_events, preview_state);
+    show_turned_colors(step.turned);
+    show_preview(step.preview);
+    return step;
 }
 
 static int64_t monotonic_ms()

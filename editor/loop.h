@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/playback.h"
 #include "toolkit/menu.h"
 #include "toolkit/resource.h"
 
@@ -67,8 +68,10 @@ WaitOutcome interpret_wait(int result, int key, const MenuMessage& message, cons
 
 // [SECTION] The loop and the timer work
 
-// One timer event: counts it, runs cycle_tick, and preview_step when due.
-void timer_event();
+// One timer event, as timer_step rules it with the editor's colours kept: the
+// turned ranges' colours uploaded and the preview's frames shown when due.
+// Returns what the step did.
+TimerStep timer_event();
 
 // Blocks until a key or a menu choice yields a command code; runs the timer
 // work, the autosave and the about alert meanwhile.

@@ -19,11 +19,7 @@ LibrarySnapshot snapshot(int revision, size_t bytes = 16, uint8_t value = 1)
 
 size_t counted(const UndoHistory& history)
 {
-    size_t bytes = 0;
-    for (const auto* steps : {&history.undo, &history.redo})
-        for (const LibrarySnapshot& s : *steps)
-            bytes += snapshot_bytes(s);
-    return bytes;
+    return history_bytes_counted(history);
 }
 
 }  // namespace
@@ -76,16 +72,16 @@ TEST(UndoHistory, HundredsOfStepsFitAndTheOldestGoFirstBeyondTheBudget)
     // steps of 1 MiB each under a budget of 10 MiB: the newest that fit stay, the oldest went
     UndoHistory big;
     big.byte_budget = size_t{10} << 20;
-    current = snapshot(0, size_t{1} << 20);
+    current = snapshot(0, size_t{1} << 20, 0);
     for (int revision = 1; revision <= 30; ++revision) {
         history_record(big, current);
-        current = snapshot(revision, size_t{1} << 20);
+        current = snapshot(revision, size_t{1} << 20, static_cast<uint8_t>(revision));  // a frame of its own
         EXPECT_LE(big.bytes, big.byte_budget);
         EXPECT_EQ(big.bytes, counted(big));
     }
     EXPECT_EQ(big.undo.size(), 9u);
-    EXPECT_EQ(big.undo.front().revision, 21);
-    EXPECT_EQ(big.undo.back().revision, 29);
+    EXPECT_EQ(big.undo.front().shell.revision, 21);
+    EXPECT_EQ(big.undo.back().shell.revision, 29);
 
     // redoing brings the steps back within the budget too
     for (int i = 0; i < 9; ++i)
@@ -99,14 +95,48 @@ TEST(UndoHistory, HundredsOfStepsFitAndTheOldestGoFirstBeyondTheBudget)
     // one step larger than the whole budget is still one undo away
     UndoHistory small;
     small.byte_budget = 1024;
-    current = snapshot(0, 4096);
+    current = snapshot(0, 4096, 0);
     history_record(small, current);
-    current = snapshot(1, 4096);
+    current = snapshot(1, 4096, 1);
     history_record(small, current);
     current = snapshot(2);
     EXPECT_EQ(small.undo.size(), 1u);
     ASSERT_TRUE(history_undo(small, current));
     EXPECT_EQ(current.revision, 1);
+}
+
+TEST(UndoHistory, StepsShareTheFramesTheyHaveInCommon)
+{
+    // a library of 100 frames of 64 KiB: 6.25 MiB a snapshot
+    LibrarySnapshot current;
+    current.library.frame_count = MAX_FRAMES;
+    for (int i = 0; i < MAX_FRAMES; ++i)
+        current.library.frame_data[static_cast<size_t>(i)].assign(65536, static_cast<uint8_t>(i));
+    current.settings.base_pixels.assign(65536, 7);
+    const LibrarySnapshot first = current;
+    UndoHistory history;
+    // 200 commands that change the loop start, then one that adds a frame's worth of change
+    for (int step = 1; step <= 200; ++step) {
+        history_record(history, current);
+        current.library.loop_start = static_cast<int16_t>(step);
+        current.revision = step;
+    }
+    EXPECT_EQ(history.undo.size(), 200u) << "every step kept";
+    EXPECT_LT(history.bytes, size_t{8} << 20) << "one library's frames, shared by all";
+    EXPECT_EQ(history.bytes, counted(history));
+
+    // undo all the way, redo all the way: the same libraries come back, and the count stays true
+    while (history_undo(history, current))
+        EXPECT_EQ(history.bytes, counted(history));
+    EXPECT_TRUE(same_library(current.library, first.library));
+    EXPECT_EQ(current.settings.base_pixels, first.settings.base_pixels);
+    EXPECT_LT(history.bytes, size_t{8} << 20);
+    while (history_redo(history, current)) {
+    }
+    EXPECT_EQ(current.library.loop_start, 200);
+    EXPECT_EQ(current.library.frame_data[99], first.library.frame_data[99]);
+    EXPECT_EQ(history.bytes, counted(history));
+    EXPECT_TRUE(history.redo.empty());
 }
 
 TEST(UndoHistory, SameLibraryLeavesOutOnlyTheRotatedColours)
@@ -148,6 +178,6 @@ TEST(UndoHistory, AFileWrittenAgainIsKnownToEveryStepFromIt)
     current = snapshot(2);
     const FileIdentity written{true, 1, 12, 140, 2000};
     history_note_file(history, "/w/a.tlb", written);
-    EXPECT_EQ(history.undo[0].origin_identity, written);
-    EXPECT_EQ(history.undo[1].origin_identity.inode, 11u) << "another file's steps stay as they were";
+    EXPECT_EQ(history.undo[0].shell.origin_identity, written);
+    EXPECT_EQ(history.undo[1].shell.origin_identity.inode, 11u) << "another file's steps stay as they were";
 }
