@@ -181,7 +181,7 @@ int16_t color_entry(FrameColors& colors, const Shot& now, uint8_t hardware)
 void frame_between(const Shot& before, const Shot& now, int width, int height, PendingFrame& frame)
 {
     // the buffers are kept from frame to frame
-    frame.box = Box{};
+    frame.box = PlayedArea{};
     frame.indexes.clear();
     frame.colors.clear();
     frame.transparent = NO_TRANSPARENT_COLOR;
