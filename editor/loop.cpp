@@ -12,6 +12,7 @@
 #include "editor/edits.h"
 #include "editor/frame_commands.h"
 #include "editor/timer.h"
+#include "editor/title.h"
 #include "editor/trees.h"
 #include "editor/unsaved.h"
 #include "editor/workspace.h"
@@ -176,6 +177,7 @@ void command_loop(const char* first_library)
     ui_menu_bar(menu_tree, 1);
     open_at_start(first_library);
     for (;;) {
+        update_window_title();
         const int code = wait_command();
         switch (command_action(code, workspace.library.frame_count)) {
         case COMMAND_LEAVE: return;

@@ -53,6 +53,8 @@ int ui_wait_event(int flags, int clicks, int button_mask, int button_state, int 
     int count = 0;
     int result = 0;
     while (result == 0) {
+        if (requested & WAIT_TIMER)
+            gx_wake_by(static_cast<int32_t>(deadline));
         ui_wait_poll();
         write_output(pointer_x, poll_x);
         write_output(pointer_y, poll_y);
@@ -164,8 +166,10 @@ int ui_wait_key()
 int ui_wait_ticks(int low, int high)
 {
     const int64_t deadline = deadline_after(ui_wait_poll(), low, high);
-    while (poll_time < deadline && !ui_wait_quit_seen())
+    while (poll_time < deadline && !ui_wait_quit_seen()) {
+        gx_wake_by(static_cast<int32_t>(deadline));
         ui_wait_poll();
+    }
     return 1;
 }
 
