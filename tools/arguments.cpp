@@ -146,10 +146,10 @@ static const char usage_palette[] = "usage: tlbtool palette LIB OUT [--format F]
                                     "              for OUT - (standard output) the default is hex\n";
 
 static const char usage_recolor[] = "usage: tlbtool recolour LIB PALETTE\n"
-                                     "Replaces the library's colours with the first colours of the palette file\n"
-                                     "(any format palette writes, or a truecolour PNG: its colours in the order\n"
-                                     "they first appear); the frames keep their pixels. A palette with fewer\n"
-                                     "colours than the library is refused.\n";
+                                    "Replaces the library's colours with the first colours of the palette file\n"
+                                    "(any format palette writes, or a truecolour PNG: its colours in the order\n"
+                                    "they first appear); the frames keep their pixels. A palette with fewer\n"
+                                    "colours than the library is refused.\n";
 
 const char* usage_text(ToolCommand command)
 {
