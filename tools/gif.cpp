@@ -180,7 +180,11 @@ int16_t color_entry(FrameColors& colors, const Shot& now, uint8_t hardware)
 // transparent where a colour map entry is left for it.
 void frame_between(const Shot& before, const Shot& now, int width, int height, PendingFrame& frame)
 {
-    frame = PendingFrame{};
+    // the buffers are kept from frame to frame
+    frame.box = PlayedArea{};
+    frame.indexes.clear();
+    frame.colors.clear();
+    frame.transparent = NO_TRANSPARENT_COLOR;
     const bool first = before.indexes.empty();
     auto changed = [&](size_t at) { return first || before.at(at) != now.at(at); };
     for (int y = 0; y < height; ++y)
