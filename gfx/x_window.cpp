@@ -38,23 +38,23 @@ namespace {
 constexpr int ICON_SIZES[] = {16, 32, 48, 128};
 
 struct PictureWindow {
-    ::Display* connection;  // ours, used on the main thread only
-    ::Window frame;         // the library's top-level window, the one the window manager manages
-    ::Window inner;         // the library's window inside it, which gets the keys; kept the frame's size
-    ::Window picture;       // ours, inside the inner one and covering it
-    Visual* visual;
-    int depth;
-    GC gc;
-    XImage* image;  // of the picture's size
-    XShmSegmentInfo shared;
-    bool image_shared;  // the image lies in memory shared with the server
-    Pixmap pixmap;      // the shared image as the server's pixmap, when it can have one; else 0
-    bool copy_pending;  // the server may still be reading the shared pixmap
-    int puts_pending;   // shared puts the server has not said it is done with
-    int completion;     // the event type that says it is
-    int width, height;  // of the picture window and its image
-    int buttons;        // held, as the events told: bit 0 left, bit 1 right
-    bool quiet;         // the last rest ended with nothing to read: no need to ask the connection
+    ::Display* connection;   // ours, used on the main thread only
+    ::Window frame;          // the library's top-level window, the one the window manager manages
+    ::Window inner;          // the library's window inside it, which gets the keys; kept the frame's size
+    ::Window picture;        // ours, inside the inner one and covering it
+    Visual* visual;          // the library's window's, so the picture needs no colour map of its own
+    int depth;               // of that visual
+    GC gc;                   // for the copies to the picture
+    XImage* image;           // of the picture's size
+    XShmSegmentInfo shared;  // the image's memory when it is shared
+    bool image_shared;       // the image lies in memory shared with the server
+    Pixmap pixmap;           // the shared image as the server's pixmap, when it can have one; else 0
+    bool copy_pending;       // the server may still be reading the shared pixmap
+    int puts_pending;        // shared puts the server has not said it is done with
+    int completion;          // the event type that says it is
+    int width, height;       // of the picture window and its image
+    int buttons;             // held, as the events told: bit 0 left, bit 1 right
+    bool quiet;              // the last rest ended with nothing to read: no need to ask the connection
 };
 PictureWindow window;
 
