@@ -298,15 +298,26 @@ static bool close_writer(FileWriter& writer)
     return true;
 }
 
-FileWrite finish_file_writer(FileWriter& writer)
+// Hands the locked descriptor of a file now in place to hold, giving up what
+// hold had.
+static void hand_to(FileLock* hold, int descriptor)
+{
+    if (hold->descriptor >= 0)
+        ::close(hold->descriptor);
+    hold->descriptor = descriptor;
+}
+
+FileWrite finish_file_writer(FileWriter& writer, FileLock* hold)
 {
     if (writer.temporary.empty()) {
         const bool closed = close_writer(writer);
         return closed ? FileWrite{FILE_WRITTEN, REFUSED_NONE, 0} : failed(FILE_NOT_WRITTEN, writer.error);
     }
-    bool written = ::fchmod(writer.descriptor, mode_for(writer.target)) == 0 && ::fsync(writer.descriptor) == 0;
+    // a file to be held is locked before it takes the name, so that it is never there unlocked
+    bool written = ::fchmod(writer.descriptor, mode_for(writer.target)) == 0 &&
+                   (hold == nullptr || ::flock(writer.descriptor, LOCK_EX) == 0) && ::fsync(writer.descriptor) == 0;
     int error = written ? 0 : errno;
-    if (!close_writer(writer) && written) {
+    if (hold == nullptr && !close_writer(writer) && written) {
         written = false;
         error = writer.error;
     }
@@ -320,6 +331,10 @@ FileWrite finish_file_writer(FileWriter& writer)
         return failed(FILE_NOT_REPLACED, error);
     }
     writer.temporary.clear();
+    if (hold != nullptr) {
+        hand_to(hold, writer.descriptor);
+        writer.descriptor = -1;
+    }
     release_signals(writer);
     return FileWrite{FILE_WRITTEN, REFUSED_NONE, 0};
 }
@@ -338,7 +353,7 @@ FileWriter::~FileWriter()
     abandon_file_writer(*this);
 }
 
-FileWrite write_file_replacing(const char* path, std::span<const uint8_t> bytes)
+FileWrite write_file_replacing(const char* path, std::span<const uint8_t> bytes, FileLock* hold)
 {
     FileWriter writer;
     FileWrite opened = open_file_writer(path, writer);
@@ -349,7 +364,7 @@ FileWrite write_file_replacing(const char* path, std::span<const uint8_t> bytes)
         abandon_file_writer(writer);
         return failed(FILE_NOT_WRITTEN, error);
     }
-    return finish_file_writer(writer);
+    return finish_file_writer(writer, hold);
 }
 
 CoreResult write_file_as(const char* path, ResultRole role, std::span<const uint8_t> bytes)
@@ -361,12 +376,110 @@ CoreResult write_file_as(const char* path, ResultRole role, std::span<const uint
     return result_of_file(code, role, path, written.error, written.refusal);
 }
 
+static std::string folder_of(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Links from to the first free name of path_for; empty when none was free or
+// linking failed (errno says why).
+static std::string link_to_free_name(const char* from, const std::function<std::string(int)>& path_for, int attempts)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        std::string path = path_for(attempt);
+        if (::link(from, path.c_str()) == 0)
+            return path;
+        if (errno != EEXIST)
+            return "";
+    }
+    errno = EEXIST;
+    return "";
+}
+
+FileWrite write_file_exclusive(const std::function<std::string(int)>& path_for, int attempts,
+                               std::span<const uint8_t> bytes, mode_t mode, std::string& written_path, FileLock* hold)
+{
+    written_path.clear();
+    FileWriter writer;  // holds the ending signals and removes the temporary file on every way out
+    hold_signals(writer);
+    writer.temporary = folder_of(path_for(0)) + "/.new-XXXXXX";
+    writer.descriptor = ::mkstemp(writer.temporary.data());
+    if (writer.descriptor < 0) {
+        const int error = errno;
+        writer.temporary.clear();
+        return failed(FILE_NOT_CREATED, error);
+    }
+    if (!write_file_more(writer, bytes) || ::fchmod(writer.descriptor, mode) != 0 ||
+        (hold != nullptr && ::flock(writer.descriptor, LOCK_EX) != 0) || ::fsync(writer.descriptor) != 0)
+        return failed(FILE_NOT_WRITTEN, writer.error != 0 ? writer.error : errno);
+    written_path = link_to_free_name(writer.temporary.c_str(), path_for, attempts);
+    if (written_path.empty())
+        return failed(FILE_NOT_REPLACED, errno);
+    if (hold != nullptr) {
+        hand_to(hold, writer.descriptor);
+        writer.descriptor = -1;
+    } else if (!close_writer(writer)) {
+        return failed(FILE_NOT_WRITTEN, writer.error);
+    }
+    return FileWrite{FILE_WRITTEN, REFUSED_NONE, 0};
+}
+
+std::string move_file_exclusive(const char* from, const std::function<std::string(int)>& path_for, int attempts)
+{
+    std::string path = link_to_free_name(from, path_for, attempts);
+    if (!path.empty())
+        ::unlink(from);
+    return path;
+}
+
+// [SECTION] Identity
+
+static FileIdentity identity_of(const struct stat& status)
+{
+    FileIdentity identity;
+    identity.exists = S_ISREG(status.st_mode);
+    identity.device = static_cast<uint64_t>(status.st_dev);
+    identity.inode = static_cast<uint64_t>(status.st_ino);
+    identity.size = static_cast<int64_t>(status.st_size);
+    identity.modified = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    return identity;
+}
+
+FileIdentity file_identity(const char* path)
+{
+    struct stat status;
+    if (::stat(path, &status) != 0)
+        return FileIdentity{};
+    return identity_of(status);
+}
+
+FileIdentity descriptor_identity(int descriptor)
+{
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0)
+        return FileIdentity{};
+    return identity_of(status);
+}
+
 // [SECTION] Locking
 
 FileLock::~FileLock()
 {
     if (descriptor >= 0)
         ::close(descriptor);
+}
+
+bool file_locked_elsewhere(const char* path)
+{
+    const int descriptor = ::open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool held = ::flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(descriptor);
+    return held;
 }
 
 static bool same_file(const struct stat& first, const struct stat& second)

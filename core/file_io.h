@@ -4,7 +4,10 @@
 #pragma once
 #include <signal.h>
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -75,6 +78,8 @@ struct FileWrite {
     }
 };
 
+struct FileLock;
+
 // Writes bytes as the file path names. A regular file (or a new one) is
 // written to a temporary file beside it, synced, given the mode of the file it
 // replaces (a new one 0666 less the umask) and renamed over it; through a
@@ -82,7 +87,45 @@ struct FileWrite {
 // device or a pipe is written into instead; a block device and a
 // write-protected file are refused. Ending signals are held meanwhile, so that
 // no temporary file is left behind. On failure the old file is untouched.
-FileWrite write_file_replacing(const char* path, std::span<const uint8_t> bytes);
+// With hold, the new file is locked before it takes the name and stays locked
+// in hold (a lock held before is given up once the new file is in place).
+FileWrite write_file_replacing(const char* path, std::span<const uint8_t> bytes, FileLock* hold = nullptr);
+
+// Writes bytes as a new file of the given mode under the first of the paths
+// path_for(0), path_for(1), ... (attempts of them, all in one folder) that no
+// file has yet: a temporary file in that folder, synced, then linked to the
+// name, which fails when the name exists, so that two writers never share a
+// name and nothing half written ever has one. written_path gets the path
+// used. FILE_NOT_REPLACED with EEXIST when every name was taken. hold as for
+// write_file_replacing.
+FileWrite write_file_exclusive(const std::function<std::string(int)>& path_for, int attempts,
+                               std::span<const uint8_t> bytes, mode_t mode, std::string& written_path,
+                               FileLock* hold = nullptr);
+
+// Gives the existing file at from a second name, the first of path_for(0),
+// path_for(1), ... that no file has yet, and removes the name from. Returns
+// the new path, empty when no name could be given (from then stays).
+std::string move_file_exclusive(const char* from, const std::function<std::string(int)>& path_for, int attempts);
+
+// [SECTION] Identity
+
+// What tells one state of a file from another: which file the name leads to,
+// its size and its modification time. Another writer changes at least one.
+struct FileIdentity {
+    bool exists = false;   // false: nothing (or nothing regular) at the path
+    uint64_t device = 0;   // st_dev
+    uint64_t inode = 0;    // st_ino
+    int64_t size = 0;      // st_size
+    int64_t modified = 0;  // st_mtim in nanoseconds
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the regular file path leads to (links followed); exists is
+// false for none.
+FileIdentity file_identity(const char* path);
+
+// The identity of an open file.
+FileIdentity descriptor_identity(int descriptor);
 
 // A file written piece by piece the way write_file_replacing writes one
 // whole: into a temporary file beside it that replaces it when finished, or
@@ -116,7 +159,8 @@ bool write_file_more(FileWriter& writer, std::span<const uint8_t> bytes);
 
 // Syncs, gives the mode, renames over the target and releases the signals:
 // FILE_WRITTEN, or FILE_NOT_WRITTEN or FILE_NOT_REPLACED with the old file untouched.
-FileWrite finish_file_writer(FileWriter& writer);
+// With hold, the new file is locked before it takes the name and stays locked in hold.
+FileWrite finish_file_writer(FileWriter& writer, FileLock* hold = nullptr);
 
 // Closes and removes the temporary file; the old file is untouched.
 void abandon_file_writer(FileWriter& writer);
@@ -143,6 +187,10 @@ struct FileLock {
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 };
+
+// True when another holder has an flock on the file at path (its editor is
+// running); false for a file nobody holds and for no file.
+bool file_locked_elsewhere(const char* path);
 
 // Takes an exclusive flock on the file at path into lock, waiting up to
 // wait_ms while another holds it. A writer replaces a file by renaming a new

@@ -12,9 +12,9 @@ int16_t next_timer_events(int16_t events)
     return static_cast<int16_t>(static_cast<uint16_t>(events) + 1u);
 }
 
-bool preview_due(int16_t events)
+bool preview_due(int16_t events, int pace)
 {
-    return (events & (PREVIEW_PACE - 1)) == 0;
+    return pace > 0 && static_cast<uint16_t>(events) % pace == 0;
 }
 
 // [SECTION] Placement

@@ -29,8 +29,10 @@ struct PreviewState {
 // The count after one more timer event: a signed 16-bit count that wraps.
 int16_t next_timer_events(int16_t events);
 
-// True on every PREVIEW_PACE-th event, when the preview takes a step.
-bool preview_due(int16_t events);
+// True on every pace-th event (the editor's PREVIEW_PACE), when the preview
+// takes a step; the count is read unsigned, so that a pace that does not
+// divide 65536 keeps its rhythm across 32767 for a whole pass of the count.
+bool preview_due(int16_t events, int pace = PREVIEW_PACE);
 
 // [SECTION] Placement
 

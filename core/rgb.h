@@ -5,4 +5,5 @@
 
 struct RgbTriple {
     uint8_t red, green, blue;  // 8-bit components
+    friend bool operator==(const RgbTriple&, const RgbTriple&) = default;
 };

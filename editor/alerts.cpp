@@ -1,6 +1,7 @@
 // The editor's alert texts, made from the facts a result carries.
 #include "editor/alerts.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/file_io.h"
@@ -83,4 +84,35 @@ std::string alert_text(const CoreResult& result)
 {
     const std::string lines = alert_lines(result);
     return lines.empty() ? "" : "[0][" + lines + "][OK]";
+}
+
+// [SECTION] The editor's questions and notices about unsaved work
+
+constexpr size_t ALERT_LINE = 32;  // characters an alert's line holds
+
+std::string replace_question_text(const std::string& path, bool changed_on_disk)
+{
+    const std::string name = alert_file_name(path);
+    const std::string what = changed_on_disk ? "changed on disk." : "exists.";
+    // the name on a line of its own when both do not fit one
+    const std::string first = name.size() + 1 + what.size() <= ALERT_LINE ? name + " " + what : name + "|" + what;
+    return "[2][" + first + "|Replace it?][Replace|Cancel]";
+}
+
+std::string recovery_question_text(std::time_t when)
+{
+    std::tm local{};
+    char stamp[32] = "";
+    if (::localtime_r(&when, &local))
+        std::strftime(stamp, sizeof stamp, "%d.%m. %H:%M", &local);
+    return std::string("[1][Unsaved library from|") + stamp + "|kept in the unsaved folder.][Reuse|Later]";
+}
+
+std::string keep_problem_text(const std::string& reason)
+{
+    std::string line = reason.substr(0, ALERT_LINE);
+    // '|', '[' and ']' would break the alert string apart
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '|' || c == '[' || c == ']'; }, '_');
+    return "[1][Can't keep unsaved work|" + line + "][OK]";
 }

@@ -1,6 +1,7 @@
 // The editor's alert texts: every refusal of the core and of the editor's own
 // commands is worded here, and nowhere else.
 #pragma once
+#include <ctime>
 #include <string>
 
 #include "core/library.h"
@@ -18,3 +19,19 @@ std::string alert_file_name(const std::string& path);
 // Why a file failed, in a few words: the refusal ("not a file", "larger than
 // 256 MiB", "write-protected"), else the errno text; empty when neither is known.
 std::string file_failure_reason(const CoreResult& result);
+
+// [SECTION] The editor's questions and notices about unsaved work
+
+// Save's question before it replaces a file: "[2][NAME exists.|Replace
+// it?][Replace|Cancel]", or with "changed on disk." for the library's own file
+// that another program changed; the name on a line of its own when the first
+// line would pass an alert's 32 characters.
+std::string replace_question_text(const std::string& path, bool changed_on_disk);
+
+// The offer at start: "[1][Unsaved library from|DD.MM. HH:MM|kept in the
+// unsaved folder.][Reuse|Later]" for the local time when (the time on a line
+// of its own, as with it the first line would pass 32 characters).
+std::string recovery_question_text(std::time_t when);
+
+// "[1][Can't keep unsaved work|REASON][OK]", the reason cut to one line.
+std::string keep_problem_text(const std::string& reason);

@@ -2,7 +2,9 @@
 #pragma once
 #include "editor/cycle.h"
 #include "editor/display.h"
+#include "editor/edits.h"
 #include "editor/frame_commands.h"
+#include "editor/history.h"
 #include "editor/loop.h"
 #include "editor/settings_dialog.h"
 #include "editor/startup.h"

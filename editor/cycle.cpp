@@ -24,28 +24,27 @@
 // would rotate the black, white and colours of its dialogs and alerts.
 static bool covers_editor_color(const CycleRange& range)
 {
-    for (int c = 0; c < DEFAULT_COLOR_COUNT; ++c)
-        if (range.length != 0 && range.first_color <= c && c <= range.first_color + range.length - 1 &&
-            editor_color_reserved(c))
-            return true;
-    return false;
+    return range_covers_kept_color(range, workspace.library.info, EDITOR_KEPT_COLORS);
+}
+
+void show_turned_colors(uint16_t turned)
+{
+    const int palette_start = workspace.library.info.palette_start;
+    for (int i = 0; i < MAX_CYCLE_RANGES; ++i) {
+        const CycleRange& range = workspace.library.cycle_ranges[i];
+        if ((turned >> i & 1) != 0)
+            gx_set_colors(range.first_color, range.length,
+                          workspace.library.working_palette.data() + (range.first_color - palette_start));
+    }
+    // one upload for all the ranges that stepped together
+    if (turned != 0)
+        gx_load_palette();
 }
 
 void cycle_tick()
 {
-    const int palette_start = workspace.library.info.palette_start;
-    bool changed = false;
-    for (const CycleRange& range : workspace.library.cycle_ranges) {
-        if (!range_steps(range, timer_events) || covers_editor_color(range) ||
-            !rotate_range(workspace.library.working_palette, range, palette_start))
-            continue;
-        gx_set_colors(range.first_color, range.length,
-                      workspace.library.working_palette.data() + (range.first_color - palette_start));
-        changed = true;
-    }
-    // one upload for all the ranges that stepped together
-    if (changed)
-        gx_load_palette();
+    show_turned_colors(
+        turn_ranges(workspace.library, EDITOR_KEPT_COLORS, timer_events, workspace.library.working_palette));
 }
 
 void reset_cycle_colors()
@@ -294,17 +293,17 @@ void cmd_cycle_ranges()
             update_dialog(dialog);
             redraw = false;
         }
-        int16_t x = 0, y = 0, buttons = 0, shift = 0, key = 0, transitions = 0;
-        const int result = ui_wait_event(WAIT_KEY | WAIT_BUTTON, 1, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, 0,
-                                         &x, &y, &buttons, &shift, &key, &transitions);
-        if (result & WAIT_KEY) {
-            const int index = range_for_key(key);
+        WaitRequest request;
+        request.flags = WAIT_KEY | WAIT_BUTTON;
+        const WaitResult wait = ui_wait(request);
+        if (wait.conditions & WAIT_KEY) {
+            const int index = range_for_key(wait.key);
             if (index < 0)
                 break;
             dialog.selected = index;
             redraw = true;
-        } else if (result & WAIT_BUTTON) {
-            if (!press_in_dialog(dialog, x, y, buttons & 3, redraw))
+        } else if (wait.conditions & WAIT_BUTTON) {
+            if (!press_in_dialog(dialog, wait.x, wait.y, wait.buttons & 3, redraw))
                 break;
         }
     }

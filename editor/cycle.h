@@ -6,6 +6,7 @@
 
 #include "core/cycling.h"
 #include "core/library.h"
+#include "core/playback.h"
 #include "gfx/palette.h"
 
 // Object indexes of TREE_CYCLE.
@@ -25,8 +26,11 @@ enum : int {
 
 // [SECTION] Running on the library
 
-// One timer event: rotates every range due, A to L, in library.working_palette
-// and uploads the changed runs to the hardware palette.
+// Uploads to the hardware palette the runs of the ranges that turned (bit i: range i).
+void show_turned_colors(uint16_t turned);
+
+// The cycling of one timer event at timer_events: rotates every range that
+// turns, A to L, in library.working_palette and uploads the changed runs.
 void cycle_tick();
 
 // Puts the library's colours back unrotated into working_palette and the hardware.

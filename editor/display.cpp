@@ -8,6 +8,7 @@
 
 #include "core/encode.h"
 #include "core/listing.h"
+#include "core/playback.h"
 #include "editor/workspace.h"
 #include "gfx/input.h"
 #include "gfx/palette.h"
@@ -15,6 +16,9 @@
 #include "gfx/text.h"
 
 PreviewState preview_state;
+
+// the colours the cycling keeps are the layer's default colours
+static_assert(EDITOR_KEPT_COLORS == DEFAULT_COLOR_COUNT);
 
 // The decoded picture of the frame being shown and the decoder's buffers; kept
 // between steps so that a running preview does not allocate once its largest
@@ -81,31 +85,27 @@ void show_frame_counted(int index, bool keep_as_base, int frame_count)
         clip_to_screen(placement.left, placement.top, placement.width, placement.height, rects)) {
         const RasterForm picture{decoded.data(), static_cast<int16_t>(placement.width),
                                  static_cast<int16_t>(placement.height)};
-        const int mode = shown.method > METHOD_MAPPED ? COPY_TRANSPARENT : COPY_REPLACE;
+        const int mode = draws_transparent(shown.method) ? COPY_TRANSPARENT : COPY_REPLACE;
         gx_copy_raster(current_surface, mode, rects, picture, screen_form);
     }
     if (keep_as_base)
         workspace.settings.base_pixels = decoded;
 }
 
-void preview_step()
+void show_preview(const PreviewPlan& plan)
 {
-    const PreviewPlan plan =
-        plan_preview_step(workspace.library.frame_count, workspace.library.loop_start,
-                          workspace.settings.independent_frames, preview_state.strip_x, preview_state.preview_frame);
-    if (plan.count == 0)
-        return;
     for (int i = 0; i < plan.count; ++i)
         show_frame(plan.frames[i], false);
-    preview_state.preview_frame = plan.next_frame;
+}
+
+void preview_step()
+{
+    show_preview(advance_preview(workspace.library, workspace.settings.independent_frames, preview_state));
 }
 
 bool editor_color_reserved(int color)
 {
-    const int palette_start = workspace.library.info.palette_start;
-    if (color < 0 || color >= DEFAULT_COLOR_COUNT)
-        return false;
-    return color < palette_start || color - palette_start >= workspace.library.info.color_count;
+    return color_kept(color, workspace.library.info, EDITOR_KEPT_COLORS);
 }
 
 void draw_swatch(int color)
@@ -162,4 +162,24 @@ void draw_library_swatches()
     const int palette_start = workspace.library.info.palette_start;
     for (int i = 0; i < workspace.library.info.color_count && palette_start + i <= 255; ++i)
         draw_swatch(palette_start + i);
+}
+
+void show_library(bool keep_as_base)
+{
+    const int palette_start = workspace.library.info.palette_start;
+    // a library saved empty has no colours and starts at 0: the editor's own colours stay
+    RgbTriple kept[DEFAULT_COLOR_COUNT];
+    for (int c = 0; c < DEFAULT_COLOR_COUNT; ++c)
+        gx_get_color(c, &kept[c]);
+    gx_set_colors(palette_start, 256 - palette_start, workspace.library.working_palette.data());
+    for (int c = 0; c < DEFAULT_COLOR_COUNT; ++c)
+        if (editor_color_reserved(c))
+            gx_set_color(c, kept[c]);
+    gx_load_palette();
+    clear_work_area();
+    gx_mouse_control(MOUSE_HIDE, nullptr);
+    show_frame(0, keep_as_base);
+    draw_library_swatches();
+    draw_range_marks();
+    gx_mouse_control(MOUSE_SHOW, nullptr);
 }

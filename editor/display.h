@@ -45,7 +45,10 @@ void show_frame(int index, bool keep_as_base);
 // New draws frame 1 before it counts it, so a strip goes on past it.
 void show_frame_counted(int index, bool keep_as_base, int frame_count);
 
-// One step of the preview (run on every 128th timer event).
+// Shows the frames of a preview step, in order.
+void show_preview(const PreviewPlan& plan);
+
+// One step of the preview (run on every 128th timer event): advances it and shows its frames.
 void preview_step();
 
 // True for colours 0 to 15, the editor's black, white and the colours its dialogs and alerts
@@ -67,3 +70,7 @@ void draw_deleted_mark(int index);
 
 // The library's swatches (palette_start on, color_count of them, at most to 255).
 void draw_library_swatches();
+
+// The library's colours in the hardware, and frame 1 (its decoded pixels the
+// base picture when keep_as_base), the swatches and the marks on a wiped work area.
+void show_library(bool keep_as_base);

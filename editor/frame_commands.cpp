@@ -11,6 +11,7 @@
 #include "core/flows.h"
 #include "editor/alerts.h"
 #include "editor/display.h"
+#include "editor/edits.h"
 #include "editor/settings_dialog.h"
 #include "editor/unsaved.h"
 #include "editor/workspace.h"
@@ -65,27 +66,6 @@ static void hide_pointer()
 static void show_pointer()
 {
     gx_mouse_control(MOUSE_SHOW, nullptr);
-}
-
-// The library's colours in the hardware, and frame 1, the swatches and the marks on a wiped work area.
-static void show_library(bool keep_as_base)
-{
-    const int palette_start = workspace.library.info.palette_start;
-    // a library saved empty has no colours and starts at 0: the editor's own colours stay
-    RgbTriple kept[DEFAULT_COLOR_COUNT];
-    for (int c = 0; c < DEFAULT_COLOR_COUNT; ++c)
-        gx_get_color(c, &kept[c]);
-    gx_set_colors(palette_start, 256 - palette_start, workspace.library.working_palette.data());
-    for (int c = 0; c < DEFAULT_COLOR_COUNT; ++c)
-        if (editor_color_reserved(c))
-            gx_set_color(c, kept[c]);
-    gx_load_palette();
-    clear_work_area();
-    hide_pointer();
-    show_frame(0, keep_as_base);
-    draw_library_swatches();
-    draw_range_marks();
-    show_pointer();
 }
 
 // [SECTION] New and Add
@@ -181,21 +161,28 @@ void cmd_loop_start()
     const int frame_number = ui_input_number(2, prompt, workspace.library.loop_start, "Loop from Frame");
     if (ui_wait_quit_seen())
         return;
-    const int before = workspace.library.loop_start;
+    // the file has no place for the loop start: changing it leaves nothing unsaved
     if (!report_result(flow_loop_start(workspace, frame_number)))
         return;
     preview_state.preview_frame = 0;
-    if (workspace.library.loop_start != before)
-        note_library_changed();
 }
 
 // [SECTION] Reuse and Save
 
-static bool reuse_library(const char* path)
+bool reuse_file(const char* path, ReuseKind kind)
 {
+    // the file as it is before it is read: a change from here on is noticed by Save
+    const FileIdentity identity = file_identity(path);
     if (!report_result(flow_reuse_library(workspace, path)))
         return false;
-    note_library_saved();
+    if (kind == REUSE_RECOVERED) {
+        library_origin = LibraryOrigin{};
+        note_library_changed();
+    } else {
+        library_origin = LibraryOrigin{resolved_path(path), identity};
+        note_library_changed();
+        note_library_saved();
+    }
     preview_state = PreviewState{};
     show_library(true);
     preview_state.preview_frame = 1;
@@ -207,7 +194,7 @@ void cmd_reuse_library()
     char path[FULL_PATH_BYTES];
     if (!pick_file(file_path, "*.tlb", "Choose a TLB", path, sizeof path))
         return;
-    reuse_library(path);
+    reuse_file(path, REUSE_FILE);
 }
 
 // The directory of path with its "/", made whole from the current directory
@@ -231,7 +218,7 @@ void open_library_named(const char* path)
         report_result(result_of_file(RESULT_OPEN_FAILED, ROLE_LIBRARY, path, 0, REFUSED_NOT_A_FILE));
         return;
     }
-    if (!reuse_library(path))
+    if (!reuse_file(path, REUSE_FILE))
         return;
     char directory[FSEL_PATH_BYTES];
     if (!directory_of(path, directory, sizeof directory))
@@ -240,25 +227,33 @@ void open_library_named(const char* path)
     std::memcpy(save_path, directory, sizeof directory);
 }
 
-void cmd_save_library()
+SaveCheck save_check(const std::string& target, const FileIdentity& now, const LibraryOrigin& origin,
+                     const FileIdentity& accepted)
 {
-    char path[FULL_PATH_BYTES];
-    if (!pick_file(save_path, "*.tlb", "Saving anim", path, sizeof path))
-        return;
-    // another program writing the library at the same time would lose one of the two
-    FileLock lock;
-    if (lock_file(path, LIBRARY_LOCK_WAIT_MS, lock) == LOCK_BUSY) {
-        CoreResult busy = result_of_file(RESULT_LIBRARY_BUSY, ROLE_LIBRARY, path, 0);
-        busy.value = LIBRARY_LOCK_WAIT_MS;
-        report_result(busy);
-        return;
-    }
+    if (!now.exists || (accepted.exists && accepted == now))
+        return SAVE_WRITE;
+    if (target != origin.path)
+        return SAVE_ASK_EXISTS;
+    return now == origin.identity ? SAVE_WRITE : SAVE_ASK_CHANGED;
+}
+
+std::string replace_alert(SaveCheck check, const char* path)
+{
+    return replace_question_text(path, check == SAVE_ASK_CHANGED);
+}
+
+// Writes the library under the lock of path (held by the caller) and makes path its file.
+static bool write_saved(const char* path)
+{
     const std::array<CycleRange, MAX_CYCLE_RANGES> before = workspace.library.cycle_ranges;
     if (!report_result(flow_save_library(workspace, path)))
-        return;
+        return false;
+    const std::string target = resolved_path(path);
+    library_origin = LibraryOrigin{target, file_identity(target.c_str())};
+    history_note_file(history, library_origin.path, library_origin.identity);
     note_library_saved();
     if (std::memcmp(before.data(), workspace.library.cycle_ranges.data(), sizeof before) == 0)
-        return;
+        return true;
     // saving packed the ranges to the front: their letters change on the grid
     hide_pointer();
     for (const CycleRange& range : before)
@@ -268,4 +263,38 @@ void cmd_save_library()
         }
     draw_range_marks();
     show_pointer();
+    return true;
+}
+
+void cmd_save_library()
+{
+    char path[FULL_PATH_BYTES];
+    if (!pick_file(save_path, "*.tlb", "Saving anim", path, sizeof path))
+        return;
+    FileIdentity accepted{};  // the file as it was when the user said Replace
+    for (;;) {
+        FileIdentity now{};
+        SaveCheck check = SAVE_WRITE;
+        {
+            // the check and the write under one lock: another writer's update cannot slip in between
+            FileLock lock;
+            if (lock_file(path, LIBRARY_LOCK_WAIT_MS, lock) == LOCK_BUSY) {
+                CoreResult busy = result_of_file(RESULT_LIBRARY_BUSY, ROLE_LIBRARY, path, 0);
+                busy.value = LIBRARY_LOCK_WAIT_MS;
+                report_result(busy);
+                return;
+            }
+            now = file_identity(path);
+            check = save_check(resolved_path(path), now, library_origin, accepted);
+            if (check == SAVE_WRITE) {
+                write_saved(path);
+                return;
+            }
+        }
+        // asked without the lock, so that other writers are not held up by the question
+        const std::string alert = replace_alert(check, path);
+        if (ui_alert(2, alert.c_str()) != 1 || ui_wait_quit_seen())
+            return;
+        accepted = now;
+    }
 }

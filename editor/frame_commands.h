@@ -1,8 +1,13 @@
 // The frame commands with their file selectors and alerts: New, Add, Copy,
 // Cut, Loop start, Reuse and Save, around the core's flows.
 #pragma once
+#include <string>
+
+#include "core/file_io.h"
 #include "core/library.h"
 #include "toolkit/fsel.h"
+
+struct LibraryOrigin;
 
 // [SECTION] The frame commands
 
@@ -27,6 +32,33 @@ void open_library_named(const char* path);
 // the title; on Select writes directory + name into full (FSEL_PATH_BYTES +
 // FSEL_NAME_BYTES bytes) and returns true. Cancel (or a closed window): false.
 bool pick_file(char* directory, const char* mask, const char* title, char* full, int full_size);
+
+enum ReuseKind {
+    REUSE_FILE,       // the file becomes the library's own: nothing unsaved
+    REUSE_RECOVERED,  // kept work: still unsaved, and no file of its own yet
+};
+
+// Reuse of the file at path without the selector (Reuse itself, `morvek LIB`,
+// the recovery offer): a refused file gets Reuse's alert and changes nothing.
+// Returns true when the library was read.
+bool reuse_file(const char* path, ReuseKind kind);
+
+// What Save does with a target file.
+enum SaveCheck {
+    SAVE_WRITE,        // no file there, the library's own file as this editor knows it, or one the user let go
+    SAVE_ASK_EXISTS,   // another existing file: "NAME exists."
+    SAVE_ASK_CHANGED,  // the library's own file, changed on disk since this editor read or wrote it
+};
+
+// The rule: target (resolved) with identity now, against the library's origin;
+// accepted is the file as it was when the user last said Replace (none: exists false).
+SaveCheck save_check(const std::string& target, const FileIdentity& now, const LibraryOrigin& origin,
+                     const FileIdentity& accepted);
+
+// "[2][NAME exists.|Replace it?][Replace|Cancel]" or "[2][NAME changed on
+// disk.|Replace it?][Replace|Cancel]", the name on a line of its own when the
+// first line would pass 32 characters.
+std::string replace_alert(SaveCheck check, const char* path);
 
 // Shows the alert of a refused core result (nothing for OK and RESULT_DECLINED).
 // Returns true when the result was OK.

@@ -2,12 +2,19 @@
 // into command codes.
 #include "editor/loop.h"
 
+#include <ctime>
+#include <string>
+
+#include "core/playback.h"
 #include "editor/alerts.h"
 #include "editor/cycle.h"
 #include "editor/display.h"
+#include "editor/edits.h"
 #include "editor/frame_commands.h"
 #include "editor/timer.h"
+#include "editor/title.h"
 #include "editor/trees.h"
+#include "editor/unsaved.h"
 #include "editor/workspace.h"
 #include "toolkit/alert.h"
 #include "toolkit/wait.h"
@@ -15,15 +22,18 @@
 // [SECTION] Command codes
 
 struct CommandEntry {
-    int code;           // the command letter
-    void (*run)();      // the command
-    bool needs_frames;  // ignored while the library has no frames
+    int code;              // the command letter
+    void (*run)();         // the command
+    bool needs_frames;     // ignored while the library has no frames
+    CommandRecord record;  // how it stands in the undo history
 };
 
 constexpr CommandEntry command_table[] = {
-    {CMD_NEW, cmd_new_library, false}, {CMD_REUSE, cmd_reuse_library, false}, {CMD_ADD, cmd_add_frame, true},
-    {CMD_COPY, cmd_copy_frame, false}, {CMD_CUT, cmd_remove_frame, true},     {CMD_SAVE, cmd_save_library, false},
-    {CMD_LOOP, cmd_loop_start, false}, {CMD_CYCLE, cmd_cycle_ranges, false},
+    {CMD_NEW, cmd_new_library, false, RECORD_REPLACES}, {CMD_REUSE, cmd_reuse_library, false, RECORD_REPLACES},
+    {CMD_ADD, cmd_add_frame, true, RECORD_STEP},        {CMD_COPY, cmd_copy_frame, false, RECORD_STEP},
+    {CMD_CUT, cmd_remove_frame, true, RECORD_STEP},     {CMD_SAVE, cmd_save_library, false, RECORD_NONE},
+    {CMD_LOOP, cmd_loop_start, false, RECORD_STEP},     {CMD_CYCLE, cmd_cycle_ranges, false, RECORD_STEP},
+    {CMD_UNDO, cmd_undo, false, RECORD_NONE},           {CMD_REDO, cmd_redo, false, RECORD_NONE},
 };
 
 static const CommandEntry* find_command(int code)
@@ -47,7 +57,7 @@ CommandAction command_action(int code, int frame_count)
 void run_command(int code)
 {
     if (const CommandEntry* entry = find_command(code))
-        entry->run();
+        run_recorded(entry->run, entry->record);
 }
 
 static int lower_letter(int code)
@@ -59,6 +69,10 @@ int command_from_key(int key)
 {
     if (key < 0 || key > 255)
         return -1;
+    if (key == 'U')
+        return CMD_REDO;
+    if (key == KEY_CTRL_Z)
+        return CMD_UNDO;
     return lower_letter(key);
 }
 
@@ -69,6 +83,9 @@ int command_from_item(const UiObject* tree, int item)
     const char* text = tree[item].spec.string;
     if (text == nullptr || text[0] == 0)
         return CMD_NONE;
+    // "^Y": the control key of the letter
+    if (text[0] == '^' && text[1] >= '@' && text[1] <= '_')
+        return text[1] - '@';
     return lower_letter(static_cast<unsigned char>(text[0]));
 }
 
@@ -90,25 +107,36 @@ WaitOutcome interpret_wait(int result, int key, const MenuMessage& message, cons
 
 // [SECTION] The loop and the timer work
 
-void timer_event()
+TimerStep timer_event()
 {
-    timer_events = next_timer_events(timer_events);
-    cycle_tick();
-    if (preview_due(timer_events))
-        preview_step();
+    const TimerStep step = timer_step(workspace.library, workspace.settings.independent_frames, EDITOR_KEPT_COLORS,
+                                      PREVIEW_PACE, workspace.library.working_palette, timer_events, preview_state);
+    show_turned_colors(step.turned);
+    show_preview(step.preview);
+    return step;
+}
+
+static int64_t monotonic_ms()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 int wait_command()
 {
     for (;;) {
         MenuMessage message{};
-        int16_t pointer_x = 0, pointer_y = 0, buttons = 0, shift = 0, key = 0, transitions = 0;
-        const int result =
-            ui_wait_event(WAIT_KEY | WAIT_BUTTON | WAIT_MESSAGE | WAIT_TIMER, 1, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                          &message, 10, 0, &pointer_x, &pointer_y, &buttons, &shift, &key, &transitions);
-        if (result & WAIT_TIMER)
+        WaitRequest request;
+        request.flags = WAIT_KEY | WAIT_BUTTON | WAIT_MESSAGE | WAIT_TIMER;
+        request.message = &message;
+        request.timer_ticks = 10;  // a timer event every 10 ms
+        const WaitResult wait = ui_wait(request);
+        if (wait.conditions & WAIT_TIMER) {
             timer_event();
-        const WaitOutcome outcome = interpret_wait(result, key, message, menu_tree);
+            autosave_poll(monotonic_ms());
+        }
+        const WaitOutcome outcome = interpret_wait(wait.conditions, wait.key, message, menu_tree);
         if (outcome.title > 0)
             ui_menu_title(menu_tree, outcome.title, 1);
         if (outcome.kind == WaitOutcome::ABOUT)
@@ -118,12 +146,38 @@ int wait_command()
     }
 }
 
+// [SECTION] At start
+
+static const char* start_library = nullptr;  // named on the command line
+static std::string recovered_library;        // kept work the user chose to reuse
+
+static void open_start_library()
+{
+    open_library_named(start_library);
+}
+
+static void reuse_recovered_library()
+{
+    reuse_file(recovered_library.c_str(), REUSE_RECOVERED);
+}
+
+// Each is an undo step, as Reuse is.
+static void open_at_start(const char* first_library)
+{
+    start_library = first_library;
+    if (first_library)
+        run_recorded(open_start_library, RECORD_REPLACES);
+    recovered_library = offer_recovery();
+    if (!recovered_library.empty())
+        run_recorded(reuse_recovered_library, RECORD_REPLACES);
+}
+
 void command_loop(const char* first_library)
 {
     ui_menu_bar(menu_tree, 1);
-    if (first_library)
-        open_library_named(first_library);
+    open_at_start(first_library);
     for (;;) {
+        update_window_title();
         const int code = wait_command();
         switch (command_action(code, workspace.library.frame_count)) {
         case COMMAND_LEAVE: return;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/playback.h"
 #include "toolkit/menu.h"
 #include "toolkit/resource.h"
 
@@ -20,7 +21,11 @@ enum : int {
     CMD_CYCLE = 'y',  // cmd_cycle_ranges
     CMD_EXIT = 'e',   // leave the command loop
     CMD_QUIT = 'q',   // leave the command loop (keyboard only)
+    CMD_UNDO = 'u',   // cmd_undo: u, Ctrl-Z, "U Undo"
+    CMD_REDO = 0x19,  // cmd_redo: Ctrl-Y, Shift-U, "^Y Redo"
 };
+
+constexpr int KEY_CTRL_Z = 0x1A;  // the character Ctrl-Z types
 
 // What a command does with a code: run it, ignore it (unknown code, or a
 // condition that does not hold), or end the loop.
@@ -36,12 +41,13 @@ CommandAction command_action(int code, int frame_count);
 // Runs the command of code (after command_action said COMMAND_RUN).
 void run_command(int code);
 
-// A key code as a command code: A..Z lowered, other codes 0..255 unchanged,
-// -1 for codes above 255 (function and cursor keys are no command).
+// A key code as a command code: Shift-U is redo and Ctrl-Z undo, other
+// letters A..Z lowered, other codes 0..255 unchanged, -1 for codes above 255
+// (function and cursor keys are no command).
 int command_from_key(int key);
 
-// The command code of a menu item: the first character of its text, lowered;
-// CMD_NONE for an item without text.
+// The command code of a menu item: the first character of its text, lowered
+// ("^Y" gives the code Ctrl-Y types); CMD_NONE for an item without text.
 int command_from_item(const UiObject* tree, int item);
 
 // What one wait of the loop yields.
@@ -62,13 +68,16 @@ WaitOutcome interpret_wait(int result, int key, const MenuMessage& message, cons
 
 // [SECTION] The loop and the timer work
 
-// One timer event: counts it, runs cycle_tick, and preview_step when due.
-void timer_event();
+// One timer event, as timer_step rules it with the editor's colours kept: the
+// turned ranges' colours uploaded and the preview's frames shown when due.
+// Returns what the step did.
+TimerStep timer_event();
 
 // Blocks until a key or a menu choice yields a command code; runs the timer
-// work and the about alert meanwhile.
+// work, the autosave and the about alert meanwhile.
 int wait_command();
 
 // Shows the menu bar, opens first_library as Reuse does when it is not null
-// (the library named on the command line), then runs commands until Exit or 'q'.
+// (the library named on the command line), offers kept work not offered
+// before (offer_recovery), then runs commands until Exit or 'q'.
 void command_loop(const char* first_library = nullptr);

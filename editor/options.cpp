@@ -1,50 +1,65 @@
 // The editor's command line and the MORVEK_SCALE variable.
 #include "editor/options.h"
 
-static const char usage_line[] = "usage: morvek [--scale N] [--fullscreen] [--help] [--version] [LIBRARY]\n";
+static const char usage_line[] =
+    "usage: morvek [--scale N] [--fullscreen] [--help] [--version] [--list-unsaved] [LIBRARY]\n";
 
-static const char help_text[] = "usage: morvek [--scale N] [--fullscreen] [--help] [--version] [LIBRARY]\n"
-                                "Edits tile libraries (*.tlb) for 256-colour games in a 640x480, 256-colour\n"
-                                "screen: frames cut from PNG and PCX pictures, their colours and colour-cycling\n"
-                                "ranges. The library plays as an animation and cycles its colours while the\n"
-                                "editor waits. A LIBRARY named is opened at start as Reuse opens it.\n"
-                                "\n"
-                                "Options:\n"
-                                "  --scale N     draw every pixel as an N x N block, N from 1 to 8; by default\n"
-                                "                the largest N whose window fits the desktop with 80 rows to\n"
-                                "                spare. MORVEK_SCALE=N in the environment does the same; the\n"
-                                "                option wins.\n"
-                                "  --fullscreen  cover the whole desktop without changing its video mode; the\n"
-                                "                picture is scaled by the largest N that fits (no more than a\n"
-                                "                scale asked for) and centred on black\n"
-                                "  --help        print this text and exit\n"
-                                "  --version     print the version and exit\n"
-                                "\n"
-                                "Keys (the same letters as in the Edit menu; rest the pointer on a title to\n"
-                                "open its menu):\n"
-                                "  n  New Tlb: start a library from a base picture\n"
-                                "  r  Reuse Tlb: open a library\n"
-                                "  a  Add Frame: add a frame cut from a picture\n"
-                                "  c  Copy Frame: add a frame that shows an earlier one\n"
-                                "  x  Cut Frame: remove the last frame\n"
-                                "  s  Save Tlb: save the library\n"
-                                "  l  Loop Start: the frame the preview loops back to\n"
-                                "  y  cYcle Tlb: edit the colour-cycling ranges\n"
-                                "  e, q  Exit (nothing asks; unsaved work is kept, see below)\n"
-                                "In dialogs: Tab goes to the next field, Escape empties it, Left and Right\n"
-                                "move the cursor, Backspace and Delete remove the character before it, Return\n"
-                                "chooses the framed button. In the file selector, Escape on an empty name\n"
-                                "field leaves as Cancel does. In the colour-cycle dialog, A to L choose a\n"
-                                "range, a left click on the colour grid sets its first colour and a right\n"
-                                "click its last; any other key leaves the dialog.\n"
-                                "\n"
-                                "A library changed since the last Save or Reuse is kept when the editor ends,\n"
-                                "however it ends, in $XDG_STATE_HOME/morvek/ (~/.local/state/morvek/ without\n"
-                                "it) as unsaved-YYYYMMDD-HHMMSS.tlb; open it with morvek PATH, or with Reuse\n"
-                                "and its whole path.\n"
-                                "\n"
-                                "Exit status: 0 when the editor is left, 1 when no window can be opened or the\n"
-                                "display went away, 2 for a bad option or scale, 128 + N after signal N.\n";
+static const char help_text[] =
+    "usage: morvek [--scale N] [--fullscreen] [--help] [--version] [--list-unsaved] [LIBRARY]\n"
+    "Edits tile libraries (*.tlb) for 256-colour games in a 640x480, 256-colour\n"
+    "screen: frames cut from PNG and PCX pictures, their colours and colour-cycling\n"
+    "ranges. The library plays as an animation and cycles its colours while the\n"
+    "editor waits. A LIBRARY named is opened at start as Reuse opens it.\n"
+    "\n"
+    "Options:\n"
+    "  --scale N     draw every pixel as an N x N block, N from 1 to 8; by default\n"
+    "                the largest N whose window fits the desktop with 80 rows to\n"
+    "                spare. A scale that does not fit gives way to the largest that\n"
+    "                does, with a note. MORVEK_SCALE=N in the environment does the\n"
+    "                same; the option wins. Made larger (maximised, full screen, a\n"
+    "                border dragged), the window shows the picture at the largest\n"
+    "                N that fits, centred on black.\n"
+    "  --fullscreen  cover the whole desktop without changing its video mode; the\n"
+    "                picture is scaled by the largest N that fits (no more than a\n"
+    "                scale asked for) and centred on black\n"
+    "  --list-unsaved  print the unsaved libraries kept (newest first: path,\n"
+    "                time, frames) and exit\n"
+    "  --help        print this text and exit\n"
+    "  --version     print the version and exit\n"
+    "\n"
+    "Keys (the same letters as in the Edit menu; rest the pointer on a title to\n"
+    "open its menu):\n"
+    "  n  New Tlb: start a library from a base picture\n"
+    "  r  Reuse Tlb: open a library\n"
+    "  a  Add Frame: add a frame cut from a picture\n"
+    "  c  Copy Frame: add a frame that shows an earlier one\n"
+    "  x  Cut Frame: remove the last frame\n"
+    "  s  Save Tlb: save the library\n"
+    "  l  Loop Start: the frame the preview loops back to\n"
+    "  y  cYcle Tlb: edit the colour-cycling ranges\n"
+    "  u, Ctrl-Z  Undo: the library as it was before the last change\n"
+    "  Ctrl-Y, U  Redo: the change undone last, again\n"
+    "  e, q  Exit (nothing asks; unsaved work is kept, see below)\n"
+    "Save asks before it replaces a file that is not the library's own, or its own\n"
+    "file when another program changed it since the editor read or saved it. The\n"
+    "loop start is not stored in the file.\n"
+    "In dialogs: Tab goes to the next field, Escape empties it, Left and Right\n"
+    "move the cursor, Backspace and Delete remove the character before it, Return\n"
+    "chooses the framed button. In the file selector, Escape on an empty name\n"
+    "field leaves as Cancel does. In the colour-cycle dialog, A to L choose a\n"
+    "range, a left click on the colour grid sets its first colour and a right\n"
+    "click its last; any other key leaves the dialog.\n"
+    "\n"
+    "A library changed since the last Save or Reuse is kept when the editor ends,\n"
+    "however it ends, and when New or Reuse replaces it, in $XDG_STATE_HOME/morvek/\n"
+    "(~/.local/state/morvek/ without it) as unsaved-YYYYMMDD-HHMMSS.tlb. While it\n"
+    "is unsaved it is also written there every few seconds (at most 10 s after a\n"
+    "change) as autosave-YYYYMMDD-HHMMSS.tlb, so that a crash loses nothing. The\n"
+    "next start offers the newest kept library once; --list-unsaved lists them,\n"
+    "and morvek PATH opens one.\n"
+    "\n"
+    "Exit status: 0 when the editor is left, 1 when no window can be opened or the\n"
+    "display went away, 2 for a bad option or scale, 128 + N after signal N.\n";
 
 static const char scale_range[] = "expects a whole number from 1 to 8";
 
@@ -115,6 +130,10 @@ EditorOptions parse_editor_options(std::span<const std::string_view> words, cons
         if (word == "--fullscreen") {
             options.fullscreen = true;
             continue;
+        }
+        if (word == "--list-unsaved") {
+            options.action = OPTIONS_LIST_UNSAVED;
+            return options;
         }
         std::string_view value;
         if (word == "--scale") {

@@ -5,10 +5,11 @@
 #include <string_view>
 
 enum OptionsAction : int {
-    OPTIONS_RUN = 0,      // start the editor with the scale and full screen below
-    OPTIONS_HELP = 1,     // print editor_help_text() on standard output, exit 0
-    OPTIONS_VERSION = 2,  // print editor_version_text() on standard output, exit 0
-    OPTIONS_BAD = 3,      // print the message on standard error, exit 2
+    OPTIONS_RUN = 0,           // start the editor with the scale and full screen below
+    OPTIONS_HELP = 1,          // print editor_help_text() on standard output, exit 0
+    OPTIONS_VERSION = 2,       // print editor_version_text() on standard output, exit 0
+    OPTIONS_BAD = 3,           // print the message on standard error, exit 2
+    OPTIONS_LIST_UNSAVED = 4,  // print the kept unsaved libraries on standard output, exit 0
 };
 
 constexpr int OPTIONS_BAD_STATUS = 2;  // exit status of a bad command line or scale
@@ -24,8 +25,8 @@ struct EditorOptions {
 // Reads the words after the program's name and the value of MORVEK_SCALE
 // (null when it is not set; an empty value counts as not set). --scale wins
 // over the variable, which is then not read. One word that is no option (or
-// any word after "--") names the library to open. Stops at --help, --version
-// or the first fault.
+// any word after "--") names the library to open; a second one is a fault.
+// Stops at --help, --version, --list-unsaved or the first fault.
 EditorOptions parse_editor_options(std::span<const std::string_view> words, const char* scale_variable);
 
 const char* editor_help_text();     // the options and the keys; static text

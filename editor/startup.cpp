@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "core/guard.h"
+#include "editor/edits.h"
+#include "editor/frame_commands.h"
 #include "editor/loop.h"
 #include "editor/trees.h"
 #include "editor/unsaved.h"
@@ -13,6 +15,7 @@
 #include "gfx/palette.h"
 #include "gfx/surface.h"
 #include "toolkit/fsel.h"
+#include "toolkit/menu.h"
 #include "toolkit/toolkit.h"
 
 int editor_start()

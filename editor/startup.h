@@ -1,5 +1,6 @@
 // The editor's start-up and shut-down.
 #pragma once
+#include <string>
 
 // Start-up after gx_start: colour 1 white and 0 black, the palette loaded, the
 // resource image installed, "pcx" first among the selector's extensions, the

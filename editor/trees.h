@@ -17,8 +17,10 @@ enum : int {
     MENU_OBJ_EMBLEM = 3,       // first title (the emblem)
     MENU_OBJ_EDIT = 4,         // " Edit" title
     MENU_OBJ_ABOUT = 7,        // the about item
-    MENU_OBJ_FIRST_ENTRY = 9,  // "N New Tlb"; the ten entries are 9..18
-    MENU_OBJ_LAST_ENTRY = 18,  // "L Loop Start"
+    MENU_OBJ_FIRST_ENTRY = 9,  // "N New Tlb"; the twelve entries are 9..20
+    MENU_OBJ_LOOP = 18,        // "L Loop Start", the last of the design's ten
+    MENU_OBJ_UNDO = 19,        // "U Undo"
+    MENU_OBJ_LAST_ENTRY = 20,  // "^Y Redo"
 };
 
 extern UiObject* menu_tree;      // TREE_MENU of the installed editor image; null before editor_start

@@ -1,5 +1,5 @@
-// Unsaved work: the changed mark the commands set, and the libraries kept in
-// the user's state folder when the program ends with work unsaved.
+// Unsaved work: the revisions the commands make, the libraries kept in the
+// user's state folder, the autosave file, and the offer at the next start.
 #include "editor/unsaved.h"
 
 #include <dirent.h>
@@ -11,38 +11,55 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <utility>
-#include <vector>
 
 #include "core/file_io.h"
 #include "core/libfile.h"
 #include "editor/alerts.h"
 #include "editor/workspace.h"
 #include "gfx/ending.h"
+#include "toolkit/alert.h"
 
-static std::atomic<bool> changed{false};
-static std::atomic<int> keeping{0};  // 0 not yet, 1 under way, 2 done
+static std::atomic<int64_t> revision{0};        // the library's revision
+static std::atomic<int64_t> saved_revision{0};  // the revision a file holds
+static std::atomic<int64_t> last_revision{0};   // revisions are never given twice
+static std::atomic<int> keeping{0};             // 0 not yet, 1 under way, 2 done
 
-constexpr int KEEP_WAIT_MS = 3000;  // how long a second caller waits for the first
+constexpr int KEEP_WAIT_MS = 3000;   // how long a second caller waits for the first
+constexpr int NAME_ATTEMPTS = 1000;  // "-2" up to "-999" after a name's time
+constexpr mode_t KEPT_MODE = 0600;   // kept work is the user's alone
 
 // [SECTION] Changed or saved
 
 void note_library_changed()
 {
-    changed.store(true);
+    revision.store(++last_revision);
 }
 
 void note_library_saved()
 {
-    changed.store(false);
+    saved_revision.store(revision.load());
 }
 
 bool library_changed()
 {
-    return changed.load();
+    return revision.load() != saved_revision.load();
+}
+
+int64_t library_revision()
+{
+    return revision.load();
+}
+
+void set_library_revision(int64_t value)
+{
+    revision.store(value);
 }
 
 // [SECTION] Names and folders
@@ -57,22 +74,47 @@ std::string unsaved_folder(const char* state_home, const char* home)
     return "";
 }
 
-std::string unsaved_file_name(std::time_t when)
+static const char* home_folder()
+{
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return home;
+    const passwd* entry = ::getpwuid(::getuid());
+    return entry ? entry->pw_dir : nullptr;
+}
+
+std::string editor_unsaved_folder()
+{
+    return unsaved_folder(std::getenv("XDG_STATE_HOME"), home_folder());
+}
+
+static std::string stamped_name(const char* prefix, std::time_t when)
 {
     std::tm local{};
-    char name[64] = "unsaved.tlb";
+    char stamp[32] = "";
     if (::localtime_r(&when, &local))
-        std::strftime(name, sizeof name, "unsaved-%Y%m%d-%H%M%S.tlb", &local);
-    return name;
+        std::strftime(stamp, sizeof stamp, "-%Y%m%d-%H%M%S", &local);
+    return std::string(prefix) + stamp + ".tlb";
+}
+
+std::string unsaved_file_name(std::time_t when)
+{
+    return stamped_name("unsaved", when);
+}
+
+std::string autosave_file_name(std::time_t when)
+{
+    return stamped_name("autosave", when);
 }
 
 // Every missing folder on the way to folder, made private to the user.
-static bool make_folders(const std::string& folder, std::string& problem)
+static bool make_folders(const std::string& folder, std::string& problem, std::string& reason)
 {
     for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
         const std::string part = folder.substr(0, end);
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            problem = part + ": " + std::strerror(errno);
+            reason = std::strerror(errno);
+            problem = part + ": " + reason;
             return false;
         }
         if (end == std::string::npos)
@@ -80,27 +122,19 @@ static bool make_folders(const std::string& folder, std::string& problem)
     }
     struct stat status;
     if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        reason = "not a folder";
         problem = folder + ": not a folder";
         return false;
     }
     return true;
 }
 
-static bool taken(const std::string& path)
+// name, then name with "-2", "-3", ... before its ".tlb", in folder.
+static std::string numbered_path(const std::string& folder, const std::string& name, int attempt)
 {
-    struct stat status;
-    return ::lstat(path.c_str(), &status) == 0;
-}
-
-// A name no file has yet: never one a pipe or another program's kept file has.
-static std::string free_path(const std::string& folder, std::time_t when)
-{
-    const std::string name = unsaved_file_name(when);
-    const std::string stem = name.substr(0, name.size() - 4);
-    std::string path = folder + "/" + name;
-    for (int number = 2; taken(path) && number < 1000; ++number)
-        path = folder + "/" + stem + "-" + std::to_string(number) + ".tlb";
-    return path;
+    if (attempt == 0)
+        return folder + "/" + name;
+    return folder + "/" + name.substr(0, name.size() - 4) + "-" + std::to_string(attempt + 1) + ".tlb";
 }
 
 static bool all_digits(const std::string& text)
@@ -108,18 +142,19 @@ static bool all_digits(const std::string& text)
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(c) != 0; });
 }
 
-// The order of a kept file's name, its time and then its number
-// ("unsaved-YYYYMMDD-HHMMSS[-N].tlb"); false for every other name.
-static bool kept_order(const std::string& name, std::string& order)
+// The order of a stamped file's name, its time and then its number
+// ("PREFIX-YYYYMMDD-HHMMSS[-N].tlb"); false for every other name.
+static bool stamped_order(const std::string& name, const std::string& prefix, std::string& order)
 {
-    const size_t prefix = 8, stamp = 15, suffix = 4;
-    if (name.size() < prefix + stamp + suffix || name.compare(0, prefix, "unsaved-") != 0 ||
-        name.compare(name.size() - suffix, suffix, ".tlb") != 0)
+    const size_t stamp = 15, suffix = 4;
+    const size_t start = prefix.size() + 1;
+    if (name.size() < start + stamp + suffix || name.compare(0, prefix.size(), prefix) != 0 ||
+        name[prefix.size()] != '-' || name.compare(name.size() - suffix, suffix, ".tlb") != 0)
         return false;
-    const std::string time = name.substr(prefix, stamp);
+    const std::string time = name.substr(start, stamp);
     if (!all_digits(time.substr(0, 8)) || time[8] != '-' || !all_digits(time.substr(9)))
         return false;
-    const std::string rest = name.substr(prefix + stamp, name.size() - prefix - stamp - suffix);
+    const std::string rest = name.substr(start + stamp, name.size() - start - stamp - suffix);
     int number = 1;
     if (!rest.empty()) {
         if (rest.size() > 4 || rest[0] != '-' || !all_digits(rest.substr(1)))
@@ -132,41 +167,65 @@ static bool kept_order(const std::string& name, std::string& order)
     return true;
 }
 
+// The names in folder that are stamped with prefix, oldest first.
+static std::vector<std::string> stamped_names(const std::string& folder, const std::string& prefix)
+{
+    std::vector<std::pair<std::string, std::string>> found;  // order, name
+    if (DIR* directory = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(directory)) {
+            std::string order;
+            if (stamped_order(entry->d_name, prefix, order))
+                found.emplace_back(order, entry->d_name);
+        }
+        ::closedir(directory);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> names;
+    for (auto& [order, name] : found)
+        names.push_back(std::move(name));
+    return names;
+}
+
 void prune_unsaved(const std::string& folder, int count)
 {
-    DIR* directory = ::opendir(folder.c_str());
-    if (!directory)
-        return;
-    std::vector<std::pair<std::string, std::string>> kept;  // order, name
-    while (const dirent* entry = ::readdir(directory)) {
-        std::string order;
-        if (kept_order(entry->d_name, order))
-            kept.emplace_back(order, entry->d_name);
+    const std::vector<std::string> kept = stamped_names(folder, "unsaved");
+    for (size_t i = 0; i + static_cast<size_t>(count) < kept.size(); ++i) {
+        const std::string path = folder + "/" + kept[i];
+        if (!file_locked_elsewhere(path.c_str()))
+            ::unlink(path.c_str());
     }
-    ::closedir(directory);
-    std::sort(kept.begin(), kept.end());
-    for (size_t i = 0; i + static_cast<size_t>(count) < kept.size(); ++i)
-        ::unlink((folder + "/" + kept[i].second).c_str());
 }
 
 // [SECTION] Keeping
 
-KeptLibrary keep_library(const TileLibrary& lib, const std::string& folder, std::time_t when)
+// Why a write failed, in the alert's few words.
+static std::string write_failure_reason(const std::string& path, const FileWrite& written)
 {
-    KeptLibrary result{false, "", ""};
+    return file_failure_reason(
+        result_of_file(RESULT_WRITE_FAILED, ROLE_LIBRARY, path.c_str(), written.error, written.refusal));
+}
+
+KeptLibrary keep_library(const TileLibrary& lib, const std::string& folder, std::time_t when, FileLock* hold)
+{
+    KeptLibrary result{false, "", "", ""};
     if (folder.empty()) {
+        result.reason = "no folder for it";
         result.problem = "neither XDG_STATE_HOME nor HOME names a folder";
         return result;
     }
-    if (!make_folders(folder, result.problem))
+    if (!make_folders(folder, result.problem, result.reason))
         return result;
-    result.path = free_path(folder, when);
     std::vector<uint8_t> bytes;
     SavedLayout layout{};
     serialize_library(lib, bytes, layout);
-    const CoreResult written = write_file_as(result.path.c_str(), ROLE_LIBRARY, bytes);
+    const std::string name = unsaved_file_name(when);
+    const FileWrite written = write_file_exclusive([&](int attempt) { return numbered_path(folder, name, attempt); },
+                                                   NAME_ATTEMPTS, bytes, KEPT_MODE, result.path, hold);
     if (!written.ok()) {
-        result.problem = result.path + ": " + file_failure_reason(written);
+        if (result.path.empty())
+            result.path = folder + "/" + name;
+        result.reason = write_failure_reason(result.path, written);
+        result.problem = result.path + ": " + result.reason;
         return result;
     }
     result.kept = true;
@@ -183,25 +242,146 @@ static void tell(const char* text, const char* detail)
         return;  // nowhere left to tell
 }
 
-static const char* home_folder()
+static void tell_kept(const KeptLibrary& kept)
 {
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return home;
-    const passwd* entry = ::getpwuid(::getuid());
-    return entry ? entry->pw_dir : nullptr;
-}
-
-static void keep_changed_library()
-{
-    if (!library_changed())
-        return;
-    const std::string folder = unsaved_folder(std::getenv("XDG_STATE_HOME"), home_folder());
-    const KeptLibrary kept = keep_library(workspace.library, folder, std::time(nullptr));
     if (kept.kept)
         tell("unsaved library kept in ", kept.path.c_str());
     else
         tell("could not keep the unsaved library: ", kept.problem.c_str());
+}
+
+// A problem keeping work is told once, until keeping works again.
+static bool problem_told = false;
+
+static void tell_keep_problem(const std::string& reason)
+{
+    if (problem_told)
+        return;
+    problem_told = true;
+    ui_alert(1, keep_problem_text(reason).c_str());
+}
+
+// The kept files this run made of libraries it replaced: held, so that no
+// other editor offers them while this one runs.
+static std::deque<FileLock> held_kept;
+
+void keep_replaced_library(const TileLibrary& lib)
+{
+    FileLock& hold = held_kept.emplace_back();
+    const KeptLibrary kept = keep_library(lib, editor_unsaved_folder(), std::time(nullptr), &hold);
+    tell_kept(kept);
+    if (kept.kept)
+        problem_told = false;
+    else
+        tell_keep_problem(kept.reason);
+}
+
+// [SECTION] Autosave
+
+struct Autosave {
+    std::string path;               // this editor's autosave file, empty before the first write
+    FileLock lock;                  // held on it while the editor runs
+    int64_t written_revision = -1;  // the revision it holds
+    int64_t failed_revision = -1;   // a write of this revision failed: wait for the next change
+    bool pending = false;           // a change not yet written was seen
+    int64_t changed_at = 0;         // when that change was seen
+    int64_t written_at = INT64_MIN / 2;
+};
+
+static Autosave autosave;
+
+int64_t autosave_due(int64_t changed_at, int64_t written_at, const AutosaveTiming& timing)
+{
+    return std::max(changed_at + timing.delay_ms, written_at + timing.interval_ms);
+}
+
+const std::string& autosave_path()
+{
+    return autosave.path;
+}
+
+static void discard_autosave()
+{
+    autosave.pending = false;
+    autosave.written_revision = -1;
+    if (autosave.path.empty())
+        return;
+    ::unlink(autosave.path.c_str());
+    autosave.path.clear();
+    if (autosave.lock.descriptor >= 0) {
+        ::close(autosave.lock.descriptor);
+        autosave.lock.descriptor = -1;
+    }
+}
+
+static FileWrite write_autosave(std::string& reason)
+{
+    const std::string folder = editor_unsaved_folder();
+    std::string problem;
+    if (folder.empty()) {
+        reason = "no folder for it";
+        return FileWrite{FILE_NOT_CREATED, REFUSED_NONE, 0};
+    }
+    if (!make_folders(folder, problem, reason))
+        return FileWrite{FILE_NOT_CREATED, REFUSED_NONE, 0};
+    std::vector<uint8_t> bytes;
+    SavedLayout layout{};
+    serialize_library(workspace.library, bytes, layout);
+    FileWrite written{};
+    if (!autosave.path.empty() && file_identity(autosave.path.c_str()).exists) {
+        written = write_file_replacing(autosave.path.c_str(), bytes, &autosave.lock);
+    } else {
+        const std::string name = autosave_file_name(std::time(nullptr));
+        written = write_file_exclusive([&](int attempt) { return numbered_path(folder, name, attempt); }, NAME_ATTEMPTS,
+                                       bytes, KEPT_MODE, autosave.path, &autosave.lock);
+    }
+    if (!written.ok())
+        reason = write_failure_reason(autosave.path, written);
+    return written;
+}
+
+void autosave_poll(int64_t now_ms)
+{
+    if (!library_changed()) {
+        discard_autosave();
+        return;
+    }
+    const int64_t now_revision = library_revision();
+    if (now_revision == autosave.written_revision || now_revision == autosave.failed_revision) {
+        autosave.pending = false;
+        return;
+    }
+    if (!autosave.pending) {
+        autosave.pending = true;
+        autosave.changed_at = now_ms;
+    }
+    if (now_ms < autosave_due(autosave.changed_at, autosave.written_at, AUTOSAVE_TIMING))
+        return;
+    std::string reason;
+    autosave.written_at = now_ms;
+    autosave.pending = false;
+    if (write_autosave(reason).ok()) {
+        autosave.written_revision = now_revision;
+        problem_told = false;
+        return;
+    }
+    autosave.failed_revision = now_revision;
+    tell_keep_problem(reason);
+}
+
+// [SECTION] Ending
+
+static void keep_changed_library()
+{
+    if (!library_changed()) {
+        discard_autosave();
+        return;
+    }
+    const KeptLibrary kept = keep_library(workspace.library, editor_unsaved_folder(), std::time(nullptr));
+    tell_kept(kept);
+    // the autosave file becomes the kept one; when keeping failed it stays, found at the next start
+    if (kept.kept)
+        discard_autosave();
 }
 
 static void sleep_ms(int milliseconds)
@@ -231,4 +411,120 @@ void keep_unsaved_library()
 void unsaved_attach()
 {
     gx_hook_keep_work = keep_unsaved_library;
+}
+
+// [SECTION] What the next start finds
+
+// An autosave file whose editor is gone becomes a kept file named for its time.
+static void adopt_orphans(const std::string& folder)
+{
+    for (const std::string& name : stamped_names(folder, "autosave")) {
+        const std::string path = folder + "/" + name;
+        FileLock lock;
+        if (lock_file(path.c_str(), 0, lock) != LOCK_TAKEN)
+            continue;  // its editor runs
+        struct stat status;
+        if (::fstat(lock.descriptor, &status) != 0)
+            continue;
+        const std::string kept = unsaved_file_name(status.st_mtime);
+        move_file_exclusive(
+            path.c_str(), [&](int attempt) { return numbered_path(folder, kept, attempt); }, NAME_ATTEMPTS);
+    }
+}
+
+static int frames_of(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (!read_file_bytes(path.c_str(), bytes).ok())
+        return -1;
+    auto staged = std::make_unique<TileLibrary>();
+    if (!parse_library(bytes, path.c_str(), *staged).ok())
+        return -1;
+    return staged->frame_count;
+}
+
+std::vector<KeptFile> list_kept_libraries(const std::string& folder, KeptSelection selection)
+{
+    std::vector<KeptFile> kept;
+    if (folder.empty())
+        return kept;
+    adopt_orphans(folder);
+    const std::vector<std::string> names = stamped_names(folder, "unsaved");
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        const std::string path = folder + "/" + *name;
+        struct stat status;
+        if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        if (selection == KEPT_UNHELD && file_locked_elsewhere(path.c_str()))
+            continue;
+        kept.push_back(KeptFile{path, *name, status.st_mtime, frames_of(path)});
+    }
+    return kept;
+}
+
+int choose_offer(const std::vector<KeptFile>& kept, const std::vector<std::string>& offered)
+{
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (std::find(offered.begin(), offered.end(), kept[i].name) == offered.end())
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::vector<std::string> read_offered(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::vector<uint8_t> bytes;
+    if (folder.empty() || !read_file_bytes((folder + "/offered").c_str(), bytes).ok())
+        return names;
+    std::string line;
+    for (uint8_t byte : bytes) {
+        if (byte != '\n') {
+            line += static_cast<char>(byte);
+            continue;
+        }
+        if (!line.empty())
+            names.push_back(line);
+        line.clear();
+    }
+    if (!line.empty())
+        names.push_back(line);
+    return names;
+}
+
+void note_offered(const std::string& folder, const std::string& name, const std::vector<KeptFile>& kept)
+{
+    std::string text = name + "\n";
+    for (const std::string& offered : read_offered(folder))
+        if (offered != name &&
+            std::any_of(kept.begin(), kept.end(), [&](const KeptFile& k) { return k.name == offered; }))
+            text += offered + "\n";
+    const std::string path = folder + "/offered";
+    write_file_replacing(path.c_str(), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+std::string offer_recovery()
+{
+    const std::string folder = editor_unsaved_folder();
+    const std::vector<KeptFile> kept = list_kept_libraries(folder);
+    const int chosen = choose_offer(kept, read_offered(folder));
+    if (chosen < 0)
+        return "";
+    const KeptFile& offered = kept[static_cast<size_t>(chosen)];
+    note_offered(folder, offered.name, kept);
+    const std::string alert = recovery_question_text(offered.modified);
+    return ui_alert(1, alert.c_str()) == 1 ? offered.path : "";
+}
+
+std::string unsaved_listing(const std::vector<KeptFile>& kept)
+{
+    std::string listing;
+    for (const KeptFile& file : kept) {
+        std::tm local{};
+        char stamp[32] = "";
+        if (::localtime_r(&file.modified, &local))
+            std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+        const std::string frames = file.frames < 0 ? "damaged" : std::to_string(file.frames) + " frames";
+        listing += file.path + "  " + stamp + "  " + frames + "\n";
+    }
+    return listing;
 }

@@ -289,17 +289,27 @@ const uint8_t* shown_row(int y, int x1, int x2)
 // ---------------------------------------------------------------------------
 // Scaling into the image
 
+// count image pixels from screen pixels, each made scale wide; the first
+// block has only scale - phase pixels left when it is cut off on the left.
 template <typename Store>
 void scale_row(const uint8_t* from, int phase, int count, Store store)
 {
     const int n = display.scale;
-    uint32_t value = display_color[*from];
-    for (int k = 0; k < count; ++k) {
-        store(k, value);
-        if (++phase == n && k + 1 < count) {
-            phase = 0;
-            value = display_color[*++from];
-        }
+    int k = 0;
+    if (phase != 0) {
+        const uint32_t value = display_color[*from++];
+        for (; phase < n && k < count; ++phase)
+            store(k++, value);
+    }
+    for (const int whole_end = k + (count - k) / n * n; k < whole_end; k += n) {
+        const uint32_t value = display_color[*from++];
+        for (int m = 0; m < n; ++m)
+            store(k + m, value);
+    }
+    if (k < count) {
+        const uint32_t value = display_color[*from];
+        while (k < count)
+            store(k++, value);
     }
 }
 

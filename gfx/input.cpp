@@ -1,6 +1,7 @@
 // Polled keyboard, mouse and clock input; the mouse pointer and its shapes.
 #include <allegro.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -42,7 +43,7 @@ static int cursor_hot_x, cursor_hot_y;
 static bool devices_ready = false;  // keyboard and mouse installed
 
 constexpr int QUIET_AFTER_POLLS = 100;  // polls with nothing new before the layer polls less often
-constexpr int QUIET_STEP_MS = 5;        // how often it polls then; divides the editor's 10 ms timer
+constexpr int QUIET_STEP_MS = 10;       // how often it polls then: the editor's 10 ms timer
 static int quiet_polls = 0;
 
 static std::atomic<int> close_requested{0};  // set from the library's own thread
@@ -73,10 +74,27 @@ TickCount::operator int32_t() const
 // `step` milliseconds), so a poll that saw nothing ends a tick later and a
 // deadline is met within a fraction of a tick; input from the window ends the
 // sleep at once.
+// A wait's deadline ends the sleep on its tick, so a poll that ended late
+// does not put the next deadline off to the next multiple of the step.
+static bool wake_asked = false;
+static int32_t wake_tick = 0;
+
+void gx_wake_by(int32_t tick)
+{
+    wake_asked = true;
+    wake_tick = tick;
+}
+
 static void sleep_to_next_tick(int step)
 {
-    int64_t elapsed_ms = (gx_monotonic_ns() - clock_origin_ns) / 1000000;
+    const int64_t elapsed_ms = (gx_monotonic_ns() - clock_origin_ns) / 1000000;
     int64_t wake = clock_origin_ns + (elapsed_ms / step + 1) * step * 1000000;
+    if (wake_asked) {
+        const int64_t deadline_ms = static_cast<int64_t>(wake_tick) - extra_ticks;
+        if (deadline_ms > elapsed_ms)
+            wake = std::min(wake, clock_origin_ns + deadline_ms * 1000000);
+    }
+    wake_asked = false;
     gx_window_wait(wake);
 }
 
@@ -253,7 +271,7 @@ int gx_poll_input()
     // Nothing new: give the processor back until the next tick before the poll ends.
     // Once nothing has come in for a while, until the next multiple of QUIET_STEP_MS:
     // a timer of 10 ticks still ends on time, as the waits start from the time of a
-    // poll, and a waiting or animating program wakes a fifth as often. Drawing does
+    // poll, and a waiting or animating program wakes a tenth as often. Drawing does
     // not count: the pace of the polls is the pace of input.
     if (events != 0)
         quiet_polls = 0;

@@ -48,9 +48,11 @@ struct PictureWindow {
     XImage* image;  // of the picture's size
     XShmSegmentInfo shared;
     bool image_shared;  // the image lies in memory shared with the server
-    bool put_pending;   // the server may still be reading the shared image
+    int puts_pending;   // shared puts the server has not said it is done with
+    int completion;     // the event type that says it is
     int width, height;  // of the picture window and its image
     int buttons;        // held, as the events told: bit 0 left, bit 1 right
+    bool quiet;         // the last rest ended with nothing to read: no need to ask the connection
 };
 PictureWindow window;
 
@@ -250,6 +252,7 @@ bool make_shared_image(int width, int height)
     }
     window.image = image;
     window.image_shared = true;
+    window.completion = XShmGetEventBase(window.connection) + ShmCompletion;
     return true;
 }
 
@@ -407,7 +410,10 @@ void handle(const XEvent& event)
         window.buttons &= ~button_bit(event.xbutton.button);
         gx_pointer_event(event.xbutton.x, event.xbutton.y, window.buttons);
         break;
-    default: break;
+    default:
+        if (event.type == window.completion && window.puts_pending > 0)
+            --window.puts_pending;
+        break;
     }
 }
 
@@ -469,12 +475,20 @@ void gx_window_close()
     window.width = window.height = 0;
 }
 
+static Bool is_completion(::Display*, XEvent* event, XPointer)
+{
+    return event->type == window.completion;
+}
+
+// The server reads a shared image after the put returns: the layer writes into
+// it again only once the server has said it is done.
 void gx_window_begin_drawing()
 {
-    if (!window.put_pending)
-        return;
-    XSync(window.connection, False);
-    window.put_pending = false;
+    while (window.puts_pending > 0) {
+        XEvent event;
+        XIfEvent(window.connection, &event, is_completion, nullptr);
+        --window.puts_pending;
+    }
 }
 
 void gx_window_put(int x, int y, int width, int height)
@@ -483,8 +497,8 @@ void gx_window_put(int x, int y, int width, int height)
         return;
     if (window.image_shared) {
         XShmPutImage(window.connection, window.picture, window.gc, window.image, x, y, x, y,
-                     static_cast<unsigned>(width), static_cast<unsigned>(height), False);
-        window.put_pending = true;
+                     static_cast<unsigned>(width), static_cast<unsigned>(height), True);
+        ++window.puts_pending;
     } else {
         XPutImage(window.connection, window.picture, window.gc, window.image, x, y, x, y, static_cast<unsigned>(width),
                   static_cast<unsigned>(height));
@@ -501,6 +515,9 @@ void gx_window_events()
 {
     if (!window.connection || !window.picture)
         return;
+    if (window.quiet && XEventsQueued(window.connection, QueuedAlready) == 0)
+        return;
+    window.quiet = false;
     while (XPending(window.connection) > 0) {
         XEvent event;
         XNextEvent(window.connection, &event);
@@ -528,6 +545,10 @@ void gx_window_wait(int64_t until_ns)
         const int ready = ppoll(&input, 1, &timeout, nullptr);
         if (ready > 0 || (ready < 0 && errno != EINTR))
             return;
+        if (ready == 0) {
+            window.quiet = true;
+            return;
+        }
     }
 }
 

@@ -198,7 +198,13 @@ int ui_alert(int default_button, const char* s)
     tree[ALERT_OBJ_TITLE].x = static_cast<int16_t>((tree[0].w - 50) >> 1);
     place_buttons(tree, last_button, total);
 
-    const int chosen = ui_run_dialog(tree);
+    // Escape answers with the last button: "Cancel", "Later", or the only one
+    const DialogRect rectangle = dialog_open(tree);
+    ui_redraw_object(tree, 0, 8, rectangle.x, rectangle.y, rectangle.w, rectangle.h);
+    int chosen = ui_form_run_escape(tree, 0, ALERT_OBJ_BUTTON0 + last_button);
+    if (chosen >= 0)
+        tree[chosen].flags &= static_cast<uint8_t>(~UIF_HIGHLIGHT);
+    dialog_close(rectangle);
     return chosen - (ALERT_OBJ_BUTTON0 - 1);
 }
 

@@ -53,6 +53,8 @@ int ui_wait_event(int flags, int clicks, int button_mask, int button_state, int 
     int count = 0;
     int result = 0;
     while (result == 0) {
+        if (requested & WAIT_TIMER)
+            gx_wake_by(static_cast<int32_t>(deadline));
         ui_wait_poll();
         write_output(pointer_x, poll_x);
         write_output(pointer_y, poll_y);
@@ -100,6 +102,18 @@ int ui_wait_event(int flags, int clicks, int button_mask, int button_state, int 
             requested |= WAIT_TIMER;
     }
     ui_menu_end_wait(&tracking);
+    return result;
+}
+
+WaitResult ui_wait(const WaitRequest& request)
+{
+    WaitResult result{0, 0, 0, 0, 0, 0, 0};
+    const WaitRect& one = request.rect1;
+    const WaitRect& two = request.rect2;
+    result.conditions = ui_wait_event(
+        request.flags, request.clicks, request.button_mask, request.button_state, one.mode, one.x, one.y, one.w, one.h,
+        two.mode, two.x, two.y, two.w, two.h, request.message, request.timer_ticks & 0xFFFF, request.timer_ticks >> 16,
+        &result.x, &result.y, &result.buttons, &result.shift, &result.key, &result.transitions);
     return result;
 }
 
@@ -152,8 +166,10 @@ int ui_wait_key()
 int ui_wait_ticks(int low, int high)
 {
     const int64_t deadline = deadline_after(ui_wait_poll(), low, high);
-    while (poll_time < deadline && !ui_wait_quit_seen())
+    while (poll_time < deadline && !ui_wait_quit_seen()) {
+        gx_wake_by(static_cast<int32_t>(deadline));
         ui_wait_poll();
+    }
     return 1;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/encode.h"
 #include "core/file_io.h"
+#include "core/playback.h"
 #include "tools/tlbtool.h"
 
 // [SECTION] Composing a frame
@@ -64,7 +65,7 @@ IndexedImage export_image(const TileLibrary& library, const FrameSettings& setti
     bool has_pixels = shown.height > 0 && shown.quad_width > 0;
     if (has_pixels)
         draw_frame_over(canvas, frame, base.x_disp - shown.x_disp, base.y_disp - shown.y_disp,
-                        shown.method > METHOD_MAPPED);
+                        draws_transparent(shown.method));
     return canvas;
 }
 

@@ -9,10 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/cycling.h"
 #include "core/encode.h"
 #include "core/file_io.h"
-#include "core/preview.h"
+#include "core/playback.h"
 #include "tools/tlbtool.h"
 
 // [SECTION] Playing the library
@@ -22,44 +21,17 @@ namespace {
 constexpr int EVENT_CENTISECONDS = 1;  // the editor's wait asks for a timer event every 10 ms
 constexpr int SHORTEST_DELAY = 2;      // hundredths; players show shorter ones far longer
 
-struct Box {
-    int x1 = SCREEN_WIDTH, y1 = SCREEN_HEIGHT, x2 = -1, y2 = -1;  // inclusive; empty while x2 < x1
-    bool empty() const
-    {
-        return x2 < x1 || y2 < y1;
-    }
-    void add(int left, int top, int right, int bottom)
-    {
-        x1 = std::min(x1, left);
-        y1 = std::min(y1, top);
-        x2 = std::max(x2, right);
-        y2 = std::max(y2, bottom);
-    }
-};
+}  // namespace
 
-// The screen's frame area and hardware colours as the editor holds them
-// while it waits: what Reuse draws, then the timer's cycling and preview.
-struct PreviewPlayer {
-    const TileLibrary& library;
-    const FrameSettings& settings;
-    int pace;  // timer events between two preview steps
-    IndexedImage screen{SCREEN_WIDTH, SCREEN_HEIGHT,
-                        std::vector<uint8_t>(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT, 0)};
-    std::array<RgbTriple, MAX_COLORS> working{};  // entry k is hardware colour palette_start + k
-    PreviewState state{};
-    int16_t events = 0;  // the editor's wrapping count, which the cycle periods divide
-    int event = 0;       // events since the start
-    Box covered;         // what the frames have drawn over so far
-    std::vector<uint8_t> decoded;
-    DecodeScratch buffers;
-    std::array<bool, MAX_FRAMES> shown{};  // frames shown so far
-    int shown_count = 0;
-    int last_step = 0;       // event of the last preview step that showed a frame
-    int pass_end = 0;        // event at which every frame has shown and the preview is back at its loop start
-    bool pass_done = false;  // pass_end is known
-};
+void PlayedArea::add(int left, int top, int right, int bottom)
+{
+    x1 = std::min(x1, left);
+    y1 = std::min(y1, top);
+    x2 = std::max(x2, right);
+    y2 = std::max(y2, bottom);
+}
 
-void show(PreviewPlayer& player, int index)
+static void show(PreviewPlayer& player, int index)
 {
     FrameRecord shown{};
     decode_library_frame(player.library, index, player.decoded, shown, player.buffers);
@@ -78,15 +50,15 @@ void show(PreviewPlayer& player, int index)
     if (right < left || bottom < top)
         return;
     IndexedImage frame{at.width, at.height, std::move(player.decoded)};
-    draw_frame_over(player.screen, frame, at.left, at.top, shown.method > METHOD_MAPPED);
+    draw_frame_over(player.screen, frame, at.left, at.top, draws_transparent(shown.method));
     player.decoded = std::move(frame.pixels);
     player.covered.add(left, top, right, bottom);
 }
 
-// What the editor shows after Reuse: frame 1 on a wiped frame area, the
-// library's colours unrotated, the preview to go on with frame 2.
-void start(PreviewPlayer& player)
+void start_preview_player(PreviewPlayer& player)
 {
+    // entries past the library's colours hold what Reuse left there (green 124 at colour 255)
+    player.working = player.library.working_palette;
     const int count = std::min<int>(player.library.info.color_count, MAX_COLORS);
     for (int k = 0; k < count; ++k)
         player.working[k] = player.library.library_colors[k];
@@ -95,19 +67,16 @@ void start(PreviewPlayer& player)
 }
 
 // The frame the preview loops back to.
-int loop_frame(const TileLibrary& library)
+static int loop_frame(const TileLibrary& library)
 {
     return std::clamp(library.loop_start - 1, 0, std::max(library.frame_count - 1, 0));
 }
 
-// One preview step; the pass ends just before the step that shows the loop
-// frame again once every frame has shown, or one step after the last frame
-// when the preview stops (a finished strip, a single frame).
-bool step(PreviewPlayer& player)
+// Shows the preview step of this event; the pass ends just before the step
+// that shows the loop frame again once every frame has shown, or one step
+// after the last frame when the preview stops (a finished strip, a single frame).
+static bool show_step(PreviewPlayer& player, const PreviewPlan& plan)
 {
-    const PreviewPlan plan =
-        plan_preview_step(player.library.frame_count, player.library.loop_start, player.settings.independent_frames,
-                          player.state.strip_x, player.state.preview_frame);
     const bool all_shown = player.shown_count >= player.library.frame_count;
     if (!player.pass_done && all_shown &&
         (plan.count == 0 || plan.frames[plan.count - 1] == loop_frame(player.library))) {
@@ -116,26 +85,21 @@ bool step(PreviewPlayer& player)
     }
     for (int i = 0; i < plan.count; ++i)
         show(player, plan.frames[i]);
-    if (plan.count > 0) {
-        player.state.preview_frame = plan.next_frame;
+    if (plan.count > 0)
         player.last_step = player.event;
-    }
     return plan.count > 0;
 }
 
-// One timer event; true when it changed a colour or drew a frame.
-bool tick(PreviewPlayer& player)
+bool preview_player_event(PreviewPlayer& player)
 {
-    player.events = next_timer_events(player.events);
+    player.done = timer_step(player.library, player.settings.independent_frames, EDITOR_KEPT_COLORS, player.pace,
+                             player.working, player.events, player.state);
     player.event++;
-    bool changed = false;
-    for (const CycleRange& range : player.library.cycle_ranges)
-        if (range_steps(range, player.events))
-            changed = rotate_range(player.working, range, player.library.info.palette_start) || changed;
-    if (player.event % player.pace == 0)
-        changed = step(player) || changed;
-    return changed;
+    const bool stepped = preview_due(player.events, player.pace) && show_step(player, player.done.preview);
+    return player.done.turned != 0 || stepped;
 }
+
+namespace {
 
 uint32_t packed(const RgbTriple& rgb)
 {
@@ -155,7 +119,7 @@ struct Shot {
     }
 };
 
-void take_shot(const PreviewPlayer& player, const Box& crop, Shot& shot)
+void take_shot(const PreviewPlayer& player, const PlayedArea& crop, Shot& shot)
 {
     const int start = player.library.info.palette_start;
     for (int color = 0; color < 256; ++color) {
@@ -184,7 +148,7 @@ bool same_picture(const Shot& before, const Shot& now)
 
 // A frame waiting for its delay, which the next change decides.
 struct PendingFrame {
-    Box box;                       // in crop pixels
+    PlayedArea box;                // in crop pixels
     std::vector<uint8_t> indexes;  // box's pixels, row after row, in the frame's colour map
     std::vector<GifColorType> colors;
     int transparent = NO_TRANSPARENT_COLOR;
@@ -216,7 +180,11 @@ int16_t color_entry(FrameColors& colors, const Shot& now, uint8_t hardware)
 // transparent where a colour map entry is left for it.
 void frame_between(const Shot& before, const Shot& now, int width, int height, PendingFrame& frame)
 {
-    frame = PendingFrame{};
+    // the buffers are kept from frame to frame
+    frame.box = PlayedArea{};
+    frame.indexes.clear();
+    frame.colors.clear();
+    frame.transparent = NO_TRANSPARENT_COLOR;
     const bool first = before.indexes.empty();
     auto changed = [&](size_t at) { return first || before.at(at) != now.at(at); };
     for (int y = 0; y < height; ++y)
@@ -326,13 +294,14 @@ bool put_frame(GifFileType* file, const PendingFrame& frame, int delay, int scal
 // The crop and the pass, from playing the library without writing: what the
 // frames cover in the first `events`, and how long one pass takes (played on
 // to find it, at most MAX_GIF_CENTISECONDS).
-void survey(const TileLibrary& library, const FrameSettings& settings, int pace, int events, Box& crop, GifPlay& play)
+void survey(const TileLibrary& library, const FrameSettings& settings, int pace, int events, PlayedArea& crop,
+            GifPlay& play)
 {
     PreviewPlayer player{library, settings, pace};
-    start(player);
+    start_preview_player(player);
     const int limit = MAX_GIF_CENTISECONDS / EVENT_CENTISECONDS;
     while (player.event < limit && (player.event < events || !player.pass_done)) {
-        tick(player);
+        preview_player_event(player);
         if (player.event == events)
             crop = player.covered;
     }
@@ -392,16 +361,16 @@ bool encode_preview_gif(const TileLibrary& library, const FrameSettings& setting
                         ByteSink sink, GifPlay& play, ToolFailure& failure)
 {
     const int pace = std::max(1, options.pace);
-    Box crop;
+    PlayedArea crop;
     play = GifPlay{};
     survey(library, settings, pace, std::max(1, options.centiseconds / EVENT_CENTISECONDS), crop, play);
     play.centiseconds = options.centiseconds > 0 ? options.centiseconds : play.pass_centiseconds;
     const int events = std::max(1, play.centiseconds / EVENT_CENTISECONDS);
     if (options.centiseconds <= 0) {
         PreviewPlayer again{library, settings, pace};
-        start(again);
+        start_preview_player(again);
         while (again.event < events)
-            tick(again);
+            preview_player_event(again);
         crop = again.covered;
     }
     if (crop.empty()) {
@@ -426,7 +395,7 @@ bool encode_preview_gif(const TileLibrary& library, const FrameSettings& setting
                    put_loop_forever(output.file);
 
     PreviewPlayer player{library, settings, pace};
-    start(player);
+    start_preview_player(player);
     Shot shown, now;  // what the GIF shows so far, and the screen now
     take_shot(player, crop, now);
     PendingFrame pending;
@@ -437,7 +406,7 @@ bool encode_preview_gif(const TileLibrary& library, const FrameSettings& setting
     bool interrupted = false;
     // a change shows only when the frame before it and the change itself can each last the shortest delay
     for (int event = 1; event <= events - SHORTEST_DELAY && written; ++event) {
-        changed = tick(player) || changed;
+        changed = preview_player_event(player) || changed;
         if (event - pending_since < SHORTEST_DELAY || !changed)
             continue;
         changed = false;

@@ -119,7 +119,10 @@ static std::string reason(const ToolFailure& failure)
     case PROBLEM_LIBRARY_IS_PICTURE: return "is the picture itself; saving would overwrite it";
     case PROBLEM_PICTURE_IS_TERMINAL: return "is a terminal; give a picture file or pipe one in";
     case PROBLEM_TOO_MANY_FRAMES:
-        return std::to_string(failure.value) + " frames would make " + std::to_string(failure.second_value) +
+        // a new library holds the picture's frames alone
+        return (failure.value == failure.second_value
+                    ? "has " + std::to_string(failure.value) + " frames"
+                    : std::to_string(failure.value) + " frames would make " + std::to_string(failure.second_value)) +
                "; a library holds at most " + std::to_string(MAX_FRAMES) + "; nothing added";
     case PROBLEM_SHEET_TOO_SMALL: return "smaller than one cell of the grid";
     case PROBLEM_SHEET_EMPTY: return "every cell of the grid is empty; nothing added";

@@ -9,6 +9,9 @@
    q or Escape quits. */
 #define _POSIX_C_SOURCE 200809L
 #include <allegro.h>
+#ifdef ALLEGRO_WITH_XWINDOWS
+#include <xalleg.h>
+#endif
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -209,6 +212,15 @@ static int parse_arguments(int argc, char** argv, const char** path, int* scale,
     return *path != NULL;
 }
 
+/* "tlbplay - NAME" with the library's file name, without its folders. */
+static const char* window_title(const char* path)
+{
+    static char title[256];
+    const char* slash = strrchr(path, '/');
+    snprintf(title, sizeof title, "tlbplay - %s", slash ? slash + 1 : path);
+    return title;
+}
+
 int main(int argc, char** argv)
 {
     const char* path = NULL;
@@ -244,6 +256,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
+#ifdef ALLEGRO_WITH_XWINDOWS
+    /* the window's class, so that task bars match it to its launcher */
+    xwin_set_window_name("tlbplay", "tlbplay");
+#endif
     allegro_init();
     install_keyboard();
     install_timer();
@@ -253,7 +269,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "tlbplay: no %dx%d window: %s\n", CANVAS_W * scale, CANVAS_H * scale, allegro_error);
         return 1;
     }
-    set_window_title("tlbplay");
+    set_window_title(window_title(path));
     set_close_button_callback(window_closed);
     canvas = create_bitmap(CANVAS_W, CANVAS_H);
     clear_to_color(canvas, 0);

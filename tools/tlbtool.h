@@ -10,9 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/encode.h"
 #include "core/libfile.h"
 #include "core/library.h"
 #include "core/palette_file.h"
+#include "core/playback.h"
 
 // [SECTION] Command line
 
@@ -297,6 +299,49 @@ struct ByteSink {
 
 // The timer events between preview steps for --frame-ms (0: the editor's pace).
 int gif_pace(int frame_ms);
+
+// The part of the frame area that frames have drawn over; inclusive corners,
+// empty while x2 < x1.
+struct PlayedArea {
+    int x1 = SCREEN_WIDTH, y1 = SCREEN_HEIGHT, x2 = -1, y2 = -1;
+    bool empty() const
+    {
+        return x2 < x1 || y2 < y1;
+    }
+    void add(int left, int top, int right, int bottom);  // grows to take in the rectangle
+};
+
+// The frame area and hardware colours as the editor holds them while it
+// waits, played by tlbtool gif: what Reuse draws, then event after event.
+struct PreviewPlayer {
+    const TileLibrary& library;     // played, not owned
+    const FrameSettings& settings;  // its independent_frames, not owned
+    int pace;                       // timer events between two preview steps
+    IndexedImage screen{SCREEN_WIDTH, SCREEN_HEIGHT,
+                        std::vector<uint8_t>(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT, 0)};
+    std::array<RgbTriple, MAX_COLORS> working{};  // entry k is hardware colour palette_start + k
+    PreviewState state{};                         // the preview's place
+    int16_t events = 0;                           // the editor's wrapping count, which the cycle periods divide
+    int event = 0;                                // events since the start
+    TimerStep done{};                             // what the last event did
+    PlayedArea covered;                           // what the frames have drawn over so far
+    std::vector<uint8_t> decoded;                 // the frame being drawn
+    DecodeScratch buffers;                        // the decoder's
+    std::array<bool, MAX_FRAMES> shown{};         // frames shown so far
+    int shown_count = 0;
+    int last_step = 0;       // event of the last preview step that showed a frame
+    int pass_end = 0;        // event at which every frame has shown and the preview is back at its loop start
+    bool pass_done = false;  // pass_end is known
+};
+
+// What the editor shows after Reuse: frame 1 on a wiped frame area, the
+// library's colours unrotated, the preview to go on with frame 2.
+void start_preview_player(PreviewPlayer& player);
+
+// One timer event as the editor's: timer_step with the editor's colours kept
+// at the player's pace, then the planned frames drawn. True when it changed a
+// colour or drew a frame.
+bool preview_player_event(PreviewPlayer& player);
 
 // The library played as the editor's preview plays it, from what Reuse shows,
 // at options' pace, for options.centiseconds (one timer event each) or one

@@ -15,7 +15,7 @@
 
 namespace {
 
-struct GifFrameSpec {
+struct FrameToWrite {
     int left, top, width, height;
     std::string pixels;  // one digit (index 0 to 9) a pixel, row after row (or values)
     int disposal = DISPOSAL_UNSPECIFIED;
@@ -59,7 +59,7 @@ std::vector<int> stored_rows(int height, bool interlaced)
 
 // A GIF written by giflib's encoder: a screen, a global map (none when
 // empty) and the frames.
-Bytes make_gif(int width, int height, const std::vector<GifColorType>& global, const std::vector<GifFrameSpec>& frames)
+Bytes make_gif(int width, int height, const std::vector<GifColorType>& global, const std::vector<FrameToWrite>& frames)
 {
     Bytes out;
     int error = 0;
@@ -70,7 +70,7 @@ Bytes make_gif(int width, int height, const std::vector<GifColorType>& global, c
     ColorMapObject* map = global.empty() ? nullptr : GifMakeMapObject(16, padded.data());
     EGifPutScreenDesc(file, width, height, 8, 0, map);
     GifFreeMapObject(map);
-    for (const GifFrameSpec& frame : frames) {
+    for (const FrameToWrite& frame : frames) {
         GraphicsControlBlock control{frame.disposal, false, 10, frame.transparent};
         GifByteType extension[4];
         const size_t length = EGifGCBToExtension(&control, extension);
@@ -116,7 +116,7 @@ TEST_F(CoreGif, FramesComposeAsPlayersShowThem)
     struct ComposeCase {
         const char* name;
         int width, height;
-        std::vector<GifFrameSpec> frames;
+        std::vector<FrameToWrite> frames;
         std::vector<std::string> expected;  // each composed frame
     };
     const ComposeCase cases[] = {

@@ -17,7 +17,7 @@ WHITE = (255, 255, 255)
 BLACK = (0, 0, 0)
 
 # " Edit" drop-down: item text rows (absolute y of the middle of each line)
-MENU_Y = {"n": 15, "r": 23, "a": 31, "c": 39, "x": 47, "s": 55, "l": 63, "y": 71, "e": 87}
+MENU_Y = {"n": 15, "r": 23, "a": 31, "c": 39, "x": 47, "s": 55, "l": 63, "y": 71, "e": 87, "u": 95, "^": 103}
 EDIT_TITLE = (40, 5)
 EMBLEM_TITLE = (10, 5)
 ABOUT_ITEM = (20, 14)

@@ -24,20 +24,27 @@ def second_pixels():
     return [(p + 5) % 15 if 8 <= i % WIDTH < 16 else p for i, p in enumerate(base_pixels())]
 
 
+def prepare(root):
+    """The work folder of a scratch tree with the two pictures; returns its path."""
+    directory = os.path.join(root, "work")
+    os.makedirs(directory, exist_ok=True)
+    write(os.path.join(directory, "base.png"), png_bytes(WIDTH, HEIGHT, base_pixels(), PALETTE))
+    write(os.path.join(directory, "second.png"), png_bytes(WIDTH, HEIGHT, second_pixels(), PALETTE))
+    return directory
+
+
 class EndingEditor(Editor):
     """morvek in its own X server, in a scratch tree: work/ (the pictures, the
     current directory), home/ (HOME) and state/ (XDG_STATE_HOME, unless
     with_state is false, when the variable is taken away)."""
 
-    def __init__(self, name, with_state=True, asan_options=""):
-        self.root = harness.temp_dir()
+    def __init__(self, name, with_state=True, asan_options="", args=(), root=None, state=None):
+        self.root = root or harness.temp_dir()
         self.directory = os.path.join(self.root, "work")
         self.home = os.path.join(self.root, "home")
-        os.makedirs(self.directory)
-        os.makedirs(self.home)
-        write(self.picture("base.png"), png_bytes(WIDTH, HEIGHT, base_pixels(), PALETTE))
-        write(self.picture("second.png"), png_bytes(WIDTH, HEIGHT, second_pixels(), PALETTE))
-        self.state = os.path.join(self.root, "state") if with_state else None
+        os.makedirs(self.home, exist_ok=True)
+        prepare(self.root)
+        self.state = (state or os.path.join(self.root, "state")) if with_state else None
         self.session = harness.Session(name)
         env = {"HOME": self.home, "ASAN_OPTIONS": "detect_leaks=0" + asan_options}
         if self.state:
@@ -45,7 +52,7 @@ class EndingEditor(Editor):
         else:
             self.session.env.pop("XDG_STATE_HOME", None)
         self.started = time.time()
-        self.session.start([harness.binary("morvek")], cwd=self.directory, env=env)
+        self.session.start([harness.binary("morvek"), *args], cwd=self.directory, env=env)
         self.session.wait_for(menu_bar_shown, timeout=20, what="menu bar")
 
     def picture(self, name):
@@ -56,12 +63,12 @@ class EndingEditor(Editor):
             return os.path.join(self.state, "morvek")
         return os.path.join(self.home, ".local", "state", "morvek")
 
-    def kept(self):
-        """Paths of the libraries kept, oldest first."""
+    def kept(self, prefix="unsaved-"):
+        """Paths of the libraries kept (prefix "autosave-": the autosave files), oldest first."""
         folder = self.kept_folder()
         if not os.path.isdir(folder):
             return []
-        return [os.path.join(folder, name) for name in sorted(os.listdir(folder))]
+        return [os.path.join(folder, name) for name in sorted(os.listdir(folder)) if name.startswith(prefix)]
 
     # -- building ------------------------------------------------------------
     def new(self):
@@ -70,6 +77,12 @@ class EndingEditor(Editor):
         self.choose_file("base.png")
         self.settings()
         self.wait_for(lambda s: listing_band(s, 0) > 30, "line of frame 1")
+
+    def save(self, name):
+        """Save under name in the work folder, with no question asked."""
+        self.menu("s")
+        self.choose_file(name)
+        harness.wait_file(self.picture(name), 10, name + " saved")
 
     def copy(self, number, line):
         self.menu("c")

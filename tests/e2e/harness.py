@@ -348,7 +348,7 @@ class Session:
     def type(self, text):
         self.xdotool("type", "--delay", "40", text)
 
-    def request_close(self, title="^Morvek$"):
+    def request_close(self, title=r"^Morvek( - .+)?( \*)?$"):
         """Sends WM_DELETE_WINDOW to every window with that title, as a window
         manager's close button does; returns how many windows were found."""
         import ctypes
@@ -385,7 +385,7 @@ class Session:
         x11.XCloseDisplay(connection)
         return len(found)
 
-    def wait_window(self, title="^Morvek$", timeout=10.0):
+    def wait_window(self, title=r"^Morvek( - .+)?( \*)?$", timeout=10.0):
         """Id of the first window with that title, once it is mapped."""
         deadline = time.time() + timeout
         while time.time() < deadline:

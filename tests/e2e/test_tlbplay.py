@@ -120,6 +120,12 @@ def test_frame_one_then_the_preview_in_place():
         session = player.session
         screen = session.wait_for(lambda s: matches(s, frame_one, left, top), what="frame 1")
         session.screenshot("frame-1")
+        # the window names the player and its library, and its class is the player's
+        window = session.wait_window(title="^tlbplay - ")
+        named = subprocess.run(["xprop", "-id", window, "WM_CLASS", "WM_NAME"], env=session.env, check=True,
+                               capture_output=True, text=True).stdout.splitlines()
+        assert named == ['WM_CLASS(STRING) = "tlbplay", "tlbplay"',
+                         f'WM_NAME(STRING) = "tlbplay - {os.path.basename(made.path)}"'], named
         # nothing is drawn outside the frame
         assert screen.count((0, 0, 0), 0, 0, 639, top - 1) == 640 * top
         assert screen.count((0, 0, 0), left + W, top, 639, top + H - 1) == (640 - left - W) * H

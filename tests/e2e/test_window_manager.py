@@ -4,6 +4,7 @@ made full screen and back by the window manager shows the picture centred and
 then back in place, the window tells the desktop who it is (class, process,
 name, icon), and plain clicks, as taps send them, work the menu and an alert."""
 import os
+import shutil
 import signal
 import subprocess
 
@@ -20,7 +21,7 @@ MANAGERS = {
 class Desktop:
     """An Xvfb of 1920x1080 with a window manager, and morvek in it."""
 
-    def __init__(self, name, manager, args=()):
+    def __init__(self, name, manager, args=(), cwd=None):
         self.session = harness.Session(f"{name}-{manager}", 1920, 1080)
         # the manager and whatever it starts form one process group, ended together
         self.manager = subprocess.Popen(MANAGERS[manager], env=dict(self.session.env, NO_AT_BRIDGE="1"),
@@ -28,7 +29,7 @@ class Desktop:
         try:
             harness.wait_until(lambda: self.wmctrl("-m").returncode == 0, what=f"{manager} running")
             env = {"ASAN_OPTIONS": "detect_leaks=0", "MORVEK_SCALE": ""}
-            self.session.start([harness.binary("morvek"), *args], cwd=harness.temp_dir(), env=env)
+            self.session.start([harness.binary("morvek"), *args], cwd=cwd or harness.temp_dir(), env=env)
         except BaseException:
             self.__exit__()
             raise
@@ -154,6 +155,20 @@ def test_the_window_says_who_it_is():
         assert s.wait_exit() == 0
 
 
+def test_the_title_names_the_library_and_its_unsaved_changes():
+    folder = harness.temp_dir()
+    shutil.copy(os.path.join(harness.TEST_DATA, "reader", "planar.tlb"), os.path.join(folder, "hero.tlb"))
+    with Desktop("wm-title", "openbox", ["hero.tlb"], cwd=folder) as desktop:
+        s = desktop.session
+        name = lambda: desktop.prop("_NET_WM_NAME")  # noqa: E731
+        harness.wait_until(lambda: name() == '_NET_WM_NAME(UTF8_STRING) = "Morvek - hero.tlb"', what="the file's name")
+        s.key("x")  # Cut Frame: the library changes
+        harness.wait_until(lambda: name() == '_NET_WM_NAME(UTF8_STRING) = "Morvek - hero.tlb *"',
+                           what="the mark of unsaved changes")
+        s.key("q")
+        assert s.wait_exit() == 0
+
+
 if __name__ == "__main__":
     harness.run_tests([test_fullscreen_option_under_each_manager, test_full_screen_and_back_as_the_manager_makes_it,
-                       test_the_window_says_who_it_is])
+                       test_the_window_says_who_it_is, test_the_title_names_the_library_and_its_unsaved_changes])

@@ -1,6 +1,8 @@
 // Scripted input and the shared fixture of the application's unit tests.
 #include "app_script.h"
 
+#include <stdlib.h>
+
 #include "gfx/gfx.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/wait.h"
@@ -109,6 +111,11 @@ int mark_pixels(const std::vector<uint8_t>& screen, int color, int x_from)
 
 void AppTest::SetUpTestSuite()
 {
+    // unsaved work the commands keep goes to a folder of the tests' own
+    static char state[] = "/tmp/morvek-app-state-XXXXXX";
+    static const bool made = ::mkdtemp(state) != nullptr;
+    if (made)
+        ::setenv("XDG_STATE_HOME", state, 1);
     ui_attach();
     static const bool started = gx_start_offscreen(SCREEN_MODE_640) == 1 && editor_start() == 1;
     ASSERT_TRUE(started);
@@ -117,6 +124,8 @@ void AppTest::SetUpTestSuite()
 void AppTest::SetUp()
 {
     workspace = Workspace{};
+    history = UndoHistory{};
+    library_origin = LibraryOrigin{};
     note_library_saved();
     preview_state = PreviewState{};
     timer_events = 0;

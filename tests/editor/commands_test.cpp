@@ -56,9 +56,17 @@ TEST(CommandCodes, KeysAreLoweredAndFunctionKeysAreNoCommand)
 
 TEST_F(AppCommands, MenuEntriesGiveTheirLetters)
 {
-    const std::string letters = "nracxys-el";
+    const std::string letters = "nracxys-elu\x19";  // Redo's "^Y" gives the code Ctrl-Y types
     for (int item = MENU_OBJ_FIRST_ENTRY; item <= MENU_OBJ_LAST_ENTRY; ++item)
         EXPECT_EQ(command_from_item(menu_tree, item), letters[item - MENU_OBJ_FIRST_ENTRY]) << item;
+    EXPECT_EQ(command_from_item(menu_tree, MENU_OBJ_UNDO), CMD_UNDO);
+    EXPECT_EQ(command_from_item(menu_tree, MENU_OBJ_LAST_ENTRY), CMD_REDO);
+    // and the keys: u and Ctrl-Z undo, Ctrl-Y and Shift-U redo
+    EXPECT_EQ(command_from_key('u'), CMD_UNDO);
+    EXPECT_EQ(command_from_key(KEY_CTRL_Z), CMD_UNDO);
+    EXPECT_EQ(command_from_key(CMD_REDO), CMD_REDO);
+    EXPECT_EQ(command_from_key('U'), CMD_REDO);
+    EXPECT_EQ(command_from_key('Q'), CMD_QUIT) << "other letters in either case";
 }
 
 TEST_F(AppCommands, InterpretWait)
@@ -556,9 +564,9 @@ TEST_F(AppCommands, StartUpLeavesWhiteOnBlackAndTheSelectorsExtensions)
 TEST(EditorImage, HeaderAndTrees)
 {
     const std::span<const uint8_t> image = editor_resource_image();
-    ASSERT_EQ(image.size(), 14u + 0x680u);
+    ASSERT_EQ(image.size(), 14u + 0x6c0u);
     EXPECT_EQ(ui_rsrc_check(image), 1);
-    const uint16_t expected[] = {0x680, 0x14c, 0x1c4, 0x674, 10, 50, 3};
+    const uint16_t expected[] = {0x6c0, 0x15c, 0x1d4, 0x6b4, 10, 52, 3};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(image[2 * i] | image[2 * i + 1] << 8, expected[i]) << i;
 }
@@ -569,8 +577,10 @@ TEST_F(AppCommands, MenuDropDownReadsInOrderOfY)
     for (int item = MENU_OBJ_FIRST_ENTRY; item <= MENU_OBJ_LAST_ENTRY; ++item)
         entries.emplace_back(menu_tree[item].y, menu_tree[item].spec.string);
     std::sort(entries.begin(), entries.end());
-    const char* order[] = {"N New Tlb",   "R Reuse Tlb",  "A Add Frame", "C Copy Frame ", "X Cut Frame ",
-                           "S Save Tlb ", "L Loop Start", "Y cYcle Tlb", "-------------", "E Exit"};
+    const char* order[] = {"N New Tlb",     "R Reuse Tlb", "A Add Frame",  "C Copy Frame ",
+                           "X Cut Frame ",  "S Save Tlb ", "L Loop Start", "Y cYcle Tlb",
+                           "-------------", "E Exit",      "U Undo",       "^Y Redo"};
+    ASSERT_EQ(entries.size(), std::size(order));
     for (size_t i = 0; i < entries.size(); ++i)
         EXPECT_EQ(entries[i].second, order[i]) << i;
     EXPECT_STREQ(menu_tree[MENU_OBJ_EMBLEM].spec.string, " \x0e\x0f");

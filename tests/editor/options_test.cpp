@@ -83,6 +83,29 @@ TEST(AppOptions, HelpAndVersion)
         EXPECT_NE(help.find(text), std::string::npos) << text;
 }
 
+TEST(AppOptions, TheListOfKeptWorkAndTheHelpOnIt)
+{
+    const struct {
+        std::vector<std::string_view> words;
+        OptionsAction action;
+        const char* library;
+        int scale;
+    } cases[] = {
+        {{"--scale", "2", "/tmp/a b.tlb"}, OPTIONS_RUN, "/tmp/a b.tlb", 2},
+        {{"--list-unsaved"}, OPTIONS_LIST_UNSAVED, "", 0},
+        {{"--list-unsaved", "hero.tlb"}, OPTIONS_LIST_UNSAVED, "", 0},
+    };
+    for (const auto& c : cases) {
+        const EditorOptions options = parse(c.words);
+        EXPECT_EQ(options.action, c.action) << options.message;
+        EXPECT_EQ(options.library, c.library);
+        EXPECT_EQ(options.scale, c.scale);
+    }
+    const std::string help = editor_help_text();
+    for (const char* text : {"LIB", "--list-unsaved", "Undo", "Redo", "autosave-", "loop start is not stored"})
+        EXPECT_NE(help.find(text), std::string::npos) << text;
+}
+
 TEST(AppOptions, RefusalsSayWhatWasWrong)
 {
     struct Case {

@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../core/core_util.h"
 #include "app_script.h"
 #include "core/libfile.h"
+#include "editor/alerts.h"
 
 namespace {
 
@@ -99,7 +101,7 @@ TEST_F(AppUnsaved, CommandsThatChangeTheLibraryMarkItAndSaveOrReuseClearIt)
         {"copy 1", cmd_copy_frame, typed("1"), true},
         {"copy 0 adds nothing", cmd_copy_frame, typed("0"), false},
         {"cut", cmd_remove_frame, {}, true},
-        {"loop start 1", cmd_loop_start, typed("1"), true},
+        {"loop start 1: not in the file", cmd_loop_start, typed("1"), false},
         {"loop start kept at 2", cmd_loop_start, typed("2"), false},
         {"cycle direction", cmd_cycle_ranges,
          join({key(600, 400, 'd'), press(dx + 20, dy + 24, 1), key(600, 400, 'x')}), true},
@@ -224,4 +226,183 @@ TEST(Unsaved, KeepingFailsWithAReasonAndWritesNothing)
         EXPECT_NE(kept.problem.find(c.problem), std::string::npos) << kept.problem;
     }
     EXPECT_EQ(names_in(scratch.path), std::vector<std::string>{"state"});
+}
+
+// [SECTION] Autosave and what the next start finds
+
+TEST(Unsaved, AutosaveIsDueSoonAfterAChangeButNeverTwiceWithinTheInterval)
+{
+    const AutosaveTiming timing = AUTOSAVE_TIMING;
+    const int64_t never = INT64_MIN / 2;
+    const struct {
+        int64_t changed_at, written_at, due;
+    } cases[] = {
+        {1000, never, 1000 + timing.delay_ms},       // the first write: soon after the change
+        {50000, 0, 50000 + timing.delay_ms},         // the last write long ago
+        {1000, 500, 500 + timing.interval_ms},       // written just before: the interval holds
+        {10000, 10000, 10000 + timing.interval_ms},  // a change right at a write
+    };
+    for (const auto& c : cases) {
+        const int64_t due = autosave_due(c.changed_at, c.written_at, timing);
+        EXPECT_EQ(due, c.due) << c.changed_at << " " << c.written_at;
+        EXPECT_LE(due, c.changed_at + 30000) << "no later than 30 s after a change";
+        EXPECT_GE(due - c.written_at, timing.interval_ms) << "never more than once every 10 s";
+    }
+    EXPECT_LE(timing.interval_ms, 10000);
+    EXPECT_GE(timing.interval_ms, 10000);
+}
+
+TEST(Unsaved, EachKeptLibraryIsOfferedOnceNewestFirst)
+{
+    const std::vector<KeptFile> kept = {
+        {"/s/unsaved-20240303-120000.tlb", "unsaved-20240303-120000.tlb", 3, 2},
+        {"/s/unsaved-20240302-120000.tlb", "unsaved-20240302-120000.tlb", 2, 1},
+        {"/s/unsaved-20240301-120000.tlb", "unsaved-20240301-120000.tlb", 1, -1},
+    };
+    const struct {
+        std::vector<std::string> offered;
+        int chosen;
+    } cases[] = {
+        {{}, 0},
+        {{"unsaved-20240303-120000.tlb"}, 1},
+        {{"unsaved-20240303-120000.tlb", "unsaved-20240302-120000.tlb"}, 2},
+        {{"unsaved-20240301-120000.tlb", "unsaved-20240302-120000.tlb", "unsaved-20240303-120000.tlb"}, -1},
+        {{"unsaved-20240302-120000.tlb", "gone.tlb"}, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(choose_offer(kept, c.offered), c.chosen) << c.offered.size();
+    EXPECT_EQ(choose_offer({}, {}), -1) << "nothing kept: nothing offered";
+
+    // the list on disk: a name noted once stays noted, names of files no longer kept drop out
+    ScratchDir scratch;
+    EXPECT_TRUE(read_offered(scratch.path).empty());
+    note_offered(scratch.path, kept[0].name, kept);
+    note_offered(scratch.path, "unsaved-20230101-000000.tlb", kept);  // not among the kept
+    note_offered(scratch.path, kept[1].name, kept);
+    std::vector<std::string> offered = read_offered(scratch.path);
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, (std::vector<std::string>{kept[1].name, kept[0].name}));
+    EXPECT_EQ(choose_offer(kept, read_offered(scratch.path)), 2);
+}
+
+TEST(Unsaved, TheNextStartFindsKeptWorkAndOrphanedAutosavesButNotARunningEditorsFiles)
+{
+    ScratchDir scratch;
+    const std::string folder = scratch.path;
+    TileLibrary library{};
+    library.frame_count = 0;
+    std::vector<uint8_t> bytes;
+    SavedLayout layout{};
+    serialize_library(library, bytes, layout);
+    write_file(folder + "/unsaved-20240301-120000.tlb", bytes);
+    write_file(folder + "/unsaved-20240302-120000.tlb", Bytes{1, 2, 3});  // damaged
+    write_file(folder + "/autosave-20240303-120000.tlb", bytes);          // its editor ended
+    write_file(folder + "/autosave-20240304-120000.tlb", bytes);          // its editor runs
+    write_file(folder + "/notes.tlb", bytes);
+    FileLock running;
+    ASSERT_EQ(lock_file((folder + "/autosave-20240304-120000.tlb").c_str(), 0, running), LOCK_TAKEN);
+    // a kept file a running editor holds
+    FileLock held;
+    const KeptLibrary kept_now = keep_library(library, folder, march_fifth(), &held);
+    ASSERT_TRUE(kept_now.kept);
+
+    const std::vector<KeptFile> kept = list_kept_libraries(folder);
+    ASSERT_EQ(kept.size(), 3u);
+    // the orphan became a kept file of its time (written now), the newest
+    EXPECT_EQ(kept[0].name.rfind("unsaved-", 0), 0u);
+    EXPECT_EQ(kept[0].frames, 0);
+    EXPECT_EQ(kept[1].name, "unsaved-20240302-120000.tlb");
+    EXPECT_EQ(kept[1].frames, -1);
+    EXPECT_EQ(kept[2].name, "unsaved-20240301-120000.tlb");
+    const std::vector<std::string> names = names_in(folder);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "autosave-20240303-120000.tlb"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "autosave-20240304-120000.tlb"), 1);
+
+    const std::string listing = unsaved_listing(kept);
+    EXPECT_NE(listing.find(kept[2].path + "  "), std::string::npos) << listing;
+    EXPECT_NE(listing.find("  0 frames\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("  damaged\n"), std::string::npos) << listing;
+    EXPECT_LT(listing.find(kept[0].path), listing.find(kept[2].path)) << "newest first";
+
+    // the listing shows the held one too
+    const std::vector<KeptFile> all = list_kept_libraries(folder, KEPT_ALL);
+    EXPECT_EQ(all.size(), 4u);
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const KeptFile& k) { return k.path == kept_now.path; }));
+
+    EXPECT_EQ(recovery_question_text(march_fifth()),
+              "[1][Unsaved library from|05.03. 06:07|kept in the unsaved folder.][Reuse|Later]");
+}
+
+TEST(Unsaved, WritersOfOneNameAtOnceKeepOneFileEach)
+{
+    ScratchDir scratch;
+    TileLibrary library{};
+    std::vector<std::thread> writers;
+    std::vector<KeptLibrary> kept(8);
+    for (size_t i = 0; i < kept.size(); ++i)
+        writers.emplace_back([&, i] {
+            TileLibrary own{};
+            own.frame_count = 0;
+            own.header.reserved = static_cast<uint16_t>(i);  // each library tells itself apart
+            kept[i] = keep_library(own, scratch.path, march_fifth());
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        ASSERT_TRUE(kept[i].kept) << kept[i].problem;
+        paths.push_back(kept[i].path);
+        EXPECT_EQ(read_file(kept[i].path)[10], i) << "each file holds its own writer's library";
+    }
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(std::unique(paths.begin(), paths.end()), paths.end()) << "no two writers share a name";
+    EXPECT_EQ(names_in(scratch.path).size(), kept.size());
+}
+
+TEST_F(AppUnsaved, AutosaveGoesOnAndTellsOnceWhenTheFolderCannotBeWritten)
+{
+    ScratchDir scratch;
+    const std::string good_state = std::getenv("XDG_STATE_HOME");
+    write_file(scratch.file("state"), Bytes{1});  // a file where the folder should be
+    setenv("XDG_STATE_HOME", scratch.file("state").c_str(), 1);
+    two_frames();
+    note_library_changed();
+    const int64_t base = int64_t{1} << 50;  // later than any clock the other tests gave it
+    const int64_t delay = AUTOSAVE_TIMING.delay_ms, interval = AUTOSAVE_TIMING.interval_ms;
+
+    // the alert once, closed with Return; the editor goes on
+    begin_script(key(320, 240, KC_ENTER));
+    autosave_poll(base);
+    EXPECT_EQ(script_position(), 0u) << "not due yet";
+    autosave_poll(base + delay);
+    EXPECT_GT(script_position(), 0u) << "the alert took the key";
+    EXPECT_FALSE(script_exhausted());
+    // no new try without a change, and no second alert at the next change
+    for (int step = 0; step < 2; ++step) {
+        if (step == 1)
+            note_library_changed();
+        begin_script({});
+        autosave_poll(base + 3 * interval * (step + 1));
+        autosave_poll(base + 3 * interval * (step + 1) + delay);
+        EXPECT_EQ(script_position(), 0u) << step;
+    }
+
+    // a writable folder again: the next change is written there, and Save's state removes it
+    setenv("XDG_STATE_HOME", good_state.c_str(), 1);
+    note_library_changed();
+    begin_script({});
+    autosave_poll(base + 10 * interval);
+    autosave_poll(base + 10 * interval + delay);
+    EXPECT_EQ(script_position(), 0u);
+    const std::string path = autosave_path();
+    ASSERT_EQ(path.rfind(good_state + "/morvek/autosave-", 0), 0u) << path;
+    Bytes expected;
+    SavedLayout layout{};
+    serialize_library(workspace.library, expected, layout);
+    EXPECT_EQ(read_file(path), expected);
+    EXPECT_EQ(mode_of(path), 0600);
+    note_library_saved();
+    autosave_poll(base + 11 * interval);
+    EXPECT_NE(access(path.c_str(), F_OK), 0) << "after Save no autosave is left";
+    EXPECT_TRUE(autosave_path().empty());
 }

@@ -155,6 +155,22 @@ TEST_F(AlertTest, DefaultButtonsAreRewrittenEachTime)
     EXPECT_FALSE(at(ALERT_OBJ_BUTTON0 + 1).flags & UIF_DEFAULT);
 }
 
+TEST_F(AlertTest, EscapeAnswersWithTheLastButton)
+{
+    const struct {
+        int default_button;
+        const char* text;
+        int answer;
+    } cases[] = {
+        {2, "[2][x exists.|Replace it?][Replace|Cancel]", 2},
+        {1, "[1][Unsaved library|kept.][Reuse|Later]", 2},  // not the default
+        {1, "[0][x][OK]", 1},
+        {0, "[0][x][A|B|C]", 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(alert(c.default_button, c.text, {{320, 240, 0, KC_ESCAPE}}), c.answer) << c.text;
+}
+
 TEST_F(AlertTest, OneButtonAlertOnlyAnswersOne)
 {
     // A three-button alert of the same width first leaves buttons 2 and 3 placed inside the box.

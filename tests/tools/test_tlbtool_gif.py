@@ -82,6 +82,19 @@ class Gif(tools.ToolTest):
         _, _, width, height = frames_of(self.path("big.gif"))
         self.assertEqual((width, height), (3 * W, 3 * H))
 
+    def test_the_editors_own_colours_stay_as_in_the_editor(self):
+        # 8 colours from hardware colour 0: colours 8 to 15 are the editor's, and a
+        # range reaching them stays still there, as in the editor; one inside turns
+        eight = [(30 * k, 250 - 30 * k, 20 + 10 * k) for k in range(8)] + [MAGENTA] + [(0, 0, 0)] * 247
+        self.write("low.png", png_bytes(16, 8, [(x + y) % 8 for y in range(8) for x in range(16)], eight))
+        self.ok("new", self.path("low.tlb"), self.path("low.png"), "--palette-start", "0")
+        for first, length, changes in ((4, 9, False), (4, 4, True)):
+            with self.subTest(first=first, length=length):
+                self.ok("cycle", self.path("low.tlb"), "A", str(first), str(length), "1")
+                self.ok("gif", self.path("low.tlb"), self.path("low.gif"), "--seconds", "1")
+                frames, _, _, _ = frames_of(self.path("low.gif"))
+                self.assertEqual(len(set(frames)) > 1, changes)
+
     def test_without_cycling_the_frames_come_at_the_preview_pace(self):
         self.library(3)
         self.ok("gif", self.path("a.tlb"), self.path("a.gif"), "--seconds", "5")
@@ -125,6 +138,19 @@ class Gif(tools.ToolTest):
         # a length that shows them all says nothing
         self.assertEqual(self.run_tool("gif", self.path("a.tlb"), self.path("b.gif"), "--seconds", "63")[2], "")
 
+    def test_a_strip_lasts_until_its_last_frame_has_shown_its_time(self):
+        for f in range(3):
+            self.write("s%d.png" % f, png_bytes(8, 4, [1 + f] * 32, PALETTE))
+        self.ok("new", self.path("s.tlb"), self.path("s0.png"), "--method", "21")
+        for f in (1, 2):
+            self.ok("add", self.path("s.tlb"), self.path("s%d.png" % f), "--method", "21")
+        self.ok("gif", self.path("s.tlb"), self.path("s.gif"))
+        frames, delays, width, height = frames_of(self.path("s.gif"))
+        # side by side, one more every 1.28 s, the last one shown for its own 1.28 s
+        self.assertEqual((width, height), (24, 4))
+        self.assertEqual(delays, [128, 128, 128])
+        self.assertEqual(len(set(frames)), 3)
+
     def test_frame_ms_sets_the_pace_of_the_gif_alone(self):
         self.library(3, (START, 10, 7))
         self.ok("gif", self.path("a.tlb"), self.path("a.gif"), "--frame-ms", "200")
@@ -141,8 +167,10 @@ class Gif(tools.ToolTest):
         """Runs tlbtool alone in a process of its own: its peak resident bytes and what it wrote."""
         measure = "import resource, subprocess, sys; done = subprocess.run(sys.argv[1:]); " \
                   "print(done.returncode, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)"
+        # under AddressSanitizer, freed memory is not held back for reuse checks, so that the peak is the program's
+        env = dict(self.env, ASAN_OPTIONS=self.env.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=0")
         done = subprocess.run([sys.executable, "-c", measure, tools.TLBTOOL, *words], capture_output=True,
-                              text=True, env=self.env, timeout=120)
+                              text=True, env=env, timeout=120)
         code, peak = map(int, done.stdout.split())
         self.assertEqual(code, 0, done.stderr)
         return peak * 1024, os.path.getsize(words[2])

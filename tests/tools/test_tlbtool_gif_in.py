@@ -115,7 +115,7 @@ class GifIn(tools.ToolTest):
         self.assertEqual(self.read("a.tlb"), before)
         subprocess.run(["convert", self.path("sixty.gif"), self.path("sixty.gif"), self.path("many.gif")], check=True)
         self.refused(self.path("many.gif"), "new", self.path("b.tlb"), self.path("many.gif"), "--all-frames",
-                     contains="120 frames would make 120")
+                     contains="has 120 frames; a library holds at most 100; nothing added")
         self.refused(self.path("many.gif"), "new", self.path("b.tlb"), self.path("many.gif"), "--frame", "121",
                      contains="No such frame in the picture (frame 121 of 120)")
         self.assertFalse(os.path.exists(self.path("b.tlb")))
