@@ -293,17 +293,17 @@ void cmd_cycle_ranges()
             update_dialog(dialog);
             redraw = false;
         }
-        int16_t x = 0, y = 0, buttons = 0, shift = 0, key = 0, transitions = 0;
-        const int result = ui_wait_event(WAIT_KEY | WAIT_BUTTON, 1, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, 0,
-                                         &x, &y, &buttons, &shift, &key, &transitions);
-        if (result & WAIT_KEY) {
-            const int index = range_for_key(key);
+        WaitRequest request;
+        request.flags = WAIT_KEY | WAIT_BUTTON;
+        const WaitResult wait = ui_wait(request);
+        if (wait.conditions & WAIT_KEY) {
+            const int index = range_for_key(wait.key);
             if (index < 0)
                 break;
             dialog.selected = index;
             redraw = true;
-        } else if (result & WAIT_BUTTON) {
-            if (!press_in_dialog(dialog, x, y, buttons & 3, redraw))
+        } else if (wait.conditions & WAIT_BUTTON) {
+            if (!press_in_dialog(dialog, wait.x, wait.y, wait.buttons & 3, redraw))
                 break;
         }
     }

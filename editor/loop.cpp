@@ -127,15 +127,16 @@ int wait_command()
 {
     for (;;) {
         MenuMessage message{};
-        int16_t pointer_x = 0, pointer_y = 0, buttons = 0, shift = 0, key = 0, transitions = 0;
-        const int result =
-            ui_wait_event(WAIT_KEY | WAIT_BUTTON | WAIT_MESSAGE | WAIT_TIMER, 1, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                          &message, 10, 0, &pointer_x, &pointer_y, &buttons, &shift, &key, &transitions);
-        if (result & WAIT_TIMER) {
+        WaitRequest request;
+        request.flags = WAIT_KEY | WAIT_BUTTON | WAIT_MESSAGE | WAIT_TIMER;
+        request.message = &message;
+        request.timer_ticks = 10;  // a timer event every 10 ms
+        const WaitResult wait = ui_wait(request);
+        if (wait.conditions & WAIT_TIMER) {
             timer_event();
             autosave_poll(monotonic_ms());
         }
-        const WaitOutcome outcome = interpret_wait(result, key, message, menu_tree);
+        const WaitOutcome outcome = interpret_wait(wait.conditions, wait.key, message, menu_tree);
         if (outcome.title > 0)
             ui_menu_title(menu_tree, outcome.title, 1);
         if (outcome.kind == WaitOutcome::ABOUT)

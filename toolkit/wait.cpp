@@ -105,6 +105,18 @@ int ui_wait_event(int flags, int clicks, int button_mask, int button_state, int 
     return result;
 }
 
+WaitResult ui_wait(const WaitRequest& request)
+{
+    WaitResult result{0, 0, 0, 0, 0, 0, 0};
+    const WaitRect& one = request.rect1;
+    const WaitRect& two = request.rect2;
+    result.conditions = ui_wait_event(
+        request.flags, request.clicks, request.button_mask, request.button_state, one.mode, one.x, one.y, one.w, one.h,
+        two.mode, two.x, two.y, two.w, two.h, request.message, request.timer_ticks & 0xFFFF, request.timer_ticks >> 16,
+        &result.x, &result.y, &result.buttons, &result.shift, &result.key, &result.transitions);
+    return result;
+}
+
 int ui_mouse_state(int, int16_t* buttons, int16_t* x, int16_t* y)
 {
     ui_wait_poll();

@@ -34,6 +34,36 @@ int ui_wait_event(int flags, int clicks, int button_mask, int button_state, int 
                   MenuMessage* message, int timer_low, int timer_high, int16_t* pointer_x, int16_t* pointer_y,
                   int16_t* buttons, int16_t* shift, int16_t* key, int16_t* transitions);
 
+// A rectangle a wait watches.
+struct WaitRect {
+    int mode;        // 0: wait for the pointer inside it; any other: outside it
+    int x, y, w, h;  // top-left corner and size
+};
+
+// What ui_wait waits for: ui_wait_event's arguments by name.
+struct WaitRequest {
+    int flags = 0;                   // the WAIT_* conditions to wait for
+    int clicks = 1;                  // WAIT_BUTTON: counted transitions to wait for
+    int button_mask = 3;             // the buttons that count: bit 0 left, bit 1 right
+    int button_state = 3;            // per counted button, 1 counts presses and 0 releases
+    WaitRect rect1{}, rect2{};       // WAIT_RECT1, WAIT_RECT2
+    MenuMessage* message = nullptr;  // WAIT_MESSAGE: where the chosen item goes; the caller's
+    int32_t timer_ticks = 0;         // WAIT_TIMER: milliseconds from the first poll
+};
+
+// What the last poll of a wait saw.
+struct WaitResult {
+    int conditions;       // the WAIT_* conditions that held, never 0
+    int16_t x, y;         // the pointer
+    int16_t buttons;      // buttons held
+    int16_t shift;        // shift state
+    int16_t key;          // the key read, 0 for none (WAIT_QUIT_KEY once the window is closed)
+    int16_t transitions;  // counted button transitions, with WAIT_BUTTON
+};
+
+// ui_wait_event with the request's fields.
+WaitResult ui_wait(const WaitRequest& request);
+
 // One poll; writes poll_buttons & 3, poll_x, poll_y. Returns 1.
 int ui_mouse_state(int ignored, int16_t* buttons, int16_t* x, int16_t* y);
 

@@ -16,7 +16,7 @@ static constexpr CommandName command_names[] = {
     {"cycle", TOOL_CYCLE},     {"info", TOOL_INFO},
     {"check", TOOL_CHECK},     {"export", TOOL_EXPORT},
     {"gif", TOOL_GIF},         {"thumbnail", TOOL_THUMBNAIL},
-    {"palette", TOOL_PALETTE}, {"recolour", TOOL_RECOLOUR},
+    {"palette", TOOL_PALETTE}, {"recolour", TOOL_RECOLOR},
 };
 
 // [SECTION] Usage texts
@@ -145,11 +145,11 @@ static const char usage_palette[] = "usage: tlbtool palette LIB OUT [--format F]
                                     "  --format F  gpl, pal, hex, act or png, whatever OUT is called;\n"
                                     "              for OUT - (standard output) the default is hex\n";
 
-static const char usage_recolour[] = "usage: tlbtool recolour LIB PALETTE\n"
-                                     "Replaces the library's colours with the first colours of the palette file\n"
-                                     "(any format palette writes, or a truecolour PNG: its colours in the order\n"
-                                     "they first appear); the frames keep their pixels. A palette with fewer\n"
-                                     "colours than the library is refused.\n";
+static const char usage_recolor[] = "usage: tlbtool recolour LIB PALETTE\n"
+                                    "Replaces the library's colours with the first colours of the palette file\n"
+                                    "(any format palette writes, or a truecolour PNG: its colours in the order\n"
+                                    "they first appear); the frames keep their pixels. A palette with fewer\n"
+                                    "colours than the library is refused.\n";
 
 const char* usage_text(ToolCommand command)
 {
@@ -165,7 +165,7 @@ const char* usage_text(ToolCommand command)
     case TOOL_GIF: return usage_gif;
     case TOOL_THUMBNAIL: return usage_thumbnail;
     case TOOL_PALETTE: return usage_palette;
-    case TOOL_RECOLOUR: return usage_recolour;
+    case TOOL_RECOLOR: return usage_recolor;
     case TOOL_NONE: break;
     }
     return usage_overview;
@@ -420,7 +420,7 @@ static const char* empty_argument_text(ToolCommand command, size_t position)
     case TOOL_GIF: return "OUT.gif must not be empty";
     case TOOL_THUMBNAIL: return "OUT.png must not be empty";
     case TOOL_PALETTE: return "OUT must not be empty";
-    case TOOL_RECOLOUR: return "PALETTE must not be empty";
+    case TOOL_RECOLOR: return "PALETTE must not be empty";
     case TOOL_COPY: return "N must not be empty";
     default: break;
     }
@@ -438,7 +438,7 @@ static bool positional_count_fits(ToolCommand command, size_t count)
     case TOOL_GIF:
     case TOOL_THUMBNAIL:
     case TOOL_PALETTE:
-    case TOOL_RECOLOUR: return count == 2;
+    case TOOL_RECOLOR: return count == 2;
     case TOOL_CUT:
     case TOOL_INFO:
     case TOOL_CHECK: return count == 1;
@@ -517,7 +517,7 @@ bool parse_arguments(std::span<const std::string_view> words, ToolArguments& arg
                              "no palette format by that name (end it with .gpl, .pal, .hex, .act or .png, or give "
                              "--format)");
         break;
-    case TOOL_RECOLOUR: arguments.palette_path = std::string(positional[1]); break;
+    case TOOL_RECOLOR: arguments.palette_path = std::string(positional[1]); break;
     case TOOL_CYCLE:
         if (!parse_cycle(positional, arguments, error))
             return false;

@@ -583,7 +583,7 @@ static int run_palette(Workspace& work, const ToolArguments& arguments, FILE* ou
     return 0;
 }
 
-static int run_recolour(Workspace& work, const ToolArguments& arguments, FILE* err)
+static int run_recolor(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
     if (!reuse(work, arguments, err))
         return 1;
@@ -601,7 +601,7 @@ static int run_recolour(Workspace& work, const ToolArguments& arguments, FILE* e
 static bool changes_library(ToolCommand command)
 {
     return command == TOOL_NEW || command == TOOL_ADD || command == TOOL_COPY || command == TOOL_CUT ||
-           command == TOOL_CYCLE || command == TOOL_RECOLOUR;
+           command == TOOL_CYCLE || command == TOOL_RECOLOR;
 }
 
 int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
@@ -636,7 +636,7 @@ int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
     case TOOL_GIF: return run_gif(*work, arguments, out, err);
     case TOOL_THUMBNAIL: return run_thumbnail(*work, arguments, out, err);
     case TOOL_PALETTE: return run_palette(*work, arguments, out, err);
-    case TOOL_RECOLOUR: return run_recolour(*work, arguments, err);
+    case TOOL_RECOLOR: return run_recolor(*work, arguments, err);
     case TOOL_NONE: break;
     }
     return 1;

@@ -31,7 +31,7 @@ enum ToolCommand {
     TOOL_GIF,        // gif LIB OUT.gif [--seconds S] [--scale N] [--frame-ms N]
     TOOL_THUMBNAIL,  // thumbnail LIB OUT.png [--size N]
     TOOL_PALETTE,    // palette LIB OUT [--format F]
-    TOOL_RECOLOUR,   // recolour LIB PALETTE
+    TOOL_RECOLOR,    // recolour LIB PALETTE
 };
 
 enum RangeDirection { RANGE_FORWARDS = 0, RANGE_BACKWARDS = 1 };
@@ -131,8 +131,8 @@ enum ToolProblem {
     PROBLEM_STANDARD_OUTPUT,      // writing standard output failed: error
     PROBLEM_INTERRUPTED,          // an ending signal came while the output was written; nothing written
     NOTE_COLUMNS_LEFT_OUT,        // not a failure: a window value wide loses its last second_value columns
-    NOTE_FRAMES_LEFT_OUT,         // not a failure: --seconds shows value of second_value frames; a pass takes
-                                  // third_value hundredths
+    // not a failure: --seconds shows value of second_value frames; a pass takes third_value hundredths
+    NOTE_FRAMES_LEFT_OUT,
 };
 
 struct ToolFailure {
@@ -285,10 +285,11 @@ struct GifOptions {
 
 // What a GIF holds, found while it is made.
 struct GifPlay {
-    int centiseconds;       // how long it plays
-    int frames_shown;       // the library's frames it shows
-    int pass_centiseconds;  // one pass: until every frame has shown and the preview is back at its loop start,
-                            // at least the frames times the pace, at most MAX_GIF_CENTISECONDS
+    int centiseconds;  // how long it plays
+    int frames_shown;  // the library's frames it shows
+    // one pass: until every frame has shown and the preview is back at its loop start, at least the frames
+    // times the pace, at most MAX_GIF_CENTISECONDS
+    int pass_centiseconds;
 };
 
 // Where bytes go as they are made; write returns false to stop.

@@ -180,7 +180,7 @@ TEST_F(CoreGif, FramesComposeAsPlayersShowThem)
     }
 }
 
-TEST_F(CoreGif, OwnColourMapsReadAsTruecolourAndSharedForNew)
+TEST_F(CoreGif, OwnColorMapsReadAsTruecolorAndSharedForNew)
 {
     // frame 2 brings a map of its own: red 1 and green 2, where the global map is grey
     const std::vector<GifColorType> own = {{255, 0, 255}, {200, 0, 0}, {0, 200, 0}};

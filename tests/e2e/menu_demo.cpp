@@ -96,9 +96,13 @@ int main()
     int timer_events = 0;
     for (;;) {
         MenuMessage message{};
-        int16_t x, y, buttons, shift, key, presses;
-        int result = ui_wait_event(WAIT_KEY | WAIT_BUTTON | WAIT_MESSAGE | WAIT_TIMER, 1, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0,
-                                   0, 0, &message, 10, 0, &x, &y, &buttons, &shift, &key, &presses);
+        WaitRequest request;
+        request.flags = WAIT_KEY | WAIT_BUTTON | WAIT_MESSAGE | WAIT_TIMER;
+        request.message = &message;
+        request.timer_ticks = 10;
+        const WaitResult wait = ui_wait(request);
+        const int result = wait.conditions;
+        const int16_t key = wait.key;
         if (result & WAIT_TIMER)
             ++timer_events;
         if (result & WAIT_QUIT) {
@@ -122,7 +126,7 @@ int main()
             continue;
         }
         if (result & WAIT_BUTTON) {
-            std::printf("button at %d %d\n", x, y);
+            std::printf("button at %d %d\n", wait.x, wait.y);
             std::fflush(stdout);
         }
     }

@@ -139,7 +139,7 @@ TEST(UndoHistory, StepsShareTheFramesTheyHaveInCommon)
     EXPECT_TRUE(history.redo.empty());
 }
 
-TEST(UndoHistory, SameLibraryLeavesOutOnlyTheRotatedColours)
+TEST(UndoHistory, SameLibraryLeavesOutOnlyTheRotatedColors)
 {
     const LibrarySnapshot base = snapshot(0);
     struct Case {

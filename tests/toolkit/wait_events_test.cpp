@@ -13,7 +13,8 @@ struct WaitOutputs {
     MenuMessage message{-1, -1, -1, -1, -1, {-1, -1, -1}};
 };
 
-struct WaitRequest {
+// ui_wait_event's arguments, as they are given.
+struct WaitArguments {
     int flags = 0;
     int clicks = 1, mask = 3, state = 3;
     int rect1[5] = {0, 0, 0, 0, 0};
@@ -21,7 +22,7 @@ struct WaitRequest {
     int timer = 0;
 };
 
-WaitOutputs wait_for(const WaitRequest& r)
+WaitOutputs wait_for(const WaitArguments& r)
 {
     WaitOutputs out;
     out.result =
@@ -50,7 +51,7 @@ protected:
 TEST_F(WaitTest, TimerOfZeroEndsAfterTheFirstPoll)
 {
     begin_script({});
-    WaitRequest request;
+    WaitArguments request;
     request.flags = WAIT_TIMER;
     WaitOutputs out = wait_for(request);
     EXPECT_EQ(out.result, WAIT_TIMER);
@@ -61,7 +62,7 @@ TEST_F(WaitTest, TimerOfZeroEndsAfterTheFirstPoll)
 TEST_F(WaitTest, TimerCountsTicksFromThePreviousPoll)
 {
     begin_script({});  // every idle poll takes one millisecond
-    WaitRequest request;
+    WaitArguments request;
     request.flags = WAIT_TIMER;
     request.timer = 10;
     EXPECT_EQ(wait_for(request).result, WAIT_TIMER);
@@ -103,7 +104,7 @@ TEST_F(WaitTest, ButtonCountsFollowTheCountingMask)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         begin_script(c.steps);
-        WaitRequest request;
+        WaitArguments request;
         request.flags = WAIT_BUTTON;
         request.clicks = c.clicks;
         request.mask = c.mask;
@@ -130,7 +131,7 @@ TEST_F(WaitTest, RectanglesInsideAndOutside)
         EXPECT_EQ(ui_wait_rect_holds(c.mode, 100, 100, 50, 50, c.x, c.y), c.holds);
         for (int which : {WAIT_RECT1, WAIT_RECT2}) {
             begin_script({{c.x, c.y, 0}});
-            WaitRequest request;
+            WaitArguments request;
             request.flags = which | WAIT_TIMER;
             request.timer = 1;
             int* rect = which == WAIT_RECT1 ? request.rect1 : request.rect2;
@@ -144,7 +145,7 @@ TEST_F(WaitTest, RectanglesInsideAndOutside)
 TEST_F(WaitTest, KeysAreReportedOnlyWhenAsked)
 {
     begin_script({{600, 400, 0}, {600, 400, 0, 'k', 5}});
-    WaitRequest request;
+    WaitArguments request;
     request.flags = WAIT_KEY;
     WaitOutputs out = wait_for(request);
     EXPECT_EQ(out.result, WAIT_KEY);
@@ -171,7 +172,7 @@ TEST_F(WaitTest, KeysAreReportedOnlyWhenAsked)
 TEST_F(WaitTest, SeveralConditionsOfOnePassAreAllReported)
 {
     begin_script({{120, 120, 1, 'x'}});
-    WaitRequest request;
+    WaitArguments request;
     request.flags = WAIT_KEY | WAIT_BUTTON | WAIT_RECT1 | WAIT_TIMER;
     request.rect1[1] = 100, request.rect1[2] = 100, request.rect1[3] = 50, request.rect1[4] = 50;
     WaitOutputs out = wait_for(request);
@@ -185,12 +186,75 @@ TEST_F(WaitTest, ClosedWindowEndsEveryWaitAsTheQuitKey)
 {
     begin_script({});
     input_script.idle_polls = 1 << 30;  // the next poll reports the quit
-    WaitRequest request;
+    WaitArguments request;
     request.flags = WAIT_BUTTON;
     WaitOutputs out = wait_for(request);
     EXPECT_EQ(out.result, WAIT_QUIT | WAIT_KEY);
     EXPECT_EQ(out.key, WAIT_QUIT_KEY);
     input_script.exhausted = false;
+}
+
+// The named request reaches each argument of ui_wait_event in its place: the
+// same script through both gives the same result, outputs and polls.
+TEST_F(WaitTest, TheRequestNamesEachArgument)
+{
+    struct Case {
+        const char* what;
+        WaitArguments arguments;
+        WaitRequest request;
+        std::vector<ScriptStep> script;
+    };
+    auto named = [](int flags, int clicks, int mask, int state, WaitRect one, WaitRect two, int32_t ticks) {
+        WaitRequest request;
+        request.flags = flags;
+        request.clicks = clicks;
+        request.button_mask = mask;
+        request.button_state = state;
+        request.rect1 = one;
+        request.rect2 = two;
+        request.timer_ticks = ticks;
+        return request;
+    };
+    const std::vector<ScriptStep> wander = {{30, 5, 0}, {130, 25, 0}, {130, 45, 0}, {300, 200, 1}, {300, 200, 0}};
+    const Case cases[] = {
+        {"inside a wide, low rectangle 1",
+         {WAIT_RECT1 | WAIT_TIMER, 1, 3, 3, {0, 100, 20, 50, 10}, {0, 0, 0, 0, 0}, 8},
+         named(WAIT_RECT1 | WAIT_TIMER, 1, 3, 3, {0, 100, 20, 50, 10}, {}, 8),
+         wander},
+        {"outside rectangle 2",
+         {WAIT_RECT2 | WAIT_TIMER, 1, 3, 3, {0, 0, 0, 0, 0}, {1, 0, 0, 60, 30}, 8},
+         named(WAIT_RECT2 | WAIT_TIMER, 1, 3, 3, {}, {1, 0, 0, 60, 30}, 8),
+         wander},
+        {"two left releases",
+         {WAIT_BUTTON | WAIT_TIMER, 2, 1, 0, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 40},
+         named(WAIT_BUTTON | WAIT_TIMER, 2, 1, 0, {}, {}, 40),
+         {{5, 5, 1}, {5, 5, 0}, {6, 5, 2}, {6, 5, 0}, {7, 5, 1}, {7, 5, 0}}},
+        {"the timer's high word",
+         {WAIT_TIMER, 1, 3, 3, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 2 + 65536},
+         named(WAIT_TIMER, 1, 3, 3, {}, {}, 2 + 65536),
+         {}},
+        {"a key",
+         {WAIT_KEY, 1, 3, 3, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 0},
+         named(WAIT_KEY, 1, 3, 3, {}, {}, 0),
+         {{9, 9, 0}, {9, 9, 0, 'z'}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        begin_script(c.script);
+        const WaitOutputs by_position = wait_for(c.arguments);
+        const int polls = input_script.polls;
+        begin_script(c.script);
+        const WaitResult by_name = ui_wait(c.request);
+        EXPECT_EQ(input_script.polls, polls);
+        EXPECT_EQ(by_name.conditions, by_position.result);
+        EXPECT_EQ(by_name.x, by_position.x);
+        EXPECT_EQ(by_name.y, by_position.y);
+        EXPECT_EQ(by_name.buttons, by_position.buttons);
+        EXPECT_EQ(by_name.key, by_position.key);
+        if (by_position.result & WAIT_BUTTON) {
+            EXPECT_EQ(by_name.transitions, by_position.transitions);
+        }
+    }
 }
 
 class MenuWaitTest : public WaitTest {
@@ -215,7 +279,7 @@ TEST_F(MenuWaitTest, TimerIsSuspendedWhileADropDownIsOpen)
         steps.push_back({20, 4, 0, -1, 1});  // resting there, far beyond the timer
     steps.push_back({300, 300, 0});          // off the menu: the drop-down closes
     begin_script(steps);
-    WaitRequest request;
+    WaitArguments request;
     request.flags = WAIT_TIMER | WAIT_KEY | WAIT_MESSAGE | WAIT_BUTTON;
     request.timer = 10;
     WaitOutputs out = wait_for(request);
@@ -227,7 +291,7 @@ TEST_F(MenuWaitTest, TimerIsSuspendedWhileADropDownIsOpen)
 TEST_F(MenuWaitTest, LeftPressOnAHighlightedItemSendsItsMessage)
 {
     begin_script({{70, 4, 0}, {80, 14, 0}, {80, 22, 0}, {80, 22, 1}});
-    WaitRequest request;
+    WaitArguments request;
     request.flags = WAIT_KEY | WAIT_BUTTON | WAIT_MESSAGE | WAIT_TIMER;
     request.timer = 10;
     WaitOutputs out = wait_for(request);
@@ -259,7 +323,7 @@ TEST_F(MenuWaitTest, PressBesideTheItemsChoosesTheItemHighlightedLast)
         SCOPED_TRACE(c.what);
         const int title_x = c.title == TEST_MENU_EDIT ? 70 : 20;
         begin_script({{title_x, 4, 0}, {c.item_x, c.item_y, 0}, {c.press_x, c.press_y, 0}, {c.press_x, c.press_y, 1}});
-        WaitRequest request;
+        WaitArguments request;
         request.flags = WAIT_KEY | WAIT_BUTTON | WAIT_MESSAGE | WAIT_TIMER;
         request.timer = 10;
         WaitOutputs out = wait_for(request);
@@ -276,7 +340,7 @@ TEST_F(MenuWaitTest, ItemsCanOnlyBeChosenWhenLeftPressesCount)
 {
     // Releases are counted: the press on the item is not in the mask, so no message.
     begin_script({{70, 4, 0}, {80, 14, 0}, {80, 14, 1}, {80, 14, 0}});
-    WaitRequest request;
+    WaitArguments request;
     request.flags = WAIT_BUTTON | WAIT_MESSAGE;
     request.mask = 1;
     request.state = 0;
@@ -297,7 +361,7 @@ TEST_F(MenuWaitTest, ItemsCanOnlyBeChosenWhenLeftPressesCount)
 TEST_F(MenuWaitTest, KeyWhileADropDownIsOpenEndsTheWaitAndClosesIt)
 {
     begin_script({{20, 4, 0}, {30, 14, 0}, {30, 14, 0, 'z'}});
-    WaitRequest request;
+    WaitArguments request;
     request.flags = WAIT_KEY | WAIT_MESSAGE | WAIT_TIMER;
     request.timer = 2;
     WaitOutputs out = wait_for(request);

@@ -82,6 +82,19 @@ class Gif(tools.ToolTest):
         _, _, width, height = frames_of(self.path("big.gif"))
         self.assertEqual((width, height), (3 * W, 3 * H))
 
+    def test_the_editors_own_colours_stay_as_in_the_editor(self):
+        # 8 colours from hardware colour 0: colours 8 to 15 are the editor's, and a
+        # range reaching them stays still there, as in the editor; one inside turns
+        eight = [(30 * k, 250 - 30 * k, 20 + 10 * k) for k in range(8)] + [MAGENTA] + [(0, 0, 0)] * 247
+        self.write("low.png", png_bytes(16, 8, [(x + y) % 8 for y in range(8) for x in range(16)], eight))
+        self.ok("new", self.path("low.tlb"), self.path("low.png"), "--palette-start", "0")
+        for first, length, changes in ((4, 9, False), (4, 4, True)):
+            with self.subTest(first=first, length=length):
+                self.ok("cycle", self.path("low.tlb"), "A", str(first), str(length), "1")
+                self.ok("gif", self.path("low.tlb"), self.path("low.gif"), "--seconds", "1")
+                frames, _, _, _ = frames_of(self.path("low.gif"))
+                self.assertEqual(len(set(frames)) > 1, changes)
+
     def test_without_cycling_the_frames_come_at_the_preview_pace(self):
         self.library(3)
         self.ok("gif", self.path("a.tlb"), self.path("a.gif"), "--seconds", "5")
