@@ -42,9 +42,11 @@ TEST_F(AppPace, CyclingAndPreviewStepOnEveryTimerEventForFiveSeconds)
     while (poll_time - start < 5000) {
         const int32_t deadline = poll_time + 10;
         MenuMessage message{};
-        const int result = ui_wait_event(WAIT_TIMER, 1, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, &message, 10, 0, nullptr,
-                                         nullptr, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_TRUE(result & WAIT_TIMER);
+        WaitRequest request;
+        request.flags = WAIT_TIMER;
+        request.message = &message;
+        request.timer_ticks = 10;
+        ASSERT_TRUE(ui_wait(request).conditions & WAIT_TIMER);
         ASSERT_GE(poll_time, deadline);
         on_time += poll_time - deadline <= 1;
         if (poll_time - start > 5000)
