@@ -49,7 +49,7 @@ struct PictureWindow {
     XShmSegmentInfo shared;  // the image's memory when it is shared
     bool image_shared;       // the image lies in memory shared with the server
     Pixmap pixmap;           // the shared image as the server's pixmap, when it can have one; else 0
-    bool copy_pending;       // the server may still be reading the shared pixmap
+    bool copy_pending;       // copies from the shared pixmap sent since the last put that reports its end
     int puts_pending;        // shared puts the server has not said it is done with
     int completion;          // the event type that says it is
     int width, height;       // of the picture window and its image
@@ -499,10 +499,8 @@ static Bool is_completion(::Display*, XEvent* event, XPointer)
 // it again only once the server has said it is done.
 void gx_window_begin_drawing()
 {
-    if (window.copy_pending) {
-        XSync(window.connection, False);
-        window.copy_pending = false;
-    }
+    if (window.copy_pending)
+        gx_window_flush();
     while (window.puts_pending > 0) {
         XEvent event;
         XIfEvent(window.connection, &event, is_completion, nullptr);
@@ -530,8 +528,16 @@ void gx_window_put(int x, int y, int width, int height)
 
 void gx_window_flush()
 {
-    if (window.connection)
-        XFlush(window.connection);
+    if (!window.connection)
+        return;
+    // the server takes requests in order: a put that reports its end after the
+    // copies says they are done too (it puts a pixel the window already shows)
+    if (window.copy_pending) {
+        XShmPutImage(window.connection, window.picture, window.gc, window.image, 0, 0, 0, 0, 1, 1, True);
+        ++window.puts_pending;
+        window.copy_pending = false;
+    }
+    XFlush(window.connection);
 }
 
 void gx_window_events()
