@@ -487,11 +487,12 @@ static bool same_file(const struct stat& first, const struct stat& second)
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-static int64_t milliseconds_now()
+// Nanoseconds, so that a wait never ends up to a millisecond short of what it promised.
+static int64_t nanoseconds_now()
 {
     timespec now;
     ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 static void pause_briefly()
@@ -535,10 +536,10 @@ FileLockStatus lock_file(const char* path, int wait_ms, FileLock& lock)
         ::close(lock.descriptor);
         lock.descriptor = -1;
     }
-    const int64_t deadline = milliseconds_now() + wait_ms;
+    const int64_t deadline = nanoseconds_now() + static_cast<int64_t>(wait_ms) * 1000000;
     for (;;) {
         const FileLockStatus status = try_lock(path, lock);
-        if (status != LOCK_BUSY || milliseconds_now() >= deadline)
+        if (status != LOCK_BUSY || nanoseconds_now() >= deadline)
             return status;
         pause_briefly();
     }
