@@ -11,7 +11,32 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+
+std::string file_failure_reason(const CoreResult& result)
+{
+    switch (result.refusal) {
+    case REFUSED_NOT_A_FILE: return "not a file";
+    case REFUSED_TOO_LARGE:
+        return "larger than " + std::to_string((result.value > 0 ? result.value : MAX_READ_BYTES) >> 20) + " MiB";
+    case REFUSED_WRITE_PROTECTED: return "write-protected";
+    case REFUSED_NONE: break;
+    }
+    return result.error != 0 ? std::strerror(result.error) : "";
+}
+
+std::string short_file_name(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (char& c : name)
+        if (c == '|' || c == ']' || c == '[')
+            c = '_';
+    if (name.size() > 32)
+        name.resize(32);
+    return name;
+}
 
 // [SECTION] Reading
 

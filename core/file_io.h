@@ -20,6 +20,14 @@
 // library that can be used, far less than would strain the machine.
 constexpr int64_t MAX_READ_BYTES = int64_t{256} << 20;
 
+// Why a file failed, in a few plain words for the editor's alerts and tlbtool's
+// lines alike: the refusal, else errno's text; "" when neither is known.
+std::string file_failure_reason(const CoreResult& result);
+
+// The path's last part with '|', '[' and ']' made '_' and cut to 32
+// characters: a file's name as an alert line or a palette's name shows it.
+std::string short_file_name(const std::string& path);
+
 enum FileReadStatus {
     FILE_READ = 0,     // bytes hold the whole file
     FILE_NOT_OPENED,   // it could not be opened

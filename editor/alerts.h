@@ -16,10 +16,6 @@ std::string alert_text(const CoreResult& result);
 // with '|', '[' and ']' (which would break the alert string apart) as '_'.
 std::string alert_file_name(const std::string& path);
 
-// Why a file failed, in a few words: the refusal ("not a file", "larger than
-// 256 MiB", "write-protected"), else the errno text; empty when neither is known.
-std::string file_failure_reason(const CoreResult& result);
-
 // [SECTION] The editor's questions and notices about unsaved work
 
 // Save's question before it replaces a file: "[2][NAME exists.|Replace

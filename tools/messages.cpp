@@ -6,22 +6,9 @@
 #include "core/picture.h"
 #include "tools/tlbtool.h"
 
-// Why a file failed: the refusal, else errno's text; "" when neither is known.
-static std::string file_reason(const CoreResult& result)
-{
-    switch (result.refusal) {
-    case REFUSED_NOT_A_FILE: return "not a file";
-    case REFUSED_TOO_LARGE:
-        return "larger than " + std::to_string((result.value > 0 ? result.value : MAX_READ_BYTES) >> 20) + " MiB";
-    case REFUSED_WRITE_PROTECTED: return "write-protected";
-    case REFUSED_NONE: break;
-    }
-    return result.error != 0 ? std::strerror(result.error) : "";
-}
-
 static std::string with_reason(const char* what, const CoreResult& result)
 {
-    const std::string reason = file_reason(result);
+    const std::string reason = file_failure_reason(result);
     return reason.empty() ? what : std::string(what) + " (" + reason + ")";
 }
 

@@ -548,19 +548,6 @@ static int run_thumbnail(Workspace& work, const ToolArguments& arguments, FILE* 
     return 0;
 }
 
-// The name a palette file gives its colours: the library's file name, cut to
-// 32 characters, with no '|', '[' or ']'.
-static std::string palette_name(const std::string& path)
-{
-    std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
-    for (char& c : name)
-        if (c == '|' || c == ']' || c == '[')
-            c = '_';
-    if (name.size() > 32)
-        name.resize(32);
-    return name;
-}
-
 static int run_palette(Workspace& work, const ToolArguments& arguments, FILE* out, FILE* err)
 {
     if (!reuse(work, arguments, err))
@@ -570,7 +557,7 @@ static int run_palette(Workspace& work, const ToolArguments& arguments, FILE* ou
     const int count = std::min<int>(work.library.info.color_count, MAX_COLORS);
     if (count == 0)
         return report(err, PROBLEM_NO_COLORS_TO_WRITE, arguments.library_path);
-    std::string name = palette_name(arguments.library_path);
+    std::string name = short_file_name(arguments.library_path);
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tlb") == 0)
         name.resize(name.size() - 4);
     std::vector<uint8_t> bytes;

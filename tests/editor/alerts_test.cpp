@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/file_io.h"
 #include "core/flows.h"
 #include "editor/alerts.h"
 
