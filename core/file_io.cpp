@@ -481,14 +481,6 @@ FileIdentity file_identity(const char* path)
     return identity_of(status);
 }
 
-FileIdentity descriptor_identity(int descriptor)
-{
-    struct stat status;
-    if (::fstat(descriptor, &status) != 0)
-        return FileIdentity{};
-    return identity_of(status);
-}
-
 // [SECTION] Locking
 
 FileLock::~FileLock()

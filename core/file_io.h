@@ -132,9 +132,6 @@ struct FileIdentity {
 // false for none.
 FileIdentity file_identity(const char* path);
 
-// The identity of an open file.
-FileIdentity descriptor_identity(int descriptor);
-
 // A file written piece by piece the way write_file_replacing writes one
 // whole: into a temporary file beside it that replaces it when finished, or
 // into a device or pipe. Ending signals are held from opening to finishing
