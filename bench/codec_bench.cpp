@@ -3,8 +3,9 @@
 // and its drawing into a memory bitmap; then reading and writing a 100-frame
 // library. Each of ours is printed as a ratio to the baselines at the end.
 // The game reader's tlb_decode, tlb_draw and tlb_draw_planar on each method's
-// frame are printed beside memcpy of that frame's bytes and the core's
-// decoder; this program links the reader compiled as C99 at READER_LEVEL.
+// frame, and on two frames of short runs, are printed beside memcpy of that
+// frame's bytes and the core's decoder; this program links the reader
+// compiled as C99 at READER_LEVEL, once for each of its row loops.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "core/libfile.h"
 #include "core/library.h"
 #include "reader/tlb.h"
+#include "reader_builds.h"
 
 #ifndef READER_LEVEL
 #define READER_LEVEL "as built"
@@ -80,17 +82,59 @@ static std::vector<uint8_t> make_added_frame(const std::vector<uint8_t>& base, i
     return pixels;
 }
 
+// Short runs: every row is spans of 16 pixels, 4 in each plane, each of one
+// colour or of 0 (a hole), drawn at random; so every run-length token is a run
+// of 4 bytes of a plane row, and transparent draws meet holes of 16 pixels.
+static std::vector<uint8_t> make_short_runs_frame()
+{
+    std::vector<uint8_t> pixels(PIXELS, 0);
+    uint32_t seed = 777;
+    auto random = [&seed](uint32_t range) {
+        seed = seed * 1103515245 + 12345;
+        return static_cast<int>((seed >> 16) % range);
+    };
+    for (int y = 0; y < HEIGHT; ++y) {
+        int color = -1;
+        for (int span = 0; span < WIDTH / 16; ++span) {
+            int next = random(4) == 0 ? 0 : PALETTE_START + random(200);
+            if (next == color)
+                next = next == 0 ? PALETTE_START : next + 1;  // the same again would make one run of 8
+            color = next;
+            std::memset(&pixels[static_cast<size_t>(y) * WIDTH + span * 16], color, 16);
+        }
+    }
+    return pixels;
+}
+
+// The frame with every other span of 16 pixels repainted: delta rows of
+// literals of 4 bytes a plane between skips of 4.
+static std::vector<uint8_t> make_short_runs_added(const std::vector<uint8_t>& base)
+{
+    std::vector<uint8_t> pixels = base;
+    uint32_t seed = 4242;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) {
+            uint8_t& pixel = pixels[static_cast<size_t>(y) * WIDTH + x];
+            if ((x / 16 + y) % 2 != 0)
+                continue;
+            seed = seed * 1103515245 + 12345;
+            const uint8_t value = static_cast<uint8_t>(PALETTE_START + (seed >> 16) % 200);
+            pixel = value == pixel ? static_cast<uint8_t>(value + 1) : value;
+        }
+    return pixels;
+}
+
 struct Fixture {
     std::vector<uint8_t> frame;               // the base frame, row-major
     std::vector<uint8_t> added;               // an added frame over it
     FrameSettings base;                       // base picture for encode_delta
     EncodedFrame planar, rle, mapped, delta;  // one of each method
+    EncodedFrame rle_short, delta_short;      // run-length and delta frames of short runs
     TileLibrary* earlier;                     // 99 earlier frames for the duplicate search
     BITMAP* bitmap;                           // the frame as an Allegro memory bitmap
     BITMAP* target;                           // where draw_rle_sprite draws
     RLE_SPRITE* sprite;                       // the frame as an Allegro RLE sprite
-    std::vector<uint8_t> file;                // planar, rle, mapped and delta as one library file
-    tlb_library reader;                       // the game reader on that file
+    std::vector<uint8_t> file;                // the six frames above as one library file
 };
 
 static Fixture fixture;
@@ -138,17 +182,28 @@ static void build_fixture()
     clear_to_color(fixture.target, 0);
     fixture.sprite = get_rle_sprite(fixture.bitmap);
 
+    const std::vector<uint8_t> short_runs = make_short_runs_frame();
+    CutFrame short_whole = cut_of(short_runs);
+    encode_planar_rle(short_runs, WIDTH, HEIGHT, fixture.rle_short);
+    complete_record(fixture.rle_short, short_whole);
+    FrameSettings short_base{};
+    short_base.base_pixels = short_runs;
+    short_base.base_width = WIDTH;
+    short_base.base_height = HEIGHT;
+    static TileLibrary nothing_earlier;
+    CutFrame short_added = cut_of(make_short_runs_added(short_runs));
+    encode_delta(short_added, short_base, nothing_earlier, 1, fixture.delta_short);
+
     static TileLibrary file_library;
-    const EncodedFrame* frames[] = {&fixture.planar, &fixture.rle, &fixture.mapped, &fixture.delta};
-    for (int i = 0; i < 4; ++i) {
+    const EncodedFrame* frames[] = {&fixture.planar, &fixture.rle,       &fixture.mapped,
+                                    &fixture.delta,  &fixture.rle_short, &fixture.delta_short};
+    for (int i = 0; i < 6; ++i) {
         store_frame(file_library, i, *frames[i]);
     }
-    file_library.frame_count = 4;
+    file_library.frame_count = 6;
     std::memcpy(file_library.header.library_tag, "TILE", 4);
     SavedLayout layout{};
     serialize_library(file_library, fixture.file, layout);
-    if (tlb_open(&fixture.reader, fixture.file.data(), fixture.file.size()) != 0)
-        std::fprintf(stderr, "bench_codec: the reader refuses the frames' library\n");
 }
 
 // [SECTION] Baselines
@@ -287,6 +342,26 @@ static void decode_delta_320x200(benchmark::State& state)
         fixture.delta);
 }
 BENCHMARK(decode_delta_320x200);
+static void decode_planar_rle_short_320x200(benchmark::State& state)
+{
+    decode_loop(
+        state,
+        [](std::span<const uint8_t> data, int width, int height, uint8_t* pixels, DecodeScratch& buffers) {
+            return decode_planar_rle(data, width, height, pixels, buffers);
+        },
+        fixture.rle_short);
+}
+BENCHMARK(decode_planar_rle_short_320x200);
+static void decode_delta_short_320x200(benchmark::State& state)
+{
+    decode_loop(
+        state,
+        [](std::span<const uint8_t> data, int width, int height, uint8_t* pixels, DecodeScratch& buffers) {
+            return decode_delta(data, width, height, pixels, buffers);
+        },
+        fixture.delta_short);
+}
+BENCHMARK(decode_delta_short_320x200);
 
 // The display's whole step for a delta frame: size, clear, decode.
 static void decode_frame_delta_320x200(benchmark::State& state)
@@ -305,9 +380,8 @@ BENCHMARK(decode_frame_delta_320x200);
 // Each token's length is in its control byte, so a decoder cannot find a token
 // before it has read the one in front: walking the control bytes alone, with
 // nothing stored, is a floor for the run-length and delta decoders.
-static void walk_planar_rle_tokens_320x200(benchmark::State& state)
+static void walk_planar_rle_tokens(benchmark::State& state, const std::vector<uint8_t>& data)
 {
-    const std::vector<uint8_t>& data = fixture.rle.data;
     size_t tokens = 0;
     for (auto _ : state) {
         tokens = 0;
@@ -317,11 +391,9 @@ static void walk_planar_rle_tokens_320x200(benchmark::State& state)
     }
     state.counters["tokens"] = static_cast<double>(tokens);
 }
-BENCHMARK(walk_planar_rle_tokens_320x200);
 
-static void walk_delta_tokens_320x200(benchmark::State& state)
+static void walk_delta_tokens(benchmark::State& state, const std::vector<uint8_t>& data)
 {
-    const std::vector<uint8_t>& data = fixture.delta.data;
     size_t tokens = 0;
     for (auto _ : state) {
         tokens = 0;
@@ -334,7 +406,27 @@ static void walk_delta_tokens_320x200(benchmark::State& state)
     }
     state.counters["tokens"] = static_cast<double>(tokens);
 }
+
+static void walk_planar_rle_tokens_320x200(benchmark::State& state)
+{
+    walk_planar_rle_tokens(state, fixture.rle.data);
+}
+BENCHMARK(walk_planar_rle_tokens_320x200);
+static void walk_delta_tokens_320x200(benchmark::State& state)
+{
+    walk_delta_tokens(state, fixture.delta.data);
+}
 BENCHMARK(walk_delta_tokens_320x200);
+static void walk_planar_rle_short_tokens_320x200(benchmark::State& state)
+{
+    walk_planar_rle_tokens(state, fixture.rle_short.data);
+}
+BENCHMARK(walk_planar_rle_short_tokens_320x200);
+static void walk_delta_short_tokens_320x200(benchmark::State& state)
+{
+    walk_delta_tokens(state, fixture.delta_short.data);
+}
+BENCHMARK(walk_delta_short_tokens_320x200);
 
 // [SECTION] Library files of 100 frames
 
@@ -447,10 +539,14 @@ static void print_ratios(const std::map<std::string, double>& times)
     if (copy <= 0 || encode <= 0 || draw <= 0)
         return;
     std::printf("\n%-28s %12s %10s %14s %15s\n", "ours (320x200)", "ns", "x memcpy", "x get_rle_spr", "x draw_rle_spr");
-    const char* ours[] = {"encode_planar_320x200",          "encode_planar_rle_320x200", "encode_mapped_320x200",
-                          "encode_delta_320x200",           "decode_planar_320x200",     "decode_mapped_320x200",
-                          "decode_planar_rle_320x200",      "decode_delta_320x200",      "decode_frame_delta_320x200",
-                          "walk_planar_rle_tokens_320x200", "walk_delta_tokens_320x200"};
+    const char* ours[] = {"encode_planar_320x200",          "encode_planar_rle_320x200",
+                          "encode_mapped_320x200",          "encode_delta_320x200",
+                          "decode_planar_320x200",          "decode_mapped_320x200",
+                          "decode_planar_rle_320x200",      "decode_delta_320x200",
+                          "decode_frame_delta_320x200",     "walk_planar_rle_tokens_320x200",
+                          "walk_delta_tokens_320x200",      "decode_planar_rle_short_320x200",
+                          "decode_delta_short_320x200",     "walk_planar_rle_short_tokens_320x200",
+                          "walk_delta_short_tokens_320x200"};
     for (const char* name : ours) {
         double time = time_of(name);
         if (time > 0)
@@ -489,11 +585,35 @@ struct ReaderCase {
 };
 
 static const ReaderCase reader_cases[] = {
-    {"planar", 0, "decode_planar_320x200", 4},
+    {"planar", 0, "decode_planar_320x200", 3},
     {"planar_rle", 1, "decode_planar_rle_320x200", 12},
-    {"mapped", 2, "decode_mapped_320x200", 4},
+    {"mapped", 2, "decode_mapped_320x200", 3},
     {"delta", 3, "decode_delta_320x200", 12},
+    {"planar_rle_short", 4, "decode_planar_rle_short_320x200", 12},
+    {"delta_short", 5, "decode_delta_short_320x200", 12},
 };
+
+// A transparent draw takes at most this many times its opaque draw.
+constexpr double TRANSPARENT_MOST = 1.3;
+
+// The reader's builds, best first; each reads fixture.file through its own
+// tlb_open. The AVX2 build runs only where the processor has AVX2.
+struct ReaderBuild {
+    const reader_build* calls;
+    tlb_library lib;
+    bool runs;
+};
+
+static ReaderBuild reader_builds[] = {{&reader_avx2, {}, false}, {&reader_sse2, {}, false}, {&reader_c, {}, false}};
+
+static bool has_avx2()
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
 
 // The screens a frame is drawn on whole, at its hot spot's place on them.
 struct ReaderScreens {
@@ -509,16 +629,16 @@ struct ReaderScreens {
     }
 };
 
-static tlb_frame reader_frame(int index)
+static tlb_frame reader_frame(const ReaderBuild& build, int index)
 {
     tlb_frame frame{};
-    tlb_frame_info(&fixture.reader, index, &frame);
+    build.calls->frame_info(&build.lib, index, &frame);
     return frame;
 }
 
 static size_t frame_bytes(int index)
 {
-    const tlb_frame frame = reader_frame(index);
+    const tlb_frame frame = reader_frame(reader_builds[2], index);
     return static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
 }
 
@@ -534,34 +654,34 @@ static void reader_memcpy(benchmark::State& state, int index)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-static void reader_decode(benchmark::State& state, int index)
+static void reader_decode(benchmark::State& state, const ReaderBuild& build, int index)
 {
-    const tlb_frame frame = reader_frame(index);
+    const tlb_frame frame = reader_frame(build, index);
     std::vector<uint8_t> pixels(frame_bytes(index), 0);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(tlb_decode(&fixture.reader, index, pixels.data(), frame.width));
+        benchmark::DoNotOptimize(build.calls->decode(&build.lib, index, pixels.data(), frame.width));
         benchmark::ClobberMemory();
     }
 }
 
-static void reader_draw(benchmark::State& state, int index, int transparent)
+static void reader_draw(benchmark::State& state, const ReaderBuild& build, int index, int transparent)
 {
-    const tlb_frame frame = reader_frame(index);
+    const tlb_frame frame = reader_frame(build, index);
     ReaderScreens screens;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(tlb_draw(&fixture.reader, index, screens.chunky.data(), WIDTH, HEIGHT, WIDTH,
-                                          frame.x_disp, frame.y_disp, transparent));
+        benchmark::DoNotOptimize(build.calls->draw(&build.lib, index, screens.chunky.data(), WIDTH, HEIGHT, WIDTH,
+                                                   frame.x_disp, frame.y_disp, transparent));
         benchmark::ClobberMemory();
     }
 }
 
-static void reader_draw_planar(benchmark::State& state, int index, int transparent)
+static void reader_draw_planar(benchmark::State& state, const ReaderBuild& build, int index, int transparent)
 {
-    const tlb_frame frame = reader_frame(index);
+    const tlb_frame frame = reader_frame(build, index);
     ReaderScreens screens;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(tlb_draw_planar(&fixture.reader, index, screens.plane_pointers, WIDTH / 4, WIDTH,
-                                                 HEIGHT, frame.x_disp, frame.y_disp, transparent));
+        benchmark::DoNotOptimize(build.calls->draw_planar(&build.lib, index, screens.plane_pointers, WIDTH / 4, WIDTH,
+                                                          HEIGHT, frame.x_disp, frame.y_disp, transparent));
         benchmark::ClobberMemory();
     }
 }
@@ -570,69 +690,102 @@ static void reader_draw_planar(benchmark::State& state, int index, int transpare
 static const char* const reader_calls[] = {"tlb_decode", "tlb_draw/opaque", "tlb_draw/transparent",
                                            "tlb_draw_planar/opaque", "tlb_draw_planar/transparent"};
 
-static std::string reader_name(const char* call, const ReaderCase& c)
+// call/method/build, as "tlb_draw/transparent/planar/avx2"; memcpy has no build.
+static std::string reader_name(const char* call, const ReaderCase& c, const char* build = nullptr)
 {
-    return std::string(call) + "/" + c.method;
+    return std::string(call) + "/" + c.method + (build ? std::string("/") + build : std::string());
 }
 
 static void register_reader_benchmarks()
 {
+    for (ReaderBuild& build : reader_builds) {
+        const bool opened = build.calls->open(&build.lib, fixture.file.data(), fixture.file.size()) == 0;
+        if (!opened)
+            std::fprintf(stderr, "bench_codec: the %s reader refuses the frames' library\n", build.calls->name);
+        build.runs = opened && (build.calls != &reader_avx2 || has_avx2());
+    }
     for (const ReaderCase& c : reader_cases) {
         const int index = c.index;
         benchmark::RegisterBenchmark(reader_name("memcpy", c).c_str(),
                                      [index](benchmark::State& state) { reader_memcpy(state, index); });
-        benchmark::RegisterBenchmark(reader_name("tlb_decode", c).c_str(),
-                                     [index](benchmark::State& state) { reader_decode(state, index); });
-        for (int transparent = 0; transparent < 2; ++transparent) {
-            const char* kind = transparent ? "transparent" : "opaque";
-            benchmark::RegisterBenchmark(
-                (std::string("tlb_draw/") + kind + "/" + c.method).c_str(),
-                [index, transparent](benchmark::State& state) { reader_draw(state, index, transparent); });
-            benchmark::RegisterBenchmark(
-                (std::string("tlb_draw_planar/") + kind + "/" + c.method).c_str(),
-                [index, transparent](benchmark::State& state) { reader_draw_planar(state, index, transparent); });
+        for (const ReaderBuild& build : reader_builds) {
+            if (!build.runs)
+                continue;
+            const ReaderBuild* b = &build;
+            const char* name = build.calls->name;
+            benchmark::RegisterBenchmark(reader_name("tlb_decode", c, name).c_str(),
+                                         [b, index](benchmark::State& state) { reader_decode(state, *b, index); });
+            for (int transparent = 0; transparent < 2; ++transparent) {
+                const char* kind = transparent ? "transparent" : "opaque";
+                benchmark::RegisterBenchmark(
+                    reader_name((std::string("tlb_draw/") + kind).c_str(), c, name).c_str(),
+                    [b, index, transparent](benchmark::State& state) { reader_draw(state, *b, index, transparent); });
+                benchmark::RegisterBenchmark(
+                    reader_name((std::string("tlb_draw_planar/") + kind).c_str(), c, name).c_str(),
+                    [b, index, transparent](benchmark::State& state) {
+                        reader_draw_planar(state, *b, index, transparent);
+                    });
+            }
         }
     }
 }
 
-// Each reader call beside memcpy of the frame's bytes and the core's decoder
-// of the frame, and the targets: at most c.most x memcpy, at most 1.3 x the
-// core, a transparent draw at most 1.5 x the opaque one.
+// Each reader call of each build beside memcpy of the frame's bytes, the
+// core's decoder of the frame and the same call of the plain C build; the
+// targets hold for the best build: at most c.most x memcpy, a transparent
+// draw at most TRANSPARENT_MOST x the opaque one.
 static void print_reader_ratios(const std::map<std::string, double>& times)
 {
     auto time_of = [&](const std::string& name) { return time_in(times, name.c_str()); };
+    const ReaderBuild* best = nullptr;
+    for (const ReaderBuild& build : reader_builds)
+        if (!best && build.runs)
+            best = &build;
+    if (!best)
+        return;
     std::printf("\ngame reader compiled as C99 at %s (320x200 frames; ns; x memcpy of the frame's bytes, x the "
-                "core's decoder)\n",
+                "core's decoder, x the plain C build, transparent x opaque)\n",
                 READER_LEVEL);
-    std::printf("%-34s %9s %9s %9s %9s\n", "call/method", "ns", "x memcpy", "x core", "target");
+    std::printf("%-42s %9s %9s %9s %9s %9s %9s\n", "call/method/build", "ns", "x memcpy", "x core", "x plain C",
+                "x opaque", "target");
     bool all = true, any = false;
     for (const ReaderCase& c : reader_cases) {
         const double copy = time_of(reader_name("memcpy", c)), core = time_of(c.core);
         if (copy <= 0 || core <= 0)
             continue;
-        std::printf("%-34s %9.0f %9s %9.2f   (%zu bytes)\n", reader_name("memcpy", c).c_str(), copy, "1.00",
+        std::printf("%-42s %9.0f %9s %9.2f   (%zu bytes)\n", reader_name("memcpy", c).c_str(), copy, "1.00",
                     copy / core, frame_bytes(c.index));
-        std::printf("%-34s %9.0f %9.2f %9s\n", c.core, core, core / copy, "1.00");
-        for (const char* call : reader_calls) {
-            const double time = time_of(reader_name(call, c));
-            if (time <= 0)
-                continue;
-            any = true;
-            bool met = time <= c.most * copy && time <= 1.3 * core;
-            const std::string call_name(call);
-            const size_t cut = call_name.rfind("/transparent");
-            if (cut != std::string::npos) {
-                const double opaque = time_of(call_name.substr(0, cut) + "/opaque/" + c.method);
-                met &= opaque > 0 && time <= 1.5 * opaque;
+        std::printf("%-42s %9.0f %9.2f %9s\n", c.core, core, core / copy, "1.00");
+        for (const char* call : reader_calls)
+            for (const ReaderBuild& build : reader_builds) {
+                const char* name = build.calls->name;
+                const double time = time_of(reader_name(call, c, name));
+                if (time <= 0)
+                    continue;
+                const double plain = time_of(reader_name(call, c, "c"));
+                const std::string call_name(call);
+                const size_t cut = call_name.rfind("/transparent");
+                double opaque = 0;
+                if (cut != std::string::npos)
+                    opaque = time_of(reader_name((call_name.substr(0, cut) + "/opaque").c_str(), c, name));
+                const bool met =
+                    time <= c.most * copy && (cut == std::string::npos || time <= TRANSPARENT_MOST * opaque);
+                if (&build == best) {
+                    any = true;
+                    all &= met;
+                }
+                char ratio[16] = "";
+                if (opaque > 0)
+                    std::snprintf(ratio, sizeof ratio, "%.2f", time / opaque);
+                std::printf("%-42s %9.0f %9.2f %9.2f %9.2f %9s   %s\n", reader_name(call, c, name).c_str(), time,
+                            time / copy, time / core, plain > 0 ? time / plain : 0.0, ratio,
+                            &build == best ? (met ? "met" : "MISSED") : "");
             }
-            all &= met;
-            std::printf("%-34s %9.0f %9.2f %9.2f   %s\n", reader_name(call, c).c_str(), time, time / copy, time / core,
-                        met ? "met" : "MISSED");
-        }
     }
     if (any)
-        std::printf("reader targets (x%s memcpy; 1.3 x core; transparent 1.5 x opaque) %s\n",
-                    " 4 planar and mapped, 12 run-length and delta,", all ? "all met" : "NOT all met");
+        std::printf("reader targets for the %s build (x 3 memcpy planar and mapped, 12 run-length and delta; "
+                    "transparent %.1f x opaque) %s\n",
+                    best->calls->name, TRANSPARENT_MOST, all ? "all met" : "NOT all met");
 }
 
 int main(int argc, char** argv)
@@ -648,6 +801,9 @@ int main(int argc, char** argv)
                 PIXELS, fixture.planar.data.size(), fixture.rle.data.size(), fixture.rle.record.method,
                 fixture.mapped.data.size(), fixture.delta.data.size(), fixture.delta.record.method,
                 fixture.sprite->size);
+    std::printf("short runs: run-length %zu (method %d), delta %zu (method %d); AVX2 %s\n",
+                fixture.rle_short.data.size(), fixture.rle_short.record.method, fixture.delta_short.data.size(),
+                fixture.delta_short.record.method, has_avx2() ? "here" : "not here: its build is left out");
     benchmark::Initialize(&argc, argv);
     register_reader_benchmarks();
     RatioReporter reporter;

@@ -177,6 +177,11 @@ TLBDEF int  tlb_blit(const tlb_library *lib, int index, const tlb_screen *screen
 
 #include <string.h>
 
+/* The row loops come in three builds that write the same bytes: plain C,
+   SSE2 where the compiler targets it (every x86-64 compiler does) unless
+   TLB_NO_SSE2, and beside SSE2, with GCC and Clang on x86, AVX2 loops taken
+   at each call where TLB_USE_AVX2 is not 0: by default where the processor
+   has AVX2. TLB_NO_AVX2 leaves them out. */
 #if defined(__SSE2__) && !defined(TLB_NO_SSE2)
 #include <emmintrin.h>
 #define TLB__SSE2 1
@@ -184,10 +189,29 @@ TLBDEF int  tlb_blit(const tlb_library *lib, int index, const tlb_screen *screen
 #define TLB__SSE2 0
 #endif
 
+#if TLB__SSE2 && !defined(TLB_NO_AVX2) && (defined(__GNUC__) || defined(__clang__)) &&                                 \
+    (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define TLB__AVX2 1
+#define TLB__AVX2_LOOP static __attribute__((target("avx2")))
+#define TLB__AVX2_STEP static inline __attribute__((target("avx2"), always_inline))
+#ifndef TLB_USE_AVX2
+#ifdef __AVX2__
+#define TLB_USE_AVX2 1
+#else
+#define TLB_USE_AVX2 __builtin_cpu_supports("avx2")
+#endif
+#endif
+#else
+#define TLB__AVX2 0
+#endif
+
 #ifdef __cplusplus
 #define TLB__BYTES(pointer) static_cast<const unsigned char*>(pointer)
+#define TLB__ADDRESS(pointer) reinterpret_cast<size_t>(pointer)
 #else
 #define TLB__BYTES(pointer) (pointer)
+#define TLB__ADDRESS(pointer) ((size_t)(pointer))
 #endif
 
 #define TLB__HEADER_SIZE 20
@@ -229,7 +253,7 @@ static size_t tlb__data_size(const tlb_library* lib, int index)
     return tlb__offset(lib, index + 1) - tlb__offset(lib, index) - TLB__RECORD_SIZE;
 }
 
-/* [SECTION] Row copies, with SSE2 where it is there */
+/* [SECTION] Row copies: plain C, SSE2, AVX2 */
 
 /* Row copies move 16 bytes a step: through SSE2 registers where the compiler
    offers them, otherwise through fixed 16-byte memcpy calls, which compilers
@@ -264,12 +288,17 @@ static void tlb__store(unsigned char* to, __m128i block)
     memcpy(to, &block, sizeof block);
 }
 
-/* Where value is 0 what lies at to already, elsewhere value: value or'd
-   with what lies under its holes. */
-static __m128i tlb__over(__m128i value, const unsigned char* to)
+/* value laid over what lies at to: 0 bytes leave what is there. A block
+   with no 0 is stored without reading the screen, and a block of 0 alone is
+   left out. */
+static void tlb__lay(unsigned char* to, __m128i value)
 {
     __m128i hole = _mm_cmpeq_epi8(value, _mm_setzero_si128());
-    return _mm_or_si128(value, _mm_and_si128(hole, tlb__load(to)));
+    int holes = _mm_movemask_epi8(hole);
+    if (holes == 0)
+        tlb__store(to, value);
+    else if (holes != 0xFFFF)
+        tlb__store(to, _mm_or_si128(value, _mm_and_si128(hole, tlb__load(to))));
 }
 
 #endif
@@ -311,7 +340,7 @@ static void tlb__put(unsigned char* to, const unsigned char* from, size_t count,
     }
 #if TLB__SSE2
     for (; k + TLB__BLOCK <= count; k += TLB__BLOCK)
-        tlb__store(to + k, tlb__over(tlb__load(from + k), to + k));
+        tlb__lay(to + k, tlb__load(from + k));
 #endif
     for (; k < count; ++k)
         to[k] = tlb__over_byte(from[k], to[k]);
@@ -351,10 +380,10 @@ static void tlb__interleave_over(unsigned char* to, const unsigned char* p0, con
         __m128i a = tlb__load(p0 + k), b = tlb__load(p1 + k), c = tlb__load(p2 + k), d = tlb__load(p3 + k);
         __m128i ab_low = _mm_unpacklo_epi8(a, b), ab_high = _mm_unpackhi_epi8(a, b);
         __m128i cd_low = _mm_unpacklo_epi8(c, d), cd_high = _mm_unpackhi_epi8(c, d);
-        tlb__store(to, tlb__over(_mm_unpacklo_epi16(ab_low, cd_low), to));
-        tlb__store(to + TLB__BLOCK, tlb__over(_mm_unpackhi_epi16(ab_low, cd_low), to + TLB__BLOCK));
-        tlb__store(to + 2 * TLB__BLOCK, tlb__over(_mm_unpacklo_epi16(ab_high, cd_high), to + 2 * TLB__BLOCK));
-        tlb__store(to + 3 * TLB__BLOCK, tlb__over(_mm_unpackhi_epi16(ab_high, cd_high), to + 3 * TLB__BLOCK));
+        tlb__lay(to, _mm_unpacklo_epi16(ab_low, cd_low));
+        tlb__lay(to + TLB__BLOCK, _mm_unpackhi_epi16(ab_low, cd_low));
+        tlb__lay(to + 2 * TLB__BLOCK, _mm_unpacklo_epi16(ab_high, cd_high));
+        tlb__lay(to + 3 * TLB__BLOCK, _mm_unpackhi_epi16(ab_high, cd_high));
     }
 #endif
     for (; k < count; ++k, to += 4) {
@@ -363,6 +392,168 @@ static void tlb__interleave_over(unsigned char* to, const unsigned char* p0, con
         to[2] = tlb__over_byte(p2[k], to[2]);
         to[3] = tlb__over_byte(p3[k], to[3]);
     }
+}
+
+#if TLB__AVX2
+/* The AVX2 loops: 32 bytes a step, 128 pixels a step of the interleave.
+   Each does a whole row of at least one step and returns its length, or
+   returns 0 and leaves a shorter row to the loops above. */
+#define TLB__WIDE 32
+
+TLB__AVX2_STEP __m256i tlb__load_wide(const unsigned char* from)
+{
+    __m256i block;
+    memcpy(&block, from, sizeof block);
+    return block;
+}
+
+TLB__AVX2_STEP void tlb__store_wide(unsigned char* to, __m256i block)
+{
+    memcpy(to, &block, sizeof block);
+}
+
+/* value laid over what lies at to, as tlb__lay lays 16 bytes. */
+TLB__AVX2_STEP void tlb__lay_wide(unsigned char* to, __m256i value)
+{
+    __m256i hole = _mm256_cmpeq_epi8(value, _mm256_setzero_si256());
+    int holes = _mm256_movemask_epi8(hole);
+    if (holes == 0)
+        tlb__store_wide(to, value);
+    else if (holes != -1)
+        tlb__store_wide(to, _mm256_or_si256(value, _mm256_and_si256(hole, tlb__load_wide(to))));
+}
+
+/* One step of 32 quads of the planes: their 128 pixels at to, laid over
+   what lies there when transparent is not 0. */
+TLB__AVX2_STEP void tlb__quads_step_wide(unsigned char* to, const unsigned char* p0, const unsigned char* p1,
+                                         const unsigned char* p2, const unsigned char* p3, int transparent)
+{
+    __m256i a = tlb__load_wide(p0), b = tlb__load_wide(p1), c = tlb__load_wide(p2), d = tlb__load_wide(p3);
+    __m256i ab_low = _mm256_unpacklo_epi8(a, b), ab_high = _mm256_unpackhi_epi8(a, b);
+    __m256i cd_low = _mm256_unpacklo_epi8(c, d), cd_high = _mm256_unpackhi_epi8(c, d);
+    /* each half of each register holds its own 16 quads: quads 0-3 and 16-19, ... */
+    __m256i q0 = _mm256_unpacklo_epi16(ab_low, cd_low), q1 = _mm256_unpackhi_epi16(ab_low, cd_low);
+    __m256i q2 = _mm256_unpacklo_epi16(ab_high, cd_high), q3 = _mm256_unpackhi_epi16(ab_high, cd_high);
+    __m256i out0 = _mm256_permute2x128_si256(q0, q1, 0x20), out1 = _mm256_permute2x128_si256(q2, q3, 0x20);
+    __m256i out2 = _mm256_permute2x128_si256(q0, q1, 0x31), out3 = _mm256_permute2x128_si256(q2, q3, 0x31);
+    if (transparent) {
+        tlb__lay_wide(to, out0);
+        tlb__lay_wide(to + TLB__WIDE, out1);
+        tlb__lay_wide(to + 2 * TLB__WIDE, out2);
+        tlb__lay_wide(to + 3 * TLB__WIDE, out3);
+    } else {
+        tlb__store_wide(to, out0);
+        tlb__store_wide(to + TLB__WIDE, out1);
+        tlb__store_wide(to + 2 * TLB__WIDE, out2);
+        tlb__store_wide(to + 3 * TLB__WIDE, out3);
+    }
+}
+
+/* Rows of at least one step go whole, as a first step, steps from where the
+   stores are aligned (where to's place allows it), and a last step that ends
+   with the row; where steps overlap they write the same bytes again, which
+   changes nothing, transparent or not. */
+TLB__AVX2_LOOP size_t tlb__interleave_wide(unsigned char* to, const unsigned char* p0, const unsigned char* p1,
+                                           const unsigned char* p2, const unsigned char* p3, size_t count,
+                                           int transparent)
+{
+    size_t misaligned = TLB__ADDRESS(to) % TLB__WIDE, k, last;
+    if (count < TLB__WIDE)
+        return 0;
+    last = count - TLB__WIDE;
+    k = misaligned % 4 == 0 ? (TLB__WIDE - misaligned) % TLB__WIDE / 4 : 0;
+    if (k > 0)
+        tlb__quads_step_wide(to, p0, p1, p2, p3, transparent);
+    if (transparent)
+        for (; k <= last; k += TLB__WIDE)
+            tlb__quads_step_wide(to + 4 * k, p0 + k, p1 + k, p2 + k, p3 + k, 1);
+    else
+        for (; k <= last; k += TLB__WIDE)
+            tlb__quads_step_wide(to + 4 * k, p0 + k, p1 + k, p2 + k, p3 + k, 0);
+    if (k < count)
+        tlb__quads_step_wide(to + 4 * last, p0 + last, p1 + last, p2 + last, p3 + last, transparent);
+    return count;
+}
+
+/* Two blocks laid over what lies at to, with one test for both where both
+   are alike. */
+TLB__AVX2_STEP void tlb__lay_two_wide(unsigned char* to, __m256i low, __m256i high)
+{
+    __m256i low_hole = _mm256_cmpeq_epi8(low, _mm256_setzero_si256());
+    __m256i high_hole = _mm256_cmpeq_epi8(high, _mm256_setzero_si256());
+    int low_holes = _mm256_movemask_epi8(low_hole), high_holes = _mm256_movemask_epi8(high_hole);
+    if ((low_holes | high_holes) == 0) {
+        tlb__store_wide(to, low);
+        tlb__store_wide(to + TLB__WIDE, high);
+    } else if ((low_holes & high_holes) != -1) {
+        tlb__store_wide(to, _mm256_or_si256(low, _mm256_and_si256(low_hole, tlb__load_wide(to))));
+        tlb__store_wide(to + TLB__WIDE,
+                        _mm256_or_si256(high, _mm256_and_si256(high_hole, tlb__load_wide(to + TLB__WIDE))));
+    }
+}
+
+/* tlb__put's loop, with blocks placed as the interleave's steps are. */
+TLB__AVX2_LOOP size_t tlb__put_wide(unsigned char* to, const unsigned char* from, size_t count, int transparent)
+{
+    size_t k = (TLB__WIDE - TLB__ADDRESS(to) % TLB__WIDE) % TLB__WIDE, last;
+    if (count < TLB__WIDE)
+        return 0;
+    last = count - TLB__WIDE;
+    if (!transparent) {
+        tlb__store_wide(to, tlb__load_wide(from));
+        for (; k <= last; k += TLB__WIDE)
+            tlb__store_wide(to + k, tlb__load_wide(from + k));
+        tlb__store_wide(to + last, tlb__load_wide(from + last));
+        return count;
+    }
+    tlb__lay_wide(to, tlb__load_wide(from));
+    for (; k + TLB__WIDE <= last; k += 2 * TLB__WIDE)
+        tlb__lay_two_wide(to + k, tlb__load_wide(from + k), tlb__load_wide(from + k + TLB__WIDE));
+    if (k <= last)
+        tlb__lay_wide(to + k, tlb__load_wide(from + k));
+    tlb__lay_wide(to + last, tlb__load_wide(from + last));
+    return count;
+}
+#endif
+
+/* The row loops of a draw: AVX2 where avx2 is not 0, else the loops above. */
+static void tlb__put_row(unsigned char* to, const unsigned char* from, size_t count, int transparent, int avx2)
+{
+    size_t done = 0;
+#if TLB__AVX2
+    if (avx2)
+        done = tlb__put_wide(to, from, count, transparent);
+#else
+    (void)avx2;
+#endif
+    tlb__put(to + done, from + done, count - done, transparent);
+}
+
+static void tlb__interleave_row(unsigned char* to, const unsigned char* p0, const unsigned char* p1,
+                                const unsigned char* p2, const unsigned char* p3, size_t count, int transparent,
+                                int avx2)
+{
+    size_t done = 0;
+#if TLB__AVX2
+    if (avx2)
+        done = tlb__interleave_wide(to, p0, p1, p2, p3, count, transparent);
+#else
+    (void)avx2;
+#endif
+    if (transparent)
+        tlb__interleave_over(to + 4 * done, p0 + done, p1 + done, p2 + done, p3 + done, count - done);
+    else
+        tlb__interleave(to + 4 * done, p0 + done, p1 + done, p2 + done, p3 + done, count - done);
+}
+
+/* Whether this call's row loops are the AVX2 ones. */
+static int tlb__avx2(void)
+{
+#if TLB__AVX2
+    return (TLB_USE_AVX2) != 0;
+#else
+    return 0;
+#endif
 }
 
 /* [SECTION] Where decoded pixels go */
@@ -385,6 +576,7 @@ typedef struct tlb__sink {
     long long left, top;          /* screen position of the frame's top-left pixel */
     long long width, height;      /* the screen; 0 x 0 checks data and writes nothing */
     int transparent;              /* pixels of value 0 are not written */
+    int avx2;                     /* the row loops are the AVX2 ones */
     int step;                     /* bytes from one column of a plane to its next: 4 chunky, 1 planar */
     int first_column, end_column; /* frame columns on the screen, first == end for none */
     tlb__lane lanes[4];           /* by frame plane */
@@ -473,10 +665,9 @@ static void tlb__chunky_rows(const tlb__sink* sink, const unsigned char* const p
         unsigned char* line = sink->pixels + y * sink->pitch + column;
         if (first < head_end)
             tlb__columns(line, p0, p1, p2, p3, first, head_end, transparent);
-        if (quads > 0 && !transparent)
-            tlb__interleave(line + (head_end - first), p0 + k, p1 + k, p2 + k, p3 + k, quads);
-        else if (quads > 0)
-            tlb__interleave_over(line + (head_end - first), p0 + k, p1 + k, p2 + k, p3 + k, quads);
+        if (quads > 0)
+            tlb__interleave_row(line + (head_end - first), p0 + k, p1 + k, p2 + k, p3 + k, quads, transparent,
+                                sink->avx2);
         if (quad_end < end)
             tlb__columns(line + (quad_end - first), p0, p1, p2, p3, quad_end, end, transparent);
     }
@@ -512,7 +703,7 @@ static void tlb__plane_order_rows(const tlb__sink* sink, const unsigned char* co
             rows = 1;
         }
         for (y = from; y < from + rows; ++y, at += stride)
-            tlb__put(tlb__lane_at(sink, lane, y, lane->first), at, count, sink->transparent);
+            tlb__put_row(tlb__lane_at(sink, lane, y, lane->first), at, count, sink->transparent, sink->avx2);
     }
 }
 
@@ -522,7 +713,8 @@ static void tlb__whole_plane_rows(const tlb__sink* sink, long long y, const unsi
 {
     int j;
     for (j = 0; j < 4; ++j)
-        tlb__put(sink->lanes[j].buffer + y * sink->pitch + sink->lanes[j].offset, plane[j], q, sink->transparent);
+        tlb__put_row(sink->lanes[j].buffer + y * sink->pitch + sink->lanes[j].offset, plane[j], q, sink->transparent,
+                     sink->avx2);
 }
 
 /* Puts 0 in the frame's rectangle, h rows, clipped: what an opaque draw
@@ -673,10 +865,8 @@ static int tlb__walk_rle(tlb__reader* in, int q, int h, const tlb__sink* sink)
             continue;
         /* the rows of a frame inside a chunky screen go straight to the interleave */
         line = whole && !sink->planes ? sink->pixels + y * sink->pitch + sink->left : NULL;
-        if (line && !sink->transparent)
-            tlb__interleave(line, plane[0], plane[1], plane[2], plane[3], q);
-        else if (line)
-            tlb__interleave_over(line, plane[0], plane[1], plane[2], plane[3], q);
+        if (line)
+            tlb__interleave_row(line, plane[0], plane[1], plane[2], plane[3], q, sink->transparent, sink->avx2);
         else if (whole)
             tlb__whole_plane_rows(sink, y, plane, q);
         else
@@ -1012,6 +1202,7 @@ TLBDEF int tlb_decode(const tlb_library* lib, int index, unsigned char* dest, in
     sink.pitch = pitch;
     sink.width = frame.width;
     sink.height = frame.height;
+    sink.avx2 = tlb__avx2();
     return tlb__draw(lib, index, &sink, frame.x_disp, frame.y_disp);
 }
 
@@ -1064,6 +1255,7 @@ static int tlb__screen_sink(const tlb_screen* screen, int transparent, tlb__sink
     sink->width = empty ? 0 : screen->width;
     sink->height = empty ? 0 : screen->height;
     sink->transparent = transparent != 0;
+    sink->avx2 = tlb__avx2();
     return 0;
 }
 

@@ -1,8 +1,9 @@
 """The game reader as a game builds it, with the C compiler alone: the header
 opens with its version, the thread rule and the project's licence; compiled
-it holds no variables, and with TLB_STATIC exports nothing; and every build
-of it (the SSE2 loops or the plain C ones, -O0 to -O3, static or not) writes
-the same bytes on every test library."""
+it holds no variables, and with TLB_STATIC exports nothing; every build of
+it (the AVX2 loops chosen at run time or forced, the SSE2 loops, the plain C
+ones, -O0 to -O3, static or not) writes the same bytes on every test library;
+and it compiles for WebAssembly with no warning, its SIMD loops left out."""
 import glob
 import os
 import re
@@ -27,11 +28,33 @@ def opening_comment():
     return text[: text.index("*/")]
 
 
-def compile_c(source, output, *flags, link=True):
-    command = ["cc"] + FLAGS + list(flags) + (["-o", output, source] if link else ["-c", "-o", output, source])
+def compile_c(source, output, *flags, link=True, compiler=("cc",)):
+    command = list(compiler) + FLAGS + list(flags) + (["-o", output, source] if link else ["-c", "-o", output, source])
     result = subprocess.run(command, capture_output=True, text=True)
     if result.returncode != 0:
         raise AssertionError(" ".join(command) + "\n" + result.stderr)
+
+
+def has_avx2():
+    with open("/proc/cpuinfo") as cpus:
+        return any(line.startswith("flags") and " avx2" in line for line in cpus)
+
+
+def wasm_compiler():
+    """clang for wasm32-wasi with the C library's headers (in the sysroot
+    where there is one, else where Debian's wasi-libc puts them), or None."""
+    sysroot = "/usr/share/wasi-sysroot"
+    compiler = ["clang", "--target=wasm32-wasi"] + (["--sysroot=" + sysroot] if os.path.isdir(sysroot) else [])
+    with tempfile.TemporaryDirectory() as scratch:
+        probe = os.path.join(scratch, "probe.c")
+        with open(probe, "w") as out:
+            out.write("#include <string.h>\nint probe(void) { return 0; }\n")
+        try:
+            result = subprocess.run(compiler + ["-c", "-o", os.path.join(scratch, "probe.o"), probe],
+                                    capture_output=True)
+        except FileNotFoundError:
+            return None
+    return compiler if result.returncode == 0 else None
 
 
 class ReaderHeader(unittest.TestCase):
@@ -53,7 +76,7 @@ class ReaderHeader(unittest.TestCase):
             source = os.path.join(scratch, "reader.c")
             with open(source, "w") as out:
                 out.write('#define TLB_IMPLEMENTATION\n#include "reader/tlb.h"\n')
-            for flags in ([], ["-DTLB_NO_SSE2"], ["-DTLB_STATIC"]):
+            for flags in ([], ["-DTLB_NO_SSE2"], ["-DTLB_NO_AVX2"], ["-DTLB_STATIC"]):
                 objects = os.path.join(scratch, "reader.o")
                 compile_c(source, objects, "-O2", *flags, link=False)
                 symbols = subprocess.run(["nm", objects], capture_output=True, text=True, check=True).stdout
@@ -69,7 +92,11 @@ class ReaderHeader(unittest.TestCase):
     def test_every_build_writes_the_same_bytes(self):
         self.assertGreaterEqual(len(LIBRARIES), 4)
         builds = [["-O0"], ["-O2"], ["-O3"], ["-O2", "-DTLB_NO_SSE2"], ["-O3", "-DTLB_NO_SSE2"],
-                  ["-O2", "-DTLB_STATIC"], ["-O1", "-DTLB_NO_SSE2"]]
+                  ["-O2", "-DTLB_STATIC"], ["-O1", "-DTLB_NO_SSE2"], ["-O2", "-DTLB_NO_AVX2"],
+                  ["-O0", "-DTLB_NO_AVX2"], ["-O2", "-DTLB_USE_AVX2=0"]]
+        if has_avx2():
+            # the AVX2 loops at every call, and with the compiler targeting AVX2
+            builds += [["-O2", "-DTLB_USE_AVX2=1"], ["-O0", "-DTLB_USE_AVX2=1"], ["-O3", "-mavx2"]]
         outputs = {}
         with tempfile.TemporaryDirectory() as scratch:
             for flags in builds:
@@ -80,6 +107,17 @@ class ReaderHeader(unittest.TestCase):
                 outputs[" ".join(flags)] = result.stdout
         self.assertRegex(outputs["-O0"], r"hash [0-9a-f]{8}")
         self.assertEqual(len(set(outputs.values())), 1, outputs)
+
+    def test_compiles_for_webassembly(self):
+        compiler = wasm_compiler()
+        if compiler is None:
+            self.skipTest("no clang for wasm32-wasi with its C library here")
+        with tempfile.TemporaryDirectory() as scratch:
+            source = os.path.join(scratch, "reader.c")
+            with open(source, "w") as out:
+                out.write('#define TLB_IMPLEMENTATION\n#include "reader/tlb.h"\n')
+            for flags in (["-O2"], ["-O0", "-DTLB_STATIC"]):
+                compile_c(source, os.path.join(scratch, "reader.o"), *flags, link=False, compiler=compiler)
 
 
 if __name__ == "__main__":

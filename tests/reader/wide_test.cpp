@@ -1,14 +1,14 @@
 // Frames wide enough for the reader's 16-quad steps, made in the test with
 // the core's encoders: every method, drawn opaque and transparent at places
 // cut by every edge, on chunky and planar screens with slack and packed
-// (rows and plane rows back to back), by the SSE2 build and by the plain C
-// build of the reader; both must put the core's pixels exactly there.
+// (rows and plane rows back to back), by every build of the reader (its
+// AVX2, SSE2 and plain C loops, and the one it chooses at run time); each
+// must put the core's pixels exactly there.
 #include <climits>
-#include <functional>
 
 #include "core/encode.h"
 #include "core/libfile.h"
-#include "portable_reader.h"
+#include "reader_builds.h"
 #include "reader_util.h"
 
 constexpr uint8_t GAP = 0xEE;  // bytes no draw may write
@@ -145,20 +145,16 @@ static Screen expected(const TileLibrary& core, int index, Screen screen, int x,
     return screen;
 }
 
-using Blit = std::function<int(const tlb_library*, int, const tlb_screen*, int, int, int)>;
+// Every build that runs here: the AVX2 one only where the processor has it.
+static std::vector<ReaderBuild> builds()
+{
+    std::vector<ReaderBuild> all{{"chosen at run time", tlb_decode, tlb_blit}, sse2_build, portable_build};
+    if (avx2_here())
+        all.push_back(avx2_build);
+    return all;
+}
 
-struct Build {
-    const char* name;
-    Blit blit;
-    int (*decode)(const tlb_library*, int, unsigned char*, int);
-};
-
-static const Build builds[] = {
-    {"SSE2 where there", tlb_blit, tlb_decode},
-    {"plain C", portable_tlb_blit, portable_tlb_decode},
-};
-
-TEST(ReaderWide, BothBuildsDrawTheCoresPixelsOnEveryScreen)
+TEST(ReaderWide, EveryBuildDrawsTheCoresPixelsOnEveryScreen)
 {
     static TileLibrary core;
     const Bytes bytes = wide_library(core);
@@ -168,6 +164,7 @@ TEST(ReaderWide, BothBuildsDrawTheCoresPixelsOnEveryScreen)
     ASSERT_EQ(tlb_frame_count(&lib), 6);
     const int methods[] = {16, 18, 21, 23, 25, 18};
     int compared = 0;
+    const std::vector<ReaderBuild> every_build = builds();
     for (int index = 0; index < 6; ++index) {
         ASSERT_EQ(core.frames[index].method, methods[index]) << index;
         tlb_frame frame{};
@@ -176,7 +173,7 @@ TEST(ReaderWide, BothBuildsDrawTheCoresPixelsOnEveryScreen)
         const int places[][2] = {{0, 0},   {1, 2},    {-1, 0},      {-2, 3},      {-3, -1},          {-5, 0},
                                  {-64, 1}, {-66, -2}, {37, 4},      {250, -9},    {-7, 30},          {2, -30},
                                  {4, 14},  {-999, 0}, {INT_MIN, 0}, {0, INT_MAX}, {INT_MAX, INT_MIN}};
-        for (const Build& build : builds)
+        for (const ReaderBuild& build : every_build)
             for (int kind = 0; kind < 4; ++kind) {
                 const bool planar = kind >= 2, packed = kind % 2 == 1;
                 // packed: exactly the frame's width, rows back to back
@@ -199,7 +196,7 @@ TEST(ReaderWide, BothBuildsDrawTheCoresPixelsOnEveryScreen)
                     }
             }
     }
-    EXPECT_EQ(compared, 6 * 2 * 4 * 17 * 2);
+    EXPECT_EQ(compared, 6 * static_cast<int>(every_build.size()) * 4 * 17 * 2);
 }
 
 TEST(ReaderWide, DecodesAsTheCoreAtEveryPitch)
@@ -208,7 +205,7 @@ TEST(ReaderWide, DecodesAsTheCoreAtEveryPitch)
     const Bytes bytes = wide_library(core);
     tlb_library lib;
     ASSERT_EQ(tlb_open(&lib, bytes.data(), bytes.size()), 0);
-    for (const Build& build : builds)
+    for (const ReaderBuild& build : builds())
         for (int index = 0; index < tlb_frame_count(&lib); ++index) {
             Bytes pixels;
             FrameRecord shown{};
