@@ -412,6 +412,13 @@ TLB__AVX2_STEP void tlb__store_wide(unsigned char* to, __m256i block)
     memcpy(to, &block, sizeof block);
 }
 
+/* value where it is not 0, else what lies at to. */
+TLB__AVX2_STEP __m256i tlb__over_wide(__m256i value, const unsigned char* to)
+{
+    __m256i hole = _mm256_cmpeq_epi8(value, _mm256_setzero_si256());
+    return _mm256_or_si256(value, _mm256_and_si256(hole, tlb__load_wide(to)));
+}
+
 /* value laid over what lies at to, as tlb__lay lays 16 bytes. */
 TLB__AVX2_STEP void tlb__lay_wide(unsigned char* to, __m256i value)
 {
@@ -437,16 +444,26 @@ TLB__AVX2_STEP void tlb__quads_step_wide(unsigned char* to, const unsigned char*
     __m256i out0 = _mm256_permute2x128_si256(q0, q1, 0x20), out1 = _mm256_permute2x128_si256(q2, q3, 0x20);
     __m256i out2 = _mm256_permute2x128_si256(q0, q1, 0x31), out3 = _mm256_permute2x128_si256(q2, q3, 0x31);
     if (transparent) {
-        tlb__lay_wide(to, out0);
-        tlb__lay_wide(to + TLB__WIDE, out1);
-        tlb__lay_wide(to + 2 * TLB__WIDE, out2);
-        tlb__lay_wide(to + 3 * TLB__WIDE, out3);
-    } else {
-        tlb__store_wide(to, out0);
-        tlb__store_wide(to + TLB__WIDE, out1);
-        tlb__store_wide(to + 2 * TLB__WIDE, out2);
-        tlb__store_wide(to + 3 * TLB__WIDE, out3);
+        /* one test for the step's 128 pixels, which are most often alike:
+           none stored where all are 0, all stored where none is; else all
+           four blocks over the screen, as a test a block would cost more
+           than it saves where the holes are small */
+        __m256i zero = _mm256_setzero_si256(), least = _mm256_min_epu8(_mm256_min_epu8(a, b), _mm256_min_epu8(c, d));
+        __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(any, zero)) == -1)
+            return;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(least, zero)) != 0) {
+            tlb__store_wide(to, tlb__over_wide(out0, to));
+            tlb__store_wide(to + TLB__WIDE, tlb__over_wide(out1, to + TLB__WIDE));
+            tlb__store_wide(to + 2 * TLB__WIDE, tlb__over_wide(out2, to + 2 * TLB__WIDE));
+            tlb__store_wide(to + 3 * TLB__WIDE, tlb__over_wide(out3, to + 3 * TLB__WIDE));
+            return;
+        }
     }
+    tlb__store_wide(to, out0);
+    tlb__store_wide(to + TLB__WIDE, out1);
+    tlb__store_wide(to + 2 * TLB__WIDE, out2);
+    tlb__store_wide(to + 3 * TLB__WIDE, out3);
 }
 
 /* Rows of at least one step go whole, as a first step, steps from where the
@@ -475,21 +492,27 @@ TLB__AVX2_LOOP size_t tlb__interleave_wide(unsigned char* to, const unsigned cha
     return count;
 }
 
-/* Two blocks laid over what lies at to, with one test for both where both
-   are alike. */
-TLB__AVX2_STEP void tlb__lay_two_wide(unsigned char* to, __m256i low, __m256i high)
+/* Four blocks laid over what lies at to, with one test for all where all
+   are alike, as the interleave's steps are. */
+TLB__AVX2_STEP void tlb__lay_four_wide(unsigned char* to, const unsigned char* from)
 {
-    __m256i low_hole = _mm256_cmpeq_epi8(low, _mm256_setzero_si256());
-    __m256i high_hole = _mm256_cmpeq_epi8(high, _mm256_setzero_si256());
-    int low_holes = _mm256_movemask_epi8(low_hole), high_holes = _mm256_movemask_epi8(high_hole);
-    if ((low_holes | high_holes) == 0) {
-        tlb__store_wide(to, low);
-        tlb__store_wide(to + TLB__WIDE, high);
-    } else if ((low_holes & high_holes) != -1) {
-        tlb__store_wide(to, _mm256_or_si256(low, _mm256_and_si256(low_hole, tlb__load_wide(to))));
-        tlb__store_wide(to + TLB__WIDE,
-                        _mm256_or_si256(high, _mm256_and_si256(high_hole, tlb__load_wide(to + TLB__WIDE))));
+    __m256i a = tlb__load_wide(from), b = tlb__load_wide(from + TLB__WIDE);
+    __m256i c = tlb__load_wide(from + 2 * TLB__WIDE), d = tlb__load_wide(from + 3 * TLB__WIDE);
+    __m256i zero = _mm256_setzero_si256(), least = _mm256_min_epu8(_mm256_min_epu8(a, b), _mm256_min_epu8(c, d));
+    __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(any, zero)) == -1)
+        return;
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(least, zero)) == 0) {
+        tlb__store_wide(to, a);
+        tlb__store_wide(to + TLB__WIDE, b);
+        tlb__store_wide(to + 2 * TLB__WIDE, c);
+        tlb__store_wide(to + 3 * TLB__WIDE, d);
+        return;
     }
+    tlb__store_wide(to, tlb__over_wide(a, to));
+    tlb__store_wide(to + TLB__WIDE, tlb__over_wide(b, to + TLB__WIDE));
+    tlb__store_wide(to + 2 * TLB__WIDE, tlb__over_wide(c, to + 2 * TLB__WIDE));
+    tlb__store_wide(to + 3 * TLB__WIDE, tlb__over_wide(d, to + 3 * TLB__WIDE));
 }
 
 /* tlb__put's loop, with blocks placed as the interleave's steps are. */
@@ -507,9 +530,9 @@ TLB__AVX2_LOOP size_t tlb__put_wide(unsigned char* to, const unsigned char* from
         return count;
     }
     tlb__lay_wide(to, tlb__load_wide(from));
-    for (; k + TLB__WIDE <= last; k += 2 * TLB__WIDE)
-        tlb__lay_two_wide(to + k, tlb__load_wide(from + k), tlb__load_wide(from + k + TLB__WIDE));
-    if (k <= last)
+    for (; k + 3 * TLB__WIDE <= last; k += 4 * TLB__WIDE)
+        tlb__lay_four_wide(to + k, from + k);
+    for (; k <= last; k += TLB__WIDE)
         tlb__lay_wide(to + k, tlb__load_wide(from + k));
     tlb__lay_wide(to + last, tlb__load_wide(from + last));
     return count;
