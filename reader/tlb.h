@@ -206,6 +206,14 @@ TLBDEF int  tlb_blit(const tlb_library *lib, int index, const tlb_screen *screen
 #define TLB__AVX2 0
 #endif
 
+/* Small steps inlined into the loops that call them (also into the AVX2
+   ones, where they are compiled for AVX2). */
+#if defined(__GNUC__) || defined(__clang__)
+#define TLB__INLINE inline __attribute__((always_inline))
+#else
+#define TLB__INLINE inline
+#endif
+
 #ifdef __cplusplus
 #define TLB__BYTES(pointer) static_cast<const unsigned char*>(pointer)
 #define TLB__ADDRESS(pointer) reinterpret_cast<size_t>(pointer)
@@ -304,20 +312,49 @@ static void tlb__lay(unsigned char* to, __m128i value)
 #endif
 
 /* count bytes of value at to in whole blocks: up to 15 bytes more are
-   written behind them. */
-static void tlb__fill_blocks(unsigned char* to, int value, int count)
+   written behind them. wide: compiled into an AVX2 loop, where a broadcast
+   is one instruction. */
+static TLB__INLINE void tlb__fill_blocks(unsigned char* to, int value, int count, int wide)
 {
     int i;
 #if TLB__SSE2
-    __m128i pattern = _mm_shuffle_epi32(_mm_cvtsi32_si128(value * 0x01010101u), 0);
+    __m128i pattern = wide ? _mm_set1_epi8((char)value) : _mm_shuffle_epi32(_mm_cvtsi32_si128(value * 0x01010101u), 0);
     tlb__store(to, pattern); /* most tokens take one block */
     for (i = TLB__BLOCK; i < count; i += TLB__BLOCK)
         tlb__store(to + i, pattern);
 #else
+    (void)wide;
     memset(to, value, TLB__BLOCK);
     for (i = TLB__BLOCK; i < count; i += TLB__BLOCK)
         memset(to + i, value, TLB__BLOCK);
 #endif
+}
+
+/* The four runs of 8 token bytes from at, each of at most 16 bytes, at to in
+   a block each; returns the end of the last. */
+static TLB__INLINE unsigned char* tlb__four_runs(unsigned char* to, const unsigned char* at, int wide)
+{
+    int i;
+#if TLB__SSE2
+    if (!wide) {
+        /* the four values from one load: v0 v0 v0 v0 in dword 1 of low, v1 in dword 3, v2 and v3 so in high */
+        __m128i bytes = _mm_loadl_epi64((const __m128i*)at), pairs = _mm_unpacklo_epi8(bytes, bytes);
+        __m128i low = _mm_unpacklo_epi16(pairs, pairs), high = _mm_unpackhi_epi16(pairs, pairs);
+        tlb__store(to, _mm_shuffle_epi32(low, 0x55));
+        to += 257 - at[0];
+        tlb__store(to, _mm_shuffle_epi32(low, 0xFF));
+        to += 257 - at[2];
+        tlb__store(to, _mm_shuffle_epi32(high, 0x55));
+        to += 257 - at[4];
+        tlb__store(to, _mm_shuffle_epi32(high, 0xFF));
+        return to + 257 - at[6];
+    }
+#endif
+    for (i = 0; i < 8; i += 2) {
+        tlb__fill_blocks(to, at[i + 1], TLB__BLOCK, wide);
+        to += 257 - at[i];
+    }
+    return to;
 }
 
 /* value where it is not 0, else under; without a branch. */
@@ -815,26 +852,46 @@ static size_t tlb__rle_reach(int w)
 #define TLB__RLE_SLACK (128 + TLB__BLOCK)
 
 /* One row's tokens, far enough from the data's end (TLB__RLE_REACH), into
-   gathered in whole blocks; returns what follows them. */
-static const unsigned char* tlb__rle_row_fast(const unsigned char* at, unsigned char* gathered, int w)
+   gathered in whole blocks; returns what follows them. Short runs, four at a
+   time: the test for all four costs less than the loop's step for each. */
+static TLB__INLINE const unsigned char* tlb__rle_row_loop(const unsigned char* at, unsigned char* gathered, int w,
+                                                          int wide)
 {
     unsigned char* to = gathered;
     unsigned char* end = gathered + w;
     while (to < end) {
         int control = at[0], count;
+        /* 241 to 255: runs of 16 bytes or fewer; their last byte inside the row */
+        if (end - to >= 4 * TLB__BLOCK && ((at[0] + 15) & (at[2] + 15) & (at[4] + 15) & (at[6] + 15) & 0x100)) {
+            to = tlb__four_runs(to, at, wide);
+            at += 8;
+            continue;
+        }
         if (control <= 127) {
             count = control + 1;
             tlb__copy_blocks(to, at + 1, count);
             at += count + 1;
         } else {
             count = 257 - control;
-            tlb__fill_blocks(to, at[1], count);
+            tlb__fill_blocks(to, at[1], count, wide);
             at += 2;
         }
         to += count;
     }
     return at;
 }
+
+static const unsigned char* tlb__rle_row_fast(const unsigned char* at, unsigned char* gathered, int w)
+{
+    return tlb__rle_row_loop(at, gathered, w, 0);
+}
+
+#if TLB__AVX2
+TLB__AVX2_LOOP const unsigned char* tlb__rle_row_fast_wide(const unsigned char* at, unsigned char* gathered, int w)
+{
+    return tlb__rle_row_loop(at, gathered, w, 1);
+}
+#endif
 
 /* One row's tokens, each checked against the data's end; 0 or
    TLB_E_DATA_SHORT. */
@@ -878,7 +935,12 @@ static int tlb__walk_rle(tlb__reader* in, int q, int h, const tlb__sink* sink)
         long long y = tlb__screen_row(sink, row);
         unsigned char* line;
         if (left.left >= reach) {
+#if TLB__AVX2
+            const unsigned char* next =
+                sink->avx2 ? tlb__rle_row_fast_wide(left.at, rows, w) : tlb__rle_row_fast(left.at, rows, w);
+#else
             const unsigned char* next = tlb__rle_row_fast(left.at, rows, w);
+#endif
             left.left -= next - left.at;
             left.at = next;
         } else if (tlb__rle_row_checked(&left, rows, w) != 0) {
@@ -938,6 +1000,40 @@ static inline void tlb__literal(const tlb__plane_row* target, int x, int count, 
             to[i * target->step] = tlb__over_byte(from[i], to[i * target->step]);
 }
 
+/* Whether count bytes at from hold a 0; at least 16 bytes are readable there. */
+static int tlb__holes(const unsigned char* from, int count)
+{
+#if TLB__SSE2
+    if (count <= TLB__BLOCK)
+        return (_mm_movemask_epi8(_mm_cmpeq_epi8(tlb__load(from), _mm_setzero_si128())) & ((1 << count) - 1)) != 0;
+#endif
+    return memchr(from, 0, count) != NULL;
+}
+
+/* A literal of count bytes at to, step bytes apart, all of it on the screen;
+   with transparent, 0 bytes leave the screen as it is. */
+static void tlb__literal_inside(unsigned char* to, int step, const unsigned char* from, int count, int transparent)
+{
+    int i;
+    if (transparent)
+        for (i = 0; i < count; ++i) {
+            if (from[i])
+                to[i * step] = from[i];
+        }
+    else if (step == 4)
+        for (i = 0; i < count; ++i)
+            to[i * 4] = from[i];
+    else if (count >= 4 && count <= 8) {
+        /* two words that overlap: no call, and not a byte past the literal */
+        memcpy(to, from, 4);
+        memcpy(to + count - 4, from + count - 4, 4);
+    } else if (count >= 8 && count <= 16) {
+        memcpy(to, from, 8);
+        memcpy(to + count - 8, from + count - 8, 8);
+    } else
+        memcpy(to, from, count);
+}
+
 /* Tokens of plane j's row `row` until its end token; 0 or TLB_E_DATA_SHORT. */
 static int tlb__delta_row(tlb__reader* in, int q, int j, int row, const tlb__sink* sink)
 {
@@ -952,7 +1048,31 @@ static int tlb__delta_row(tlb__reader* in, int q, int j, int row, const tlb__sin
     target.end = lane->end;
     target.step = sink->step;
     target.transparent = sink->transparent;
-    if (left >= tlb__delta_reach(q)) {
+    if (left >= tlb__delta_reach(q) && target.row && target.first == 0 && target.end == q) {
+        /* the whole plane row on the screen: literals inside it go straight there */
+        const unsigned char* start = at;
+        unsigned char* to = target.row;
+        int step = target.step, transparent = target.transparent;
+        while (x < q) {
+            int token = *at++;
+            if (token == 0) {
+                in->at = at;
+                in->left = left - (at - start);
+                return 0;
+            }
+            if (token >= 128) {
+                x += 256 - token;
+                continue;
+            }
+            if (x + token > q)
+                tlb__literal(&target, x, token, at);
+            else
+                tlb__literal_inside(to + x * step, step, at, token, transparent && tlb__holes(at, token));
+            at += token;
+            x += token;
+        }
+        left -= at - start;
+    } else if (left >= tlb__delta_reach(q)) {
         const unsigned char* start = at;
         while (x < q) {
             int token = *at++;

@@ -34,6 +34,72 @@ static Bytes sprite(int width, int height, uint32_t seed)
     return pixels;
 }
 
+// Rows given in plane order (row r's plane j at byte j * width / 4 + r's
+// quad), as width x height pixels: what the run-length encoder reads back.
+static Bytes from_plane_order(const Bytes& rows, int width, int height)
+{
+    Bytes pixels(rows.size());
+    const int q = width / 4;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<size_t>(y) * width + x] = rows[static_cast<size_t>(y) * width + (x % 4) * q + x / 4];
+    return pixels;
+}
+
+// Short runs, in plane order: runs of 4 bytes of a colour or of 0, with runs
+// of 16 and 17 (either side of the longest the readers take four at a time)
+// and lone bytes between them; with runs16 set, rows of runs of 16 alone, so
+// that a row ends just after three of them.
+static Bytes short_runs(int width, int height, uint32_t seed, bool runs16 = false)
+{
+    Bytes rows(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        uint8_t previous = 255;
+        for (int x = 0; x < width;) {
+            seed = seed * 1103515245 + 12345;
+            const uint32_t draw = seed >> 16;
+            const int run = runs16 ? 16 : draw % 7 == 0 ? 16 + draw % 2 : draw % 7 == 1 ? 1 : 4;
+            uint8_t value = static_cast<uint8_t>(draw % 4 == 0 ? 0 : 1 + draw % 250);
+            value = value == previous ? static_cast<uint8_t>(value + 1) : value;
+            for (int k = 0; k < run && x < width; ++k, ++x)
+                rows[static_cast<size_t>(y) * width + x] = value;
+            previous = value;
+        }
+    }
+    return from_plane_order(rows, width, height);
+}
+
+// Delta tokens made by hand, for what the encoder never writes: literals of
+// 1 to 40 bytes holding 0 bytes, skips of 1 to 128, and last literals and
+// skips that run past the plane row's end; each plane row ends with 0.
+static EncodedFrame hand_made_delta(int width, int height, uint32_t seed)
+{
+    EncodedFrame out;
+    out.record.method = METHOD_DELTA;
+    out.record.height = static_cast<int16_t>(height);
+    out.record.quad_width = static_cast<uint8_t>(width / 4);
+    out.record.x_disp = 2;
+    out.record.y_disp = 3;
+    auto random = [&seed](uint32_t range) {
+        seed = seed * 1103515245 + 12345;
+        return static_cast<int>((seed >> 16) % range);
+    };
+    for (int plane_row = 0; plane_row < 4 * height; ++plane_row) {
+        for (int x = 0; x < width / 4;) {
+            const int skip = random(10) == 0 ? 100 + random(29) : 1 + random(6);
+            out.data.push_back(static_cast<uint8_t>(256 - skip));
+            x += skip;
+            const int literal = random(5) == 0 ? 17 + random(24) : 1 + random(16);
+            out.data.push_back(static_cast<uint8_t>(literal));
+            for (int k = 0; k < literal; ++k)
+                out.data.push_back(static_cast<uint8_t>(random(8) == 0 ? 0 : 1 + random(255)));
+            x += literal;
+        }
+        out.data.push_back(0);
+    }
+    return out;
+}
+
 static void put_frame(TileLibrary& lib, const EncodedFrame& frame)
 {
     store_frame(lib, lib.frame_count, frame);
@@ -41,11 +107,13 @@ static void put_frame(TileLibrary& lib, const EncodedFrame& frame)
 }
 
 // A library of wide frames: planar, run-length, mapped, delta over the first
-// and a reference, plus a frame of the widest size, 1020 pixels.
+// and a reference, plus a frame of the widest size, 1020 pixels, a
+// run-length frame of short runs, one of rows of three runs of 16 and a
+// delta frame made by hand.
 static Bytes wide_library(TileLibrary& lib)
 {
     lib = TileLibrary{};
-    const int width = 200, height = 37;  // 50 quads: 3 steps of 16 and 2 more
+    const int width = 200, height = 37;  // 50 quads: 3 steps of 16 and 2 more, or one of 32 and 18 more
     const Bytes first = sprite(width, height, 1);
     CutFrame whole{first, width, height, 7, 5};
     EncodedFrame out;
@@ -82,6 +150,18 @@ static Bytes wide_library(TileLibrary& lib)
     encode_planar_rle(widest, 1020, 3, out);
     complete_record(out, wide);
     put_frame(lib, out);
+    const Bytes short_pixels = short_runs(width, height, 4);
+    CutFrame short_frame{short_pixels, width, height, 0, 1};
+    encode_planar_rle(short_pixels, width, height, out);
+    complete_record(out, short_frame);
+    put_frame(lib, out);
+    // tall enough that most rows lie far from the data's end, where tokens go unchecked
+    const Bytes runs16 = short_runs(48, 3 * height, 6, true);
+    CutFrame runs16_frame{runs16, 48, 3 * height, 1, 0};
+    encode_planar_rle(runs16, 48, 3 * height, out);
+    complete_record(out, runs16_frame);
+    put_frame(lib, out);
+    put_frame(lib, hand_made_delta(width, height, 5));
     Bytes bytes;
     SavedLayout layout{};
     serialize_library(lib, bytes, layout);
@@ -161,11 +241,12 @@ TEST(ReaderWide, EveryBuildDrawsTheCoresPixelsOnEveryScreen)
     ASSERT_TRUE(core_reads(bytes, core));
     tlb_library lib;
     ASSERT_EQ(tlb_open(&lib, bytes.data(), bytes.size()), 0);
-    ASSERT_EQ(tlb_frame_count(&lib), 6);
-    const int methods[] = {16, 18, 21, 23, 25, 18};
+    constexpr int frames = 9;
+    ASSERT_EQ(tlb_frame_count(&lib), frames);
+    const int methods[frames] = {16, 18, 21, 23, 25, 18, 18, 18, 23};
     int compared = 0;
     const std::vector<ReaderBuild> every_build = builds();
-    for (int index = 0; index < 6; ++index) {
+    for (int index = 0; index < frames; ++index) {
         ASSERT_EQ(core.frames[index].method, methods[index]) << index;
         tlb_frame frame{};
         ASSERT_EQ(tlb_frame_info(&lib, index, &frame), 0);
@@ -196,7 +277,7 @@ TEST(ReaderWide, EveryBuildDrawsTheCoresPixelsOnEveryScreen)
                     }
             }
     }
-    EXPECT_EQ(compared, 6 * static_cast<int>(every_build.size()) * 4 * 17 * 2);
+    EXPECT_EQ(compared, frames * static_cast<int>(every_build.size()) * 4 * 17 * 2);
 }
 
 TEST(ReaderWide, DecodesAsTheCoreAtEveryPitch)
