@@ -456,17 +456,6 @@ TLB__AVX2_STEP __m256i tlb__over_wide(__m256i value, const unsigned char* to)
     return _mm256_or_si256(value, _mm256_and_si256(hole, tlb__load_wide(to)));
 }
 
-/* value laid over what lies at to, as tlb__lay lays 16 bytes. */
-TLB__AVX2_STEP void tlb__lay_wide(unsigned char* to, __m256i value)
-{
-    __m256i hole = _mm256_cmpeq_epi8(value, _mm256_setzero_si256());
-    int holes = _mm256_movemask_epi8(hole);
-    if (holes == 0)
-        tlb__store_wide(to, value);
-    else if (holes != -1)
-        tlb__store_wide(to, _mm256_or_si256(value, _mm256_and_si256(hole, tlb__load_wide(to))));
-}
-
 /* One step of 32 quads of the planes: their 128 pixels at to, laid over
    what lies there when transparent is not 0. */
 TLB__AVX2_STEP void tlb__quads_step_wide(unsigned char* to, const unsigned char* p0, const unsigned char* p1,
@@ -566,12 +555,13 @@ TLB__AVX2_LOOP size_t tlb__put_wide(unsigned char* to, const unsigned char* from
         tlb__store_wide(to + last, tlb__load_wide(from + last));
         return count;
     }
-    tlb__lay_wide(to, tlb__load_wide(from));
+    /* the blocks outside whole steps of four over the screen, untested, as the interleave's mixed steps are */
+    tlb__store_wide(to, tlb__over_wide(tlb__load_wide(from), to));
     for (; k + 3 * TLB__WIDE <= last; k += 4 * TLB__WIDE)
         tlb__lay_four_wide(to + k, from + k);
     for (; k <= last; k += TLB__WIDE)
-        tlb__lay_wide(to + k, tlb__load_wide(from + k));
-    tlb__lay_wide(to + last, tlb__load_wide(from + last));
+        tlb__store_wide(to + k, tlb__over_wide(tlb__load_wide(from + k), to + k));
+    tlb__store_wide(to + last, tlb__over_wide(tlb__load_wide(from + last), to + last));
     return count;
 }
 #endif
@@ -1012,26 +1002,66 @@ static int tlb__holes(const unsigned char* from, int count)
 
 /* A literal of count bytes at to, step bytes apart, all of it on the screen;
    with transparent, 0 bytes leave the screen as it is. */
-static void tlb__literal_inside(unsigned char* to, int step, const unsigned char* from, int count, int transparent)
+static TLB__INLINE void tlb__literal_inside(unsigned char* to, int step, const unsigned char* from, int count,
+                                            int transparent)
 {
-    int i;
-    if (transparent)
-        for (i = 0; i < count; ++i) {
+    int i = 0;
+    if (transparent && tlb__holes(from, count)) {
+        for (; i < count; ++i)
             if (from[i])
                 to[i * step] = from[i];
+    } else if (step == 4) {
+        for (; i + 4 <= count; i += 4) {
+            to[4 * i] = from[i];
+            to[4 * i + 4] = from[i + 1];
+            to[4 * i + 8] = from[i + 2];
+            to[4 * i + 12] = from[i + 3];
         }
-    else if (step == 4)
-        for (i = 0; i < count; ++i)
-            to[i * 4] = from[i];
-    else if (count >= 4 && count <= 8) {
+        for (; i < count; ++i)
+            to[4 * i] = from[i];
+    } else if (count >= 4 && count <= 8) {
         /* two words that overlap: no call, and not a byte past the literal */
         memcpy(to, from, 4);
         memcpy(to + count - 4, from + count - 4, 4);
     } else if (count >= 8 && count <= 16) {
         memcpy(to, from, 8);
         memcpy(to + count - 8, from + count - 8, 8);
-    } else
+    } else {
         memcpy(to, from, count);
+    }
+}
+
+/* The tokens of a plane row of q bytes that lies whole on the screen at row
+   (step bytes a byte), from *at on at byte *x of it, far enough from the
+   data's end (tlb__delta_reach) while they stay inside the row: literals go
+   straight to the screen. 1 at the row's end token; 0 once the tokens reach
+   the row's end, where the rest must be read with checks. *at and *x are
+   where they stopped. Inlined once for each kind of screen and draw. */
+static TLB__INLINE int tlb__delta_inside(const unsigned char** at_io, int* x_io, unsigned char* row, int q, int step,
+                                         int transparent)
+{
+    const unsigned char* at = *at_io;
+    int x = *x_io, ended = 0;
+    for (;;) {
+        int token = *at++;
+        if (token >= 128) {
+            x += 256 - token;
+            if (x >= q)
+                break;
+        } else if (token == 0) {
+            ended = 1;
+            break;
+        } else {
+            tlb__literal_inside(row + x * step, step, at, x + token < q ? token : q - x, transparent);
+            at += token;
+            x += token;
+            if (x >= q)
+                break;
+        }
+    }
+    *at_io = at;
+    *x_io = x;
+    return ended;
 }
 
 /* Tokens of plane j's row `row` until its end token; 0 or TLB_E_DATA_SHORT. */
@@ -1051,27 +1081,16 @@ static int tlb__delta_row(tlb__reader* in, int q, int j, int row, const tlb__sin
     if (left >= tlb__delta_reach(q) && target.row && target.first == 0 && target.end == q) {
         /* the whole plane row on the screen: literals inside it go straight there */
         const unsigned char* start = at;
-        unsigned char* to = target.row;
-        int step = target.step, transparent = target.transparent;
-        while (x < q) {
-            int token = *at++;
-            if (token == 0) {
-                in->at = at;
-                in->left = left - (at - start);
-                return 0;
-            }
-            if (token >= 128) {
-                x += 256 - token;
-                continue;
-            }
-            if (x + token > q)
-                tlb__literal(&target, x, token, at);
-            else
-                tlb__literal_inside(to + x * step, step, at, token, transparent && tlb__holes(at, token));
-            at += token;
-            x += token;
-        }
+        int ended = target.step == 1     ? target.transparent ? tlb__delta_inside(&at, &x, target.row, q, 1, 1)
+                                                              : tlb__delta_inside(&at, &x, target.row, q, 1, 0)
+                        : target.transparent ? tlb__delta_inside(&at, &x, target.row, q, 4, 1)
+                                         : tlb__delta_inside(&at, &x, target.row, q, 4, 0);
         left -= at - start;
+        if (ended) {
+            in->at = at;
+            in->left = left;
+            return 0;
+        }
     } else if (left >= tlb__delta_reach(q)) {
         const unsigned char* start = at;
         while (x < q) {
