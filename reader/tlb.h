@@ -334,7 +334,6 @@ static TLB__INLINE void tlb__fill_blocks(unsigned char* to, int value, int count
    a block each; returns the end of the last. */
 static TLB__INLINE unsigned char* tlb__four_runs(unsigned char* to, const unsigned char* at, int wide)
 {
-    int i;
 #if TLB__SSE2
     if (!wide) {
         /* the four values from one load: v0 v0 v0 v0 in dword 1 of low, v1 in dword 3, v2 and v3 so in high */
@@ -350,11 +349,14 @@ static TLB__INLINE unsigned char* tlb__four_runs(unsigned char* to, const unsign
         return to + 257 - at[6];
     }
 #endif
-    for (i = 0; i < 8; i += 2) {
-        tlb__fill_blocks(to, at[i + 1], TLB__BLOCK, wide);
-        to += 257 - at[i];
-    }
-    return to;
+    tlb__fill_blocks(to, at[1], TLB__BLOCK, wide);
+    to += 257 - at[0];
+    tlb__fill_blocks(to, at[3], TLB__BLOCK, wide);
+    to += 257 - at[2];
+    tlb__fill_blocks(to, at[5], TLB__BLOCK, wide);
+    to += 257 - at[4];
+    tlb__fill_blocks(to, at[7], TLB__BLOCK, wide);
+    return to + 257 - at[6];
 }
 
 /* value where it is not 0, else under; without a branch. */
