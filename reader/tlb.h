@@ -330,6 +330,18 @@ static TLB__INLINE void tlb__fill_blocks(unsigned char* to, int value, int count
 #endif
 }
 
+/* Whether the four tokens from at are runs of 16 bytes or fewer (controls
+   241 to 255); 16 bytes are readable there. */
+static TLB__INLINE int tlb__four_short_runs(const unsigned char* at)
+{
+#if TLB__SSE2
+    __m128i tokens = tlb__load(at), least = _mm_set1_epi8((char)241);
+    return (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(tokens, least), tokens)) & 0x55) == 0x55;
+#else
+    return ((at[0] + 15) & (at[2] + 15) & (at[4] + 15) & (at[6] + 15) & 0x100) != 0;
+#endif
+}
+
 /* The four runs of 8 token bytes from at, each of at most 16 bytes, at to in
    a block each; returns the end of the last. */
 static TLB__INLINE unsigned char* tlb__four_runs(unsigned char* to, const unsigned char* at, int wide)
@@ -337,7 +349,7 @@ static TLB__INLINE unsigned char* tlb__four_runs(unsigned char* to, const unsign
 #if TLB__SSE2
     if (!wide) {
         /* the four values from one load: v0 v0 v0 v0 in dword 1 of low, v1 in dword 3, v2 and v3 so in high */
-        __m128i bytes = _mm_loadl_epi64((const __m128i*)at), pairs = _mm_unpacklo_epi8(bytes, bytes);
+        __m128i bytes = tlb__load(at), pairs = _mm_unpacklo_epi8(bytes, bytes);
         __m128i low = _mm_unpacklo_epi16(pairs, pairs), high = _mm_unpackhi_epi16(pairs, pairs);
         tlb__store(to, _mm_shuffle_epi32(low, 0x55));
         to += 257 - at[0];
@@ -494,10 +506,12 @@ TLB__AVX2_STEP void tlb__quads_step_wide(unsigned char* to, const unsigned char*
     tlb__store_wide(to + 3 * TLB__WIDE, out3);
 }
 
-/* Rows of at least one step go whole, as a first step, steps from where the
-   stores are aligned (where to's place allows it), and a last step that ends
-   with the row; where steps overlap they write the same bytes again, which
-   changes nothing, transparent or not. */
+/* Rows of at least one step go whole: steps from the row's start and a last
+   step that ends with it; long rows take a first step and then steps from
+   where the stores are aligned (where to's place allows it). Where steps
+   overlap they write the same bytes again, which changes nothing,
+   transparent or not. */
+#define TLB__ALIGNED_FROM 8 /* steps */
 TLB__AVX2_LOOP size_t tlb__interleave_wide(unsigned char* to, const unsigned char* p0, const unsigned char* p1,
                                            const unsigned char* p2, const unsigned char* p3, size_t count,
                                            int transparent)
@@ -506,7 +520,7 @@ TLB__AVX2_LOOP size_t tlb__interleave_wide(unsigned char* to, const unsigned cha
     if (count < TLB__WIDE)
         return 0;
     last = count - TLB__WIDE;
-    k = misaligned % 4 == 0 ? (TLB__WIDE - misaligned) % TLB__WIDE / 4 : 0;
+    k = misaligned % 4 == 0 && count >= TLB__ALIGNED_FROM * TLB__WIDE ? (TLB__WIDE - misaligned) % TLB__WIDE / 4 : 0;
     if (k > 0)
         tlb__quads_step_wide(to, p0, p1, p2, p3, transparent);
     if (transparent)
@@ -550,20 +564,25 @@ TLB__AVX2_LOOP size_t tlb__put_wide(unsigned char* to, const unsigned char* from
     if (count < TLB__WIDE)
         return 0;
     last = count - TLB__WIDE;
+    k = count >= TLB__ALIGNED_FROM * TLB__WIDE ? k : 0;
     if (!transparent) {
-        tlb__store_wide(to, tlb__load_wide(from));
+        if (k > 0)
+            tlb__store_wide(to, tlb__load_wide(from));
         for (; k <= last; k += TLB__WIDE)
             tlb__store_wide(to + k, tlb__load_wide(from + k));
-        tlb__store_wide(to + last, tlb__load_wide(from + last));
+        if (k < count)
+            tlb__store_wide(to + last, tlb__load_wide(from + last));
         return count;
     }
     /* the blocks outside whole steps of four over the screen, untested, as the interleave's mixed steps are */
-    tlb__store_wide(to, tlb__over_wide(tlb__load_wide(from), to));
+    if (k > 0)
+        tlb__store_wide(to, tlb__over_wide(tlb__load_wide(from), to));
     for (; k + 3 * TLB__WIDE <= last; k += 4 * TLB__WIDE)
         tlb__lay_four_wide(to + k, from + k);
     for (; k <= last; k += TLB__WIDE)
         tlb__store_wide(to + k, tlb__over_wide(tlb__load_wide(from + k), to + k));
-    tlb__store_wide(to + last, tlb__over_wide(tlb__load_wide(from + last), to + last));
+    if (k < count)
+        tlb__store_wide(to + last, tlb__over_wide(tlb__load_wide(from + last), to + last));
     return count;
 }
 #endif
@@ -853,16 +872,15 @@ static TLB__INLINE const unsigned char* tlb__rle_row_loop(const unsigned char* a
     unsigned char* end = gathered + w;
     while (to < end) {
         int control = at[0], count;
-        /* 241 to 255: runs of 16 bytes or fewer; their last byte inside the row */
-        if (end - to >= 4 * TLB__BLOCK && ((at[0] + 15) & (at[2] + 15) & (at[4] + 15) & (at[6] + 15) & 0x100)) {
-            to = tlb__four_runs(to, at, wide);
-            at += 8;
-            continue;
-        }
         if (control <= 127) {
             count = control + 1;
             tlb__copy_blocks(to, at + 1, count);
             at += count + 1;
+        } else if (end - to > 3 * TLB__BLOCK && tlb__four_short_runs(at)) {
+            /* four short runs, the last of them starting inside the row */
+            to = tlb__four_runs(to, at, wide);
+            at += 8;
+            continue;
         } else {
             count = 257 - control;
             tlb__fill_blocks(to, at[1], count, wide);
