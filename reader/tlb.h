@@ -296,17 +296,36 @@ static void tlb__store(unsigned char* to, __m128i block)
     memcpy(to, &block, sizeof block);
 }
 
-/* value laid over what lies at to: 0 bytes leave what is there. A block
-   with no 0 is stored without reading the screen, and a block of 0 alone is
-   left out. */
-static void tlb__lay(unsigned char* to, __m128i value)
+/* value where it is not 0, else what lies at to. */
+static __m128i tlb__over(__m128i value, const unsigned char* to)
 {
     __m128i hole = _mm_cmpeq_epi8(value, _mm_setzero_si128());
-    int holes = _mm_movemask_epi8(hole);
-    if (holes == 0)
-        tlb__store(to, value);
-    else if (holes != 0xFFFF)
-        tlb__store(to, _mm_or_si128(value, _mm_and_si128(hole, tlb__load(to))));
+    return _mm_or_si128(value, _mm_and_si128(hole, tlb__load(to)));
+}
+
+/* Four blocks laid over what lies at to, 0 bytes leaving what is there,
+   with one test for the four, which are most often alike: none stored where
+   all are 0, all stored without reading the screen where none is, else all
+   four over the screen, as a test a block would cost more in missed
+   branches than it saves where holes are small. out0 to out3 are the blocks,
+   a to d the same 64 bytes in any order. */
+static TLB__INLINE void tlb__lay_four(unsigned char* to, __m128i a, __m128i b, __m128i c, __m128i d, __m128i out0,
+                                      __m128i out1, __m128i out2, __m128i out3)
+{
+    __m128i zero = _mm_setzero_si128(), least = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
+    __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF)
+        return;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, zero)) != 0) {
+        out0 = tlb__over(out0, to);
+        out1 = tlb__over(out1, to + TLB__BLOCK);
+        out2 = tlb__over(out2, to + 2 * TLB__BLOCK);
+        out3 = tlb__over(out3, to + 3 * TLB__BLOCK);
+    }
+    tlb__store(to, out0);
+    tlb__store(to + TLB__BLOCK, out1);
+    tlb__store(to + 2 * TLB__BLOCK, out2);
+    tlb__store(to + 3 * TLB__BLOCK, out3);
 }
 
 #endif
@@ -390,8 +409,13 @@ static void tlb__put(unsigned char* to, const unsigned char* from, size_t count,
         return;
     }
 #if TLB__SSE2
+    for (; k + 4 * TLB__BLOCK <= count; k += 4 * TLB__BLOCK) {
+        __m128i a = tlb__load(from + k), b = tlb__load(from + k + TLB__BLOCK);
+        __m128i c = tlb__load(from + k + 2 * TLB__BLOCK), d = tlb__load(from + k + 3 * TLB__BLOCK);
+        tlb__lay_four(to + k, a, b, c, d, a, b, c, d);
+    }
     for (; k + TLB__BLOCK <= count; k += TLB__BLOCK)
-        tlb__lay(to + k, tlb__load(from + k));
+        tlb__store(to + k, tlb__over(tlb__load(from + k), to + k));
 #endif
     for (; k < count; ++k)
         to[k] = tlb__over_byte(from[k], to[k]);
@@ -431,10 +455,8 @@ static void tlb__interleave_over(unsigned char* to, const unsigned char* p0, con
         __m128i a = tlb__load(p0 + k), b = tlb__load(p1 + k), c = tlb__load(p2 + k), d = tlb__load(p3 + k);
         __m128i ab_low = _mm_unpacklo_epi8(a, b), ab_high = _mm_unpackhi_epi8(a, b);
         __m128i cd_low = _mm_unpacklo_epi8(c, d), cd_high = _mm_unpackhi_epi8(c, d);
-        tlb__lay(to, _mm_unpacklo_epi16(ab_low, cd_low));
-        tlb__lay(to + TLB__BLOCK, _mm_unpackhi_epi16(ab_low, cd_low));
-        tlb__lay(to + 2 * TLB__BLOCK, _mm_unpacklo_epi16(ab_high, cd_high));
-        tlb__lay(to + 3 * TLB__BLOCK, _mm_unpackhi_epi16(ab_high, cd_high));
+        tlb__lay_four(to, a, b, c, d, _mm_unpacklo_epi16(ab_low, cd_low), _mm_unpackhi_epi16(ab_low, cd_low),
+                      _mm_unpacklo_epi16(ab_high, cd_high), _mm_unpackhi_epi16(ab_high, cd_high));
     }
 #endif
     for (; k < count; ++k, to += 4) {
@@ -592,7 +614,7 @@ static void tlb__put_row(unsigned char* to, const unsigned char* from, size_t co
 {
     size_t done = 0;
 #if TLB__AVX2
-    if (avx2)
+    if (avx2 && count >= 4 * TLB__WIDE)
         done = tlb__put_wide(to, from, count, transparent);
 #else
     (void)avx2;
