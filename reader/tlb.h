@@ -1061,11 +1061,14 @@ static TLB__INLINE void tlb__literal_inside(unsigned char* to, int step, const u
         }
         for (; i < count; ++i)
             to[4 * i] = from[i];
-    } else if (count >= 4 && count <= 8) {
+    } else if (count < 4) {
+        for (; i < count; ++i)
+            to[i] = from[i];
+    } else if (count <= 8) {
         /* two words that overlap: no call, and not a byte past the literal */
         memcpy(to, from, 4);
         memcpy(to + count - 4, from + count - 4, 4);
-    } else if (count >= 8 && count <= 16) {
+    } else if (count <= 16) {
         memcpy(to, from, 8);
         memcpy(to + count - 8, from + count - 8, 8);
     } else {
