@@ -390,13 +390,6 @@ static TLB__INLINE unsigned char* tlb__four_runs(unsigned char* to, const unsign
     return to + 257 - at[6];
 }
 
-/* value where it is not 0, else under; without a branch. */
-static unsigned char tlb__over_byte(unsigned char value, unsigned char under)
-{
-    unsigned char hole = -(value == 0); /* all ones where value is 0 */
-    return value | (under & hole);
-}
-
 /* count bytes of from at to; with transparent, 0 bytes leave to as it is. */
 static void tlb__put(unsigned char* to, const unsigned char* from, size_t count, int transparent)
 {
@@ -418,7 +411,8 @@ static void tlb__put(unsigned char* to, const unsigned char* from, size_t count,
         tlb__store(to + k, tlb__over(tlb__load(from + k), to + k));
 #endif
     for (; k < count; ++k)
-        to[k] = tlb__over_byte(from[k], to[k]);
+        if (from[k])
+            to[k] = from[k];
 }
 
 /* to[4k + j] = plane j's byte k for count quads: plane order to pixel order. */
@@ -459,11 +453,17 @@ static void tlb__interleave_over(unsigned char* to, const unsigned char* p0, con
                       _mm_unpacklo_epi16(ab_high, cd_high), _mm_unpackhi_epi16(ab_high, cd_high));
     }
 #endif
+    /* a byte at a time, a test each: cheaper than reading the screen, and
+       foreseen where the holes are large */
     for (; k < count; ++k, to += 4) {
-        to[0] = tlb__over_byte(p0[k], to[0]);
-        to[1] = tlb__over_byte(p1[k], to[1]);
-        to[2] = tlb__over_byte(p2[k], to[2]);
-        to[3] = tlb__over_byte(p3[k], to[3]);
+        if (p0[k])
+            to[0] = p0[k];
+        if (p1[k])
+            to[1] = p1[k];
+        if (p2[k])
+            to[2] = p2[k];
+        if (p3[k])
+            to[3] = p3[k];
     }
 }
 
@@ -729,7 +729,8 @@ static void tlb__columns(unsigned char* to, const unsigned char* p0, const unsig
     for (; c < end; ++c, ++to) {
         int k = c >> 2, j = c & 3;
         unsigned char value = j == 0 ? p0[k] : j == 1 ? p1[k] : j == 2 ? p2[k] : p3[k];
-        *to = transparent ? tlb__over_byte(value, *to) : value;
+        if (!transparent || value)
+            *to = value;
     }
 }
 
@@ -1028,18 +1029,10 @@ static inline void tlb__literal(const tlb__plane_row* target, int x, int count, 
         for (i = 0; i < end - first; ++i)
             to[i * target->step] = from[i];
     else
-        for (i = 0; i < end - first; ++i)
-            to[i * target->step] = tlb__over_byte(from[i], to[i * target->step]);
-}
-
-/* Whether count bytes at from hold a 0; at least 16 bytes are readable there. */
-static int tlb__holes(const unsigned char* from, int count)
-{
-#if TLB__SSE2
-    if (count <= TLB__BLOCK)
-        return (_mm_movemask_epi8(_mm_cmpeq_epi8(tlb__load(from), _mm_setzero_si128())) & ((1 << count) - 1)) != 0;
-#endif
-    return memchr(from, 0, count) != NULL;
+        for (i = 0; i < end - first; ++i) {
+            if (from[i])
+                to[i * target->step] = from[i];
+        }
 }
 
 /* A literal of count bytes at to, step bytes apart, all of it on the screen;
@@ -1048,7 +1041,9 @@ static TLB__INLINE void tlb__literal_inside(unsigned char* to, int step, const u
                                             int transparent)
 {
     int i = 0;
-    if (transparent && tlb__holes(from, count)) {
+    if (transparent) {
+        /* a test a byte: cheaper than a search for 0 bytes, and foreseen
+           where literals have none (the editor stores none in them) */
         for (; i < count; ++i)
             if (from[i])
                 to[i * step] = from[i];
