@@ -443,27 +443,13 @@ void detach_display()
     gx_window_close();
 }
 
-int window_depth()
-{
-    int depth = desktop_color_depth();
-    return depth == 15 || depth == 16 || depth == 24 || depth == 32 ? depth : 32;
-}
-
 void open_window()
 {
     int desktop_width = 0, desktop_height = 0;
-    if (get_desktop_resolution(&desktop_width, &desktop_height) != 0)
-        desktop_width = desktop_height = 0;  // unknown: no more than the scale asked for
+    gx_window_desktop_size(&desktop_width, &desktop_height);  // 0 x 0 unknown: no more than the scale asked for
     const WindowPlan plan = plan_window(desktop_width, desktop_height, true);
     display.opened = plan;
     display.present_interval = WINDOW_PRESENT_MS;
-    gx_window_prepare(requested_fullscreen);
-    set_color_depth(window_depth());
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, plan.width, plan.height, 0, 0) != 0) {
-        char what[96];
-        std::snprintf(what, sizeof what, "cannot open a %dx%d window", plan.width, plan.height);
-        gx_fail_start(what);
-    }
     if (!gx_window_open(plan.width, plan.height, screen_width(), screen_height(), requested_fullscreen))
         gx_fail_start("cannot show the window's picture (the display needs true colours)");
 }

@@ -3,6 +3,7 @@
 #include <allegro.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -224,35 +225,30 @@ int gx_get_mode()
 // ---------------------------------------------------------------------------
 // Start-up and shut-down
 
-static void close_button_pressed()
-{
-    gx_note_close_request();
-}
-
 static void start_common(int mode)
 {
     gx_clock_start();
     gx_set_mode(SET_SCREEN_MODE, mode);
-    gx_input_start(!offscreen);
+    gx_input_start();
     if (gx_hook_install_resources)
         gx_hook_install_resources();
     gx_fonts_start();
     gx_set_font(current_surface, 0);
 }
 
+// The library draws in memory only. The window, its keys and its pointer
+// are the layer's own (x_window.cpp), and the tick is read from the clock, so
+// nothing of the library runs beside the program: it has no thread that wakes.
 int gx_start(int mode)
 {
     gx_ending_prepare();
-    if (install_allegro(SYSTEM_AUTODETECT, &errno, std::atexit) != 0)
-        gx_fail_start("cannot start the graphics library (is an X display available?)");
+    if (install_allegro(SYSTEM_NONE, &errno, std::atexit) != 0)
+        gx_fail_start("cannot start the graphics library");
     allegro_installed = true;
-    set_close_button_callback(close_button_pressed);
-    if (install_keyboard() != 0)
-        gx_fail_start("cannot use the keyboard");
-    // The pointer is read from the layer's own picture window (x_window.cpp)
-    // and drawn into its picture, so the library's mouse is not installed.
-    if (install_timer() != 0)
-        gx_fail_start("cannot start the timer");
+    // characters are typed in the user's locale, as its input method composes them
+    std::setlocale(LC_ALL, "");
+    if (!gx_window_connect())
+        gx_fail_start("cannot start the graphics library (is an X display available?)");
     gx_ending_start();
     start_common(mode);
     return 1;
