@@ -49,6 +49,11 @@ struct ColorSet {
     {
         return (words[0] | words[1] | words[2] | words[3]) == 0;
     }
+    bool within(const ColorSet& other) const
+    {
+        return ((words[0] & ~other.words[0]) | (words[1] & ~other.words[1]) | (words[2] & ~other.words[2]) |
+                (words[3] & ~other.words[3])) == 0;
+    }
 };
 
 struct WindowPlan {
@@ -65,6 +70,7 @@ struct Display {
     WindowPlan opened;     // the size and scale the display was opened with
     int present_interval;  // milliseconds from one present to the next at least
     int32_t last_present;  // tick of the last present
+    bool fresh;            // the image is as it was made, all black, and nothing was presented into it yet
     uint64_t sent_pixels;  // image pixels sent since the display was opened
 };
 Display display;
@@ -403,8 +409,37 @@ void collect_rects()
     }
 }
 
+// A new image is black, and so is the window behind it: a tile that shows
+// only black is right already, and is neither scaled nor sent.
+void unmark_black_tiles()
+{
+    ColorSet black;
+    for (int k = 0; k < PALETTE_SIZE; ++k)
+        if (display_color[k] == 0)
+            black.add(k);
+    if (black.empty())
+        return;
+    const PointerPlace& p = pointer_drawn;
+    for (int ty = 0; ty < tiles_down; ++ty)
+        for (int tx = 0; tx < tiles_across; ++tx) {
+            const size_t k = static_cast<size_t>(ty) * tiles_across + tx;
+            const bool under_pointer = p.shown && tx * TILE < p.x + POINTER_SIZE && p.x < (tx + 1) * TILE &&
+                                       ty * TILE < p.y + POINTER_SIZE && p.y < (ty + 1) * TILE;
+            if (!tile_marked[k] || under_pointer)
+                continue;
+            if (tile_stale[k]) {
+                tile_colors[k] = colors_of_tile(tx, ty);
+                tile_stale[k] = 0;
+            }
+            if (tile_colors[k].within(black))
+                tile_marked[k] = 0;
+        }
+}
+
 void show_marked()
 {
+    if (display.fresh)
+        unmark_black_tiles();
     collect_rects();
     for (const TileRect& r : send_rects)
         show_rect(r.x1 * TILE, r.y1 * TILE, std::min((r.x2 + 1) * TILE, screen_width()) - 1,
@@ -531,6 +566,7 @@ void gx_attach_image(const DisplayImage& image)
     for (int k = 0; k < PALETTE_SIZE; ++k)
         display_color[k] = display_value(shown_colors[k]);
     pointer_drawn = {false, 0, 0};
+    display.fresh = true;
     mark_all_tiles();
 }
 
@@ -574,6 +610,7 @@ bool gx_present()
     if (!display.in_memory)
         gx_window_flush();
     display.last_present = tick_count;
+    display.fresh = false;
     return true;
 }
 
@@ -581,6 +618,8 @@ bool gx_present_when_due()
 {
     if (!display.attached)
         return false;
+    if (display.fresh)
+        return gx_present();  // a new image at once: the window shows nothing yet
     const int32_t now = tick_count;
     if (display.present_interval > 0 && now - display.last_present < display.present_interval &&
         now - display.last_present >= 0)
@@ -686,6 +725,7 @@ void gx_fill_display(uint32_t rgb)
     if (!display.attached)
         return;
     const uint32_t value = pack((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    display.fresh = display.fresh && value == 0;
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
             uint8_t* at = image.pixels + static_cast<size_t>(y) * image.pitch + x * image.bytes_per_pixel;

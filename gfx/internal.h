@@ -81,7 +81,8 @@ void gx_display_colors(const PaletteEntry* entries);     // the 256 colours the 
 bool gx_has_display();                                   // a window or memory display shows the screen
 void gx_pointer_changed();  // the pointer's shape or colours changed: drawn again at the next present
 bool gx_present();  // shows what changed since the last present, with the pointer at poll_x, poll_y; false: nothing
-bool gx_present_when_due();                      // gx_present once the present interval has passed since the last
+// gx_present once the present interval has passed since the last, and at once into a new image
+bool gx_present_when_due();
 void gx_set_present_interval(int milliseconds);  // the least time between two presents of gx_present_when_due
 void gx_display_to_screen(int* x, int* y);       // a position in the window to the screen's, kept on the screen
 void gx_screen_to_display(int* x, int* y);       // a screen position to the window's (top-left of its block)
