@@ -65,8 +65,11 @@ TickCount::operator int32_t() const
 // `step` milliseconds), so a poll that saw nothing ends a tick later and a
 // deadline is met within a fraction of a tick; input from the window ends the
 // sleep at once.
-// A wait's deadline ends the sleep on its tick, so a poll that ended late
-// does not put the next deadline off to the next multiple of the step.
+// A wait's deadline within the step is the one time the sleep ends, before
+// or after the step's own end, so a wait whose timer is not in step with the
+// clock wakes once a timer event and not twice; a deadline already reached
+// ends no sleep at all, so a poll that came late does not put the next
+// deadline off by a step.
 static bool wake_asked = false;
 static int32_t wake_tick = 0;
 
@@ -79,14 +82,15 @@ void gx_wake_by(int32_t tick)
 static void sleep_to_next_tick(int step)
 {
     const int64_t elapsed_ms = (gx_monotonic_ns() - clock_origin_ns) / 1000000;
-    int64_t wake = clock_origin_ns + (elapsed_ms / step + 1) * step * 1000000;
+    int64_t wake_ms = (elapsed_ms / step + 1) * step;
     if (wake_asked) {
         const int64_t deadline_ms = static_cast<int64_t>(wake_tick) - extra_ticks;
-        if (deadline_ms > elapsed_ms)
-            wake = std::min(wake, clock_origin_ns + deadline_ms * 1000000);
+        if (deadline_ms <= elapsed_ms + step)
+            wake_ms = deadline_ms;
     }
     wake_asked = false;
-    gx_window_wait(wake);
+    if (wake_ms > elapsed_ms)
+        gx_window_wait(clock_origin_ns + wake_ms * 1000000);
 }
 
 void gx_clock_start()

@@ -72,6 +72,7 @@ struct PictureWindow {
     int width, height;        // of the picture window and its image
     int buttons;              // held, as the events told: bit 0 left, bit 1 right
     bool quiet;               // the last rest ended with nothing to read: no need to ask the connection
+    bool unflushed;           // puts sent since the last flush (a flush also reads the connection)
     bool input_method_tried;  // the input method is opened at the first key, not at the start
     XIM input_method;         // composes the characters of dead keys and compose sequences; null without one
     XIC input_context;        // of the window, with that input method
@@ -584,6 +585,7 @@ void gx_window_put(int x, int y, int width, int height)
         XPutImage(window.connection, window.picture, window.gc, window.image, x, y, x, y, static_cast<unsigned>(width),
                   static_cast<unsigned>(height));
     }
+    window.unflushed = true;
 }
 
 void gx_window_flush()
@@ -598,6 +600,7 @@ void gx_window_flush()
         window.copy_pending = false;
     }
     XFlush(window.connection);
+    window.unflushed = false;
 }
 
 void gx_window_events()
@@ -623,7 +626,8 @@ void gx_window_wait(int64_t until_ns)
         }
         return;
     }
-    XFlush(window.connection);
+    if (window.unflushed)
+        gx_window_flush();
     for (;;) {
         if (XEventsQueued(window.connection, QueuedAlready) > 0)
             return;
@@ -633,8 +637,10 @@ void gx_window_wait(int64_t until_ns)
         pollfd input = {ConnectionNumber(window.connection), POLLIN, 0};
         const timespec timeout = {static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
         const int ready = ppoll(&input, 1, &timeout, nullptr);
-        if (ready > 0 || (ready < 0 && errno != EINTR))
+        if (ready > 0 || (ready < 0 && errno != EINTR)) {
+            window.quiet = false;  // what came is read at the next poll
             return;
+        }
         if (ready == 0) {
             window.quiet = true;
             return;
