@@ -13,6 +13,15 @@
 #include "gfx/internal.h"
 #include "gfx/palette.h"
 
+// The keys' scan codes are the library's, as its readkey gave them.
+static_assert(SCAN_A == KEY_A && SCAN_0_PAD == KEY_0_PAD && SCAN_F1 == KEY_F1 && SCAN_F12 == KEY_F12 &&
+                  SCAN_ESC == KEY_ESC && SCAN_BACKSPACE == KEY_BACKSPACE && SCAN_TAB == KEY_TAB &&
+                  SCAN_ENTER == KEY_ENTER && SCAN_SPACE == KEY_SPACE && SCAN_INSERT == KEY_INSERT &&
+                  SCAN_DEL == KEY_DEL && SCAN_HOME == KEY_HOME && SCAN_END == KEY_END && SCAN_PGUP == KEY_PGUP &&
+                  SCAN_PGDN == KEY_PGDN && SCAN_LEFT == KEY_LEFT && SCAN_RIGHT == KEY_RIGHT && SCAN_UP == KEY_UP &&
+                  SCAN_DOWN == KEY_DOWN && SCAN_ENTER_PAD == KEY_ENTER_PAD,
+              "scan codes match the library's");
+
 const TickCount tick_count;
 
 int16_t poll_x, poll_y;
@@ -37,7 +46,7 @@ constexpr int QUIET_AFTER_POLLS = 100;  // polls with nothing new before the lay
 constexpr int QUIET_STEP_MS = 10;       // how often it polls then: the editor's 10 ms timer
 static int quiet_polls = 0;
 
-static std::atomic<int> close_requested{0};  // set from any thread
+static std::atomic<int> close_requested{0};  // the window's close button was pressed
 static bool close_reported = false;
 
 // ---------------------------------------------------------------------------
