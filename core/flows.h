@@ -92,6 +92,32 @@ CoreResult flow_add_open(Workspace& work, const char* path, FrameValues& offered
 // The same with a picture already loaded; moved from on success.
 CoreResult flow_add_take(Workspace& work, Picture& loaded, FrameValues& offered);
 
+// The picture of a frame to be cut into the library (Add, and the frame
+// commands that cut a picture): its palette ignored, a truecolour one mapped
+// onto the library's colours that have hardware colours; it becomes the
+// pending picture. No room is asked for; on failure nothing changes.
+CoreResult flow_frame_take(Workspace& work, Picture& loaded);
+
+// The window of values cut from the picture flow_frame_take left, by the cut
+// window rule, each pixel plus the palette start; RESULT_NO_PICTURE without one.
+CoreResult cut_frame_window(const Workspace& work, const FrameValues& values, CutFrame& frame);
+
+// Add's encoder, the one every added frame goes through: method_choice 21
+// maps it (encode_mapped, record completed), any other value encodes it
+// against base as a delta, run-length or plain frame or a reference to an
+// earlier frame (encode_delta, duplicates among frames 1..slot-1 of library).
+void encode_added_frame(CutFrame& frame, int method_choice, const FrameSettings& base, const TileLibrary& library,
+                        int slot, EncodedFrame& out, EncodeScratch& scratch);
+
+// New's encoder for frame 1: 21 mapped, 16 planar, any other value run-length
+// (plain when that is not smaller); the record completed.
+void encode_base_frame(CutFrame& frame, int method_choice, int palette_start, EncodedFrame& out,
+                       EncodeScratch& scratch);
+
+// The settings as Add leaves them: the window of values, the hot spot and size
+// of frame as its encoder left them, the method asked for.
+void keep_frame_settings(FrameSettings& settings, const FrameValues& values, const CutFrame& frame);
+
 // Add, second half: checks the values, cuts the window from the picture
 // opened by flow_add_open and appends the frame (mapped for method 21, else
 // delta / run-length / planar / reference). The picture stays open, so several

@@ -17,7 +17,7 @@
 
 // [SECTION] Failures
 
-static int report(FILE* err, const ToolFailure& failure)
+int report(FILE* err, const ToolFailure& failure)
 {
     const std::string line = failure_line(failure);
     std::fwrite(line.data(), 1, line.size(), err);
@@ -41,7 +41,7 @@ static std::string picture_name(const ToolArguments& arguments)
 }
 
 // A refusal while a picture is cut into the library names the file it concerns.
-static int report_cut(FILE* err, const ToolArguments& arguments, const CoreResult& result)
+int report_cut(FILE* err, const ToolArguments& arguments, const CoreResult& result)
 {
     return report(err, result.role == ROLE_LIBRARY ? arguments.library_path : picture_name(arguments), result);
 }
@@ -54,7 +54,7 @@ static std::string output_name(const std::string& path)
 
 // [SECTION] Shared steps
 
-static bool reuse(Workspace& work, const ToolArguments& arguments, FILE* err)
+bool reuse(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
     CoreResult result = flow_reuse_library(work, arguments.library_path.c_str());
     if (!result.ok()) {
@@ -64,7 +64,7 @@ static bool reuse(Workspace& work, const ToolArguments& arguments, FILE* err)
     return true;
 }
 
-static int save(Workspace& work, const ToolArguments& arguments, FILE* err)
+int save(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
     CoreResult result = flow_save_library(work, arguments.library_path.c_str());
     if (!result.ok())
@@ -89,8 +89,7 @@ static bool method_allowed(const ToolArguments& arguments, FILE* err)
     return true;
 }
 
-// The dialog's values: what it offers, with what the command line typed over it.
-static FrameValues typed_values(const FrameValues& offered, const ToolArguments& arguments)
+FrameValues typed_values(const FrameValues& offered, const ToolArguments& arguments)
 {
     FrameValues values = offered;
     if (arguments.has_cut) {
@@ -140,7 +139,7 @@ static bool same_file(const std::string& first, const std::string& second)
 // [SECTION] Pictures
 
 // The picture's bytes, from its file or, for -, from standard input.
-static bool read_picture(const ToolArguments& arguments, std::vector<uint8_t>& bytes, FILE* err)
+bool read_picture(const ToolArguments& arguments, std::vector<uint8_t>& bytes, FILE* err)
 {
     CoreResult result;
     if (arguments.picture_path != "-") {
@@ -158,8 +157,8 @@ static bool read_picture(const ToolArguments& arguments, std::vector<uint8_t>& b
 
 // The picture's frames, at the frame --frame asks for; with --all-frames the
 // count checked against what the library can still take.
-static bool open_frames(const ToolArguments& arguments, const std::vector<uint8_t>& bytes, int frames_before,
-                        PictureFrames& frames, FILE* err)
+bool open_frames(const ToolArguments& arguments, const std::vector<uint8_t>& bytes, int frames_before,
+                 PictureFrames& frames, FILE* err)
 {
     // the frames of a new library share the colours they bring, unless a master palette gives them
     const bool shared_colors = arguments.all_frames && arguments.command == TOOL_NEW && arguments.palette_path.empty();
@@ -181,8 +180,7 @@ static bool open_frames(const ToolArguments& arguments, const std::vector<uint8_
 
 // Frames keep whole groups of 4 columns: one line on stderr when the window
 // loses its last columns, so that nobody misses them.
-static void note_columns_left_out(const Workspace& work, const FrameValues& values, const ToolArguments& arguments,
-                                  FILE* err)
+void note_columns_left_out(const Workspace& work, const FrameValues& values, const ToolArguments& arguments, FILE* err)
 {
     const int left_out = cut_columns_left_out(work.pending.picture, values);
     if (left_out == 0)
@@ -363,6 +361,21 @@ static int run_cycle(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
     if (!reuse(work, arguments, err))
         return 1;
+    // a range that exists can be changed or switched off, and the first free letter added
+    int letters = 0, first_free = MAX_CYCLE_RANGES;
+    for (int i = MAX_CYCLE_RANGES - 1; i >= 0; i--) {
+        if (work.library.cycle_ranges[i].period != 0)
+            letters |= 1 << i;
+        else
+            first_free = i;
+    }
+    const bool exists = (letters >> arguments.range_index) & 1;
+    if (!exists && (arguments.range_off || arguments.range_index != first_free)) {
+        ToolFailure failure =
+            tool_failure(PROBLEM_NO_RANGE_LETTER, arguments.library_path, arguments.range_index, letters);
+        failure.third_value = arguments.range_off ? 1 : 0;
+        return report(err, failure);
+    }
     CoreResult result;
     if (arguments.range_off) {
         result = flow_cycle_range_off(work, arguments.range_index);
@@ -588,7 +601,8 @@ static int run_recolor(Workspace& work, const ToolArguments& arguments, FILE* er
 static bool changes_library(ToolCommand command)
 {
     return command == TOOL_NEW || command == TOOL_ADD || command == TOOL_COPY || command == TOOL_CUT ||
-           command == TOOL_CYCLE || command == TOOL_RECOLOR;
+           command == TOOL_CYCLE || command == TOOL_RECOLOR || command == TOOL_DELETE || command == TOOL_MOVE ||
+           command == TOOL_INSERT || command == TOOL_REPLACE || command == TOOL_BUILD;
 }
 
 int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
@@ -624,6 +638,12 @@ int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
     case TOOL_THUMBNAIL: return run_thumbnail(*work, arguments, out, err);
     case TOOL_PALETTE: return run_palette(*work, arguments, out, err);
     case TOOL_RECOLOR: return run_recolor(*work, arguments, err);
+    case TOOL_DELETE: return run_delete(*work, arguments, err);
+    case TOOL_MOVE: return run_move(*work, arguments, err);
+    case TOOL_INSERT:
+    case TOOL_REPLACE: return run_insert(*work, arguments, err);
+    case TOOL_UNPACK: return run_unpack(*work, arguments, err);
+    case TOOL_BUILD: return run_build(*work, arguments, err);
     case TOOL_NONE: break;
     }
     return 1;

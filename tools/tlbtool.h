@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/encode.h"
+#include "core/flows.h"
 #include "core/libfile.h"
 #include "core/library.h"
 #include "core/palette_file.h"
@@ -32,6 +33,12 @@ enum ToolCommand {
     TOOL_THUMBNAIL,  // thumbnail LIB OUT.png [--size N]
     TOOL_PALETTE,    // palette LIB OUT [--format F]
     TOOL_RECOLOR,    // recolour LIB PALETTE
+    TOOL_DELETE,     // delete LIB N
+    TOOL_MOVE,       // move LIB N M
+    TOOL_INSERT,     // insert LIB N PICTURE
+    TOOL_REPLACE,    // replace LIB N PICTURE
+    TOOL_UNPACK,     // unpack LIB DIR
+    TOOL_BUILD,      // build DIR/library.json OUT.tlb (LIB is OUT.tlb)
 };
 
 enum RangeDirection { RANGE_FORWARDS = 0, RANGE_BACKWARDS = 1 };
@@ -56,7 +63,9 @@ struct ToolArguments {
     bool skip_empty;                          // --skip-empty (add --grid)
     int picture_frame;                        // --frame K (new, add); 0 when not given
     bool all_frames;                          // --all-frames (new, add)
-    int frame_number;                         // copy: 1-based N
+    int frame_number;                         // copy, delete, move, insert, replace: 1-based N
+    int position;                             // move: 1-based M
+    std::string sources_path;                 // build: DIR/library.json
     int range_index;                          // cycle: 0 (A) to 11 (L)
     bool range_off;                           // cycle LETTER off
     int first_color, length, period;          // cycle LETTER FIRST LENGTH PERIOD
@@ -130,7 +139,15 @@ enum ToolProblem {
     PROBLEM_NOT_REMOVED,          // a stale exported frame could not be removed: error
     PROBLEM_STANDARD_OUTPUT,      // writing standard output failed: error
     PROBLEM_INTERRUPTED,          // an ending signal came while the output was written; nothing written
-    NOTE_COLUMNS_LEFT_OUT,        // not a failure: a window value wide loses its last second_value columns
+    PROBLEM_METHOD_FOR_FIRST,     // --method for frame 1 other than 16, 18 or 21
+    PROBLEM_METHOD_FOR_LATER,     // --method for a frame after frame 1 other than 23 or 21
+    PROBLEM_NO_PLACE_TO_INSERT,   // insert N: value N, second_value the frame count
+    // cycle: no range value (0 = A); bit i of second_value: range i exists; third_value 1: to switch off
+    PROBLEM_NO_RANGE_LETTER,
+    PROBLEM_SOURCES_FAULT,      // build: library.json or a picture is not as it must be: detail (frame value, 0 none)
+    PROBLEM_BASE_WAS_REPLACED,  // build: frame 1's picture is new, and frame value is stored against the old one
+    NOTE_UNPACKED_INEXACTLY,    // not a failure: build makes other bytes than LIB (frame value; 0 the header)
+    NOTE_COLUMNS_LEFT_OUT,      // not a failure: a window value wide loses its last second_value columns
     // not a failure: --seconds shows value of second_value frames; a pass takes third_value hundredths
     NOTE_FRAMES_LEFT_OUT,
 };
@@ -151,6 +168,62 @@ ToolFailure tool_failure(ToolProblem problem, const std::string& file, int value
 
 // The one line tlbtool prints for failure: "tlbtool: FILE: reason\n".
 std::string failure_line(const ToolFailure& failure);
+
+// [SECTION] Steps the subcommands share (tlbtool.cpp)
+
+// Prints failure_line(failure) on err; returns EXIT_REFUSED.
+int report(FILE* err, const ToolFailure& failure);
+// Reuse of LIB into work; false after its line on err.
+bool reuse(Workspace& work, const ToolArguments& arguments, FILE* err);
+// Save of work's library as LIB: 0, or EXIT_REFUSED after its line.
+int save(Workspace& work, const ToolArguments& arguments, FILE* err);
+// PICTURE's bytes (- reads standard input); false after its line.
+bool read_picture(const ToolArguments& arguments, std::vector<uint8_t>& bytes, FILE* err);
+// PICTURE's frames from --frame K on; false after its line.
+bool open_frames(const ToolArguments& arguments, const std::vector<uint8_t>& bytes, int frames_before,
+                 PictureFrames& frames, FILE* err);
+// The dialog's values: what it offers, with what the command line typed over it.
+FrameValues typed_values(const FrameValues& offered, const ToolArguments& arguments);
+// The note when values' window loses its last columns.
+void note_columns_left_out(const Workspace& work, const FrameValues& values, const ToolArguments& arguments, FILE* err);
+// A refusal while PICTURE is cut into LIB, naming the file it concerns; returns EXIT_REFUSED.
+int report_cut(FILE* err, const ToolArguments& arguments, const CoreResult& result);
+
+// [SECTION] Frame commands and sources (frames.cpp, unpack.cpp)
+
+int run_delete(Workspace& work, const ToolArguments& arguments, FILE* err);
+int run_move(Workspace& work, const ToolArguments& arguments, FILE* err);
+int run_insert(Workspace& work, const ToolArguments& arguments, FILE* err);  // also replace
+int run_unpack(Workspace& work, const ToolArguments& arguments, FILE* err);
+int run_build(Workspace& work, const ToolArguments& arguments, FILE* err);
+
+// One file of a library's sources, by its name in them.
+struct SourceFile {
+    std::string name;            // "library.json", "frame-001.png", ...
+    std::vector<uint8_t> bytes;  // its bytes, owned
+};
+
+// Reads a file of the sources by the name library.json gives it; false with
+// failure set (naming it) when it cannot.
+struct SourceReader {
+    bool (*read)(void* context, const std::string& name, std::vector<uint8_t>& bytes, ToolFailure& failure);
+    void* context;
+};
+
+// The sources of library (as Reuse leaves it): library.json's text (keys
+// sorted, a frame a line) and a palette PNG of every stored frame's own
+// pixels by their stored values, index 0 marked transparent in frames that
+// draw it so. exact is false when building them makes bytes other than
+// file (then inexact_frame is the first frame that differs, 0 for the rest
+// of the file).
+void unpack_sources(const TileLibrary& library, std::span<const uint8_t> file, std::vector<SourceFile>& sources,
+                    bool& exact, int& inexact_frame);
+
+// The library library.json's text describes, into work (as Reuse of its file
+// leaves it): every stored frame from its picture's stored values, and a
+// frame whose picture is not the one unpack wrote replaced from it as
+// replace does. False with failure set.
+bool build_from_sources(const std::string& json_text, SourceReader reader, Workspace& work, ToolFailure& failure);
 
 // [SECTION] info
 

@@ -287,7 +287,7 @@ class AddTest(ToolTest):
         frames = self.ok("info", self.path("a.tlb")).split("frames:\n")[1].splitlines()
         method0 = lib.record(0)["method"]
         self.assertEqual(frames, [listing(1, 4, 8, 0, 0, method0), listing(2, 1, 2, -4, -3, record["method"]),
-                                  "3 uses 1     ", "4 uses 2     "])
+                                  "3 uses 1 w 4 h  8", "4 uses 2 w 1 h  2"])
         names, images = self.export()
         self.assertEqual(names, ["frame-%03d.png" % i for i in range(1, 5)])
         for image, expected in zip(images, (pixels, second, pixels, second)):
@@ -420,7 +420,9 @@ class EditTest(ToolTest):
         self.assertEqual(lib.data(3), struct.pack("<Hhh", 258, 1, 2))
         self.assertEqual(lib.record(3), dict(height=0, y_disp=0, x_disp=0, quad_width=0, method=25))
         frames = self.ok("info", self.path("a.tlb")).split("frames:\n")[1].splitlines()
-        self.assertEqual(frames[2:], ["3 uses 2     ", "4 uses 2     "])
+        shown = lib.record(1)
+        self.assertEqual(frames[2:], ["%d uses 2 w%2d h%3d" % (number, shown["quad_width"], shown["height"])
+                                      for number in (3, 4)])
         for number in ("0", "5", "-1"):
             with self.subTest(number=number):
                 before = self.read("a.tlb")

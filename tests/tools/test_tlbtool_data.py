@@ -52,6 +52,11 @@ class Data(tools.ToolTest):
             self.assertEqual(frame["method"], record["method"])
             if record["method"] == 25:
                 self.assertEqual(frame["uses"], 2)
+                # the size of what it shows
+                shown = lib.record(1)
+                self.assertEqual((frame["quad_width"], frame["width"], frame["height"]),
+                                 (shown["quad_width"], 4 * shown["quad_width"], shown["height"]))
+                self.assertFalse(frame["listing"].endswith(" "))
                 continue
             self.assertEqual((frame["quad_width"], frame["height"], frame["x_disp"], frame["y_disp"]),
                              (record["quad_width"], record["height"], record["x_disp"], record["y_disp"]))
