@@ -479,7 +479,8 @@ CoreResult flow_insert_take(Workspace& work, Picture& loaded, int position, Fram
     result = flow_add_take(work, loaded, offered);
     if (!result.ok())
         return result;
-    if (position == 1)
+    // a strip's frames show alone: a difference frame there would show its differences alone
+    if (position == 1 || work.settings.independent_frames)
         offered.method_choice = offered_base_method(work);
     return result_ok();
 }
@@ -562,7 +563,9 @@ CoreResult flow_replace_take(Workspace& work, Picture& loaded, int frame_number,
     offered.palette_start = work.settings.palette_start;
     const int own = resolve_reference(library, frame_number - 1);
     const bool mapped = own >= 0 && library.frames[own].method == METHOD_MAPPED;
-    offered.method_choice = frame_number == 1 ? offered_base_method(work) : mapped ? METHOD_MAPPED : METHOD_DELTA;
+    offered.method_choice = frame_number == 1 || work.settings.independent_frames ? offered_base_method(work)
+                            : mapped                                              ? METHOD_MAPPED
+                                                                                  : METHOD_DELTA;
     return result_ok();
 }
 

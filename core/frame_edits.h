@@ -62,8 +62,9 @@ CoreResult flow_move_frame(Workspace& work, int frame_number, int position);
 CoreResult flow_insert_room(const TileLibrary& library, int position);
 
 // Insert, first half: as Add's (the picture opened, its palette ignored),
-// offering Add's values; before frame 1 the base's method (16 or 18 in place,
-// 21 in a strip), since the frame becomes the base.
+// offering Add's values, but the base's method before frame 1 (16 or 18 in
+// place), since the frame becomes the base, and 21 anywhere in a strip,
+// whose frames show alone.
 CoreResult flow_insert_open(Workspace& work, const char* path, int position, FrameValues& offered);
 CoreResult flow_insert_take(Workspace& work, Picture& loaded, int position, FrameValues& offered);
 
@@ -78,7 +79,7 @@ CoreResult flow_insert_finish(Workspace& work, int position, const FrameValues& 
 // RESULT_DECLINED), the picture opened as Add's; offers the window and hot
 // spot of the picture the frame shows ("same cut and hot spot"), the
 // kept cut_x and cut_y, and method 23 (21 for a mapped frame; for frame 1
-// the base's method, as Insert).
+// and in a strip the method Insert offers there).
 CoreResult flow_replace_open(Workspace& work, const char* path, int frame_number, FrameValues& offered);
 CoreResult flow_replace_take(Workspace& work, Picture& loaded, int frame_number, FrameValues& offered);
 

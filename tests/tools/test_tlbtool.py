@@ -451,7 +451,10 @@ class EditTest(ToolTest):
 
     def test_cycle_ranges_are_set_packed_and_switched_off(self):
         self.start()
-        self.ok("cycle", self.path("a.tlb"), "c", "242", "4", "3", "backwards")
+        # a range is added under the first free letter; any other is refused, naming those that exist
+        self.refused(self.path("a.tlb"), "cycle", self.path("a.tlb"), "c", "242", "4", "3",
+                     contains="no range C: the library has no ranges; A adds a range")
+        self.ok("cycle", self.path("a.tlb"), "a", "242", "4", "3", "backwards")
         blob = self.read("a.tlb")
         lib = Library(blob)
         self.assert_layout(lib, blob)
