@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "core/encode.h"
+#include "core/frame_edits.h"
 #include "core/libfile.h"
 
 // [SECTION] Checking the dialog's values
@@ -333,10 +334,8 @@ CoreResult flow_cut_frame(Workspace& work)
 {
     if (work.library.frame_count <= 0)
         return result_of(RESULT_NO_FRAMES, ROLE_LIBRARY);
-    --work.library.frame_count;
-    const int slot = work.library.frame_count;
-    store_frame(work.library, slot, EncodedFrame{});
-    return result_ok();
+    // a moved or inserted frame can have copies before it, which must not be left naming nothing
+    return flow_delete_frame(work, work.library.frame_count);
 }
 
 CoreResult flow_loop_start(Workspace& work, int frame_number)

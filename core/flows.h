@@ -133,7 +133,8 @@ int cut_columns_left_out(const Picture& picture, const FrameValues& values);
 // RESULT_LIBRARY_FULL alerts; a number out of range gives RESULT_DECLINED.
 CoreResult flow_copy_frame(Workspace& work, int frame_number);
 
-// Cut: drops the last frame. RESULT_NO_FRAMES on an empty library.
+// Cut: drops the last frame, as flow_delete_frame does (copies of it take its
+// bytes). RESULT_NO_FRAMES on an empty library.
 CoreResult flow_cut_frame(Workspace& work);
 
 // Loop start: frame_number >= 1 becomes loop_start and the preview restarts;

@@ -145,7 +145,8 @@ inline std::vector<uint8_t> library_bytes(const TileLibrary& library)
 inline void reuse_bytes(Workspace& work, const std::vector<uint8_t>& bytes)
 {
     auto staged = std::make_unique<TileLibrary>();
-    ASSERT_TRUE(parse_library(bytes, "x.tlb", *staged).ok());
+    const CoreResult parsed = parse_library(bytes, "x.tlb", *staged);
+    ASSERT_TRUE(parsed.ok()) << parsed.detail;
     work = Workspace{};
     commit_library(work.library, work.settings, *staged);
 }
@@ -165,4 +166,53 @@ inline std::vector<LibraryFault> faults_of(const TileLibrary& library)
     std::vector<LibraryFault> faults;
     find_library_faults(library_bytes(library), faults);
     return faults;
+}
+
+// [SECTION] Two libraries
+
+// Played in place: a base with a hot spot, two difference frames, a copy of
+// the base, a frame equal to the base (the encoder's reference), a mapped
+// frame, and a copy of frame 3 moved in front of it (a reference to a later
+// frame); ranges A and B; loop start 3.
+inline void in_place_library(Workspace& work)
+{
+    Picture picture = loaded_picture(base_art());
+    FrameValues values{};
+    ASSERT_TRUE(flow_new_take(work, picture, values).ok());
+    values.disp_x = 4;
+    values.disp_y = 6;
+    ASSERT_TRUE(flow_new_finish(work, values).ok());
+    close_picture(work.pending.picture);
+    ASSERT_TRUE(add_frame(work, art_with_corners(1, 1, 14, 6, 1)).ok());
+    ASSERT_TRUE(add_frame(work, art_with_corners(3, 0, 12, 7, 2)).ok());
+    ASSERT_TRUE(flow_copy_frame(work, 1).ok());
+    ASSERT_TRUE(add_frame(work, base_art()).ok());
+    ASSERT_TRUE(add_frame(work, art_with_block(0, 0, 16, 8, 3), METHOD_MAPPED).ok());
+    ASSERT_TRUE(flow_copy_frame(work, 3).ok());
+    ASSERT_TRUE(flow_move_frame(work, 7, 2).ok());
+    ASSERT_TRUE(flow_set_cycle_range(work, 0, CycleRange{0, 3, 240, 4}).ok());
+    ASSERT_TRUE(flow_set_cycle_range(work, 1, CycleRange{1, 1, 248, 6}).ok());
+    ASSERT_TRUE(flow_loop_start(work, 3).ok());
+    const TileLibrary& library = work.library;
+    ASSERT_EQ(library.frame_count, 7);
+    // the mix the table is about
+    EXPECT_EQ(library.frames[1].method, METHOD_REFERENCE);
+    EXPECT_EQ(resolve_reference(library, 1), 3);
+    EXPECT_EQ(library.frames[2].method, METHOD_DELTA);
+    EXPECT_EQ(library.frames[3].method, METHOD_DELTA);
+    EXPECT_EQ(resolve_reference(library, 4), 0);
+    EXPECT_EQ(resolve_reference(library, 5), 0);
+    EXPECT_EQ(library.frames[6].method, METHOD_MAPPED);
+}
+
+// A strip of mapped frames with a copy; loop start 2.
+inline void strip_library(Workspace& work)
+{
+    ASSERT_TRUE(new_library(work, base_art(), METHOD_MAPPED).ok());
+    ASSERT_TRUE(add_frame(work, art_with_block(0, 0, 8, 8, 4), METHOD_MAPPED).ok());
+    ASSERT_TRUE(add_frame(work, art_with_block(4, 0, 12, 8, 5), METHOD_MAPPED).ok());
+    ASSERT_TRUE(flow_copy_frame(work, 2).ok());
+    ASSERT_TRUE(add_frame(work, art_with_block(0, 4, 16, 4, 6), METHOD_MAPPED).ok());
+    ASSERT_TRUE(flow_loop_start(work, 2).ok());
+    ASSERT_TRUE(work.settings.independent_frames);
 }
