@@ -16,6 +16,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/desktop/morvek.thumbnailer DESTINATION ${CMAKE
 install(FILES ${CMAKE_SOURCE_DIR}/desktop/${MORVEK_APPSTREAM_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/library.schema.json DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Manual pages and the changelog go in compressed, without a time stamp, as Debian wants them.
 find_program(MORVEK_GZIP gzip REQUIRED)

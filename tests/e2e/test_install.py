@@ -24,7 +24,8 @@ METAINFO = "share/metainfo/invalid.morvek.Morvek.metainfo.xml"
 FILES = ["bin/morvek", "bin/tlbtool", "bin/tlbplay", "share/applications/morvek.desktop",
          "share/icons/hicolor/48x48/apps/morvek.png", "share/icons/hicolor/128x128/apps/morvek.png",
          "share/man/man1/morvek.1.gz", "share/man/man1/tlbtool.1.gz", "share/man/man1/tlbplay.1.gz",
-         "share/doc/morvek/copyright", "share/doc/morvek/changelog.gz", "share/mime/packages/morvek.xml",
+         "share/doc/morvek/copyright", "share/doc/morvek/changelog.gz", "share/doc/morvek/library.schema.json",
+         "share/mime/packages/morvek.xml",
          "share/thumbnailers/morvek.thumbnailer", METAINFO]
 README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
 
@@ -39,7 +40,9 @@ TLBTOOL_PAGE = ["new LIB PICTURE", "add LIB PICTURE", "add LIB SHEET --grid W,H"
                 "export LIB DIR", "--cut X,Y,W,H", "--disp X,Y", "--palette-start N", "--method M", "--grid W,H",
                 "--skip-empty", "--raw", "gif LIB OUT.gif", "--seconds S", "--scale N", "--help", "--version", "FILES",
                 "frame-NNN.png", "OUT.gif", "EXIT STATUS", "10 ms", "groups of 4 pixels", "240 colours",
-                "method 23", "tlbplay(1)"]
+                "method 23", "tlbplay(1)", "delete LIB N", "move LIB N M", "insert LIB N PICTURE",
+                "replace LIB N PICTURE", "unpack LIB DIR", "build DIR/library.json OUT.tlb", "SOURCES",
+                "library.schema.json"]
 TLBPLAY_PAGE = ["tlbplay LIB [--scale N]", "--help", "1 to 4", "10 ms", "128th timer event", "KEYS", "Escape",
                 "EXIT STATUS", "morvek(1)", "tlbtool(1)"]
 
