@@ -6,7 +6,6 @@
 #include <climits>
 
 #include "core/encode.h"
-#include "core/frame_edits.h"
 #include "core/libfile.h"
 
 // [SECTION] Checking the dialog's values
@@ -328,14 +327,6 @@ CoreResult flow_copy_frame(Workspace& work, int frame_number)
     store_frame(work.library, work.library.frame_count, std::move(encoded));
     ++work.library.frame_count;
     return result_ok();
-}
-
-CoreResult flow_cut_frame(Workspace& work)
-{
-    if (work.library.frame_count <= 0)
-        return result_of(RESULT_NO_FRAMES, ROLE_LIBRARY);
-    // a moved or inserted frame can have copies before it, which must not be left naming nothing
-    return flow_delete_frame(work, work.library.frame_count);
 }
 
 CoreResult flow_loop_start(Workspace& work, int frame_number)

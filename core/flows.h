@@ -134,7 +134,8 @@ int cut_columns_left_out(const Picture& picture, const FrameValues& values);
 CoreResult flow_copy_frame(Workspace& work, int frame_number);
 
 // Cut: drops the last frame, as flow_delete_frame does (copies of it take its
-// bytes). RESULT_NO_FRAMES on an empty library.
+// bytes; it lives with the frame commands, core/frame_edits.cpp).
+// RESULT_NO_FRAMES on an empty library.
 CoreResult flow_cut_frame(Workspace& work);
 
 // Loop start: frame_number >= 1 becomes loop_start and the preview restarts;

@@ -421,6 +421,14 @@ CoreResult flow_delete_frame(Workspace& work, int frame_number)
     return apply_edit(work, edit, work.settings);
 }
 
+CoreResult flow_cut_frame(Workspace& work)
+{
+    if (work.library.frame_count <= 0)
+        return result_of(RESULT_NO_FRAMES, ROLE_LIBRARY);
+    // a moved or inserted frame can have copies before it, which must not be left naming nothing
+    return flow_delete_frame(work, work.library.frame_count);
+}
+
 CoreResult flow_move_frame(Workspace& work, int frame_number, int position)
 {
     const TileLibrary& library = work.library;
