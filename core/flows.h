@@ -26,14 +26,27 @@
 #include "core/library.h"
 #include "core/picture.h"
 
-enum PictureUse { PICTURE_NONE, PICTURE_FOR_NEW, PICTURE_FOR_ADD };
-
 // What the first half of New or Add leaves for the second half.
 struct PendingPicture {
     PictureUse use = PICTURE_NONE;               // which flow opened the picture
     Picture picture;                             // the current picture, until close_picture
     std::array<RgbTriple, MAX_COLORS> colors{};  // New: the picture's palette
     int color_count = 0;                         // New: the library's colour count
+};
+
+// What storing a frame changed of what its picture shows in the cut window,
+// each pixel counted once, by the first step that changed it. All 0 when the
+// frame, drawn as the format says, shows the picture exactly.
+struct FrameChanges {
+    int frame = 0;         // 1-based number of the frame stored
+    int nearest = 0;       // pixels that took the nearest library colour
+    int outside = 0;       // pixels whose colour has no place among the library's (more than fit)
+    int other_colors = 0;  // pixels taken by index where the library holds another colour
+    int mapped = 0;        // method 21: transparent pixels and colours up to the palette start stored as 255
+    int pixels() const
+    {
+        return nearest + outside + other_colors + mapped;
+    }
 };
 
 // Everything the frame commands work on. The editor keeps one for the whole
@@ -44,6 +57,7 @@ struct Workspace {
     FrameSettings settings;  // the frame settings and the base picture
     PendingPicture pending;  // the picture between the halves of New and Add
     EncodeScratch scratch;   // the encoders' buffers, kept from frame to frame
+    FrameChanges changes;    // what the last New or Add changed in the frame it stored
 };
 
 // The frame settings dialog's fields, as typed (wider than the fields so that
@@ -56,10 +70,11 @@ struct FrameValues {
     int method_choice;          // "Method"
 };
 
-// New, first half: opens the picture at path (palette into a scratch table)
-// and gives the values the dialog offers: cut_x, cut_y kept, the rest of the
-// picture as size, hot spot 0, the computed palette start, method 18. The
-// library is not touched; on failure nothing changes.
+// New, first half: opens the picture at path for New (take_picture: the
+// colours it gives) and gives the values the dialog offers: cut_x, cut_y
+// kept, the rest of the picture as size, hot spot 0, the palette start that
+// maps the colours to 256 - count, method 18. The library is not touched; on
+// failure nothing changes.
 CoreResult flow_new_open(Workspace& work, const char* path, FrameValues& offered);
 
 // The same with a picture already loaded (standard input, a GIF's frame K);
@@ -76,7 +91,8 @@ CoreResult flow_new_take_onto(Workspace& work, Picture& loaded, std::span<const 
                               FrameValues& offered);
 
 // New, second half, with the dialog's values: checks them, then clears the
-// library and stores frame 1 from the picture opened by flow_new_open.
+// library and stores frame 1 from the picture opened by flow_new_open;
+// work.changes says what the frame lost.
 // RESULT_WINDOW_OUTSIDE, RESULT_FRAME_TOO_WIDE, RESULT_BAD_PALETTE_START,
 // RESULT_NO_PICTURE: nothing changed.
 CoreResult flow_new_finish(Workspace& work, const FrameValues& values);
@@ -94,8 +110,9 @@ CoreResult flow_add_take(Workspace& work, Picture& loaded, FrameValues& offered)
 
 // Add, second half: checks the values, cuts the window from the picture
 // opened by flow_add_open and appends the frame (mapped for method 21, else
-// delta / run-length / planar / reference). The picture stays open, so several
-// windows of one sheet can be added in turn. palette_start is not taken.
+// delta / run-length / planar / reference, all through encode_added_frame).
+// The picture stays open, so several windows of one sheet can be added in
+// turn. palette_start is not taken. work.changes says what the frame lost.
 CoreResult flow_add_finish(Workspace& work, const FrameValues& values);
 
 // Columns that the cut window of values reaches in picture but the stored

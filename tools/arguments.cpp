@@ -25,20 +25,20 @@ static const char usage_overview[] = "usage: tlbtool COMMAND ARGUMENTS...\n"
                                      "Builds, inspects, checks and exports tile libraries (*.tlb).\n"
                                      "\n"
                                      "  new LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--palette-start N] [--method M]\n"
-                                     "      [--palette FILE]\n"
-                                     "  add LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--method M]\n"
-                                     "  add LIB SHEET --grid W,H [--skip-empty] [--disp X,Y] [--method M]\n"
+                                     "      [--palette FILE] [--exact]\n"
+                                     "  add LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--method M] [--exact]\n"
+                                     "  add LIB SHEET --grid W,H [--skip-empty] [--disp X,Y] [--method M] [--exact]\n"
                                      "  copy LIB N\n"
                                      "  cut LIB\n"
                                      "  cycle LIB LETTER FIRST LENGTH PERIOD [forwards|backwards]\n"
                                      "  cycle LIB LETTER off\n"
                                      "  info LIB [--json]\n"
                                      "  check LIB [--json]\n"
-                                     "  export LIB DIR [--raw] [--sheet]\n"
+                                     "  export LIB DIR [--raw] [--opaque] [--sheet [--sheet-format array|hash]]\n"
                                      "  gif LIB OUT.gif [--seconds S] [--scale N] [--frame-ms N]\n"
                                      "  thumbnail LIB OUT.png [--size N]\n"
                                      "  palette LIB OUT [--format F]\n"
-                                     "  recolour LIB PALETTE\n"
+                                     "  recolour LIB PALETTE [--exact]\n"
                                      "\n"
                                      "PICTURE is a PNG, PCX or GIF (- reads standard input); new and add take\n"
                                      "--frame K or --all-frames for an animated GIF.\n"
@@ -49,9 +49,14 @@ static const char usage_overview[] = "usage: tlbtool COMMAND ARGUMENTS...\n"
 
 static const char usage_new[] =
     "usage: tlbtool new LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--palette-start N] [--method M]\n"
-    "                               [--palette FILE]\n"
+    "                               [--palette FILE] [--exact]\n"
     "Starts a library from a base picture (PNG, PCX or GIF; - reads standard\n"
     "input) and saves it as LIB.\n"
+    "A palette picture gives the colours before its first magenta or transparent\n"
+    "entry (of the first 240 and of its own palette, rounded up to even), or its\n"
+    "whole palette when it ends before 240 without one; when its pixels use other\n"
+    "entries it is read by its colours instead, as a truecolour picture is, and a\n"
+    "note says so.\n"
     "A truecolour or grey PNG brings its own colours (at most 240), in the order\n"
     "they first appear; its transparent pixels and magenta ones are transparent.\n"
     "A GIF reads like a palette PNG, its transparent index transparent; an\n"
@@ -64,26 +69,37 @@ static const char usage_new[] =
     "  --disp X,Y         hot spot of the base frame; default 0,0\n"
     "  --palette-start N  first hardware colour of the library's colours (0 to 256);\n"
     "                     default 256 minus the colours before the first magenta\n"
-    "  --method M         16 planar, 18 run-length (default), 21 mapped\n"
+    "  --method M         16 planar, 18 run-length (default), 21 mapped (its first\n"
+    "                     colour and transparent pixels become colour 255)\n"
     "  --frame K          of an animated GIF, frame K (from 1)\n"
-    "  --all-frames       every frame of an animated GIF, in order (at most 100)\n";
+    "  --all-frames       every frame of an animated GIF, in order (at most 100)\n"
+    "  --exact            refuse, and leave LIB as it was, when a frame would not\n"
+    "                     show its picture exactly\n"
+    "A frame that does not show its picture exactly gets one line on standard\n"
+    "error: how many pixels changed, and why.\n";
 
-static const char usage_add[] = "usage: tlbtool add LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--method M]\n"
+static const char usage_add[] = "usage: tlbtool add LIB PICTURE [--cut X,Y,W,H] [--disp X,Y] [--method M] [--exact]\n"
                                 "       tlbtool add LIB SHEET --grid W,H [--skip-empty] [--disp X,Y] [--method M]\n"
+                                "                                [--exact]\n"
                                 "Adds a frame cut from PICTURE to LIB; a palette picture's pixels are\n"
                                 "indexes into the library's colours, a truecolour or grey PNG's are\n"
                                 "mapped to the nearest of them. With --grid, adds one frame per whole\n"
                                 "W x H cell of SHEET, left to right, top to bottom.\n"
                                 "  --cut X,Y,W,H  cut window; default 0,0 and the base picture's size\n"
                                 "  --disp X,Y     hot spot; default the base picture's hot spot\n"
-                                "  --method M     23 delta against the base (default), 21 mapped\n"
+                                "  --method M     23 delta against the base where it keeps the picture, else\n"
+                                "                 run-length or planar (default); 21 mapped (its first\n"
+                                "                 colour and transparent pixels become colour 255)\n"
                                 "  --grid W,H     cut a sprite sheet into cells of W x H pixels\n"
                                 "  --skip-empty   leave out cells whose pixels are all 0 (all transparent\n"
                                 "                 in a truecolour sheet)\n"
                                 "  --frame K      of an animated GIF, frame K (from 1); default frame 1\n"
                                 "  --all-frames   every frame of an animated GIF, in order; refused whole\n"
                                 "                 when the library would pass 100 frames\n"
-                                "PICTURE - reads standard input.\n";
+                                "  --exact        refuse, and leave LIB as it was, when a frame would not\n"
+                                "                 show its picture exactly\n"
+                                "PICTURE - reads standard input. A frame that does not show its picture\n"
+                                "exactly gets one line on standard error: how many pixels changed, and why.\n";
 
 static const char usage_copy[] = "usage: tlbtool copy LIB N\n"
                                  "Appends a frame to LIB that shows frame N (a reference, not pixels).\n";
@@ -105,18 +121,24 @@ static const char usage_info[] = "usage: tlbtool info LIB [--json]\n"
 
 static const char usage_check[] = "usage: tlbtool check LIB [--json]\n"
                                   "Exits 0 when LIB is a sound tile library; otherwise prints one line per\n"
-                                  "fault and exits 1.\n"
-                                  "  --json  one JSON object: library, sound, faults (text, fatal)\n";
+                                  "fault and exits 1. Besides damage, frames whose pixels use colours\n"
+                                  "outside the library's colours and a library of frames without colours\n"
+                                  "are faults.\n"
+                                  "  --json  one JSON object: library, sound, faults (text, fatal, and frame\n"
+                                  "          for a fault of one frame)\n";
 
-static const char usage_export[] = "usage: tlbtool export LIB DIR [--raw] [--sheet]\n"
+static const char usage_export[] = "usage: tlbtool export LIB DIR [--raw] [--opaque] [--sheet [--sheet-format F]]\n"
                                    "Writes every frame of LIB as an indexed PNG DIR/frame-001.png, ... with\n"
                                    "the library's colours at their hardware indexes; each frame as the preview\n"
                                    "shows it in place (over the base picture at its hot spot). Frame files an\n"
                                    "earlier export of a longer library left in DIR are removed.\n"
-                                   "  --raw    the decoded frame alone, index 0 transparent\n"
-                                   "  --sheet  instead, every frame in one grid, DIR/sheet.png, and its layout\n"
-                                   "           as sprite-sheet importers read it, DIR/sheet.json; DIR - writes\n"
-                                   "           the sheet PNG alone to standard output\n";
+                                   "  --raw     the decoded frame alone\n"
+                                   "  --opaque  no transparency; by default index 0 is transparent (tRNS)\n"
+                                   "  --sheet   instead, every frame in one grid, DIR/sheet.png, and its layout\n"
+                                   "            as sprite-sheet importers read it, DIR/sheet.json; DIR - writes\n"
+                                   "            the sheet PNG alone to standard output\n"
+                                   "  --sheet-format F  the layout's frames as an array (array, the default)\n"
+                                   "            or keyed by file name (hash)\n";
 
 static const char usage_gif[] = "usage: tlbtool gif LIB OUT.gif [--seconds S] [--scale N] [--frame-ms N]\n"
                                 "Writes the preview of LIB as an animated GIF that loops for ever: the\n"
@@ -145,11 +167,13 @@ static const char usage_palette[] = "usage: tlbtool palette LIB OUT [--format F]
                                     "  --format F  gpl, pal, hex, act or png, whatever OUT is called;\n"
                                     "              for OUT - (standard output) the default is hex\n";
 
-static const char usage_recolor[] = "usage: tlbtool recolour LIB PALETTE\n"
+static const char usage_recolor[] = "usage: tlbtool recolour LIB PALETTE [--exact]\n"
                                     "Replaces the library's colours with the first colours of the palette file\n"
                                     "(any format palette writes, or a truecolour PNG: its colours in the order\n"
                                     "they first appear); the frames keep their pixels. A palette with fewer\n"
-                                    "colours than the library is refused.\n";
+                                    "colours than the library is refused; one with more has the rest left\n"
+                                    "out, which a line on standard error says.\n"
+                                    "  --exact  refuse that, and leave LIB as it was\n";
 
 const char* usage_text(ToolCommand command)
 {
@@ -270,6 +294,9 @@ static constexpr OptionSpec option_specs[] = {
     {"--size", bit(TOOL_THUMBNAIL)},
     {"--format", bit(TOOL_PALETTE)},
     {"--palette", bit(TOOL_NEW)},
+    {"--exact", bit(TOOL_NEW) | bit(TOOL_ADD) | bit(TOOL_RECOLOR)},
+    {"--opaque", bit(TOOL_EXPORT)},
+    {"--sheet-format", bit(TOOL_EXPORT)},
 };
 
 static bool set_error(std::string& error, std::string_view word, const char* reason)
@@ -294,7 +321,7 @@ static bool parse_option(std::span<const std::string_view> words, size_t& i, Too
     if (!option_accepted(option, arguments.command))
         return set_error(error, option, "unknown option");
     bool flag = option == "--skip-empty" || option == "--raw" || option == "--all-frames" || option == "--sheet" ||
-                option == "--json";
+                option == "--json" || option == "--exact" || option == "--opaque";
     std::string_view value;
     if (!flag) {
         if (i + 1 >= words.size())
@@ -368,6 +395,18 @@ static bool parse_option(std::span<const std::string_view> words, size_t& i, Too
         arguments.sheet = true;
     } else if (option == "--json") {
         arguments.json = true;
+    } else if (option == "--exact") {
+        arguments.exact = true;
+    } else if (option == "--opaque") {
+        arguments.opaque = true;
+    } else if (option == "--sheet-format") {
+        if (value == "array")
+            arguments.sheet_format = SHEET_ARRAY;
+        else if (value == "hash")
+            arguments.sheet_format = SHEET_HASH;
+        else
+            return set_error(error, option, "expects array or hash");
+        arguments.has_sheet_format = true;
     } else {
         arguments.raw = true;
     }
@@ -530,6 +569,8 @@ bool parse_arguments(std::span<const std::string_view> words, ToolArguments& arg
         return set_error(error, "--grid", "cannot be combined with --cut");
     if (arguments.command == TOOL_EXPORT && arguments.directory == "-" && !arguments.sheet)
         return set_error(error, "-", "export writes a file per frame; only --sheet writes to standard output");
+    if (arguments.has_sheet_format && !arguments.sheet)
+        return set_error(error, "--sheet-format", "needs --sheet");
     if (arguments.all_frames && (arguments.picture_frame != 0 || arguments.has_grid))
         return set_error(error, "--all-frames", "cannot be combined with --frame or --grid");
     return true;

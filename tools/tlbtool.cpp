@@ -191,6 +191,29 @@ static void note_columns_left_out(const Workspace& work, const FrameValues& valu
     report(err, NOTE_COLUMNS_LEFT_OUT, picture_name(arguments), width, left_out);
 }
 
+// One line for a frame that does not show its picture exactly; with --exact
+// the run stops there (false) and LIB is left as it was.
+static bool frame_kept(const Workspace& work, const ToolArguments& arguments, FILE* err)
+{
+    if (work.changes.pixels() == 0)
+        return true;
+    ToolFailure note = tool_failure(NOTE_FRAME_CHANGED, picture_name(arguments));
+    note.changes = work.changes;
+    report(err, note);
+    if (!arguments.exact)
+        return true;
+    report(err, PROBLEM_NOT_EXACT, arguments.library_path, work.changes.frame);
+    return false;
+}
+
+// One line when New read a palette picture by its colours.
+static void note_read_by_colors(const Workspace& work, const ToolArguments& arguments, FILE* err)
+{
+    const Picture& picture = work.pending.picture;
+    if (picture.read_by_colors)
+        report(err, NOTE_READ_BY_COLORS, picture_name(arguments), picture.color_count, picture.first_clear_entry);
+}
+
 // The frames after the first of --all-frames, each added as Add would with
 // the same window and hot spot.
 static int add_following_frames(Workspace& work, const ToolArguments& arguments, PictureFrames& frames, FILE* err)
@@ -215,6 +238,8 @@ static int add_following_frames(Workspace& work, const ToolArguments& arguments,
         close_picture(work.pending.picture);
         if (!result.ok())
             return report_cut(err, arguments, result);
+        if (!frame_kept(work, arguments, err))
+            return 1;
     }
     return 0;
 }
@@ -242,6 +267,7 @@ static int run_new(Workspace& work, const ToolArguments& arguments, FILE* err)
             master.empty() ? flow_new_take(work, picture, offered) : flow_new_take_onto(work, picture, master, offered);
     if (!result.ok())
         return report(err, picture_name(arguments), result);
+    note_read_by_colors(work, arguments, err);
     const FrameValues values = typed_values(offered, arguments);
     result = flow_new_finish(work, values);
     if (result.ok())
@@ -249,6 +275,8 @@ static int run_new(Workspace& work, const ToolArguments& arguments, FILE* err)
     close_picture(work.pending.picture);
     if (!result.ok())
         return report(err, picture_name(arguments), result);
+    if (!frame_kept(work, arguments, err))
+        return 1;
     if (arguments.all_frames && add_following_frames(work, arguments, frames, err) != 0)
         return 1;
     return save(work, arguments, err);
@@ -286,6 +314,8 @@ static int add_sheet(Workspace& work, const ToolArguments& arguments, const Fram
         CoreResult result = flow_add_finish(work, values);
         if (!result.ok())
             return report_cut(err, arguments, result);
+        if (!frame_kept(work, arguments, err))
+            return 1;
         added++;
     }
     if (added == 0)
@@ -327,6 +357,8 @@ static int run_add(Workspace& work, const ToolArguments& arguments, FILE* err)
             note_columns_left_out(work, values, arguments, err);
         else
             status = report_cut(err, arguments, result);
+        if (status == 0 && !frame_kept(work, arguments, err))
+            status = 1;
     }
     close_picture(work.pending.picture);
     if (status == 0 && arguments.all_frames)
@@ -456,10 +488,10 @@ static int export_sheet(Workspace& work, const ToolArguments& arguments, FILE* o
     if (work.library.frame_count == 0)
         return report(err, PROBLEM_NO_FRAMES_TO_SHOW, arguments.library_path);
     std::vector<IndexedImage> frames;
-    std::vector<HotSpot> hot_spots;
+    std::vector<SourceBox> boxes;
     for (int index = 0; index < work.library.frame_count; index++) {
         frames.push_back(export_image(work.library, work.settings, index, arguments.raw));
-        hot_spots.push_back(export_hot_spot(work.library, work.settings, index, arguments.raw));
+        boxes.push_back(export_source_box(work.library, work.settings, index, arguments.raw));
     }
     const SheetLayout layout = sheet_layout(frames);
     IndexedImage sheet;
@@ -469,7 +501,7 @@ static int export_sheet(Workspace& work, const ToolArguments& arguments, FILE* o
         return report(err, failure);
     }
     std::vector<uint8_t> bytes;
-    if (!encode_indexed_png(sheet, export_palette(work.library), arguments.raw, bytes))
+    if (!encode_indexed_png(sheet, export_palette(work.library), !arguments.opaque, bytes))
         return report(err, PROBLEM_PNG_ENCODER, output_name(arguments.directory));
     if (arguments.directory == "-")
         return write_output("-", bytes, out, failure) ? 0 : report(err, failure);
@@ -477,7 +509,7 @@ static int export_sheet(Workspace& work, const ToolArguments& arguments, FILE* o
     if (!write_output(image, bytes, nullptr, failure))
         return report(err, failure);
     const std::string json = arguments.directory + "/sheet.json";
-    const std::string text = sheet_json(frames, hot_spots, layout, "sheet.png");
+    const std::string text = sheet_json(frames, boxes, layout, "sheet.png", arguments.sheet_format);
     if (!write_output(json, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), nullptr, failure))
         return report(err, failure);
     return 0;
@@ -496,7 +528,7 @@ static int run_export(Workspace& work, const ToolArguments& arguments, FILE* out
     for (int index = 0; index < work.library.frame_count; index++) {
         std::string path = arguments.directory + "/" + frame_file_name(index);
         IndexedImage image = export_image(work.library, work.settings, index, arguments.raw);
-        if (!write_indexed_png(path, image, palette, arguments.raw, failure))
+        if (!write_indexed_png(path, image, palette, !arguments.opaque, failure))
             return report(err, failure);
     }
     return remove_stale_frames(arguments.directory, work.library.frame_count, err);
@@ -580,6 +612,13 @@ static int run_recolor(Workspace& work, const ToolArguments& arguments, FILE* er
     CoreResult result = flow_recolor(work, colors);
     if (!result.ok())
         return report(err, arguments.palette_path, result);
+    // colours past the library's count have no place in it
+    const int held = std::min<int>(work.library.info.color_count, MAX_COLORS);
+    if (static_cast<int>(colors.size()) > held) {
+        report(err, NOTE_COLORS_LEFT_OUT, arguments.palette_path, held, static_cast<int>(colors.size()));
+        if (arguments.exact)
+            return report(err, PROBLEM_NOT_EXACT, arguments.library_path);
+    }
     return save(work, arguments, err);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/encode.h"
+#include "core/flows.h"
 #include "core/libfile.h"
 #include "core/library.h"
 #include "core/palette_file.h"
@@ -27,7 +28,7 @@ enum ToolCommand {
     TOOL_CYCLE,      // cycle LIB LETTER ...
     TOOL_INFO,       // info LIB
     TOOL_CHECK,      // check LIB
-    TOOL_EXPORT,     // export LIB DIR [--raw]
+    TOOL_EXPORT,     // export LIB DIR [--raw] [--opaque] [--sheet [--sheet-format F]]
     TOOL_GIF,        // gif LIB OUT.gif [--seconds S] [--scale N] [--frame-ms N]
     TOOL_THUMBNAIL,  // thumbnail LIB OUT.png [--size N]
     TOOL_PALETTE,    // palette LIB OUT [--format F]
@@ -35,6 +36,10 @@ enum ToolCommand {
 };
 
 enum RangeDirection { RANGE_FORWARDS = 0, RANGE_BACKWARDS = 1 };
+
+// How the sheet's JSON lists its frames: an array of frames that name their
+// file, or an object keyed by file name.
+enum SheetFormat { SHEET_ARRAY = 0, SHEET_HASH };
 
 struct ToolArguments {
     ToolCommand command;                      // the subcommand
@@ -72,6 +77,10 @@ struct ToolArguments {
     PaletteFormat palette_format;             // palette: --format F, else OUT's extension (hex for -)
     bool json;                                // --json (info, check)
     bool sheet;                               // --sheet (export): one sheet and its JSON instead of frames
+    bool has_sheet_format;                    // --sheet-format given
+    SheetFormat sheet_format;                 // --sheet-format array|hash (export --sheet)
+    bool opaque;                              // --opaque (export): no tRNS
+    bool exact;                               // --exact (new, add, recolour): refuse any frame that loses pixels
 };
 
 // Exit statuses: done; a refusal, a file that cannot be used or a fault that
@@ -130,7 +139,11 @@ enum ToolProblem {
     PROBLEM_NOT_REMOVED,          // a stale exported frame could not be removed: error
     PROBLEM_STANDARD_OUTPUT,      // writing standard output failed: error
     PROBLEM_INTERRUPTED,          // an ending signal came while the output was written; nothing written
+    PROBLEM_NOT_EXACT,            // --exact: a frame lost pixels (said before); LIB left as it was
     NOTE_COLUMNS_LEFT_OUT,        // not a failure: a window value wide loses its last second_value columns
+    NOTE_FRAME_CHANGED,           // not a failure: changes, what storing a frame changed of its picture
+    NOTE_READ_BY_COLORS,          // not a failure: a palette picture read by its value colours, from entry second_value
+    NOTE_COLORS_LEFT_OUT,         // not a failure: recolour takes value colours of the palette's second_value
     // not a failure: --seconds shows value of second_value frames; a pass takes third_value hundredths
     NOTE_FRAMES_LEFT_OUT,
 };
@@ -143,6 +156,7 @@ struct ToolFailure {
     int third_value = 0;              // a third one, when it speaks of three
     int error = 0;                    // errno of the call that failed; 0 when none did
     std::string detail;               // a library's or a file reader's own words (giflib, a palette's fault)
+    FrameChanges changes;             // NOTE_FRAME_CHANGED: what the frame lost
 };
 
 // A message about file: from a core result, or one of tlbtool's own.
@@ -232,11 +246,26 @@ SheetLayout sheet_layout(std::span<const IndexedImage> frames);
 bool compose_sheet(std::span<const IndexedImage> frames, const SheetLayout& layout, IndexedImage& sheet,
                    ToolFailure& failure);
 
+// Where an exported picture's pixels sit in the frame's whole box, as the
+// sheet's JSON tells it: the box is what the frame shows in place (the base
+// and the frame together, or the frame alone in a strip), the pixels the
+// decoded frame for --raw, the whole box otherwise.
+struct SourceBox {
+    int box_width, box_height;  // sourceSize
+    int x, y;                   // spriteSourceSize's place of the picture in the box
+    HotSpot hot_spot;           // the hot spot in the box
+};
+
+// The box of export_image's picture of frame index.
+SourceBox export_source_box(const TileLibrary& library, const FrameSettings& settings, int index, bool raw);
+
 // The sheet's layout as sprite-sheet importers read it: "frames" (filename,
 // frame, rotated, trimmed, spriteSourceSize, sourceSize, pivot, hotspot,
-// duration in ms) and "meta" (app, version, image, format, size, scale).
-std::string sheet_json(std::span<const IndexedImage> frames, std::span<const HotSpot> hot_spots,
-                       const SheetLayout& layout, const std::string& image_name);
+// duration in ms), an array or keyed by filename, and "meta" (app, version,
+// image, format, size, scale). trimmed is true where the picture is not its
+// whole box; pivot and hotspot are in the box.
+std::string sheet_json(std::span<const IndexedImage> frames, std::span<const SourceBox> boxes,
+                       const SheetLayout& layout, const std::string& image_name, SheetFormat format);
 
 // The bytes of an 8-bit palette PNG of image; `transparent_zero` adds tRNS
 // making index 0 transparent. False when libpng fails.
