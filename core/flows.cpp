@@ -97,8 +97,6 @@ static FrameChanges count_changes(const Picture& picture, const CutWindow& windo
                 ++changes.nearest;
             else if (change == PIXEL_OUTSIDE)
                 ++changes.outside;
-            else if (change == PIXEL_OTHER_COLOR)
-                ++changes.other_colors;
             else if (method_choice == METHOD_MAPPED && !blank && value <= palette_start && value != 255)
                 ++changes.mapped;
         }

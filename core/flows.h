@@ -38,14 +38,13 @@ struct PendingPicture {
 // each pixel counted once, by the first step that changed it. All 0 when the
 // frame, drawn as the format says, shows the picture exactly.
 struct FrameChanges {
-    int frame = 0;         // 1-based number of the frame stored
-    int nearest = 0;       // pixels that took the nearest library colour
-    int outside = 0;       // pixels whose colour has no place among the library's (more than fit)
-    int other_colors = 0;  // pixels taken by index where the library holds another colour
-    int mapped = 0;        // method 21: transparent pixels and colours up to the palette start stored as 255
+    int frame = 0;    // 1-based number of the frame stored
+    int nearest = 0;  // pixels that took the nearest library colour
+    int outside = 0;  // pixels whose colour has no place among the library's (more than fit)
+    int mapped = 0;   // method 21: transparent pixels and colours up to the palette start stored as 255
     int pixels() const
     {
-        return nearest + outside + other_colors + mapped;
+        return nearest + outside + mapped;
     }
 };
 

@@ -881,7 +881,26 @@ static CoreResult gif_rule_serves_all(std::span<const uint8_t> bytes, bool& by_c
 
 // Marks the pixels whose index does not show the picture's colour among the
 // library's colours (onto), and makes its transparent entries transparent.
-static void take_palette_for_add(Picture& picture, const PictureColors& onto)
+// False when a pixel of a picture with a palette would not show its colour.
+static bool index_serves_add(const Picture& picture, const PictureColors& onto)
+{
+    const uint8_t blank = static_cast<uint8_t>((256 - onto.palette_start) & 0xFF);
+    UsedEntries used{};
+    add_used_entries(picture, used);
+    for (int entry = 0; entry < MAX_COLORS; ++entry) {
+        if (!used[entry] || picture.see_through[entry] || entry == blank)
+            continue;
+        if (static_cast<size_t>(entry) >= onto.colors.size() ||
+            (picture.has_palette && !same_color(picture.colors[entry], onto.colors[entry])))
+            return false;
+    }
+    return true;
+}
+
+// A palette picture for Add by its indexes: its transparent entries and a
+// GIF's see-through pixels take the index that lands on 0, and pixels whose
+// index lands on no library colour are marked PIXEL_OUTSIDE.
+static void take_palette_by_index(Picture& picture, const PictureColors& onto)
 {
     const uint8_t blank = static_cast<uint8_t>((256 - onto.palette_start) & 0xFF);
     const bool marked = picture.clear.size() == picture.pixels.size();
@@ -891,17 +910,8 @@ static void take_palette_for_add(Picture& picture, const PictureColors& onto)
         uint8_t& pixel = picture.pixels[i];
         if ((marked && picture.clear[i]) || picture.see_through[pixel]) {
             pixel = blank;
-            continue;
-        }
-        if (pixel == blank)
-            continue;  // the index that lands on 0: transparent, as the library's own frames
-        PixelChange change = PIXEL_KEPT;
-        if (pixel >= onto.colors.size())
-            change = PIXEL_OUTSIDE;
-        else if (picture.has_palette && !same_color(picture.colors[pixel], onto.colors[pixel]))
-            change = PIXEL_OTHER_COLOR;
-        if (change != PIXEL_KEPT) {
-            changed[i] = change;
+        } else if (pixel != blank && pixel >= onto.colors.size()) {
+            changed[i] = PIXEL_OUTSIDE;
             any = true;
         }
     }
@@ -931,9 +941,14 @@ static CoreResult take_for_use(Picture& loaded, PictureUse use, const PictureCol
     // New onto a master palette maps every picture by the colours it shows
     if (use == PICTURE_FOR_NEW)
         palette_to_truecolor(loaded);
+    // a palette picture whose indexes do not show its colours is mapped by them
+    if (!loaded.truecolor && loaded.has_palette && !onto.colors.empty() && !index_serves_add(loaded, onto)) {
+        palette_to_truecolor(loaded);
+        loaded.read_by_colors = true;
+    }
     if (loaded.truecolor)
         return index_onto_colors(loaded, onto.colors, onto.palette_start);
-    take_palette_for_add(loaded, onto);
+    take_palette_by_index(loaded, onto);
     return result_ok();
 }
 

@@ -20,10 +20,9 @@ constexpr RgbTriple MAGENTA = {255, 0, 255};  // marks the transparent colour
 // Why a pixel of a picture does not show its own colour once it is read for
 // a library (kept per pixel in Picture::changed).
 enum PixelChange : uint8_t {
-    PIXEL_KEPT = 0,     // shows the picture's colour (or is transparent as in the picture)
-    PIXEL_NEAREST,      // took the nearest of the library's colours
-    PIXEL_OUTSIDE,      // its colour has no place among the library's colours (more than fit)
-    PIXEL_OTHER_COLOR,  // taken by its index, where the library holds another colour
+    PIXEL_KEPT = 0,  // shows the picture's colour (or is transparent as in the picture)
+    PIXEL_NEAREST,   // took the nearest of the library's colours
+    PIXEL_OUTSIDE,   // its colour has no place among the library's colours (more than fit)
 };
 
 // A decoded picture: one palette index per pixel. A truecolour or grey PNG
@@ -150,16 +149,18 @@ struct PictureColors {
 // that is magenta or m is even (it then lands on 0). Otherwise it is read by
 // its colours as a truecolour picture is (read_by_colors, first_clear_entry
 // m), unless it shows more than MAX_OWN_COLORS of them: then its indexes are
-// kept, and pixels that do not show their colour are marked
-// PIXEL_OUTSIDE. A truecolour picture takes its own colours
-// (index_own_colors). With onto.colors (New onto a master palette, and Add),
-// a truecolour picture is mapped onto them (index_onto_colors, marking
-// PIXEL_NEAREST); a palette picture for Add keeps its indexes, its
-// transparent entries and a GIF's see-through pixels taking the index that
-// the palette start maps to 0, and a pixel is marked PIXEL_OUTSIDE where its
-// index lands on no library colour, PIXEL_OTHER_COLOR where the library's
-// colour there is not the picture's. RESULT_NO_PICTURE_COLORS when New would
-// get no colour. On failure nothing changes (the current picture stays).
+// kept, and pixels that do not show their colour are marked PIXEL_OUTSIDE.
+// A truecolour picture takes its own colours (index_own_colors). With
+// onto.colors (New onto a master palette, and Add), a truecolour picture is
+// mapped onto them (index_onto_colors, marking PIXEL_NEAREST). For Add a
+// palette picture keeps its indexes when each it uses shows the picture's
+// colour among onto.colors (its transparent entries and a GIF's see-through
+// pixels take the index that the palette start maps to 0); otherwise it is
+// mapped by its colours as a truecolour picture (read_by_colors). A palette
+// picture without a palette (a short PCX) keeps its indexes, those that land
+// on no library colour marked PIXEL_OUTSIDE. RESULT_NO_PICTURE_COLORS when
+// New would get no colour. On failure nothing changes (the current picture
+// stays).
 CoreResult open_picture(Picture& current, FrameSettings& settings, const char* path, PictureUse use,
                         const PictureColors& onto = {});
 

@@ -78,7 +78,6 @@ std::string frame_changes_text(const FrameChanges& changes)
     };
     add(changes.nearest, "took the nearest colour");
     add(changes.outside, "not among the colours");
-    add(changes.other_colors, "kept index, other colour");
     add(changes.mapped, "became 255 (method 21)");
     return text + "][OK]";
 }

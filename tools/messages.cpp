@@ -117,13 +117,14 @@ static std::string frame_changed(const FrameChanges& changes)
     };
     add(changes.nearest, "took the nearest of the library's colours");
     add(changes.outside, "have colours the library does not hold");
-    add(changes.other_colors, "took the library's colour at their index, not their own");
     add(changes.mapped, "became colour 255 (method 21 keeps no transparency and no colour up to its palette start)");
     return text;
 }
 
 static std::string read_by_colors(const ToolFailure& note)
 {
+    if (note.second_value < 0)
+        return "note: its colours are not the library's at its indexes; mapped by its colours instead";
     const std::string why = note.second_value == 0
                                 ? "its palette begins with magenta or a transparent entry"
                                 : "its pixels use palette entries from " + std::to_string(note.second_value) +

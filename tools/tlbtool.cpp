@@ -211,7 +211,8 @@ static void note_read_by_colors(const Workspace& work, const ToolArguments& argu
 {
     const Picture& picture = work.pending.picture;
     if (picture.read_by_colors)
-        report(err, NOTE_READ_BY_COLORS, picture_name(arguments), picture.color_count, picture.first_clear_entry);
+        report(err, NOTE_READ_BY_COLORS, picture_name(arguments), picture.color_count,
+               work.pending.use == PICTURE_FOR_ADD ? -1 : picture.first_clear_entry);
 }
 
 // The frames after the first of --all-frames, each added as Add would with
@@ -228,6 +229,7 @@ static int add_following_frames(Workspace& work, const ToolArguments& arguments,
         if (result.ok())
             result = flow_add_take(work, picture, offered);
         if (result.ok()) {
+            note_read_by_colors(work, arguments, err);
             FrameValues values = typed_values(offered, arguments);
             // New's methods are for the base; the frames after it are mapped or delta frames
             if (arguments.command == TOOL_NEW)
@@ -343,6 +345,7 @@ static int run_add(Workspace& work, const ToolArguments& arguments, FILE* err)
         result = flow_add_take(work, picture, offered);
     if (!result.ok())
         return report_cut(err, arguments, result);
+    note_read_by_colors(work, arguments, err);
     int status = 0;
     if (!arguments.has_grid && !arguments.has_cut && (offered.cut_width <= 0 || offered.cut_height <= 0)) {
         close_picture(work.pending.picture);

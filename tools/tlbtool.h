@@ -142,8 +142,9 @@ enum ToolProblem {
     PROBLEM_NOT_EXACT,            // --exact: a frame lost pixels (said before); LIB left as it was
     NOTE_COLUMNS_LEFT_OUT,        // not a failure: a window value wide loses its last second_value columns
     NOTE_FRAME_CHANGED,           // not a failure: changes, what storing a frame changed of its picture
-    NOTE_READ_BY_COLORS,          // not a failure: a palette picture read by its value colours, from entry second_value
-    NOTE_COLORS_LEFT_OUT,         // not a failure: recolour takes value colours of the palette's second_value
+    // not a failure: a palette picture read by its value colours, from entry second_value (-1: Add mapped it)
+    NOTE_READ_BY_COLORS,
+    NOTE_COLORS_LEFT_OUT,  // not a failure: recolour takes value colours of the palette's second_value
     // not a failure: --seconds shows value of second_value frames; a pass takes third_value hundredths
     NOTE_FRAMES_LEFT_OUT,
 };
