@@ -787,12 +787,15 @@ static IndexRule index_rule(const Picture& picture)
     return IndexRule{limit, limit};
 }
 
-// True when an entry's pixels show as the picture shows them under the rule:
-// entries before m keep their colour, and entry m lands on 0 when m is even
-// (magenta at an odd m stays a colour of the library, as it always has).
+// True when an entry's pixels show as the rule means them: entries before m
+// keep their colour, and entry m lands on 0 when m is even; magenta at an odd
+// m stays a colour of the library and the entry after it, the count, lands
+// on 0 (as they always have).
 static bool entry_served(const Picture& picture, const IndexRule& rule, int entry)
 {
     if (entry < rule.first_clear)
+        return true;
+    if (entry == rule.count && rule.count > rule.first_clear)
         return true;
     if (entry != rule.first_clear || entry >= std::min(picture.palette_size, MAX_OWN_COLORS))
         return false;
@@ -917,8 +920,10 @@ static void take_palette_by_index(Picture& picture, const PictureColors& onto)
     }
     if (any)
         picture.changed = std::move(changed);
+    // a palette sheet's empty cells hold 0; a GIF's hold what its see-through pixels took
+    if (marked)
+        picture.blank = blank;
     picture.clear = std::vector<uint8_t>();
-    picture.blank = blank;
 }
 
 static CoreResult take_for_use(Picture& loaded, PictureUse use, const PictureColors& onto)

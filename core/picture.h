@@ -146,7 +146,8 @@ struct PictureColors {
 // transparent entry (tRNS alpha below 128) among the first 240 and its own
 // entries, rounded up to even, or its palette's length when it ends before
 // 240 without one; every pixel uses an entry before m, or entry m itself when
-// that is magenta or m is even (it then lands on 0). Otherwise it is read by
+// that is magenta or m is even (it then lands on 0), or for an odd m entry
+// m + 1, which lands on 0. Otherwise it is read by
 // its colours as a truecolour picture is (read_by_colors, first_clear_entry
 // m), unless it shows more than MAX_OWN_COLORS of them: then its indexes are
 // kept, and pixels that do not show their colour are marked PIXEL_OUTSIDE.

@@ -191,6 +191,13 @@ TEST_F(CoreFlows, OneCutWindowRuleForBothFormatsAndBothFlows)
                 ASSERT_TRUE(
                     flow_new_open(work, picture("base.pcx", 32, 16, Bytes(32 * 16, 16), 16).c_str(), values).ok());
                 ASSERT_TRUE(flow_new_finish(work, values).ok());
+                // an added PNG's colours are the library's, so its indexes stay
+                std::vector<RgbTriple> png_colors;
+                for (int i = 0; i < 16; ++i)
+                    png_colors.push_back(RgbTriple{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
+                                                   static_cast<uint8_t>(i * 7)});
+                if (png && adding)
+                    ASSERT_TRUE(flow_recolor(work, png_colors).ok());
                 const Bytes before = snapshot();
                 const std::string path = png ? scratch.file("cut.png") : scratch.file("cut.pcx");
                 write_file(path, png ? make_png(W, H, 8, false, source, 16) : make_pcx(W, H, source));
@@ -301,7 +308,7 @@ TEST_F(CoreFlows, HotSpotsThatTrimmingCouldPushPastSixteenBitsAreRefused)
     // which lowers its hot spot by as much
     Bytes changed = pattern(32, 16);
     for (int c = 28; c < 32; ++c)
-        changed[static_cast<size_t>(15 * 32 + c)] ^= 0x10;
+        changed[static_cast<size_t>(15 * 32 + c)] = changed[static_cast<size_t>(15 * 32 + c)] == 1 ? 2 : 1;
     struct HotSpotCase {
         const char* name;
         bool add;  // Add over a base at the same hot spot, else New (mapped)
