@@ -74,7 +74,7 @@ class Palette(tools.ToolTest):
                 self.start()
                 # the files hold 20 colours; the 16 of the library are taken
                 self.ok("recolour", self.path("a.tlb"), os.path.join(PALETTES, name),
-                        note=None if name == "strip.png" else "left out")
+                        note="left out")
                 self.assertEqual(self.library().colours, FIXTURE[:16])
         # a 768-byte table holds 256 colours: the first 20 and black
         self.start()
@@ -120,9 +120,13 @@ class Palette(tools.ToolTest):
                      contains="library itself")
         self.refused(self.path("x/p.gpl"), "palette", self.path("a.tlb"), self.path("x/p.gpl"),
                      contains="Can't create (No such file or directory)")
-        # a library without colours has none to write
-        self.write("magenta.png", png_bytes(8, 2, [1] * 16, [tools.MAGENTA] + tools.PALETTE[:15]))
-        self.ok("new", self.path("c.tlb"), self.path("magenta.png"))
+        # a library without colours (made by hand: new never makes one) has none to write
+        frame = struct.pack("<hhhBB", 1, 0, 0, 1, 16) + bytes([1, 2, 3, 4])
+        info = struct.pack("<HHHBB", 1, 256, 0, 0, 8)
+        size = 20 + 8 + len(info) + len(frame)
+        self.write("c.tlb", b"HLIB" + struct.pack("<IHH", size, 2, 0) + b"TILE" + struct.pack("<I", 28) +
+                   struct.pack("<II", 36, size) + info + frame)
+        self.assertEqual(self.run_tool("check", self.path("c.tlb"))[0], tools.REFUSED)
         self.refused(self.path("c.tlb"), "palette", self.path("c.tlb"), self.path("c.gpl"), contains="no colours")
 
 
