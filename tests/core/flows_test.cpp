@@ -194,8 +194,8 @@ TEST_F(CoreFlows, OneCutWindowRuleForBothFormatsAndBothFlows)
                 // an added PNG's colours are the library's, so its indexes stay
                 std::vector<RgbTriple> png_colors;
                 for (int i = 0; i < 16; ++i)
-                    png_colors.push_back(RgbTriple{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
-                                                   static_cast<uint8_t>(i * 7)});
+                    png_colors.push_back(
+                        RgbTriple{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)});
                 if (png && adding)
                     ASSERT_TRUE(flow_recolor(work, png_colors).ok());
                 const Bytes before = snapshot();

@@ -102,4 +102,4 @@ def test_magenta_at_entry_0_is_read_by_its_colours():
 
 
 if __name__ == "__main__":
-    harness.run_tests([test_new_from_rgba_then_add_from_rgb, test_magenta_at_entry_0_offers_palette_start_256])
+    harness.run_tests([test_new_from_rgba_then_add_from_rgb, test_magenta_at_entry_0_is_read_by_its_colours])
