@@ -174,8 +174,9 @@ TEST_F(CoreFaithful, AddedFramesShowTheirPictures)
         EncodedFrame out{};
         EncodeScratch scratch;
         encode_added_frame(frame, METHOD_DELTA, settings, lib, 1, out, scratch);
-        if (!test.delta_allowed)
+        if (!test.delta_allowed) {
             EXPECT_NE(out.record.method, METHOD_DELTA) << test.name;
+        }
         store_frame(lib, 1, std::move(out));
         lib.frame_count = 2;
         EXPECT_EQ(shown_in_box(lib, 1, size, size, 0, 0), test.pixels) << test.name;
