@@ -73,8 +73,12 @@ std::string frame_changes_text(const FrameChanges& changes)
     std::string text =
         "[1][Frame " + std::to_string(changes.frame) + ": " + std::to_string(changes.pixels()) + " pixels changed";
     auto add = [&](int count, const char* why) {
-        if (count > 0)
-            text += "|" + std::to_string(count) + " " + why;
+        if (count == 0)
+            return;
+        text += '|';
+        text += std::to_string(count);
+        text += ' ';
+        text += why;
     };
     add(changes.nearest, "took the nearest colour");
     add(changes.outside, "not among the colours");

@@ -196,8 +196,9 @@ TEST_F(CoreFlows, OneCutWindowRuleForBothFormatsAndBothFlows)
                 for (int i = 0; i < 16; ++i)
                     png_colors.push_back(
                         RgbTriple{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)});
-                if (png && adding)
+                if (png && adding) {
                     ASSERT_TRUE(flow_recolor(work, png_colors).ok());
+                }
                 const Bytes before = snapshot();
                 const std::string path = png ? scratch.file("cut.png") : scratch.file("cut.pcx");
                 write_file(path, png ? make_png(W, H, 8, false, source, 16) : make_pcx(W, H, source));
