@@ -806,7 +806,7 @@ static bool delta_keeps_picture(const FrameSettings& base, const CutFrame& frame
     return true;
 }
 
-// The trimmed frame's encoding as the Part chooses it: the delta stream when
+// The trimmed frame's encoding by the size rule: the delta stream when
 // strictly shorter than what run-length coding stores, else that. delta_wins
 // tells which; tokens holds the delta stream whether it won or not (empty
 // for a width with no plane rows).

@@ -67,7 +67,7 @@ bool trim_against_base(CutFrame& frame, const FrameSettings& base, std::vector<u
 // record and data of out; frame's pixels are released, its size and hot spot
 // left as stored. The frame shows exactly its pixels (0 transparent) drawn as
 // the format says: a METHOD_DELTA frame over the base, any other alone. So the
-// choice of the Part (delta only when strictly shorter than run-length or
+// size rule (delta only when strictly shorter than run-length or
 // planar, both trimmed against the base) stands when it keeps that; a delta
 // frame cannot, where a 0 lies over a base pixel that is not 0, and a frame
 // stored alone cannot, where a pixel that is not 0 was trimmed away. Then the
