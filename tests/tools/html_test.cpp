@@ -53,8 +53,12 @@ TEST(HtmlPage, FieldsFilledOnceAndNothingElse)
     const std::string page = html_page(library, "{{LIBRARY}} & co", 5);
     EXPECT_NE(page.find("<title>{{LIBRARY}} &amp; co</title>"), std::string::npos);
     EXPECT_NE(page.find("data-scale=\"5\""), std::string::npos);
-    EXPECT_NE(page.find(">" + base64_text(library) + "</script>"), std::string::npos);
-    EXPECT_NE(page.find(">" + base64_text(web_reader_wasm()) + "</script>"), std::string::npos);
+    for (const std::string& block : {base64_text(library), base64_text(web_reader_wasm())}) {
+        const size_t at = page.find(block);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(page.substr(at - 1, 1), ">");
+        EXPECT_EQ(page.substr(at + block.size(), 9), "</script>");
+    }
     const std::string module(web_player_module().begin(), web_player_module().end());
     EXPECT_NE(page.find(module), std::string::npos);
     EXPECT_NE(page.find("content=\"tlbtool " MORVEK_VERSION "\""), std::string::npos);
