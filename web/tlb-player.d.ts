@@ -80,7 +80,7 @@ export class TlbPlayer {
   /** A player with a reader of its own, from tlb.wasm (by default the one beside the module). */
   static create(wasm?: TlbWasmSource): Promise<TlbPlayer>;
   private constructor();
-  /** Reads a library and shows event 0; throws a TlbError for a file the reader refuses. */
+  /** Stops playing, reads a library and shows event 0; throws a TlbError for a file the reader refuses. */
   load(bytes: ArrayBuffer | ArrayBufferView): TlbFacts;
   readonly width: number;
   readonly height: number;
@@ -89,7 +89,7 @@ export class TlbPlayer {
   /** The frame shown over the first, from 0. */
   readonly frame: number;
   readonly playing: boolean;
-  /** Shows timer event `event`, a whole number from 0 to 2^53 - 1, as played from event 0. */
+  /** Shows timer event `event`, a whole number from 0 to 2^53 - 1, as played from event 0; play goes on from it. */
   seek(event: number): void;
   /** The picture at the event shown, 8-bit RGBA, colour 0 transparent; null when it has no pixels. */
   imageData(): ImageData | TlbImage | null;

@@ -71,9 +71,9 @@ export class TlbPlayer {
     this.#reader = reader;
   }
 
-  // Reads a library and shows event 0; returns its facts. Throws a TlbError
-  // with the reader's reason for a file it refuses, after which no library
-  // is loaded.
+  // Stops playing, reads a library and shows event 0; returns its facts.
+  // Throws a TlbError with the reader's reason for a file it refuses, after
+  // which no library is loaded.
   load(bytes) {
     const file = bytesOf(bytes, 'the library');
     const reader = this.#reader;
@@ -162,11 +162,21 @@ export class TlbPlayer {
   }
 
   // Shows timer event `event`, a whole number from 0 to 2^53 - 1, played from
-  // event 0 (a later event plays on from the one shown).
+  // event 0 (a later event plays on from the one shown). While playing, the
+  // canvas shows it at once and play goes on from there.
   seek(event) {
     this.#loaded();
     if (!Number.isSafeInteger(event) || event < 0 || event > LAST_EVENT)
       throw new RangeError('the event must be a whole number from 0 to 2^53 - 1');
+    this.#go(event);
+    const playing = this.#playing;
+    if (!playing) return;
+    playing.origin = performance.now();
+    playing.originEvent = event;
+    playing.shown();
+  }
+
+  #go(event) {
     this.#frame = this.#reader.tlbw_seek(event);
     this.#event = event;
   }
@@ -217,15 +227,18 @@ export class TlbPlayer {
     this.stop();
     const paint = this.show(canvas, { scale });
     const page = typeof document !== 'undefined' ? document : null;
-    const playing = { request: 0, origin: 0, originEvent: 0, visibility: null };
+    const playing = { request: 0, origin: 0, originEvent: 0, visibility: null, shown: null };
+    playing.shown = () => {
+      paint();
+      if (onEvent) onEvent(this.#event, this.#frame);
+    };
     const tick = () => {
       const elapsed = Math.max(0, performance.now() - playing.origin);
       const due = Math.min(LAST_EVENT, playing.originEvent + Math.floor(elapsed / EVENT_MS));
       playing.request = requestAnimationFrame(tick);
       if (due === this.#event) return;
-      this.seek(due);
-      paint();
-      if (onEvent) onEvent(this.#event, this.#frame);
+      this.#go(due);
+      playing.shown();
     };
     const start = () => {
       playing.origin = performance.now();

@@ -263,12 +263,18 @@ test('play() keeps the file\'s pace by the clock, crisp, and pauses while the pa
     assert.equal(player.event, 132, 'going on from where it was');
     assert.deepEqual(page.painted.at(-1), pictureAt(132));
 
+    player.seek(1000); // while playing: shown at once, and played on from there
+    assert.deepEqual(page.painted.at(-1), pictureAt(1000));
+    assert.deepEqual(shown.at(-1), [1000, 8]);
+    page.runFrame(EVENT_MS * 3);
+    assert.equal(player.event, 1003);
+
     player.stop();
     assert.ok(!player.playing);
     assert.equal(page.frames.size, 0);
     assert.equal(page.listeners.size, 0);
     page.runFrame(1000);
-    assert.equal(player.event, 132);
+    assert.equal(player.event, 1003);
     assert.throws(() => player.play(page.canvas, { scale: 1.5 }), RangeError);
   } finally {
     page.restore();
