@@ -9,8 +9,8 @@ The libraries: 320 x 200 frames, sprite-like (a shaded disc, a flat block,
 a band of literals and one of noise on colour 0), in every method: bases of
 method 16, 18 and 21, each with a delta frame (23: spots changed all
 over) and the sprite moved by 6 pixels (which the encoder stores as it
-finds smallest), a mapped frame after the 21 base, and a reference (25); and
-the reader's test library inplace.tlb. bench/web_draw.c is compiled from one
+finds smallest), a mapped frame after the 21 base, and a reference (25); a library of 100
+such frames (for the pages alone); and the reader's test library inplace.tlb. bench/web_draw.c is compiled from one
 source natively with cc -O2 (as x86-64 games build it, with the reader's
 SSE2 row loops, and with TLB_NO_SSE2, its plain C), and as wasm with the flags
 of tlb.wasm (the plain C path, as tlb.wasm is built), with -msimd128 (what
@@ -86,7 +86,14 @@ def make_libraries(tlbtool, directory):
         run("cycle", name, "A", 20, 9, 1)
         run("cycle", name, "B", 41, 10, 3, "backwards")
         names.append(name)
-    return names
+    # the most frames a library holds: 99 more moved sprites from one sheet, for the page's load
+    cells = [sprite(2 * (k % 40)) for k in range(1, 100)]
+    with open(os.path.join(directory, "sheet.png"), "wb") as f:
+        f.write(png_bytes(WIDTH, HEIGHT * len(cells), [p for cell in cells for p in cell], PALETTE))
+    run("new", "big.tlb", "s0.png", "--method", 16, "--palette-start", 0, "--disp", "160,100")
+    run("add", "big.tlb", "sheet.png", "--grid", f"{WIDTH},{HEIGHT}")
+    run("cycle", "big.tlb", "A", 20, 9, 1)
+    return names + ["big.tlb"]
 
 
 def native_draws(library, directory, reps, plain):
@@ -221,7 +228,7 @@ def main():
               "simd128  ratio | sse2 loops ratio")
         ratios = {variant: [] for variant in WASM_VARIANTS}
         plain_ratios = []
-        for library in libraries[:-1]:
+        for library in libraries[:3]:
             native = native_draws(library, directory, arguments.reps, plain=False)
             plain = native_draws(library, directory, arguments.reps, plain=True)
             builds = {variant: wasm_draws(library, directory, arguments.reps, variant) for variant in WASM_VARIANTS}
