@@ -10,11 +10,11 @@
 
 // [SECTION] Texts inside a page
 
-std::string base64_text(std::span<const uint8_t> bytes)
+// bytes as base64 at the end of text: a library's pages hold it once, not a copy besides.
+static void append_base64(std::string& text, std::span<const uint8_t> bytes)
 {
     static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
+    text.reserve(text.size() + (bytes.size() + 2) / 3 * 4);
     size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
         const uint32_t group = bytes[i] << 16 | bytes[i + 1] << 8 | bytes[i + 2];
@@ -31,6 +31,12 @@ std::string base64_text(std::span<const uint8_t> bytes)
         text += two ? digits[(group >> 6) & 63] : '=';
         text += '=';
     }
+}
+
+std::string base64_text(std::span<const uint8_t> bytes)
+{
+    std::string text;
+    append_base64(text, bytes);
     return text;
 }
 
@@ -107,9 +113,9 @@ std::string html_page(std::span<const uint8_t> library, std::string_view name, i
         else if (field == "SCALE")
             filled += std::to_string(scale);
         else if (field == "WASM")
-            filled += base64_text(web_reader_wasm());
+            append_base64(filled, web_reader_wasm());
         else if (field == "LIBRARY")
-            filled += base64_text(library);
+            append_base64(filled, library);
         else if (field == "MODULE")
             filled += as_text(web_player_module());
         else
