@@ -17,6 +17,7 @@ static constexpr CommandName command_names[] = {
     {"check", TOOL_CHECK},     {"export", TOOL_EXPORT},
     {"gif", TOOL_GIF},         {"thumbnail", TOOL_THUMBNAIL},
     {"palette", TOOL_PALETTE}, {"recolour", TOOL_RECOLOR},
+    {"html", TOOL_HTML},
 };
 
 // [SECTION] Usage texts
@@ -39,6 +40,7 @@ static const char usage_overview[] = "usage: tlbtool COMMAND ARGUMENTS...\n"
                                      "  thumbnail LIB OUT.png [--size N]\n"
                                      "  palette LIB OUT [--format F]\n"
                                      "  recolour LIB PALETTE [--exact]\n"
+                                     "  html LIB OUT.html [--scale N]\n"
                                      "\n"
                                      "PICTURE is a PNG, PCX or GIF (- reads standard input); new and add take\n"
                                      "--frame K or --all-frames for an animated GIF.\n"
@@ -175,6 +177,16 @@ static const char usage_recolor[] = "usage: tlbtool recolour LIB PALETTE [--exac
                                     "out, which a line on standard error says.\n"
                                     "  --exact  refuse that, and leave LIB as it was\n";
 
+static const char usage_html[] = "usage: tlbtool html LIB OUT.html [--scale N]\n"
+                                 "Writes one self-contained web page that plays LIB with its colour cycling:\n"
+                                 "a timer event every 10 ms turns the ranges due, every 128th shows the next\n"
+                                 "frame over frame 1, in frame 1's box, colour 0 transparent. The player and\n"
+                                 "the library are inline; the page fetches nothing. Space pauses and plays,\n"
+                                 "the right and left arrows step a timer event (Shift+right: the next frame).\n"
+                                 "OUT.html#event=E&paused&bare shows only the picture at event E, paused, at\n"
+                                 "scale 1 at the page's top-left on a transparent background.\n"
+                                 "  --scale N  each pixel as N x N pixels of the page, 1 to 8 (default 1)\n";
+
 const char* usage_text(ToolCommand command)
 {
     switch (command) {
@@ -190,6 +202,7 @@ const char* usage_text(ToolCommand command)
     case TOOL_THUMBNAIL: return usage_thumbnail;
     case TOOL_PALETTE: return usage_palette;
     case TOOL_RECOLOR: return usage_recolor;
+    case TOOL_HTML: return usage_html;
     case TOOL_NONE: break;
     }
     return usage_overview;
@@ -289,7 +302,7 @@ static constexpr OptionSpec option_specs[] = {
     {"--sheet", bit(TOOL_EXPORT)},
     {"--json", bit(TOOL_INFO) | bit(TOOL_CHECK)},
     {"--seconds", bit(TOOL_GIF)},
-    {"--scale", bit(TOOL_GIF)},
+    {"--scale", bit(TOOL_GIF) | bit(TOOL_HTML)},
     {"--frame-ms", bit(TOOL_GIF)},
     {"--size", bit(TOOL_THUMBNAIL)},
     {"--format", bit(TOOL_PALETTE)},
@@ -459,6 +472,7 @@ static const char* empty_argument_text(ToolCommand command, size_t position)
     case TOOL_GIF: return "OUT.gif must not be empty";
     case TOOL_THUMBNAIL: return "OUT.png must not be empty";
     case TOOL_PALETTE: return "OUT must not be empty";
+    case TOOL_HTML: return "OUT.html must not be empty";
     case TOOL_RECOLOR: return "PALETTE must not be empty";
     case TOOL_COPY: return "N must not be empty";
     default: break;
@@ -477,7 +491,8 @@ static bool positional_count_fits(ToolCommand command, size_t count)
     case TOOL_GIF:
     case TOOL_THUMBNAIL:
     case TOOL_PALETTE:
-    case TOOL_RECOLOR: return count == 2;
+    case TOOL_RECOLOR:
+    case TOOL_HTML: return count == 2;
     case TOOL_CUT:
     case TOOL_INFO:
     case TOOL_CHECK: return count == 1;
@@ -545,7 +560,8 @@ bool parse_arguments(std::span<const std::string_view> words, ToolArguments& arg
         break;
     case TOOL_EXPORT: arguments.directory = std::string(positional[1]); break;
     case TOOL_GIF:
-    case TOOL_THUMBNAIL: arguments.output_path = std::string(positional[1]); break;
+    case TOOL_THUMBNAIL:
+    case TOOL_HTML: arguments.output_path = std::string(positional[1]); break;
     case TOOL_PALETTE:
         arguments.output_path = std::string(positional[1]);
         if (arguments.palette_format == PALETTE_UNKNOWN)

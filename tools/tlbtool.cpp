@@ -666,6 +666,7 @@ int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
     case TOOL_THUMBNAIL: return run_thumbnail(*work, arguments, out, err);
     case TOOL_PALETTE: return run_palette(*work, arguments, out, err);
     case TOOL_RECOLOR: return run_recolor(*work, arguments, err);
+    case TOOL_HTML: return run_html(arguments, out, err);
     case TOOL_NONE: break;
     }
     return 1;

@@ -33,6 +33,7 @@ enum ToolCommand {
     TOOL_THUMBNAIL,  // thumbnail LIB OUT.png [--size N]
     TOOL_PALETTE,    // palette LIB OUT [--format F]
     TOOL_RECOLOR,    // recolour LIB PALETTE
+    TOOL_HTML,       // html LIB OUT.html [--scale N]
 };
 
 enum RangeDirection { RANGE_FORWARDS = 0, RANGE_BACKWARDS = 1 };
@@ -70,7 +71,7 @@ struct ToolArguments {
     std::string output_path;                  // OUT.gif (gif)
     bool has_seconds;                         // --seconds given (gif)
     int centiseconds;                         // --seconds S, in hundredths
-    int scale;                                // --scale N (gif); 0 when not given
+    int scale;                                // --scale N (gif, html); 0 when not given
     int frame_ms;                             // --frame-ms N (gif): the preview's pace; 0 when not given
     int size;                                 // --size N (thumbnail); 0 when not given
     std::string palette_path;                 // --palette FILE (new), PALETTE (recolour)
@@ -389,3 +390,21 @@ bool encode_preview_gif(const TileLibrary& library, const FrameSettings& setting
 // failure set and nothing left at path that was not there.
 bool write_preview_gif(const std::string& path, FILE* out, const TileLibrary& library, const FrameSettings& settings,
                        const GifOptions& options, GifPlay& play, ToolFailure& failure);
+
+// [SECTION] Web pages
+
+// bytes as base64 (RFC 4648, with padding, no line breaks).
+std::string base64_text(std::span<const uint8_t> bytes);
+
+// text for an HTML page: & < > " ' as entities, a byte of no UTF-8
+// character as U+FFFD.
+std::string html_text(std::string_view text);
+
+// The page that plays the library file `library` (sound, as Reuse reads it),
+// titled name, at scale: web/page.html with the web player and the library
+// inline, nothing fetched.
+std::string html_page(std::span<const uint8_t> library, std::string_view name, int scale);
+
+// tlbtool html: the page of LIB into OUT.html (- standard output), written as
+// Save writes a library; a library Reuse refuses makes no page.
+int run_html(const ToolArguments& arguments, FILE* out, FILE* err);
