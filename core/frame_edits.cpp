@@ -497,10 +497,10 @@ CoreResult flow_insert_take(Workspace& work, Picture& loaded, int position, Fram
 // slot 0 (refused when its method would change how the library plays), else
 // as Add encodes it against the library as it stands before slot.
 static CoreResult encode_cut_frame(Workspace& work, int slot, const FrameValues& values, EncodedFrame& encoded,
-                                   FrameSettings& settings)
+                                   FrameSettings& settings, FrameChanges& changes)
 {
     CutFrame frame{};
-    CoreResult result = cut_frame_window(work, values, frame);
+    CoreResult result = cut_frame_window(work, values, slot, frame, changes);
     if (!result.ok())
         return result;
     if (slot == 0) {
@@ -526,7 +526,8 @@ CoreResult flow_insert_finish(Workspace& work, int position, const FrameValues& 
         return result;
     FrameSettings settings = work.settings;
     EncodedFrame encoded{};
-    result = encode_cut_frame(work, position - 1, values, encoded, settings);
+    FrameChanges changes{};
+    result = encode_cut_frame(work, position - 1, values, encoded, settings, changes);
     if (!result.ok())
         return result;
     const TileLibrary& library = work.library;
@@ -538,7 +539,10 @@ CoreResult flow_insert_finish(Workspace& work, int position, const FrameValues& 
     edit.made_frame = std::move(encoded);
     if (library.loop_start >= position && library.loop_start <= library.frame_count)
         ++edit.loop_start;
-    return apply_edit(work, edit, std::move(settings));
+    result = apply_edit(work, edit, std::move(settings));
+    if (result.ok())
+        work.changes = changes;
+    return result;
 }
 
 CoreResult flow_replace_open(Workspace& work, const char* path, int frame_number, FrameValues& offered)
@@ -583,7 +587,8 @@ CoreResult flow_replace_finish(Workspace& work, int frame_number, const FrameVal
         return result_of(RESULT_DECLINED, ROLE_LIBRARY, frame_number);
     FrameSettings settings = work.settings;
     EncodedFrame encoded{};
-    CoreResult result = encode_cut_frame(work, frame_number - 1, values, encoded, settings);
+    FrameChanges changes{};
+    CoreResult result = encode_cut_frame(work, frame_number - 1, values, encoded, settings, changes);
     if (!result.ok())
         return result;
     FrameEdit edit = identity_edit(work.library);
@@ -591,5 +596,8 @@ CoreResult flow_replace_finish(Workspace& work, int frame_number, const FrameVal
     edit.made = frame_number - 1;
     edit.made_frame = std::move(encoded);
     edit.replaced = frame_number - 1;
-    return apply_edit(work, edit, std::move(settings));
+    result = apply_edit(work, edit, std::move(settings));
+    if (result.ok())
+        work.changes = changes;
+    return result;
 }

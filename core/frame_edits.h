@@ -72,7 +72,7 @@ CoreResult flow_insert_take(Workspace& work, Picture& loaded, int position, Fram
 // puts the frame before frame position, encoded as Add encodes a frame, or
 // before frame 1 as New encodes the base (by values.method_choice: 16
 // planar, 21 mapped, others run-length). The settings keep the values as
-// Add leaves them.
+// Add leaves them; work.changes says what the frame lost, as after Add.
 CoreResult flow_insert_finish(Workspace& work, int position, const FrameValues& values);
 
 // Replace, first half: frame_number within the library (else

@@ -105,6 +105,7 @@ int run_insert(Workspace& work, const ToolArguments& arguments, FILE* err)
         result = take_frame_picture(work, arguments, picture, offered);
     if (!result.ok())
         return report_cut(err, arguments, result);
+    note_read_by_colors(work, arguments, err);
     if (!arguments.has_cut && (offered.cut_width <= 0 || offered.cut_height <= 0)) {
         close_picture(work.pending.picture);
         return report(err, tool_failure(PROBLEM_NO_WINDOW_SIZE, arguments.library_path));
@@ -116,5 +117,7 @@ int run_insert(Workspace& work, const ToolArguments& arguments, FILE* err)
     close_picture(work.pending.picture);
     if (!result.ok())
         return report_cut(err, arguments, result);
+    if (!frame_kept(work, arguments, err))
+        return EXIT_REFUSED;
     return save(work, arguments, err);
 }

@@ -196,8 +196,12 @@ std::string format_info_json(const TileLibrary& library, const std::string& name
 std::string format_check_json(const std::string& name, const std::vector<LibraryFault>& faults)
 {
     Json list = Json::array();
-    for (const LibraryFault& fault : faults)
-        list.push_back({{"text", fault.text}, {"fatal", fault.fatal}});
+    for (const LibraryFault& fault : faults) {
+        Json entry = {{"text", fault.text}, {"fatal", fault.fatal}};
+        if (fault.frame > 0)
+            entry["frame"] = fault.frame;
+        list.push_back(std::move(entry));
+    }
     const Json json = {{"library", name}, {"sound", faults.empty()}, {"faults", list}};
     return dumped(json);
 }

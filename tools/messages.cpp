@@ -70,6 +70,7 @@ static std::string core_reason(const CoreResult& result)
     case RESULT_TOO_FEW_COLORS:
         return "Too few colours for the library (" + std::to_string(result.value) + ", the library has " +
                std::to_string(result.second_value) + ")";
+    case RESULT_NO_PICTURE_COLORS: return "The picture shows no colours (every pixel is transparent)";
     case RESULT_FIRST_FRAME_METHOD:
         return result.second_value
                    ? "Frame 1 of a strip must have a method above 20, mapped (21); this one would have " +
@@ -142,6 +143,41 @@ static std::string seconds_text(int centiseconds)
     return seconds;
 }
 
+static std::string pixel_count(int count)
+{
+    return std::to_string(count) + (count == 1 ? " pixel" : " pixels");
+}
+
+// "frame 3: 37 pixels do not show the picture: 35 took the nearest of the library's colours, ..."
+static std::string frame_changed(const FrameChanges& changes)
+{
+    std::string text =
+        "frame " + std::to_string(changes.frame) + ": " + pixel_count(changes.pixels()) + " do not show the picture";
+    const char* separator = ": ";
+    auto add = [&](int count, const char* why) {
+        if (count == 0)
+            return;
+        text += separator + std::to_string(count) + " " + why;
+        separator = ", ";
+    };
+    add(changes.nearest, "took the nearest of the library's colours");
+    add(changes.outside, "have colours the library does not hold");
+    add(changes.mapped, "became colour 255 (method 21 keeps no transparency and no colour up to its palette start)");
+    return text;
+}
+
+static std::string read_by_colors(const ToolFailure& note)
+{
+    if (note.second_value < 0)
+        return "note: its colours are not the library's at its indexes; mapped by its colours instead";
+    const std::string why = note.second_value == 0
+                                ? "its palette begins with magenta or a transparent entry"
+                                : "its pixels use palette entries from " + std::to_string(note.second_value) +
+                                      " on, past its first magenta or transparent entry or its palette's end";
+    return "note: " + why + "; read by its colours instead, " + std::to_string(note.value) +
+           " colours in the order they first appear";
+}
+
 static std::string reason(const ToolFailure& failure)
 {
     switch (failure.problem) {
@@ -183,6 +219,10 @@ static std::string reason(const ToolFailure& failure)
     case PROBLEM_STANDARD_OUTPUT:
         return failure.error != 0 ? std::string("write failed: ") + std::strerror(failure.error) : "write failed";
     case PROBLEM_INTERRUPTED: return "interrupted; nothing written";
+    case PROBLEM_NOT_EXACT:
+        return failure.value > 0 ? "--exact: frame " + std::to_string(failure.value) +
+                                       " would not show its picture exactly; left as it was"
+                                 : "--exact: the palette's colours do not all fit; left as it was";
     case PROBLEM_METHOD_FOR_FIRST: return "frame 1 takes 16, 18 or 21, as new does";
     case PROBLEM_METHOD_FOR_LATER: return "a frame after frame 1 takes 23 or 21, as add does";
     case PROBLEM_NO_PLACE_TO_INSERT:
@@ -204,6 +244,11 @@ static std::string reason(const ToolFailure& failure)
                                   : std::string("the file's header or tables are not")) +
                " as tlbtool stores it, so build makes other bytes, showing the same frames";
     case NOTE_COLUMNS_LEFT_OUT: return columns_left_out(failure);
+    case NOTE_FRAME_CHANGED: return frame_changed(failure.changes);
+    case NOTE_READ_BY_COLORS: return read_by_colors(failure);
+    case NOTE_COLORS_LEFT_OUT:
+        return "note: the library holds " + std::to_string(failure.value) + " colours; the palette's other " +
+               std::to_string(failure.second_value - failure.value) + " are left out";
     case NOTE_FRAMES_LEFT_OUT:
         return "note: --seconds shows " + std::to_string(failure.value) + " of the " +
                std::to_string(failure.second_value) + " frames, " +

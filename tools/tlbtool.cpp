@@ -189,6 +189,30 @@ void note_columns_left_out(const Workspace& work, const FrameValues& values, con
     report(err, NOTE_COLUMNS_LEFT_OUT, picture_name(arguments), width, left_out);
 }
 
+// One line for a frame that does not show its picture exactly; with --exact
+// the run stops there (false) and LIB is left as it was.
+bool frame_kept(const Workspace& work, const ToolArguments& arguments, FILE* err)
+{
+    if (work.changes.pixels() == 0)
+        return true;
+    ToolFailure note = tool_failure(NOTE_FRAME_CHANGED, picture_name(arguments));
+    note.changes = work.changes;
+    report(err, note);
+    if (!arguments.exact)
+        return true;
+    report(err, PROBLEM_NOT_EXACT, arguments.library_path, work.changes.frame);
+    return false;
+}
+
+// One line when New read a palette picture by its colours.
+void note_read_by_colors(const Workspace& work, const ToolArguments& arguments, FILE* err)
+{
+    const Picture& picture = work.pending.picture;
+    if (picture.read_by_colors)
+        report(err, NOTE_READ_BY_COLORS, picture_name(arguments), picture.color_count,
+               work.pending.use == PICTURE_FOR_ADD ? -1 : picture.first_clear_entry);
+}
+
 // The frames after the first of --all-frames, each added as Add would with
 // the same window and hot spot.
 static int add_following_frames(Workspace& work, const ToolArguments& arguments, PictureFrames& frames, FILE* err)
@@ -203,6 +227,7 @@ static int add_following_frames(Workspace& work, const ToolArguments& arguments,
         if (result.ok())
             result = flow_add_take(work, picture, offered);
         if (result.ok()) {
+            note_read_by_colors(work, arguments, err);
             FrameValues values = typed_values(offered, arguments);
             // New's methods are for the base; the frames after it are mapped or delta frames
             if (arguments.command == TOOL_NEW)
@@ -213,6 +238,8 @@ static int add_following_frames(Workspace& work, const ToolArguments& arguments,
         close_picture(work.pending.picture);
         if (!result.ok())
             return report_cut(err, arguments, result);
+        if (!frame_kept(work, arguments, err))
+            return 1;
     }
     return 0;
 }
@@ -240,6 +267,7 @@ static int run_new(Workspace& work, const ToolArguments& arguments, FILE* err)
             master.empty() ? flow_new_take(work, picture, offered) : flow_new_take_onto(work, picture, master, offered);
     if (!result.ok())
         return report(err, picture_name(arguments), result);
+    note_read_by_colors(work, arguments, err);
     const FrameValues values = typed_values(offered, arguments);
     result = flow_new_finish(work, values);
     if (result.ok())
@@ -247,6 +275,8 @@ static int run_new(Workspace& work, const ToolArguments& arguments, FILE* err)
     close_picture(work.pending.picture);
     if (!result.ok())
         return report(err, picture_name(arguments), result);
+    if (!frame_kept(work, arguments, err))
+        return 1;
     if (arguments.all_frames && add_following_frames(work, arguments, frames, err) != 0)
         return 1;
     return save(work, arguments, err);
@@ -284,6 +314,8 @@ static int add_sheet(Workspace& work, const ToolArguments& arguments, const Fram
         CoreResult result = flow_add_finish(work, values);
         if (!result.ok())
             return report_cut(err, arguments, result);
+        if (!frame_kept(work, arguments, err))
+            return 1;
         added++;
     }
     if (added == 0)
@@ -311,6 +343,7 @@ static int run_add(Workspace& work, const ToolArguments& arguments, FILE* err)
         result = flow_add_take(work, picture, offered);
     if (!result.ok())
         return report_cut(err, arguments, result);
+    note_read_by_colors(work, arguments, err);
     int status = 0;
     if (!arguments.has_grid && !arguments.has_cut && (offered.cut_width <= 0 || offered.cut_height <= 0)) {
         close_picture(work.pending.picture);
@@ -325,6 +358,8 @@ static int run_add(Workspace& work, const ToolArguments& arguments, FILE* err)
             note_columns_left_out(work, values, arguments, err);
         else
             status = report_cut(err, arguments, result);
+        if (status == 0 && !frame_kept(work, arguments, err))
+            status = 1;
     }
     close_picture(work.pending.picture);
     if (status == 0 && arguments.all_frames)
@@ -469,10 +504,10 @@ static int export_sheet(Workspace& work, const ToolArguments& arguments, FILE* o
     if (work.library.frame_count == 0)
         return report(err, PROBLEM_NO_FRAMES_TO_SHOW, arguments.library_path);
     std::vector<IndexedImage> frames;
-    std::vector<HotSpot> hot_spots;
+    std::vector<SourceBox> boxes;
     for (int index = 0; index < work.library.frame_count; index++) {
         frames.push_back(export_image(work.library, work.settings, index, arguments.raw));
-        hot_spots.push_back(export_hot_spot(work.library, work.settings, index, arguments.raw));
+        boxes.push_back(export_source_box(work.library, work.settings, index, arguments.raw));
     }
     const SheetLayout layout = sheet_layout(frames);
     IndexedImage sheet;
@@ -482,7 +517,7 @@ static int export_sheet(Workspace& work, const ToolArguments& arguments, FILE* o
         return report(err, failure);
     }
     std::vector<uint8_t> bytes;
-    if (!encode_indexed_png(sheet, export_palette(work.library), arguments.raw, bytes))
+    if (!encode_indexed_png(sheet, export_palette(work.library), !arguments.opaque, bytes))
         return report(err, PROBLEM_PNG_ENCODER, output_name(arguments.directory));
     if (arguments.directory == "-")
         return write_output("-", bytes, out, failure) ? 0 : report(err, failure);
@@ -490,7 +525,7 @@ static int export_sheet(Workspace& work, const ToolArguments& arguments, FILE* o
     if (!write_output(image, bytes, nullptr, failure))
         return report(err, failure);
     const std::string json = arguments.directory + "/sheet.json";
-    const std::string text = sheet_json(frames, hot_spots, layout, "sheet.png");
+    const std::string text = sheet_json(frames, boxes, layout, "sheet.png", arguments.sheet_format);
     if (!write_output(json, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), nullptr, failure))
         return report(err, failure);
     return 0;
@@ -509,7 +544,7 @@ static int run_export(Workspace& work, const ToolArguments& arguments, FILE* out
     for (int index = 0; index < work.library.frame_count; index++) {
         std::string path = arguments.directory + "/" + frame_file_name(index);
         IndexedImage image = export_image(work.library, work.settings, index, arguments.raw);
-        if (!write_indexed_png(path, image, palette, arguments.raw, failure))
+        if (!write_indexed_png(path, image, palette, !arguments.opaque, failure))
             return report(err, failure);
     }
     return remove_stale_frames(arguments.directory, work.library.frame_count, err);
@@ -593,6 +628,13 @@ static int run_recolor(Workspace& work, const ToolArguments& arguments, FILE* er
     CoreResult result = flow_recolor(work, colors);
     if (!result.ok())
         return report(err, arguments.palette_path, result);
+    // colours past the library's count have no place in it
+    const int held = std::min<int>(work.library.info.color_count, MAX_COLORS);
+    if (static_cast<int>(colors.size()) > held) {
+        report(err, NOTE_COLORS_LEFT_OUT, arguments.palette_path, held, static_cast<int>(colors.size()));
+        if (arguments.exact)
+            return report(err, PROBLEM_NOT_EXACT, arguments.library_path);
+    }
     return save(work, arguments, err);
 }
 
@@ -638,6 +680,7 @@ int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
     case TOOL_THUMBNAIL: return run_thumbnail(*work, arguments, out, err);
     case TOOL_PALETTE: return run_palette(*work, arguments, out, err);
     case TOOL_RECOLOR: return run_recolor(*work, arguments, err);
+    case TOOL_HTML: return run_html(arguments, out, err);
     case TOOL_DELETE: return run_delete(*work, arguments, err);
     case TOOL_MOVE: return run_move(*work, arguments, err);
     case TOOL_INSERT:

@@ -169,12 +169,15 @@ class Sources(FiveFrames):
         self.assertEqual(len([line for line in text.splitlines() if line.startswith('    {"')]),
                          len(document["frames"]) + len(document["cycle_ranges"]))
         self.assertEqual(json.dumps(document, sort_keys=True), json.dumps(json.loads(text), sort_keys=True))
-        # a difference frame's picture: its own pixels, index 0 marked transparent
+        # index 0 marked transparent in a difference frame's picture alone, which shows the base there
+        methods = set()
         for frame in document["frames"]:
-            if frame.get("method") == 23:
+            if frame.get("picture"):
                 picture = Png(self.read(os.path.join("src", frame["picture"])))
-                self.assertEqual(picture.trns, b"\x00")
-                self.assertIn(0, picture.pixels)
+                self.assertEqual(picture.trns, b"\x00" if frame["method"] == 23 else None, frame)
+                self.assertEqual((picture.width, picture.height), (frame["width"], frame["height"]))
+                methods.add(frame["method"])
+        self.assertIn(23, methods)
         self.ok("build", self.path("src/library.json"), self.path("b.tlb"))
         self.assertEqual(self.read("b.tlb"), self.read("a.tlb"))
         # unpacked again into the same directory: the same text, and the picture of a frame gone is gone
