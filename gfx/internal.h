@@ -152,6 +152,8 @@ enum {
 // by its unshifted symbol or the one it typed
 int gx_key_value(unsigned long keysym, unsigned long typed, int character, bool alt_held);
 int gx_held_key(unsigned long keysym);  // the HELD_* bit of that key symbol, 0 for any other key
+// Ctrl+Alt+End (the End of the editing block): the program is asked to end as by SIGTERM
+bool gx_ending_keys(unsigned long keysym, bool ctrl_held, bool alt_held);
 // the first character of UTF-8 text (else its first byte), 0 for none
 int gx_first_character(const char* text, int length);
 void gx_key_held(int held, bool down);  // a held key of HELD_* went down or up

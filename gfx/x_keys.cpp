@@ -2,6 +2,7 @@
 // gives unshifted) and the character it typed become the scan code x 256 +
 // character byte that gx_translate_key turns into a key code, and the Shift,
 // Ctrl and Alt keys become the held bits of the poll's shift word.
+// Ctrl+Alt+End is the way out of a program that no longer answers.
 #include <X11/keysym.h>
 
 #include "gfx/input.h"
@@ -85,4 +86,9 @@ int gx_first_character(const char* text, int length)
         value = value << 6 | (bytes[k] & 0x3F);
     }
     return value;
+}
+
+bool gx_ending_keys(unsigned long keysym, bool ctrl_held, bool alt_held)
+{
+    return keysym == XK_End && ctrl_held && alt_held;
 }

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -444,10 +445,13 @@ void type_key(XKeyEvent& event)
     } else {
         length = XLookupString(&event, text, sizeof text, &typed, nullptr);
     }
-    const int value =
-        gx_key_value(XLookupKeysym(&event, 0), typed, gx_first_character(text, length), (event.state & Mod1Mask) != 0);
+    const KeySym keysym = XLookupKeysym(&event, 0);
+    const bool alt = (event.state & Mod1Mask) != 0;
+    const int value = gx_key_value(keysym, typed, gx_first_character(text, length), alt);
     if (value >= 0)
         gx_key_typed(value);
+    if (gx_ending_keys(keysym, (event.state & ControlMask) != 0, alt))
+        std::raise(SIGTERM);
 }
 
 // The input method sees every event first, and takes the keys of a sequence it composes.

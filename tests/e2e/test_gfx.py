@@ -2,6 +2,7 @@
 fonts with every effect, rectangles, lines, an opaque and a transparent copy
 and the pointer; the screenshot is checked at known pixels."""
 import os
+import signal
 import subprocess
 
 import harness
@@ -198,6 +199,14 @@ def test_close_button_asks_to_quit():
         check(session.wait_exit(5) == 0, "closing the window did not end the demo with status 0")
 
 
+def test_ctrl_alt_end_ends_as_sigterm_does():
+    with harness.Session("gfx-ctrl-alt-end") as session:
+        start_demo(session)
+        session.xdotool("key", "ctrl+alt+End")
+        status = session.wait_exit(5)
+        check(status == -signal.SIGTERM, f"the demo ended with {status}, not by SIGTERM")
+
+
 def test_no_display_is_a_clear_failure():
     program = subprocess.run([harness.binary("gfx_demo")], env=dict(os.environ, DISPLAY=":99999"),
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=20)
@@ -209,4 +218,5 @@ def test_no_display_is_a_clear_failure():
 if __name__ == "__main__":
     harness.run_tests([test_screen, test_keys_and_buttons, test_keys_of_every_kind,
                        test_keys_pressed_before_a_poll_come_one_a_poll,
-                       test_close_button_asks_to_quit, test_no_display_is_a_clear_failure])
+                       test_close_button_asks_to_quit, test_ctrl_alt_end_ends_as_sigterm_does,
+                       test_no_display_is_a_clear_failure])

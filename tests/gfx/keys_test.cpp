@@ -127,6 +127,15 @@ TEST(Keys, HeldKeysByTheirSymbols)
     EXPECT_EQ(gx_held_key(XK_a), 0);
 }
 
+TEST(Keys, CtrlAltEndAsksToEnd)
+{
+    EXPECT_TRUE(gx_ending_keys(XK_End, true, true));
+    EXPECT_FALSE(gx_ending_keys(XK_End, true, false));
+    EXPECT_FALSE(gx_ending_keys(XK_End, false, true));
+    EXPECT_FALSE(gx_ending_keys(XK_KP_End, true, true)) << "the keypad's End is a digit key";
+    EXPECT_FALSE(gx_ending_keys(XK_Delete, true, true));
+}
+
 TEST_F(KeysTest, EachKeyComesWithTheShiftKeysHeldWhenItWasTyped)
 {
     drain();
