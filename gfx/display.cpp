@@ -290,6 +290,20 @@ const uint8_t* shown_row(int y, int x1, int x2)
 // ---------------------------------------------------------------------------
 // Scaling into the image
 
+// Image pixels k..end - 1 in whole blocks of n, one screen pixel each; the
+// common scales are known to the compiler (N), any other is read (N 0).
+template <int N, typename Store>
+const uint8_t* scale_blocks(const uint8_t* from, int k, int end, int n, Store store)
+{
+    const int width = N > 0 ? N : n;
+    for (; k < end; k += width) {
+        const uint32_t value = display_color[*from++];
+        for (int m = 0; m < width; ++m)
+            store(k + m, value);
+    }
+    return from;
+}
+
 // count image pixels from screen pixels, each made scale wide; the first
 // block has only scale - phase pixels left when it is cut off on the left.
 template <typename Store>
@@ -302,11 +316,15 @@ void scale_row(const uint8_t* from, int phase, int count, Store store)
         for (; phase < n && k < count; ++phase)
             store(k++, value);
     }
-    for (const int whole_end = k + (count - k) / n * n; k < whole_end; k += n) {
-        const uint32_t value = display_color[*from++];
-        for (int m = 0; m < n; ++m)
-            store(k + m, value);
+    const int whole_end = k + (count - k) / n * n;
+    switch (n) {
+    case 1: from = scale_blocks<1>(from, k, whole_end, n, store); break;
+    case 2: from = scale_blocks<2>(from, k, whole_end, n, store); break;
+    case 3: from = scale_blocks<3>(from, k, whole_end, n, store); break;
+    case 4: from = scale_blocks<4>(from, k, whole_end, n, store); break;
+    default: from = scale_blocks<0>(from, k, whole_end, n, store); break;
     }
+    k = whole_end;
     if (k < count) {
         const uint32_t value = display_color[*from];
         while (k < count)
