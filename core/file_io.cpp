@@ -71,10 +71,12 @@ static FileRead finish_read(std::vector<uint8_t>& bytes, int64_t limit, bool fai
     return FileRead{status, status == FILE_NOT_READ ? error : 0};
 }
 
+constexpr size_t READ_BLOCK_BYTES = 65536;
+
 // Reads in blocks until the end, or until more than limit bytes came.
 static FileRead read_until_end(int descriptor, std::vector<uint8_t>& bytes, int64_t limit)
 {
-    uint8_t block[65536];
+    uint8_t block[READ_BLOCK_BYTES];
     bool failed = false;
     int error = 0;
     while (static_cast<int64_t>(bytes.size()) <= limit) {
@@ -123,6 +125,11 @@ FileRead read_stream_bytes(int descriptor, std::vector<uint8_t>& bytes, int64_t 
         if (allowed != FILE_READ)
             return FileRead{allowed, 0};
         reserve_for(bytes, status);
+    } else {
+        // A stream of unknown length: room for the bound and one block, taken
+        // once, so that growing never copies and holds the old bytes beside the
+        // new. Pages are committed only as bytes arrive.
+        bytes.reserve(static_cast<size_t>(std::clamp<int64_t>(limit, 0, MAX_READ_BYTES)) + READ_BLOCK_BYTES);
     }
     return read_until_end(descriptor, bytes, limit);
 }
