@@ -67,7 +67,7 @@ class Outputs(LimitedRun):
             ["check", self.path("damaged.tlb")], ["check", self.path("damaged.tlb"), "--json"],
             ["--help"], ["--version"], ["info", "--help"], ["palette", library, "-"],
             ["palette", library, "-", "--format", "act"], ["thumbnail", library, "-"], ["gif", library, "-"],
-            ["export", library, "-", "--sheet"],
+            ["export", library, "-", "--sheet"], ["html", library, "-"],
         ]
         with open("/dev/full", "w") as full:
             for words in commands:
@@ -82,10 +82,12 @@ class Outputs(LimitedRun):
         self.start()
         second = self.picture("second.png", 16, 8, [(p + 7) % 15 for p in tools.base_pixels()])
         library = self.path("a.tlb")
-        for name in ("old.gif", "old.png", "old.gpl", "old.hex"):
+        for name in ("old.gif", "old.png", "old.gpl", "old.hex", "old.html"):
             self.write(name, b"the old file")
         os.mkdir(self.path("out"))
         self.write("out/sheet.png", b"the old sheet")
+        self.ok("unpack", library, self.path("sources"))
+        sources = sorted(os.listdir(self.path("sources")))
         before = self.read("a.tlb")
         cases = [
             (["add", library, second], library),
@@ -97,6 +99,9 @@ class Outputs(LimitedRun):
             (["palette", library, self.path("old.hex")], self.path("old.hex")),
             (["export", library, self.path("out")], self.path("out/frame-001.png")),
             (["export", library, self.path("out"), "--sheet"], self.path("out/sheet.png")),
+            (["html", library, self.path("old.html")], self.path("old.html")),
+            (["unpack", library, self.path("sources")], self.path("sources/frame-001.png")),
+            (["build", self.path("sources/library.json"), self.path("b.tlb")], self.path("b.tlb")),
         ]
         for words, file in cases:
             with self.subTest(words=words):
@@ -104,12 +109,13 @@ class Outputs(LimitedRun):
                 self.assert_one_line(code, err, "tlbtool: %s: Can't write (File too large)" % file, words)
         self.assertEqual(self.read("a.tlb"), before)
         self.assertFalse(os.path.exists(self.path("b.tlb")))
-        for name in ("old.gif", "old.png", "old.gpl", "old.hex"):
+        for name in ("old.gif", "old.png", "old.gpl", "old.hex", "old.html"):
             self.assertEqual(self.read(name), b"the old file")
         self.assertEqual(os.listdir(self.path("out")), ["sheet.png"])
         self.assertEqual(self.read("out/sheet.png"), b"the old sheet")
-        self.assertEqual(sorted(os.listdir(self.root)),
-                         ["a.tlb", "base.png", "old.gif", "old.gpl", "old.hex", "old.png", "out", "second.png"])
+        self.assertEqual(sorted(os.listdir(self.path("sources"))), sources)
+        self.assertEqual(sorted(os.listdir(self.root)), ["a.tlb", "base.png", "old.gif", "old.gpl", "old.hex",
+                                                         "old.html", "old.png", "out", "second.png", "sources"])
         # written into a device that is full
         for words in (["gif", library, "/dev/full"], ["thumbnail", library, "/dev/full"],
                       ["palette", library, "/dev/full", "--format", "hex"]):
