@@ -2,6 +2,7 @@
 // the in-place preview draws them, written as Save writes a library.
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
@@ -78,6 +79,30 @@ HotSpot export_hot_spot(const TileLibrary& library, const FrameSettings& setting
     return HotSpot{shown.x_disp, shown.y_disp};
 }
 
+SourceBox export_source_box(const TileLibrary& library, const FrameSettings& settings, int index, bool raw)
+{
+    std::vector<uint8_t> pixels;
+    FrameRecord shown{};
+    decode_library_frame(library, index, pixels, shown);
+    const IndexedImage frame = image_of(pixels, shown);
+    const bool in_place = !(index == 0 || settings.independent_frames);
+    if (!raw || !in_place) {
+        const IndexedImage image = raw ? frame : export_image(library, settings, index, raw);
+        return SourceBox{image.width, image.height, 0, 0, export_hot_spot(library, settings, index, raw)};
+    }
+    // the frame alone in the box it shares with the base when shown in place
+    FrameRecord base{};
+    std::vector<uint8_t> base_pixels;
+    decode_library_frame(library, 0, base_pixels, base);
+    const IndexedImage base_image = image_of(base_pixels, base);
+    const bool has_pixels = shown.height > 0 && shown.quad_width > 0;
+    const int x = has_pixels ? base.x_disp - shown.x_disp : 0, y = has_pixels ? base.y_disp - shown.y_disp : 0;
+    const int left = std::min(0, x), top = std::min(0, y);
+    const int right = std::max(base_image.width, x + frame.width),
+              bottom = std::max(base_image.height, y + frame.height);
+    return SourceBox{right - left, bottom - top, x - left, y - top, HotSpot{base.x_disp - left, base.y_disp - top}};
+}
+
 // [SECTION] Writing the PNG
 
 static void append_png_bytes(png_structp png, png_bytep data, size_t length)
@@ -124,8 +149,8 @@ bool encode_indexed_png(const IndexedImage& image, const std::array<RgbTriple, 2
     return written;
 }
 
-bool write_indexed_png(const std::string& path, const IndexedImage& image, const std::array<RgbTriple, 256>& palette,
-                       bool transparent_zero, ToolFailure& failure)
+bool write_indexed_png(FileSet& outputs, const std::string& path, const IndexedImage& image,
+                       const std::array<RgbTriple, 256>& palette, bool transparent_zero, ToolFailure& failure)
 {
     if (image.width < 1 || image.height < 1 ||
         image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) {
@@ -137,7 +162,41 @@ bool write_indexed_png(const std::string& path, const IndexedImage& image, const
         failure = tool_failure(PROBLEM_PNG_ENCODER, path);
         return false;
     }
-    return write_output(path, bytes, nullptr, failure);
+    return stage_output(outputs, path, bytes, failure);
+}
+
+bool stage_output(FileSet& outputs, const std::string& path, std::span<const uint8_t> bytes, ToolFailure& failure)
+{
+    const CoreResult staged = add_to_file_set_as(outputs, path.c_str(), ROLE_OUTPUT, bytes);
+    if (!staged.ok())
+        failure = core_failure(path, staged);
+    return staged.ok();
+}
+
+bool commit_outputs(FileSet& outputs, ToolFailure& failure)
+{
+    const CoreResult committed = commit_file_set_as(outputs, ROLE_OUTPUT);
+    if (!committed.ok())
+        failure = core_failure(committed.path, committed);
+    return committed.ok();
+}
+
+static bool standard_output_lost(ToolFailure& failure, int error)
+{
+    failure = tool_failure(PROBLEM_STANDARD_OUTPUT, "standard output");
+    failure.error = error;
+    return false;
+}
+
+bool flush_standard_output(FILE* out, ToolFailure& failure)
+{
+    // a stream drops what a failed write held, so a later flush may succeed: the error flag remembers
+    errno = 0;
+    if (std::fflush(out) != 0)
+        return standard_output_lost(failure, errno);
+    if (std::ferror(out))
+        return standard_output_lost(failure, 0);
+    return true;
 }
 
 bool write_output(const std::string& path, std::span<const uint8_t> bytes, FILE* out, ToolFailure& failure)
@@ -148,10 +207,13 @@ bool write_output(const std::string& path, std::span<const uint8_t> bytes, FILE*
             failure = core_failure(path, written);
         return written.ok();
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fflush(out) != 0) {
-        failure = tool_failure(PROBLEM_STANDARD_OUTPUT, "standard output");
-        failure.error = errno;
-        return false;
-    }
-    return true;
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size())
+        return standard_output_lost(failure, errno);
+    return flush_standard_output(out, failure);
+}
+
+bool write_output(const std::string& path, std::string_view text, FILE* out, ToolFailure& failure)
+{
+    return write_output(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), out, failure);
 }
