@@ -17,7 +17,7 @@ typedef v128_t __m128i;
 #define _mm_movemask_epi8(a) ((int)wasm_i8x16_bitmask(a))
 /* order is a constant wherever the reader shuffles */
 #define _mm_shuffle_epi32(a, order)                                                                                    \
-    wasm_i32x4_shuffle(a, a, (order) & 3, ((order) >> 2) & 3, ((order) >> 4) & 3, ((order) >> 6) & 3)
+    wasm_i32x4_shuffle(a, a, (order)&3, ((order) >> 2) & 3, ((order) >> 4) & 3, ((order) >> 6) & 3)
 #define _mm_unpacklo_epi8(a, b) wasm_i8x16_shuffle(a, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23)
 #define _mm_unpackhi_epi8(a, b) wasm_i8x16_shuffle(a, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31)
 #define _mm_unpacklo_epi16(a, b) wasm_i16x8_shuffle(a, b, 0, 8, 1, 9, 2, 10, 3, 11)
