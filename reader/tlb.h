@@ -189,7 +189,7 @@ TLBDEF int  tlb_blit(const tlb_library *lib, int index, const tlb_screen *screen
 #define TLB__SSE2 0
 #endif
 
-#if TLB__SSE2 && !defined(TLB_NO_AVX2) && (defined(__GNUC__) || defined(__clang__)) &&                                 \
+#if TLB__SSE2 && !defined(TLB_NO_AVX2) && (defined(__clang__) || (defined(__GNUC__) && __GNUC__ >= 5)) &&              \
     (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
 #define TLB__AVX2 1
@@ -371,21 +371,21 @@ static TLB__INLINE unsigned char* tlb__four_runs(unsigned char* to, const unsign
         __m128i bytes = tlb__load(at), pairs = _mm_unpacklo_epi8(bytes, bytes);
         __m128i low = _mm_unpacklo_epi16(pairs, pairs), high = _mm_unpackhi_epi16(pairs, pairs);
         tlb__store(to, _mm_shuffle_epi32(low, 0x55));
-        to += 257 - at[0];
+        to = to + 257 - at[0];
         tlb__store(to, _mm_shuffle_epi32(low, 0xFF));
-        to += 257 - at[2];
+        to = to + 257 - at[2];
         tlb__store(to, _mm_shuffle_epi32(high, 0x55));
-        to += 257 - at[4];
+        to = to + 257 - at[4];
         tlb__store(to, _mm_shuffle_epi32(high, 0xFF));
         return to + 257 - at[6];
     }
 #endif
     tlb__fill_blocks(to, at[1], TLB__BLOCK, wide);
-    to += 257 - at[0];
+    to = to + 257 - at[0];
     tlb__fill_blocks(to, at[3], TLB__BLOCK, wide);
-    to += 257 - at[2];
+    to = to + 257 - at[2];
     tlb__fill_blocks(to, at[5], TLB__BLOCK, wide);
-    to += 257 - at[4];
+    to = to + 257 - at[4];
     tlb__fill_blocks(to, at[7], TLB__BLOCK, wide);
     return to + 257 - at[6];
 }
