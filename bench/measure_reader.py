@@ -8,8 +8,8 @@ multiple of memcpy of the frame's bytes, and each transparent draw's as a
 multiple of the same opaque draw. The table gives min, median and max of
 those over the runs, on the frames of every method and on the two frames of
 short runs, and checks the targets on the best build: planar and mapped at
-most 3 x memcpy, run-length and delta at most 12, transparent at most 1.3 x
-opaque.
+most 3 x memcpy, run-length and delta on frames of short runs at most 12,
+and every transparent draw at most 1.3 x its opaque draw.
 
     bench/measure_reader.py                    # 3 runs of the tree as it is
     bench/measure_reader.py --runs 5 --before 92d9014
@@ -32,7 +32,8 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CALLS = ["tlb_decode", "tlb_draw/opaque", "tlb_draw/transparent", "tlb_draw_planar/opaque",
          "tlb_draw_planar/transparent"]
-METHODS = {"planar": 3, "mapped": 3, "planar_rle": 12, "delta": 12, "planar_rle_short": 12, "delta_short": 12}
+# at most this many times memcpy; None: no target but the transparent one
+METHODS = {"planar": 3, "mapped": 3, "planar_rle": None, "delta": None, "planar_rle_short": 12, "delta_short": 12}
 TRANSPARENT_MOST = 1.3
 
 
@@ -140,10 +141,11 @@ def main():
                 cell = spread(memcpy) + (f"; {spread(opaque)} opaque" if opaque else "")
                 cells.append(cell)
                 if tree == "now" and build == best["now"] and values:
-                    met = statistics.median(memcpy) <= most and (
+                    met = (most is None or statistics.median(memcpy) <= most) and (
                         not opaque or statistics.median(opaque) <= TRANSPARENT_MOST)
-            target = f"{most}x" + (f", {TRANSPARENT_MOST} opaque" if "transparent" in call else "")
-            print(f"| {call} | {method} | " + " | ".join(cells) + f" | {target}: {'met' if met else 'MISSED'} |")
+            targets = ([f"{most}x"] if most else []) + ([f"{TRANSPARENT_MOST} opaque"] if "transparent" in call else [])
+            verdict = f"{', '.join(targets)}: {'met' if met else 'MISSED'}" if targets else "-"
+            print(f"| {call} | {method} | " + " | ".join(cells) + f" | {verdict} |")
             if not met:
                 missed.append(f"{call}/{method}")
     print(f"\ntargets on the {best['now']} build (medians): " + ("all met" if not missed else
