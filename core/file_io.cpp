@@ -2,12 +2,14 @@
 // replaces the target only when complete, and the lock of a file's writers.
 #include "core/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -165,6 +167,14 @@ bool names_device(const char* path, bool* block)
 
 // [SECTION] Writing
 
+// Nanoseconds, so that a wait never ends up to a millisecond short of what it promised.
+static int64_t nanoseconds_now()
+{
+    timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 static bool write_all(int descriptor, std::span<const uint8_t> bytes)
 {
     size_t done = 0;
@@ -264,18 +274,102 @@ bool ending_signal_pending()
     return false;
 }
 
-// A regular file (or a new one) is written to a temporary file beside it.
+// [SECTION] Files without a name until they are whole
+
+// Six characters of a temporary name, from the clock and a count: the names
+// only have to differ from each other, and a taken one is simply tried again.
+static std::string name_suffix(int attempt)
+{
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    uint64_t seed = static_cast<uint64_t>(nanoseconds_now()) ^ (static_cast<uint64_t>(::getpid()) << 32) ^
+                    (static_cast<uint64_t>(attempt) * 0x9E3779B97F4A7C15ull);
+    std::string suffix(6, 'a');
+    for (char& c : suffix) {
+        seed ^= seed >> 33;
+        seed *= 0xFF51AFD7ED558CCDull;
+        seed ^= seed >> 29;
+        c = letters[seed % (sizeof letters - 1)];
+    }
+    return suffix;
+}
+
+// A file being written in folder: unnamed (O_TMPFILE), so that a kill at any
+// moment leaves nothing behind; where the file system cannot make one, under
+// a temporary name from pattern (ending in "XXXXXX") kept in temporary, and
+// locked, so that a cleanup never removes one a writer still writes.
+static int open_unnamed(const std::string& folder, const std::string& pattern, std::string& temporary)
+{
+    temporary.clear();
+    const int descriptor = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (descriptor >= 0)
+        return descriptor;
+    std::string named = pattern;
+    const int fallback = ::mkostemp(named.data(), O_CLOEXEC);
+    if (fallback < 0)
+        return -1;
+    ::flock(fallback, LOCK_EX);
+    temporary = std::move(named);
+    return fallback;
+}
+
+// Gives the unnamed file of descriptor the name path; fails with EEXIST when
+// the name is taken. Through /proc, which needs no privilege, else by the
+// descriptor itself.
+static bool link_unnamed(int descriptor, const std::string& path)
+{
+    char own[64];
+    std::snprintf(own, sizeof own, "/proc/self/fd/%d", descriptor);
+    if (::linkat(AT_FDCWD, own, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    const int error = errno;
+    if (error == EEXIST)
+        return false;
+    if (::linkat(descriptor, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
+        return true;
+    errno = error;
+    return false;
+}
+
+// Puts the finished file of writer at the target: an unnamed one gets a
+// temporary name of its own first, then that name is renamed over the target.
+static bool place_over_target(FileWriter& writer)
+{
+    if (writer.temporary.empty()) {
+        for (int attempt = 0;; ++attempt) {
+            std::string named = writer.target + "." + name_suffix(attempt);
+            if (link_unnamed(writer.descriptor, named)) {
+                writer.temporary = std::move(named);
+                break;
+            }
+            if (errno != EEXIST || attempt >= 100)
+                return false;
+        }
+    }
+    if (::rename(writer.temporary.c_str(), writer.target.c_str()) != 0)
+        return false;
+    writer.temporary.clear();
+    return true;
+}
+
+static std::string folder_of(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A regular file (or a new one) is written to a file of its own beside it.
 static FileWrite open_temporary(const char* path, FileWriter& writer)
 {
     writer.target = replaced_file(path);
     if (write_protected(writer.target))
         return failed(FILE_NOT_CREATED, EACCES, REFUSED_WRITE_PROTECTED);
     hold_signals(writer);
-    writer.temporary = writer.target + ".XXXXXX";
-    writer.descriptor = ::mkstemp(writer.temporary.data());
+    writer.descriptor = open_unnamed(folder_of(writer.target), writer.target + ".XXXXXX", writer.temporary);
     if (writer.descriptor < 0) {
         const int error = errno;
-        writer.temporary.clear();
+        writer.target.clear();
         release_signals(writer);
         return failed(FILE_NOT_CREATED, error);
     }
@@ -327,39 +421,36 @@ static bool close_writer(FileWriter& writer)
 // hold had.
 static void hand_to(FileLock* hold, int descriptor)
 {
-    if (hold->descriptor >= 0)
-        ::close(hold->descriptor);
+    hold->release();
     hold->descriptor = descriptor;
 }
 
 FileWrite finish_file_writer(FileWriter& writer, FileLock* hold)
 {
-    if (writer.temporary.empty()) {
+    if (writer.target.empty()) {
         const bool closed = close_writer(writer);
         return closed ? FileWrite{FILE_WRITTEN, REFUSED_NONE, 0} : failed(FILE_NOT_WRITTEN, writer.error);
     }
     // a file to be held is locked before it takes the name, so that it is never there unlocked
     bool written = ::fchmod(writer.descriptor, mode_for(writer.target)) == 0 &&
                    (hold == nullptr || ::flock(writer.descriptor, LOCK_EX) == 0) && ::fsync(writer.descriptor) == 0;
-    int error = written ? 0 : errno;
-    if (hold == nullptr && !close_writer(writer) && written) {
-        written = false;
-        error = writer.error;
-    }
     if (!written) {
+        const int error = errno;
         abandon_file_writer(writer);
         return failed(FILE_NOT_WRITTEN, error);
     }
-    if (::rename(writer.temporary.c_str(), writer.target.c_str()) != 0) {
-        error = errno;
+    if (!place_over_target(writer)) {
+        const int error = errno;
         abandon_file_writer(writer);
         return failed(FILE_NOT_REPLACED, error);
     }
-    writer.temporary.clear();
     if (hold != nullptr) {
         hand_to(hold, writer.descriptor);
         writer.descriptor = -1;
+    } else {
+        close_writer(writer);  // synced and in place: a close cannot take that back
     }
+    writer.target.clear();
     release_signals(writer);
     return FileWrite{FILE_WRITTEN, REFUSED_NONE, 0};
 }
@@ -370,6 +461,7 @@ void abandon_file_writer(FileWriter& writer)
     if (!writer.temporary.empty())
         ::unlink(writer.temporary.c_str());
     writer.temporary.clear();
+    writer.target.clear();
     release_signals(writer);
 }
 
@@ -392,21 +484,13 @@ FileWrite write_file_replacing(const char* path, std::span<const uint8_t> bytes,
     return finish_file_writer(writer, hold);
 }
 
-CoreResult write_file_as(const char* path, ResultRole role, std::span<const uint8_t> bytes)
+CoreResult write_file_as(const char* path, ResultRole role, std::span<const uint8_t> bytes, FileLock* hold)
 {
-    const FileWrite written = write_file_replacing(path, bytes);
+    const FileWrite written = write_file_replacing(path, bytes, hold);
     if (written.ok())
         return result_ok();
     const ResultCode code = written.status == FILE_NOT_CREATED ? RESULT_CREATE_FAILED : RESULT_WRITE_FAILED;
     return result_of_file(code, role, path, written.error, written.refusal);
-}
-
-static std::string folder_of(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Links from to the first free name of path_for; empty when none was free or
@@ -424,23 +508,36 @@ static std::string link_to_free_name(const char* from, const std::function<std::
     return "";
 }
 
+// Gives the finished file of writer the first free name of path_for.
+static std::string name_exclusively(FileWriter& writer, const std::function<std::string(int)>& path_for, int attempts)
+{
+    if (!writer.temporary.empty())
+        return link_to_free_name(writer.temporary.c_str(), path_for, attempts);
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        std::string path = path_for(attempt);
+        if (link_unnamed(writer.descriptor, path))
+            return path;
+        if (errno != EEXIST)
+            return "";
+    }
+    errno = EEXIST;
+    return "";
+}
+
 FileWrite write_file_exclusive(const std::function<std::string(int)>& path_for, int attempts,
                                std::span<const uint8_t> bytes, mode_t mode, std::string& written_path, FileLock* hold)
 {
     written_path.clear();
-    FileWriter writer;  // holds the ending signals and removes the temporary file on every way out
+    FileWriter writer;  // holds the ending signals and removes a named temporary file on every way out
     hold_signals(writer);
-    writer.temporary = folder_of(path_for(0)) + "/.new-XXXXXX";
-    writer.descriptor = ::mkstemp(writer.temporary.data());
-    if (writer.descriptor < 0) {
-        const int error = errno;
-        writer.temporary.clear();
-        return failed(FILE_NOT_CREATED, error);
-    }
+    const std::string folder = folder_of(path_for(0));
+    writer.descriptor = open_unnamed(folder, folder + "/.new-XXXXXX", writer.temporary);
+    if (writer.descriptor < 0)
+        return failed(FILE_NOT_CREATED, errno);
     if (!write_file_more(writer, bytes) || ::fchmod(writer.descriptor, mode) != 0 ||
         (hold != nullptr && ::flock(writer.descriptor, LOCK_EX) != 0) || ::fsync(writer.descriptor) != 0)
         return failed(FILE_NOT_WRITTEN, writer.error != 0 ? writer.error : errno);
-    written_path = link_to_free_name(writer.temporary.c_str(), path_for, attempts);
+    written_path = name_exclusively(writer, path_for, attempts);
     if (written_path.empty())
         return failed(FILE_NOT_REPLACED, errno);
     if (hold != nullptr) {
@@ -450,6 +547,42 @@ FileWrite write_file_exclusive(const std::function<std::string(int)>& path_for, 
         return failed(FILE_NOT_WRITTEN, writer.error);
     }
     return FileWrite{FILE_WRITTEN, REFUSED_NONE, 0};
+}
+
+// A name the writers give a file while it is written: ".new-" or "NAME." and
+// six letters or digits.
+static bool temporary_name(const char* name)
+{
+    const size_t length = std::strlen(name);
+    if (length < 8)
+        return false;
+    for (size_t i = length - 6; i < length; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    if (std::strncmp(name, ".new-", 5) == 0)
+        return length == 11;
+    return name[0] != '.' && name[length - 7] == '.';
+}
+
+void remove_unfinished_writes(const std::string& folder)
+{
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(directory)) {
+        if (!temporary_name(entry->d_name))
+            continue;
+        const int descriptor =
+            ::openat(::dirfd(directory), entry->d_name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0)
+            continue;
+        struct stat status;
+        // a writer holds its file locked while it writes
+        if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(::dirfd(directory), entry->d_name, 0);
+        ::close(descriptor);
+    }
+    ::closedir(directory);
 }
 
 std::string move_file_exclusive(const char* from, const std::function<std::string(int)>& path_for, int attempts)
@@ -481,12 +614,26 @@ FileIdentity file_identity(const char* path)
     return identity_of(status);
 }
 
+FileIdentity locked_file_identity(const FileLock& lock)
+{
+    struct stat status;
+    if (lock.descriptor < 0 || ::fstat(lock.descriptor, &status) != 0)
+        return FileIdentity{};
+    return identity_of(status);
+}
+
 // [SECTION] Locking
 
-FileLock::~FileLock()
+void FileLock::release()
 {
     if (descriptor >= 0)
         ::close(descriptor);
+    descriptor = -1;
+}
+
+FileLock::~FileLock()
+{
+    release();
 }
 
 bool file_locked_elsewhere(const char* path)
@@ -502,14 +649,6 @@ bool file_locked_elsewhere(const char* path)
 static bool same_file(const struct stat& first, const struct stat& second)
 {
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-// Nanoseconds, so that a wait never ends up to a millisecond short of what it promised.
-static int64_t nanoseconds_now()
-{
-    timespec now;
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 static void pause_briefly()
@@ -549,10 +688,7 @@ static FileLockStatus try_lock(const char* path, FileLock& lock)
 
 FileLockStatus lock_file(const char* path, int wait_ms, FileLock& lock)
 {
-    if (lock.descriptor >= 0) {
-        ::close(lock.descriptor);
-        lock.descriptor = -1;
-    }
+    lock.release();
     const int64_t deadline = nanoseconds_now() + static_cast<int64_t>(wait_ms) * 1000000;
     for (;;) {
         const FileLockStatus status = try_lock(path, lock);

@@ -13,14 +13,6 @@
 
 namespace {
 
-using AppEdits = AppTest;
-
-void put_planar_frame(int slot, uint8_t value)
-{
-    workspace.library.frames[slot] = FrameRecord{4, 0, 0, 2, METHOD_PLANAR};
-    workspace.library.frame_data[slot].assign(32, value);
-}
-
 std::vector<ScriptStep> answer(const std::string& text)
 {
     std::vector<ScriptStep> steps = key(320, 240, KC_ESCAPE);
@@ -33,13 +25,6 @@ std::vector<ScriptStep> answer(const std::string& text)
 std::vector<ScriptStep> chosen(const std::string& path)
 {
     return join({answer(path), key(320, 240, KC_ENTER), idle(320, 240, 5)});
-}
-
-void run(int code, std::vector<ScriptStep> steps = {})
-{
-    begin_script(join({steps, idle(320, 240, 5)}));
-    run_command(code);
-    end_script();
 }
 
 Bytes library_bytes(const TileLibrary& library)
@@ -63,16 +48,34 @@ std::vector<std::string> kept_names()
     return names;
 }
 
+// The same state: what the file would hold, and the loop start.
+bool same_state(const TileLibrary& first, const TileLibrary& second)
+{
+    return same_file_content(first, second) && first.loop_start == second.loop_start;
+}
+
+class AppEdits : public AppTest {
+protected:
+    void run(int code, std::vector<ScriptStep> steps = {})
+    {
+        begin_script(join({steps, idle(320, 240, 5)}));
+        run_command(session, code);
+        end_script();
+    }
+};
+
 }  // namespace
 
 TEST_F(AppEdits, EveryCommandKindIsOneStepAndUndoAndRedoWalkThem)
 {
-    put_planar_frame(0, 5);
-    put_planar_frame(1, 6);
+    put_planar_frame(workspace.library, 0, 8, 4, 5);
+    put_planar_frame(workspace.library, 1, 8, 4, 6);
     workspace.library.frame_count = 2;
     workspace.library.loop_start = 1;
     workspace.library.info.palette_start = 200;
     workspace.library.info.color_count = 50;
+    workspace.library.cycle_ranges[3] = CycleRange{0, 2, 202, 3};
+    as_if_saved(session);
     run(CMD_UNDO);  // nothing to undo: nothing happens
     EXPECT_EQ(workspace.library.frame_count, 2);
 
@@ -91,7 +94,7 @@ TEST_F(AppEdits, EveryCommandKindIsOneStepAndUndoAndRedoWalkThem)
     std::vector<TileLibrary> states = {workspace.library};
     for (const Step& step : steps) {
         run(step.code, step.steps);
-        EXPECT_FALSE(same_library(workspace.library, states.back())) << step.name << " changed nothing";
+        EXPECT_FALSE(same_state(workspace.library, states.back())) << step.name << " changed nothing";
         states.push_back(workspace.library);
     }
     EXPECT_EQ(history.undo.size(), 4u);
@@ -101,16 +104,16 @@ TEST_F(AppEdits, EveryCommandKindIsOneStepAndUndoAndRedoWalkThem)
 
     for (size_t back = states.size() - 1; back-- > 0;) {
         run(CMD_UNDO);
-        EXPECT_TRUE(same_library(workspace.library, states[back])) << "undo to state " << back;
+        EXPECT_TRUE(same_state(workspace.library, states[back])) << "undo to state " << back;
     }
-    EXPECT_FALSE(library_changed()) << "back where the library was saved";
+    EXPECT_FALSE(library_unsaved(session)) << "back where the library was saved";
     run(CMD_UNDO);
-    EXPECT_TRUE(same_library(workspace.library, states[0]));
+    EXPECT_TRUE(same_state(workspace.library, states[0]));
     for (size_t forward = 1; forward < states.size(); ++forward) {
         run(CMD_REDO);
-        EXPECT_TRUE(same_library(workspace.library, states[forward])) << "redo to state " << forward;
+        EXPECT_TRUE(same_state(workspace.library, states[forward])) << "redo to state " << forward;
     }
-    EXPECT_TRUE(library_changed());
+    EXPECT_TRUE(library_unsaved(session));
 
     // a new change after an undo drops the redo
     run(CMD_UNDO);
@@ -120,19 +123,22 @@ TEST_F(AppEdits, EveryCommandKindIsOneStepAndUndoAndRedoWalkThem)
     EXPECT_EQ(workspace.library.frame_count, 3);
     EXPECT_EQ(workspace.library.frames[2].method, METHOD_REFERENCE);
     EXPECT_EQ(workspace.library.cycle_ranges[3].direction, 0) << "the cycle step is gone";
+    EXPECT_TRUE(library_unsaved(session));
 }
 
 TEST_F(AppEdits, TheLoopStartAloneLeavesNothingUnsaved)
 {
-    put_planar_frame(0, 5);
+    put_planar_frame(workspace.library, 0, 8, 4, 5);
     workspace.library.frame_count = 1;
     workspace.library.loop_start = 1;
+    as_if_saved(session);
     run(CMD_LOOP, answer("3"));
     EXPECT_EQ(workspace.library.loop_start, 3);
-    EXPECT_FALSE(library_changed());
+    EXPECT_FALSE(library_unsaved(session));
+    EXPECT_EQ(history.undo.size(), 1u) << "but it is an undo step";
     run(CMD_UNDO);
     EXPECT_EQ(workspace.library.loop_start, 1);
-    EXPECT_FALSE(library_changed());
+    EXPECT_FALSE(library_unsaved(session));
 }
 
 TEST_F(AppEdits, ReuseOverAChangeKeepsTheChangedLibraryOneUndoAway)
@@ -141,15 +147,14 @@ TEST_F(AppEdits, ReuseOverAChangeKeepsTheChangedLibraryOneUndoAway)
     const std::string other = scratch.file("other.tlb");
     TileLibrary on_disk{};
     write_file(other, library_bytes(on_disk));
-    put_planar_frame(0, 5);
+    put_planar_frame(workspace.library, 0, 8, 4, 5);
     workspace.library.frame_count = 1;
-    note_library_changed();
     const TileLibrary changed = workspace.library;
     const std::vector<std::string> before = kept_names();
 
     run(CMD_REUSE, chosen(other));
     EXPECT_EQ(workspace.library.frame_count, 0);
-    EXPECT_FALSE(library_changed());
+    EXPECT_FALSE(library_unsaved(session));
     const std::vector<KeptFile> kept = list_kept_libraries(kept_folder());
     EXPECT_EQ(kept.size(), before.size()) << "the kept file is held while this editor runs";
     // the file is there, in the unsaved folder, holding the library replaced
@@ -159,12 +164,12 @@ TEST_F(AppEdits, ReuseOverAChangeKeepsTheChangedLibraryOneUndoAway)
     EXPECT_TRUE(found) << "the changed library is kept";
 
     run(CMD_UNDO);
-    EXPECT_TRUE(same_library(workspace.library, changed));
-    EXPECT_TRUE(library_changed());
+    EXPECT_TRUE(same_state(workspace.library, changed));
+    EXPECT_TRUE(library_unsaved(session));
 
     // an unchanged library is replaced without keeping anything more
     const size_t files = std::distance(std::filesystem::directory_iterator(kept_folder()), {});
-    note_library_saved();
+    as_if_saved(session);
     run(CMD_REUSE, chosen(other));
     EXPECT_EQ(static_cast<size_t>(std::distance(std::filesystem::directory_iterator(kept_folder()), {})), files);
 }
@@ -174,7 +179,7 @@ TEST(SaveQuestions, TheRuleOfWhenSaveAsks)
     const FileIdentity read{true, 1, 10, 100, 5000};
     const FileIdentity rewritten{true, 1, 11, 120, 6000};  // another program wrote it
     const FileIdentity none{};
-    const LibraryOrigin own{"/w/lib.tlb", read};
+    const LibraryOrigin own{"/w/lib.tlb", read, 1};
     const struct {
         const char* name;
         std::string target;
@@ -208,20 +213,19 @@ TEST_F(AppEdits, SaveAsksBeforeReplacingAnotherFileOrItsOwnChangedOnDisk)
     const std::string victim = scratch.file("victim.tlb"), own = scratch.file("own.tlb");
     const Bytes victim_bytes = {'H', 'L', 'I', 'B', 9, 9, 9, 9};
     write_file(victim, victim_bytes);
-    put_planar_frame(0, 5);
+    put_planar_frame(workspace.library, 0, 8, 4, 5);
     workspace.library.frame_count = 1;
-    note_library_changed();
 
     // another file: the question, and Escape (or Return on Cancel) writes nothing
     for (int answer_key : {KC_ESCAPE, KC_ENTER}) {
         run(CMD_SAVE, join({chosen(victim), key(320, 240, answer_key)}));
         EXPECT_EQ(read_file(victim), victim_bytes);
-        EXPECT_TRUE(library_changed());
+        EXPECT_TRUE(library_unsaved(session));
     }
     // a new file asks nothing, and neither does saving there again
     run(CMD_SAVE, chosen(own));
     EXPECT_EQ(read_file(own), library_bytes(workspace.library));
-    EXPECT_FALSE(library_changed());
+    EXPECT_FALSE(library_unsaved(session));
     run(CMD_COPY, answer("1"));
     run(CMD_SAVE, chosen(own));
     EXPECT_EQ(read_file(own), library_bytes(workspace.library));
@@ -233,12 +237,12 @@ TEST_F(AppEdits, SaveAsksBeforeReplacingAnotherFileOrItsOwnChangedOnDisk)
     ASSERT_EQ(::rename((own + ".new").c_str(), own.c_str()), 0);
     run(CMD_SAVE, join({chosen(own), key(320, 240, KC_ENTER)}));
     EXPECT_EQ(read_file(own), theirs);
-    EXPECT_TRUE(library_changed());
+    EXPECT_TRUE(library_unsaved(session));
     // Replace, chosen with the pointer on the first button, writes it
     run(CMD_SAVE, join({chosen(own), key(320, 240, KC_LEFT)}));  // lays the alert out
     int16_t x = 0, y = 0;
     ui_object_offset(ui_alert_tree, ALERT_OBJ_BUTTON0, &x, &y);
     run(CMD_SAVE, join({chosen(own), press(x + 4, y + 4, 1)}));
     EXPECT_EQ(read_file(own), library_bytes(workspace.library));
-    EXPECT_FALSE(library_changed());
+    EXPECT_FALSE(library_unsaved(session));
 }

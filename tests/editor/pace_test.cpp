@@ -5,7 +5,7 @@
 
 #include "app_script.h"
 #include "editor/loop.h"
-#include "editor/timer.h"
+#include "editor/session.h"
 #include "gfx/internal.h"
 #include "gfx/palette.h"
 
@@ -14,7 +14,7 @@ namespace {
 using AppPace = AppTest;
 
 // Two mapped 8 x 2 frames in place and range A over the library's 16 colours at period 1.
-void busy_library()
+void busy_library(Workspace& workspace)
 {
     TileLibrary& lib = workspace.library;
     lib.info.palette_start = 16;
@@ -34,7 +34,7 @@ void busy_library()
 TEST_F(AppPace, CyclingAndPreviewStepOnEveryTimerEventForFiveSeconds)
 {
     end_script();  // the layer's own poll
-    busy_library();
+    busy_library(workspace);
     ASSERT_EQ(gx_open_memory_display(1920, 1080), 1);
     gx_set_present_interval(16);
     int palette_steps = 0, preview_steps = 0, events = 0, on_time = 0;
@@ -53,7 +53,7 @@ TEST_F(AppPace, CyclingAndPreviewStepOnEveryTimerEventForFiveSeconds)
             break;
         const RgbTriple first = workspace.library.working_palette[0];
         const int16_t frame = preview_state.preview_frame;
-        timer_event();
+        timer_event(session);
         ++events;
         palette_steps += workspace.library.working_palette[0].red != first.red;
         preview_steps += preview_state.preview_frame != frame;
