@@ -38,7 +38,7 @@ class EndingEditor(Editor):
     current directory), home/ (HOME) and state/ (XDG_STATE_HOME, unless
     with_state is false, when the variable is taken away)."""
 
-    def __init__(self, name, with_state=True, asan_options="", args=(), root=None, state=None):
+    def __init__(self, name, with_state=True, asan_options="", args=(), root=None, state=None, env=None):
         self.root = root or harness.temp_dir()
         self.directory = os.path.join(self.root, "work")
         self.home = os.path.join(self.root, "home")
@@ -46,7 +46,7 @@ class EndingEditor(Editor):
         prepare(self.root)
         self.state = (state or os.path.join(self.root, "state")) if with_state else None
         self.session = harness.Session(name)
-        env = {"HOME": self.home, "ASAN_OPTIONS": "detect_leaks=0" + asan_options}
+        env = dict(env or {}, HOME=self.home, ASAN_OPTIONS="detect_leaks=0" + asan_options)
         if self.state:
             env["XDG_STATE_HOME"] = self.state
         else:
