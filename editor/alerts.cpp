@@ -28,7 +28,10 @@ static std::string alert_line(const std::string& text)
 static std::string reason_line(const CoreResult& result)
 {
     const std::string reason = file_failure_reason(result);
-    return reason.empty() ? "" : "|" + alert_line(reason);
+    std::string line;
+    if (!reason.empty())
+        line.append("|").append(alert_line(reason));
+    return line;
 }
 
 // The lines of the alert, joined by '|'; empty for a result that shows none.

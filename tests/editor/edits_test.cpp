@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,33 @@ TEST(SaveQuestions, TheRuleOfWhenSaveAsks)
               "[2][lib.tlb changed on disk.|Replace it?][Replace|Cancel]");
     EXPECT_EQ(replace_alert(SAVE_ASK_CHANGED, "/w/a-rather-long-library-name.tlb"),
               "[2][a-rather-long-library-name.tlb|changed on disk.|Replace it?][Replace|Cancel]");
+}
+
+TEST(SaveQuestions, TheNameSaveWrites)
+{
+    const struct {
+        const char* chosen;
+        bool written;
+        const char* name;
+    } cases[] = {
+        {"/w/hero", true, "/w/hero.tlb"},  // a bare name gets the extension
+        {"/w/hero.tlb", true, "/w/hero.tlb"},
+        {"/w/hero.", true, "/w/hero."},  // a dot typed stays as typed
+        {"/w/hero.bak", true, "/w/hero.bak"},
+        {"/w/v1.2/hero", true, "/w/v1.2/hero.tlb"},  // a dot in a folder is no extension
+        {"/w/*.tlb", false, "/w/*.tlb"},             // the mask itself is never written
+        {"/w/a?c.tlb", false, "/w/a?c.tlb"},
+        {"/w/*", false, "/w/*"},
+    };
+    for (const auto& c : cases) {
+        char path[64];
+        std::snprintf(path, sizeof path, "%s", c.chosen);
+        EXPECT_EQ(save_name(path, sizeof path), c.written) << c.chosen;
+        EXPECT_STREQ(path, c.name) << c.chosen;
+    }
+    char full[8] = "/w/abcd";  // no room for ".tlb": the name as chosen
+    EXPECT_TRUE(save_name(full, sizeof full));
+    EXPECT_STREQ(full, "/w/abcd");
 }
 
 TEST_F(AppEdits, SaveAsksBeforeReplacingAnotherFileOrItsOwnChangedOnDisk)
