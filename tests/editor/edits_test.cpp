@@ -175,6 +175,58 @@ TEST_F(AppEdits, ReuseOverAChangeKeepsTheChangedLibraryOneUndoAway)
     EXPECT_EQ(static_cast<size_t>(std::distance(std::filesystem::directory_iterator(kept_folder()), {})), files);
 }
 
+// Each state carries its file: Undo and Redo bring back the one of the step,
+// Save gives its file to every step of the library, and back at what a file
+// holds nothing is unsaved.
+TEST_F(AppEdits, EveryStateCarriesItsFile)
+{
+    ScratchDir scratch;
+    const std::string a = scratch.file("a.tlb"), b = scratch.file("b.tlb"), c = scratch.file("c.tlb");
+    put_planar_frame(workspace.library, 0, 8, 4, 5);
+    workspace.library.frame_count = 1;
+    write_file(a, library_bytes(workspace.library));
+    put_planar_frame(workspace.library, 0, 8, 4, 9);
+    write_file(b, library_bytes(workspace.library));
+    workspace = Workspace{};
+
+    run(CMD_REUSE, chosen(a));
+    EXPECT_EQ(editor_file_name(session), "a.tlb");
+    EXPECT_FALSE(library_unsaved(session));
+    run(CMD_COPY, answer("1"));
+    EXPECT_TRUE(library_unsaved(session));
+    run(CMD_SAVE, chosen(a));  // its own file: no question
+    EXPECT_EQ(read_file(a), library_bytes(workspace.library));
+    EXPECT_FALSE(library_unsaved(session));
+    run(CMD_UNDO);  // before the copy: still a.tlb's library, which a.tlb no longer holds
+    EXPECT_EQ(editor_file_name(session), "a.tlb");
+    EXPECT_TRUE(library_unsaved(session));
+    run(CMD_REDO);
+    EXPECT_FALSE(library_unsaved(session));
+
+    // Reuse of another file, undone: back at what a.tlb holds, with its name and no mark
+    run(CMD_REUSE, chosen(b));
+    EXPECT_EQ(editor_file_name(session), "b.tlb");
+    run(CMD_UNDO);
+    EXPECT_EQ(editor_file_name(session), "a.tlb");
+    EXPECT_FALSE(library_unsaved(session));
+    EXPECT_EQ(library_bytes(workspace.library), read_file(a));
+
+    // a library of no file saved: the steps before the Save are that file's library too
+    workspace = Workspace{};
+    session.origin = LibraryOrigin{"", FileIdentity{}, ++session.last_opened};
+    put_planar_frame(workspace.library, 0, 8, 4, 6);
+    workspace.library.frame_count = 1;
+    run(CMD_COPY, answer("1"));
+    run(CMD_SAVE, chosen(c));
+    EXPECT_EQ(editor_file_name(session), "c.tlb");
+    run(CMD_UNDO);
+    EXPECT_EQ(editor_file_name(session), "c.tlb") << "undo after Save keeps the name";
+    EXPECT_TRUE(library_unsaved(session));
+    run(CMD_SAVE, chosen(c));  // no question: the script holds no answer to one
+    EXPECT_EQ(read_file(c), library_bytes(workspace.library));
+    EXPECT_FALSE(library_unsaved(session));
+}
+
 TEST(SaveQuestions, TheRuleOfWhenSaveAsks)
 {
     const FileIdentity read{true, 1, 10, 100, 5000};
