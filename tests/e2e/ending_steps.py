@@ -156,13 +156,14 @@ def assert_private_folders(editor, top):
 
 
 def reference(editor, steps):
-    """The library tlbtool builds in the scratch tree from steps: ("new",), ("copy", N), ("add", picture)."""
+    """The library tlbtool builds in the scratch tree from steps: ("new",) (from base.png) or ("new", picture),
+    ("copy", N), ("add", picture)."""
     path = os.path.join(editor.root, "reference.tlb")
     if os.path.exists(path):
         os.unlink(path)
     for step in steps:
         if step[0] == "new":
-            tlbtool("new", path, editor.picture("base.png"))
+            tlbtool("new", path, editor.picture(step[1] if len(step) > 1 else "base.png"))
         elif step[0] == "add":
             tlbtool("add", path, editor.picture(step[1]))
         else:

@@ -10,31 +10,29 @@ from ending_steps import EndingEditor, harness, prepare, read, reference, tlbtoo
 TRIES = 20
 
 
-def start_pair(root, lib, state):
-    editors = []
-    for side in ("a", "b"):
-        editors.append(EndingEditor("kept-names-" + side, args=[lib], root=root, state=state))
-    return editors
+def start_pair(root, libs, state):
+    return [EndingEditor("kept-names-" + side, args=[lib], root=root, state=state) for side, lib in zip("ab", libs)]
 
 
 def test_two_editors_ending_in_one_second_keep_two_files():
     root = harness.temp_dir()
     work = prepare(root)
-    lib = os.path.join(work, "lib.tlb")
-    tlbtool("new", lib, os.path.join(work, "base.png"))
+    # two libraries: identical copies would be kept once
+    libs = [os.path.join(work, "a.tlb"), os.path.join(work, "b.tlb")]
+    tlbtool("new", libs[0], os.path.join(work, "base.png"))
+    tlbtool("new", libs[1], os.path.join(work, "second.png"))
     same_second = 0
     for attempt in range(TRIES):
         state = os.path.join(root, "state-%d" % attempt)
-        editors = start_pair(root, lib, state)
+        editors = start_pair(root, libs, state)
         try:
             for editor in editors:
-                editor.wait_for(lambda s: listing_band(s, 0) > 30, "lib.tlb opened")
-            # two libraries: identical copies would be kept once
-            for copies, editor in enumerate(editors, 1):
-                for copy in range(copies):
-                    editor.menu("c")
-                    editor.answer_number(1)
-                    editor.wait_for(lambda s, line=copy + 1: listing_band(s, line) > 30, "line of the copy")
+                editor.wait_for(lambda s: listing_band(s, 0) > 30, "the library opened")
+                editor.menu("c")
+            for editor in editors:
+                editor.answer_number(1)
+            for editor in editors:
+                editor.wait_for(lambda s: listing_band(s, 1) > 30, "line of frame 2")
             # both end at the start of one second
             time.sleep(1.0 - time.time() % 1.0)
             begun = int(time.time())
@@ -54,7 +52,7 @@ def test_two_editors_ending_in_one_second_keep_two_files():
         named = sorted(line[len(prefix):] for own in lines for line in own if line.startswith(prefix))
         assert named == kept, (attempt, named, kept, lines)
         expected = sorted([reference(editors[0], [("new",), ("copy", 1)]),
-                           reference(editors[0], [("new",), ("copy", 1), ("copy", 1)])])
+                           reference(editors[0], [("new", "second.png"), ("copy", 1)])])
         assert sorted(read(path) for path in kept) == expected, attempt
     assert same_second >= TRIES // 2, same_second
 
@@ -65,7 +63,7 @@ def test_two_editors_ending_with_one_library_keep_it_once():
     lib = os.path.join(work, "lib.tlb")
     tlbtool("new", lib, os.path.join(work, "base.png"))
     state = os.path.join(root, "state")
-    editors = start_pair(root, lib, state)
+    editors = start_pair(root, [lib, lib], state)
     try:
         for editor in editors:
             editor.wait_for(lambda s: listing_band(s, 0) > 30, "lib.tlb opened")
