@@ -698,6 +698,19 @@ static void delta_tokens(const uint8_t* rows, const uint8_t* window_rows, int wi
     tokens.assign(start, end);
 }
 
+void encode_difference_pixels(std::span<const uint8_t> pixels, int width, int height, EncodedFrame& out)
+{
+    out.record.method = METHOD_DELTA;
+    out.data.clear();
+    if (width <= 0 || height <= 0 || width % 4 != 0)
+        return;
+    EncodeScratch scratch;
+    const uint8_t* rows = rows_in_plane_order(scratch.rows, pixels.data(), width, height);
+    // over nothing every pixel that is not 0 differs
+    const std::vector<uint8_t> nothing(static_cast<size_t>(width) * static_cast<size_t>(height) + COPY_SLACK, 0);
+    delta_tokens(rows, nothing.data(), width, height, out.data, scratch);
+}
+
 void make_reference(EncodedFrame& out, int frame_number, int ref_y, int ref_x)
 {
     out.record = FrameRecord{};
@@ -723,18 +736,99 @@ static int find_duplicate(const TileLibrary& lib, int slot, const EncodedFrame& 
     return -1;
 }
 
-void encode_delta(CutFrame& frame, const FrameSettings& base, const TileLibrary& lib, int slot, EncodedFrame& out,
-                  EncodeScratch& scratch)
-{
-    if (!trim_frame(frame, base, scratch.padded_row)) {
-        make_reference(out, 1, 0, 0);
-        frame.pixels = std::vector<uint8_t>();
-        return;
-    }
+// [SECTION] Keeping the picture
 
+// Rows [top, bottom) and columns [left, right) of a frame; empty when bottom <= top.
+struct FrameBox {
+    int left, top, right, bottom;
+};
+
+// The pixels of frame that are not 0, in whole groups of 4 columns.
+static FrameBox drawn_box(const CutFrame& frame)
+{
+    FrameBox box{frame.width, frame.height, 0, 0};
+    for (int r = 0; r < frame.height; ++r) {
+        const uint8_t* row = frame_row(frame, r);
+        int first = 0;
+        while (first < frame.width && row[first] == 0)
+            ++first;
+        if (first == frame.width)
+            continue;
+        int last = frame.width - 1;
+        while (row[last] == 0)
+            --last;
+        box.left = std::min(box.left, first & ~3);
+        box.right = std::max(box.right, (last + 4) & ~3);
+        box.top = std::min(box.top, r);
+        box.bottom = r + 1;
+    }
+    return box;
+}
+
+static bool box_empty(const FrameBox& box)
+{
+    return box.bottom <= box.top;
+}
+
+// Where a trimmed frame lies in the frame it was trimmed from.
+static FrameBox box_in(const CutFrame& whole, const CutFrame& trimmed)
+{
+    const int left = whole.disp_x - trimmed.disp_x, top = whole.disp_y - trimmed.disp_y;
+    return FrameBox{left, top, left + trimmed.width, top + trimmed.height};
+}
+
+static bool box_inside(const FrameBox& inner, const FrameBox& outer)
+{
+    return box_empty(inner) || (inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+                                inner.bottom <= outer.bottom);
+}
+
+static FrameBox box_union(const FrameBox& a, const FrameBox& b)
+{
+    if (box_empty(a))
+        return b;
+    if (box_empty(b))
+        return a;
+    return FrameBox{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                    std::max(a.bottom, b.bottom)};
+}
+
+// The part box of whole, as a frame that stays in place.
+static CutFrame cut_box(const CutFrame& whole, const FrameBox& box)
+{
+    CutFrame part{{}, box.right - box.left, box.bottom - box.top, whole.disp_x - box.left, whole.disp_y - box.top};
+    part.pixels.resize(static_cast<size_t>(part.width) * static_cast<size_t>(part.height));
+    for (int r = 0; r < part.height; ++r)
+        std::memcpy(part.pixels.data() + static_cast<size_t>(r) * static_cast<size_t>(part.width),
+                    frame_row(whole, box.top + r) + box.left, static_cast<size_t>(part.width));
+    return part;
+}
+
+// A difference frame can make no pixel transparent that the base shows:
+// false when a 0 of the trimmed frame lies over a base pixel that is not 0.
+static bool delta_keeps_picture(const FrameSettings& base, const CutFrame& frame, std::vector<uint8_t>& padded_row)
+{
+    uint8_t* padded = scratch_of(padded_row, static_cast<size_t>(frame.width));
+    for (int r = 0; r < frame.height; ++r) {
+        const uint8_t* row = frame_row(frame, r);
+        const uint8_t* under = base_row_of(base, frame, r, padded);
+        for (int c = 0; c < frame.width; ++c)
+            if (row[c] == 0 && under[c] != 0)
+                return false;
+    }
+    return true;
+}
+
+// The trimmed frame's encoding by the size rule: the delta stream when
+// strictly shorter than what run-length coding stores, else that. delta_wins
+// tells which; tokens holds the delta stream whether it won or not (empty
+// for a width with no plane rows).
+static void choose_trimmed(const CutFrame& frame, const FrameSettings& base, EncodedFrame& out,
+                           std::vector<uint8_t>& tokens, bool& delta_wins, EncodeScratch& scratch)
+{
     // The delta stream wins only when strictly shorter than what run-length
     // coding stores, so run-length coding can stop as soon as it is longer.
-    std::vector<uint8_t> tokens;
+    tokens.clear();
     const bool whole_plane_rows = frame.width % 4 == 0;
     const uint8_t* rows = rows_in_plane_order(scratch.rows, frame.pixels.data(), frame.width, frame.height);
     if (whole_plane_rows)
@@ -748,10 +842,10 @@ void encode_delta(CutFrame& frame, const FrameSettings& base, const TileLibrary&
         outcome = rle_tokens(rows, frame.width, frame.height, delta_size, produced, scratch);
     // run-length coding that passed the delta stream either ends longer still
     // or gives up, and then the delta has to beat the raw frame
-    bool delta_wins = outcome == RLE_SMALLER ? delta_size < produced : delta_size < raw_size;
+    delta_wins = outcome == RLE_SMALLER ? delta_size < produced : delta_size < raw_size;
     if (delta_wins) {
-        out.data = std::move(tokens);
         out.record.method = METHOD_DELTA;
+        out.data = tokens;
     } else if (outcome == RLE_SMALLER) {
         out.record.method = METHOD_PLANAR_RLE;
         out.data.assign(scratch.tokens.data(), scratch.tokens.data() + produced);
@@ -759,11 +853,58 @@ void encode_delta(CutFrame& frame, const FrameSettings& base, const TileLibrary&
         encode_planar(frame.pixels, frame.width, frame.height, out);
     }
     complete_record(out, frame);
+}
+
+void encode_delta(CutFrame& frame, const FrameSettings& base, const TileLibrary& lib, int slot, EncodedFrame& out,
+                  EncodeScratch& scratch)
+{
+    const CutFrame whole = frame;
+    if (!trim_frame(frame, base, scratch.padded_row)) {
+        // equal to the base wherever it lies: the base itself shows it
+        make_reference(out, 1, 0, 0);
+        frame.pixels = std::vector<uint8_t>();
+        return;
+    }
+    std::vector<uint8_t> tokens;
+    bool delta_wins = false;
+    choose_trimmed(frame, base, out, tokens, delta_wins, scratch);
+
+    // A frame stored alone shows nothing outside its rectangle; a difference
+    // frame shows the base wherever it holds 0. Either must show the picture.
+    const FrameBox drawn = drawn_box(whole), trimmed = box_in(whole, frame);
+    const bool delta_ok = delta_keeps_picture(base, frame, scratch.padded_row);
+    const bool alone_ok = box_inside(drawn, trimmed);
+    if (delta_wins ? !delta_ok : !alone_ok) {
+        // the trimmed rows and columns the base shows and the picture's own pixels, stored alone
+        CutFrame alone = cut_box(whole, box_union(trimmed, drawn));
+        EncodedFrame stored{};
+        encode_planar_rle(alone.pixels, alone.width, alone.height, stored, scratch);
+        complete_record(stored, alone);
+        if (delta_ok && frame.width % 4 == 0 && tokens.size() < stored.data.size()) {
+            out.record.method = METHOD_DELTA;
+            out.data = std::move(tokens);
+            complete_record(out, frame);
+        } else {
+            out = std::move(stored);
+            frame = std::move(alone);
+        }
+    }
     frame.pixels = std::vector<uint8_t>();
 
     int duplicate = find_duplicate(lib, slot, out);
     if (duplicate >= 0)
         make_reference(out, duplicate + 1, 0, 0);
+}
+
+void encode_added_frame(CutFrame& frame, int method_choice, const FrameSettings& base, const TileLibrary& lib, int slot,
+                        EncodedFrame& out, EncodeScratch& scratch)
+{
+    if (method_choice == METHOD_MAPPED) {
+        encode_mapped(frame, lib.info.palette_start, out);
+        complete_record(out, frame);
+        return;
+    }
+    encode_delta(frame, base, lib, slot, out, scratch);
 }
 
 void encode_delta(CutFrame& frame, const FrameSettings& base, const TileLibrary& lib, int slot, EncodedFrame& out)

@@ -64,10 +64,32 @@ bool trim_against_base(CutFrame& frame, const FrameSettings& base, std::vector<u
 
 // An added frame: trims it, chooses among METHOD_DELTA, 18 and 16, and turns a
 // duplicate of frames 1..slot-1 of lib into a reference. Fills the whole
-// record and data of out; frame's pixels are released.
+// record and data of out; frame's pixels are released, its size and hot spot
+// left as stored. The frame shows exactly its pixels (0 transparent) drawn as
+// the format says: a METHOD_DELTA frame over the base, any other alone. So the
+// size rule (delta only when strictly shorter than run-length or
+// planar, both trimmed against the base) stands when it keeps that; a delta
+// frame cannot, where a 0 lies over a base pixel that is not 0, and a frame
+// stored alone cannot, where a pixel that is not 0 was trimmed away. Then the
+// frame is stored alone (run-length or planar) over the trimmed rows and
+// columns and every pixel that is not 0, unless a delta frame that keeps it
+// is strictly shorter.
 void encode_delta(CutFrame& frame, const FrameSettings& base, const TileLibrary& lib, int slot, EncodedFrame& out,
                   EncodeScratch& scratch);
 void encode_delta(CutFrame& frame, const FrameSettings& base, const TileLibrary& lib, int slot, EncodedFrame& out);
+
+// THE one encoder of every frame after the first: the editor's Add, tlbtool
+// add, new --all-frames, a sheet's cells, and every command that encodes a
+// frame again (when the base changes, say). method_choice METHOD_MAPPED gives
+// encode_mapped and the record completed; any other encode_delta above, so
+// the frame drawn shows its pixels. frame is consumed as by encode_delta.
+void encode_added_frame(CutFrame& frame, int method_choice, const FrameSettings& base, const TileLibrary& lib, int slot,
+                        EncodedFrame& out, EncodeScratch& scratch);
+
+// METHOD_DELTA for a frame given by its differences (0 where it shows what
+// lies under it, as decode_delta gives them): sets out.record.method and
+// out.data to the tokens encode_delta stores for those differences.
+void encode_difference_pixels(std::span<const uint8_t> pixels, int width, int height, EncodedFrame& out);
 
 // Makes out a METHOD_REFERENCE frame: zero record, 6 data bytes.
 void make_reference(EncodedFrame& out, int frame_number, int ref_y, int ref_x);

@@ -70,13 +70,44 @@ static CutFrame cut_from_picture(const Picture& picture, const CutWindow& window
     return frame;
 }
 
-// Settings as the command leaves them: the window, the hot spot as the
-// encoder left it, the method asked for.
-static void store_settings(FrameSettings& settings, const CutWindow& window, const CutFrame& frame,
-                           const FrameValues& values)
+static bool row_blank(const CutFrame& frame, int r)
 {
-    settings.cut_x = static_cast<int16_t>(window.x);
-    settings.cut_y = static_cast<int16_t>(window.y);
+    const uint8_t* row = frame.pixels.data() + static_cast<size_t>(r) * static_cast<size_t>(frame.width);
+    return std::all_of(row, row + frame.width, [](uint8_t pixel) { return pixel == 0; });
+}
+
+// What the frame cut from window will not show of the picture: what reading
+// the picture changed, then what method 21 stores as 255 (not its blank rows,
+// which it leaves out and so shows as transparent as they are).
+static FrameChanges count_changes(const Picture& picture, const CutWindow& window, const CutFrame& frame,
+                                  int method_choice, int palette_start, int slot)
+{
+    FrameChanges changes{};
+    changes.frame = slot + 1;
+    const bool marked = picture.changed.size() == picture.pixels.size();
+    for (int r = 0; r < frame.height; ++r) {
+        const bool blank = row_blank(frame, r);
+        for (int c = 0; c < frame.width; ++c) {
+            const size_t at = static_cast<size_t>(window.y + r) * static_cast<size_t>(picture.width) +
+                              static_cast<size_t>(window.x + c);
+            const int change = marked ? picture.changed[at] : int{PIXEL_KEPT};
+            const int value =
+                frame.pixels[static_cast<size_t>(r) * static_cast<size_t>(frame.width) + static_cast<size_t>(c)];
+            if (change == PIXEL_NEAREST)
+                ++changes.nearest;
+            else if (change == PIXEL_OUTSIDE)
+                ++changes.outside;
+            else if (method_choice == METHOD_MAPPED && !blank && value <= palette_start && value != 255)
+                ++changes.mapped;
+        }
+    }
+    return changes;
+}
+
+void keep_frame_settings(FrameSettings& settings, const FrameValues& values, const CutFrame& frame)
+{
+    settings.cut_x = static_cast<int16_t>(values.cut_x);
+    settings.cut_y = static_cast<int16_t>(values.cut_y);
     settings.cut_width = static_cast<int16_t>(frame.width);
     settings.cut_height = static_cast<int16_t>(frame.height);
     settings.disp_x = static_cast<int16_t>(frame.disp_x);
@@ -95,19 +126,16 @@ CoreResult flow_new_open(Workspace& work, const char* path, FrameValues& offered
     return flow_new_take(work, loaded, offered);
 }
 
-CoreResult flow_new_take(Workspace& work, Picture& loaded, FrameValues& offered)
+// The values New offers for the picture just taken.
+static CoreResult offer_new(Workspace& work, FrameValues& offered)
 {
-    std::array<RgbTriple, MAX_COLORS> colors{};
-    int16_t width = 0, height = 0;
-    bool is_png = false;
-    CoreResult result = take_picture(work.pending.picture, work.settings, loaded, colors.data(), width, height, is_png);
-    if (!result.ok())
-        return result;
-    work.settings.picture_width = width;
-    work.settings.picture_height = height;
+    const Picture& picture = work.pending.picture;
+    const int width = picture.width, height = picture.height;
+    work.settings.picture_width = picture.width;
+    work.settings.picture_height = picture.height;
     work.pending.use = PICTURE_FOR_NEW;
-    work.pending.colors = colors;
-    work.pending.color_count = count_library_colors(colors.data());
+    work.pending.colors = picture.colors;
+    work.pending.color_count = picture.color_count;
 
     // the window carried over from an earlier command, unless it starts outside this picture
     const bool inside = work.settings.cut_x >= 0 && work.settings.cut_x < width && work.settings.cut_y >= 0 &&
@@ -118,10 +146,17 @@ CoreResult flow_new_take(Workspace& work, Picture& loaded, FrameValues& offered)
     offered.cut_height = height - offered.cut_y;
     offered.disp_x = 0;
     offered.disp_y = 0;
-    // a magenta first colour leaves no colours: 256, and the import keeps every index
     offered.palette_start = 256 - work.pending.color_count;
     offered.method_choice = METHOD_PLANAR_RLE;
     return result_ok();
+}
+
+CoreResult flow_new_take(Workspace& work, Picture& loaded, FrameValues& offered)
+{
+    CoreResult result = take_picture(work.pending.picture, work.settings, loaded, PICTURE_FOR_NEW);
+    if (!result.ok())
+        return result;
+    return offer_new(work, offered);
 }
 
 CoreResult flow_new_take_onto(Workspace& work, Picture& loaded, std::span<const RgbTriple> colors, FrameValues& offered)
@@ -130,22 +165,13 @@ CoreResult flow_new_take_onto(Workspace& work, Picture& loaded, std::span<const 
         return result_of(RESULT_NO_COLORS, ROLE_PICTURE);
     if (!loaded.truecolor && !loaded.has_palette)
         return result_of(RESULT_PCX_NO_PALETTE, ROLE_PICTURE);
+    // every colour of the master palette, whatever magenta it holds, from 256 - their count
     const int palette_start = MAX_COLORS - static_cast<int>(colors.size());
-    palette_to_truecolor(loaded);
-    CoreResult result = index_onto_colors(loaded, colors, palette_start);
+    CoreResult result = take_picture(work.pending.picture, work.settings, loaded, PICTURE_FOR_NEW,
+                                     PictureColors{colors, palette_start});
     if (!result.ok())
         return result;
-    // now a palette picture whose palette is the master palette
-    loaded.colors = {};
-    std::copy(colors.begin(), colors.end(), loaded.colors.begin());
-    loaded.has_palette = true;
-    result = flow_new_take(work, loaded, offered);
-    if (!result.ok())
-        return result;
-    // every colour of the master palette, whatever magenta it holds
-    work.pending.color_count = static_cast<int>(colors.size());
-    offered.palette_start = palette_start;
-    return result_ok();
+    return offer_new(work, offered);
 }
 
 CoreResult flow_new_finish(Workspace& work, const FrameValues& values)
@@ -161,15 +187,11 @@ CoreResult flow_new_finish(Workspace& work, const FrameValues& values)
         return result_of(RESULT_BAD_PALETTE_START, ROLE_PICTURE, color_count);
 
     CutFrame frame = cut_from_picture(work.pending.picture, window, values, values.palette_start);
+    const FrameChanges changes =
+        count_changes(work.pending.picture, window, frame, values.method_choice, values.palette_start, 0);
     std::vector<uint8_t> base_pixels = frame.pixels;
     EncodedFrame encoded{};
-    if (values.method_choice == METHOD_MAPPED)
-        encode_mapped(frame, values.palette_start, encoded);
-    else if (values.method_choice == METHOD_PLANAR)
-        encode_planar(frame.pixels, frame.width, frame.height, encoded);
-    else
-        encode_planar_rle(frame.pixels, frame.width, frame.height, encoded, work.scratch);
-    complete_record(encoded, frame);
+    encode_base_frame(frame, values.method_choice, values.palette_start, encoded, work.scratch);
 
     clear_library(work.library, work.settings);
     for (int i = 0; i < MAX_FRAMES; ++i)
@@ -190,10 +212,11 @@ CoreResult flow_new_finish(Workspace& work, const FrameValues& values)
     work.settings.base_x_disp = static_cast<int16_t>(values.disp_x);
     work.settings.base_y_disp = static_cast<int16_t>(values.disp_y);
     work.settings.independent_frames = values.method_choice == METHOD_MAPPED;
-    store_settings(work.settings, window, frame, values);
+    keep_frame_settings(work.settings, values, frame);
 
     store_frame(work.library, 0, std::move(encoded));
     work.library.frame_count = 1;
+    work.changes = changes;
     return result_ok();
 }
 
@@ -220,25 +243,31 @@ CoreResult flow_add_open(Workspace& work, const char* path, FrameValues& offered
     return flow_add_take(work, loaded, offered);
 }
 
+CoreResult flow_frame_take(Workspace& work, Picture& loaded)
+{
+    // a picture is mapped onto the library's colours that have hardware colours
+    const int palette_start = work.settings.palette_start;
+    const int mapped =
+        std::clamp(std::min<int>(work.library.info.color_count, MAX_COLORS), 0, std::max(0, 256 - palette_start));
+    const PictureColors onto{
+        std::span<const RgbTriple>(work.library.library_colors.data(), static_cast<size_t>(mapped)), palette_start};
+    CoreResult result = take_picture(work.pending.picture, work.settings, loaded, PICTURE_FOR_ADD, onto);
+    if (!result.ok())
+        return result;
+    work.settings.picture_width = work.pending.picture.width;
+    work.settings.picture_height = work.pending.picture.height;
+    work.pending.use = PICTURE_FOR_ADD;
+    return result_ok();
+}
+
 CoreResult flow_add_take(Workspace& work, Picture& loaded, FrameValues& offered)
 {
     CoreResult result = flow_add_room(work.library);
     if (!result.ok())
         return result;
-    int16_t width = 0, height = 0;
-    bool is_png = false;
-    // a truecolour picture is mapped onto the library's colours that have hardware colours
-    const int palette_start = work.settings.palette_start;
-    const int mapped =
-        std::clamp(std::min<int>(work.library.info.color_count, MAX_COLORS), 0, std::max(0, 256 - palette_start));
-    result = take_picture(work.pending.picture, work.settings, loaded, nullptr, width, height, is_png,
-                          std::span<const RgbTriple>(work.library.library_colors.data(), static_cast<size_t>(mapped)),
-                          palette_start);
+    result = flow_frame_take(work, loaded);
     if (!result.ok())
         return result;
-    work.settings.picture_width = width;
-    work.settings.picture_height = height;
-    work.pending.use = PICTURE_FOR_ADD;
 
     offered.cut_x = work.settings.cut_x;
     offered.cut_y = work.settings.cut_y;
@@ -251,31 +280,50 @@ CoreResult flow_add_take(Workspace& work, Picture& loaded, FrameValues& offered)
     return result_ok();
 }
 
+CoreResult cut_frame_window(const Workspace& work, const FrameValues& values, int slot, CutFrame& frame,
+                            FrameChanges& changes)
+{
+    if (!work.pending.picture.open || work.pending.use != PICTURE_FOR_ADD)
+        return result_of(RESULT_NO_PICTURE, ROLE_PICTURE);
+    CutWindow window{};
+    CoreResult result = check_window(work.pending.picture, values, window);
+    if (!result.ok())
+        return result;
+    frame = cut_from_picture(work.pending.picture, window, values, work.settings.palette_start);
+    changes =
+        count_changes(work.pending.picture, window, frame, values.method_choice, work.library.info.palette_start, slot);
+    return result_ok();
+}
+
+void encode_base_frame(CutFrame& frame, int method_choice, int palette_start, EncodedFrame& out, EncodeScratch& scratch)
+{
+    if (method_choice == METHOD_MAPPED)
+        encode_mapped(frame, palette_start, out);
+    else if (method_choice == METHOD_PLANAR)
+        encode_planar(frame.pixels, frame.width, frame.height, out);
+    else
+        encode_planar_rle(frame.pixels, frame.width, frame.height, out, scratch);
+    complete_record(out, frame);
+}
+
 CoreResult flow_add_finish(Workspace& work, const FrameValues& values)
 {
     CoreResult result = flow_add_room(work.library);
     if (!result.ok())
         return result;
-    if (!work.pending.picture.open || work.pending.use != PICTURE_FOR_ADD)
-        return result_of(RESULT_NO_PICTURE, ROLE_PICTURE);
-    CutWindow window{};
-    result = check_window(work.pending.picture, values, window);
+    const int slot = work.library.frame_count;
+    CutFrame frame{};
+    FrameChanges changes{};
+    result = cut_frame_window(work, values, slot, frame, changes);
     if (!result.ok())
         return result;
-
-    const int slot = work.library.frame_count;
-    CutFrame frame = cut_from_picture(work.pending.picture, window, values, work.settings.palette_start);
     EncodedFrame encoded{};
-    if (values.method_choice == METHOD_MAPPED) {
-        encode_mapped(frame, work.library.info.palette_start, encoded);
-        complete_record(encoded, frame);
-    } else {
-        encode_delta(frame, work.settings, work.library, slot, encoded, work.scratch);
-    }
+    encode_added_frame(frame, values.method_choice, work.settings, work.library, slot, encoded, work.scratch);
 
-    store_settings(work.settings, window, frame, values);
+    keep_frame_settings(work.settings, values, frame);
     store_frame(work.library, slot, std::move(encoded));
     work.library.frame_count = static_cast<int16_t>(slot + 1);
+    work.changes = changes;
     return result_ok();
 }
 
@@ -301,16 +349,6 @@ CoreResult flow_copy_frame(Workspace& work, int frame_number)
     make_reference(encoded, target + 1, work.settings.base_y_disp, work.settings.base_x_disp);
     store_frame(work.library, work.library.frame_count, std::move(encoded));
     ++work.library.frame_count;
-    return result_ok();
-}
-
-CoreResult flow_cut_frame(Workspace& work)
-{
-    if (work.library.frame_count <= 0)
-        return result_of(RESULT_NO_FRAMES, ROLE_LIBRARY);
-    --work.library.frame_count;
-    const int slot = work.library.frame_count;
-    store_frame(work.library, slot, EncodedFrame{});
     return result_ok();
 }
 

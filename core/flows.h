@@ -27,14 +27,26 @@
 
 struct FileLock;
 
-enum PictureUse { PICTURE_NONE, PICTURE_FOR_NEW, PICTURE_FOR_ADD };
-
 // What the first half of New or Add leaves for the second half.
 struct PendingPicture {
     PictureUse use = PICTURE_NONE;               // which flow opened the picture
     Picture picture;                             // the current picture, until close_picture
     std::array<RgbTriple, MAX_COLORS> colors{};  // New: the picture's palette
     int color_count = 0;                         // New: the library's colour count
+};
+
+// What storing a frame changed of what its picture shows in the cut window,
+// each pixel counted once, by the first step that changed it. All 0 when the
+// frame, drawn as the format says, shows the picture exactly.
+struct FrameChanges {
+    int frame = 0;    // 1-based number of the frame stored
+    int nearest = 0;  // pixels that took the nearest library colour
+    int outside = 0;  // pixels whose colour has no place among the library's (more than fit)
+    int mapped = 0;   // method 21: transparent pixels and colours up to the palette start stored as 255
+    int pixels() const
+    {
+        return nearest + outside + mapped;
+    }
 };
 
 // Everything the frame commands work on. The editor keeps one for the whole
@@ -45,6 +57,7 @@ struct Workspace {
     FrameSettings settings;  // the frame settings and the base picture
     PendingPicture pending;  // the picture between the halves of New and Add
     EncodeScratch scratch;   // the encoders' buffers, kept from frame to frame
+    FrameChanges changes;    // what the last New or Add changed in the frame it stored
 };
 
 // The frame settings dialog's fields, as typed (wider than the fields so that
@@ -57,10 +70,11 @@ struct FrameValues {
     int method_choice;          // "Method"
 };
 
-// New, first half: opens the picture at path (palette into a scratch table)
-// and gives the values the dialog offers: cut_x, cut_y kept, the rest of the
-// picture as size, hot spot 0, the computed palette start, method 18. The
-// library is not touched; on failure nothing changes.
+// New, first half: opens the picture at path for New (take_picture: the
+// colours it gives) and gives the values the dialog offers: cut_x, cut_y
+// kept, the rest of the picture as size, hot spot 0, the palette start that
+// maps the colours to 256 - count, method 18. The library is not touched; on
+// failure nothing changes.
 CoreResult flow_new_open(Workspace& work, const char* path, FrameValues& offered);
 
 // The same with a picture already loaded (standard input, a GIF's frame K);
@@ -77,7 +91,8 @@ CoreResult flow_new_take_onto(Workspace& work, Picture& loaded, std::span<const 
                               FrameValues& offered);
 
 // New, second half, with the dialog's values: checks them, then clears the
-// library and stores frame 1 from the picture opened by flow_new_open.
+// library and stores frame 1 from the picture opened by flow_new_open;
+// work.changes says what the frame lost.
 // RESULT_WINDOW_OUTSIDE, RESULT_FRAME_TOO_WIDE, RESULT_BAD_PALETTE_START,
 // RESULT_NO_PICTURE: nothing changed.
 CoreResult flow_new_finish(Workspace& work, const FrameValues& values);
@@ -93,10 +108,33 @@ CoreResult flow_add_open(Workspace& work, const char* path, FrameValues& offered
 // The same with a picture already loaded; moved from on success.
 CoreResult flow_add_take(Workspace& work, Picture& loaded, FrameValues& offered);
 
+// The picture of a frame to be cut into the library (Add, and the frame
+// commands that cut a picture): its palette ignored, a truecolour one mapped
+// onto the library's colours that have hardware colours; it becomes the
+// pending picture. No room is asked for; on failure nothing changes.
+CoreResult flow_frame_take(Workspace& work, Picture& loaded);
+
+// The window of values cut from the picture flow_frame_take left, by the cut
+// window rule, each pixel plus the palette start, and what a frame stored at
+// slot from it will not show of the picture (changes, as work.changes says
+// it after Add); RESULT_NO_PICTURE without one.
+CoreResult cut_frame_window(const Workspace& work, const FrameValues& values, int slot, CutFrame& frame,
+                            FrameChanges& changes);
+
+// New's encoder for frame 1: 21 mapped, 16 planar, any other value run-length
+// (plain when that is not smaller); the record completed.
+void encode_base_frame(CutFrame& frame, int method_choice, int palette_start, EncodedFrame& out,
+                       EncodeScratch& scratch);
+
+// The settings as Add leaves them: the window of values, the hot spot and size
+// of frame as its encoder left them, the method asked for.
+void keep_frame_settings(FrameSettings& settings, const FrameValues& values, const CutFrame& frame);
+
 // Add, second half: checks the values, cuts the window from the picture
 // opened by flow_add_open and appends the frame (mapped for method 21, else
-// delta / run-length / planar / reference). The picture stays open, so several
-// windows of one sheet can be added in turn. palette_start is not taken.
+// delta / run-length / planar / reference, all through encode_added_frame).
+// The picture stays open, so several windows of one sheet can be added in
+// turn. palette_start is not taken. work.changes says what the frame lost.
 CoreResult flow_add_finish(Workspace& work, const FrameValues& values);
 
 // Columns that the cut window of values reaches in picture but the stored
@@ -108,7 +146,9 @@ int cut_columns_left_out(const Picture& picture, const FrameValues& values);
 // RESULT_LIBRARY_FULL alerts; a number out of range gives RESULT_DECLINED.
 CoreResult flow_copy_frame(Workspace& work, int frame_number);
 
-// Cut: drops the last frame. RESULT_NO_FRAMES on an empty library.
+// Cut: drops the last frame, as flow_delete_frame does (copies of it take its
+// bytes; it lives with the frame commands, core/frame_edits.cpp).
+// RESULT_NO_FRAMES on an empty library.
 CoreResult flow_cut_frame(Workspace& work);
 
 // Loop start: frame_number >= 1 becomes loop_start and the preview restarts;

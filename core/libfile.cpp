@@ -3,6 +3,7 @@
 // temporary file.
 #include "core/libfile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -63,6 +64,20 @@ static void add_fault(std::vector<LibraryFault>& faults, bool fatal, std::string
 static std::string frame_text(int index, const char* what)
 {
     return "frame " + std::to_string(index + 1) + ": " + what;
+}
+
+static void add_frame_fault(std::vector<LibraryFault>& faults, bool fatal, int index, const std::string& what)
+{
+    faults.push_back(LibraryFault{fatal, frame_text(index, what.c_str()), index + 1});
+}
+
+// Pixels of a decoded frame that show no colour of the library: neither 0
+// (transparent) nor a hardware colour palette_start .. palette_start + count - 1.
+static int pixels_outside_colors(const std::vector<uint8_t>& pixels, const LibraryInfo& info)
+{
+    const int first = info.palette_start, end = info.palette_start + info.color_count;
+    return static_cast<int>(std::count_if(
+        pixels.begin(), pixels.end(), [&](uint8_t pixel) { return pixel != 0 && (pixel < first || pixel >= end); }));
 }
 
 // Checks header, table, info, colours and ranges; false when the frames
@@ -129,7 +144,7 @@ static bool map_file(std::span<const uint8_t> bytes, FileMap& map, std::vector<L
     }
     for (int i = 0; i < map.frame_count; ++i)
         if (map.offsets[i + 1] < map.offsets[i] || map.offsets[i + 1] - map.offsets[i] < RECORD_SIZE) {
-            add_fault(faults, true, frame_text(i, "offsets out of order"));
+            add_frame_fault(faults, true, i, "offsets out of order");
             return false;
         }
     uint32_t end = map.offsets[map.frame_count];
@@ -164,29 +179,35 @@ static void check_frames(std::span<const uint8_t> bytes, const FileMap& map, std
         std::span<const uint8_t> data(at + RECORD_SIZE, map.offsets[i + 1] - map.offsets[i] - RECORD_SIZE);
         if (record.method == METHOD_REFERENCE) {
             if (data.size() != static_cast<size_t>(REFERENCE_SIZE)) {
-                add_fault(faults, true, frame_text(i, "reference not 6 bytes"));
+                add_frame_fault(faults, true, i, "reference not 6 bytes");
                 continue;
             }
             int target = read_reference(data).ref_frame & 0xFF;
             if (target < 1 || target > map.frame_count) {
-                add_fault(faults, true, frame_text(i, "refers to no frame"));
+                add_frame_fault(faults, true, i, "refers to no frame");
                 continue;
             }
             const uint8_t* target_record = bytes.data() + map.offsets[target - 1];
             if (target_record[7] == METHOD_REFERENCE)
-                add_fault(faults, false, frame_text(i, "refers to a reference"));
+                add_frame_fault(faults, false, i, "refers to a reference");
             continue;
         }
         if (record.height < 0) {
-            add_fault(faults, true, frame_text(i, "negative height"));
+            add_frame_fault(faults, true, i, "negative height");
             continue;
         }
-        switch (decode_frame(record, data, pixels)) {
+        const DecodeStatus status = decode_frame(record, data, pixels);
+        if (status == DECODE_OK || status == DECODE_EXCESS)
+            if (const int outside = pixels_outside_colors(pixels, map.info))
+                add_frame_fault(faults, false, i,
+                                std::to_string(outside) + (outside == 1 ? " pixel uses" : " pixels use") +
+                                    " colours outside the library's colours");
+        switch (status) {
         case DECODE_OK: break;
-        case DECODE_SHORT: add_fault(faults, true, frame_text(i, "data too short")); break;
-        case DECODE_EXCESS: add_fault(faults, false, frame_text(i, "data longer than frame")); break;
+        case DECODE_SHORT: add_frame_fault(faults, true, i, "data too short"); break;
+        case DECODE_EXCESS: add_frame_fault(faults, false, i, "data longer than frame"); break;
         case DECODE_UNKNOWN_METHOD:
-            add_fault(faults, true, frame_text(i, ("unknown method " + std::to_string(record.method)).c_str()));
+            add_frame_fault(faults, true, i, "unknown method " + std::to_string(record.method));
             break;
         }
     }
@@ -202,6 +223,8 @@ void find_library_faults(std::span<const uint8_t> bytes, std::vector<LibraryFaul
     if (!map_file(bytes, map, faults))
         return;
     check_ranges(bytes, map, faults);
+    if (map.info.color_count == 0 && map.frame_count > 0)
+        add_fault(faults, false, "no colours, but " + std::to_string(map.frame_count) + " frames");
     check_frames(bytes, map, faults);
 }
 
@@ -269,13 +292,18 @@ void commit_library(TileLibrary& library, FrameSettings& frame_settings, TileLib
     }
     library.cycle_ranges = staged.cycle_ranges;
 
-    FrameRecord shown{};
-    decode_library_frame(library, 0, frame_settings.base_pixels, shown);
-    frame_settings.base_x_disp = shown.x_disp;
-    frame_settings.base_y_disp = shown.y_disp;
-    frame_settings.base_width = static_cast<int16_t>(frame_width(shown));
-    frame_settings.base_height = shown.height;
+    take_base_picture(library, frame_settings);
     frame_settings.independent_frames = library.frame_count > 0 && library.frames[0].method > 20;
+}
+
+void take_base_picture(const TileLibrary& lib, FrameSettings& settings)
+{
+    FrameRecord shown{};
+    decode_library_frame(lib, 0, settings.base_pixels, shown);
+    settings.base_x_disp = shown.x_disp;
+    settings.base_y_disp = shown.y_disp;
+    settings.base_width = static_cast<int16_t>(frame_width(shown));
+    settings.base_height = shown.height;
 }
 
 // Parses bytes and, when they are a sound library, commits them into lib and settings.

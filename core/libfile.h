@@ -16,10 +16,14 @@ struct FileLock;
 struct LibraryFault {
     bool fatal;        // true: breaks the data model, the file is refused
     std::string text;  // short plain description, e.g. "frame 3: data too short"
+    int frame = 0;     // the 1-based frame it concerns; 0 for the file as a whole
 };
 
 // Lists every fault of the library file in bytes (none for a sound file).
-// A wrong tag at bytes 12-15 is the only fault listed then.
+// A wrong tag at bytes 12-15 is the only fault listed then. Besides what
+// breaks the data model: frames whose pixels use hardware colours outside
+// the library's colours (0, transparent, aside), and a library of frames
+// without colours; neither keeps Reuse from reading the file.
 void find_library_faults(std::span<const uint8_t> bytes, std::vector<LibraryFault>& faults);
 
 // Parses and validates a whole library file into staged (a scratch library;
@@ -34,6 +38,10 @@ CoreResult parse_library(std::span<const uint8_t> bytes, const char* name, TileL
 // above 20. The editor then restarts its preview at frame 2, loads the palette
 // and draws frame 0, swatches and marks.
 void commit_library(TileLibrary& lib, FrameSettings& settings, TileLibrary& staged);
+
+// The base picture from frame 1 of lib as shown (decoded, a reference
+// followed), as Reuse takes it: base_pixels, its size and hot spot.
+void take_base_picture(const TileLibrary& lib, FrameSettings& settings);
 
 // What saving completes: header, info and the packed range table.
 struct SavedLayout {

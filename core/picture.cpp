@@ -216,6 +216,13 @@ static CoreResult load_png(std::span<const uint8_t> bytes, Picture& picture)
     if (png_get_PLTE(png, info, &palette, &palette_length) & PNG_INFO_PLTE)
         for (int i = 0; i < palette_length && i < MAX_COLORS; ++i)
             decoded.colors[i] = RgbTriple{palette[i].red, palette[i].green, palette[i].blue};
+    decoded.palette_size = std::clamp(palette_length, 0, MAX_COLORS);
+    // tRNS gives entries their alpha; below 128 is transparent, as for truecolour samples
+    png_bytep alpha = nullptr;
+    int alpha_count = 0;
+    if (png_get_tRNS(png, info, &alpha, &alpha_count, nullptr) & PNG_INFO_tRNS)
+        for (int i = 0; i < alpha_count && i < MAX_COLORS; ++i)
+            decoded.see_through[i] = alpha[i] < 128;
 
     decoded.pixels.assign(static_cast<size_t>(header.width) * static_cast<size_t>(header.height), 0);
     std::vector<png_bytep> rows(header.height);
@@ -294,6 +301,7 @@ static CoreResult load_pcx(std::span<const uint8_t> bytes, Picture& picture)
         for (int i = 0; i < MAX_COLORS; ++i)
             decoded.colors[i] = RgbTriple{palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
         decoded.has_palette = true;
+        decoded.palette_size = MAX_COLORS;
     }
     decoded.open = true;
     picture = std::move(decoded);
@@ -312,7 +320,7 @@ static RgbTriple color_of(uint32_t key)
     return RgbTriple{static_cast<uint8_t>(key >> 16), static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key)};
 }
 
-// Gives every pixel of picture.rgba the index index_of(colour key) or, where
+// Gives every pixel i of picture.rgba the index index_of(colour key, i) or, where
 // it is transparent, blank; then drops the samples.
 template <typename IndexOf>
 static void index_pixels(Picture& picture, uint8_t blank, IndexOf index_of)
@@ -322,7 +330,7 @@ static void index_pixels(Picture& picture, uint8_t blank, IndexOf index_of)
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* sample = &picture.rgba[4 * i];
         if (sample[3] != 0)
-            picture.pixels[i] = index_of(color_key(sample));
+            picture.pixels[i] = index_of(color_key(sample), i);
     }
     picture.rgba = std::vector<uint8_t>();
     picture.blank = blank;
@@ -370,6 +378,8 @@ static void set_own_colors(Picture& picture, const std::vector<uint32_t>& order)
         picture.colors[k] = color_of(order[k]);
     picture.colors[order.size()] = MAGENTA;
     picture.has_palette = true;
+    picture.palette_size = static_cast<int>(order.size()) + 1;
+    picture.see_through.fill(false);
 }
 
 CoreResult index_own_colors(Picture& picture)
@@ -388,7 +398,7 @@ CoreResult index_own_colors(Picture& picture)
     // n, the library's colour count, is what the palette start maps to 0
     const uint8_t blank = static_cast<uint8_t>(distinct + (distinct & 1));
     const std::unordered_map<uint32_t, uint8_t> index = index_of_colors(gathering);
-    index_pixels(picture, blank, [&](uint32_t key) { return index.at(key); });
+    index_pixels(picture, blank, [&](uint32_t key, size_t) { return index.at(key); });
     return result_ok();
 }
 
@@ -428,15 +438,26 @@ CoreResult index_onto_colors(Picture& picture, std::span<const RgbTriple> colors
     constexpr size_t CACHE_SIZE = size_t{1} << 16;
     std::vector<uint32_t> cached_key(CACHE_SIZE, 0xFFFFFFFF);
     std::vector<uint8_t> cached_index(CACHE_SIZE, 0);
+    std::vector<uint8_t> cached_exact(CACHE_SIZE, 0);
     const uint8_t blank = static_cast<uint8_t>((256 - palette_start) & 0xFF);
-    index_pixels(picture, blank, [&](uint32_t key) {
+    std::vector<uint8_t> changed(picture.rgba.size() / 4, PIXEL_KEPT);
+    bool any_changed = false;
+    index_pixels(picture, blank, [&](uint32_t key, size_t pixel) {
         const size_t slot = (key * 2654435761u) >> 16 & (CACHE_SIZE - 1);
         if (cached_key[slot] != key) {
             cached_key[slot] = key;
-            cached_index[slot] = static_cast<uint8_t>(nearest_color(colors, key));
+            const int nearest = nearest_color(colors, key);
+            cached_index[slot] = static_cast<uint8_t>(nearest);
+            cached_exact[slot] = same_color(colors[static_cast<size_t>(nearest)], color_of(key));
+        }
+        if (!cached_exact[slot]) {
+            changed[pixel] = PIXEL_NEAREST;
+            any_changed = true;
         }
         return cached_index[slot];
     });
+    if (any_changed)
+        picture.changed = std::move(changed);
     return result_ok();
 }
 
@@ -455,6 +476,24 @@ static bool cell_is_magenta(uint32_t cell)
 static bool cell_is_see_through(uint32_t cell, bool indexes)
 {
     return cell == GIF_CLEAR || (!indexes && cell_is_magenta(cell));
+}
+
+// A cell's colour as 0xRRGGBB: through the colour map when cells hold its indexes.
+static uint32_t cell_color(const GifReader& gif, uint32_t cell)
+{
+    if (!gif.one_palette)
+        return cell_key(cell);
+    const size_t index = cell & 0xFF;
+    if (index >= gif.palette.size())
+        return 0;
+    const GifColor& color = gif.palette[index];
+    return uint32_t{color.red} << 16 | uint32_t{color.green} << 8 | color.blue;
+}
+
+// Nothing is drawn there, or magenta, the transparent colour's mark, is.
+static bool cell_shows_nothing(const GifReader& gif, uint32_t cell)
+{
+    return cell == GIF_CLEAR || cell_is_magenta(cell_color(gif, cell));
 }
 
 // Marks the see-through cells in picture.clear; none leaves it empty.
@@ -481,6 +520,7 @@ static void gif_palette_frame(const GifReader& gif, Picture& picture)
     for (size_t k = 0; k < gif.palette.size() && k < static_cast<size_t>(MAX_COLORS); ++k)
         picture.colors[k] = RgbTriple{gif.palette[k].red, gif.palette[k].green, gif.palette[k].blue};
     picture.has_palette = true;
+    picture.palette_size = static_cast<int>(std::min<size_t>(gif.palette.size(), MAX_COLORS));
 }
 
 // Frames with colour maps of their own: their colours, like a truecolour PNG.
@@ -505,12 +545,14 @@ static void gif_shared_frame(const GifReader& gif, const std::vector<uint32_t>& 
     for (size_t k = 0; k < order.size(); ++k)
         index.emplace(order[k], static_cast<uint8_t>(k));
     picture.pixels.assign(gif.canvas.size(), 0);
+    picture.clear.assign(gif.canvas.size(), 0);
     for (size_t i = 0; i < gif.canvas.size(); ++i) {
-        const auto found = index.find(cell_key(gif.canvas[i]));
-        if (!cell_is_see_through(gif.canvas[i], false) && found != index.end())
+        const auto found = index.find(cell_color(gif, gif.canvas[i]));
+        if (cell_shows_nothing(gif, gif.canvas[i]))
+            picture.clear[i] = 1;
+        else if (found != index.end())
             picture.pixels[i] = found->second;
     }
-    mark_clear(gif, false, picture);
     set_own_colors(picture, order);
 }
 
@@ -523,8 +565,8 @@ static CoreResult gather_gif_colors(std::span<const uint8_t> bytes, std::vector<
     while (result.ok() && gif.frames_read < gif.frame_count) {
         result = gif_next_frame(gif);
         for (size_t i = 0; result.ok() && i < gif.canvas.size(); ++i)
-            if (!cell_is_see_through(gif.canvas[i], false))
-                gather_color(gathering, cell_key(gif.canvas[i]));
+            if (!cell_shows_nothing(gif, gif.canvas[i]))
+                gather_color(gathering, cell_color(gif, gif.canvas[i]));
     }
     if (!result.ok())
         return result;
@@ -533,6 +575,8 @@ static CoreResult gather_gif_colors(std::span<const uint8_t> bytes, std::vector<
     order = gathering.order;
     return result_ok();
 }
+
+static CoreResult gif_rule_serves_all(std::span<const uint8_t> bytes, bool& by_colors);
 
 static CoreResult next_gif_frame(PictureFrames& frames, Picture& picture)
 {
@@ -566,7 +610,8 @@ void palette_to_truecolor(Picture& picture)
         sample[0] = color.red;
         sample[1] = color.green;
         sample[2] = color.blue;
-        sample[3] = same_color(color, MAGENTA) || (marked && picture.clear[i] != 0) ? 0 : 255;
+        const bool see_through = picture.see_through[picture.pixels[i]] || same_color(color, MAGENTA);
+        sample[3] = see_through || (marked && picture.clear[i] != 0) ? 0 : 255;
     }
     picture.pixels = std::vector<uint8_t>();
     picture.clear = std::vector<uint8_t>();
@@ -597,11 +642,20 @@ CoreResult open_picture_frames(std::span<const uint8_t> bytes, bool shared_color
     CoreResult result = gif_open(bytes, MAX_PICTURE_SIDE, MAX_PICTURE_PIXELS, frames.gif);
     if (!result.ok())
         return result;
-    if (shared_colors && !frames.gif.one_palette) {
-        result = gather_gif_colors(bytes, frames.colors);
+    bool by_colors = shared_colors && !frames.gif.one_palette;
+    if (shared_colors && frames.gif.one_palette) {
+        result = gif_rule_serves_all(bytes, by_colors);
         if (!result.ok())
             return result;
-        frames.shared_colors = true;
+    }
+    if (by_colors) {
+        result = gather_gif_colors(bytes, frames.colors);
+        // frames of one colour map with more colours than fit keep their indexes
+        if (result.code == RESULT_TOO_MANY_COLORS && frames.gif.one_palette)
+            result = result_ok(), by_colors = false;
+        if (!result.ok())
+            return result;
+        frames.shared_colors = by_colors;
     }
     frames.count = frames.gif.frame_count;
     return result_ok();
@@ -702,41 +756,238 @@ static const char* mask_of(const Picture& picture)
     return picture.is_png ? "*.png" : "*.pcx";
 }
 
-CoreResult take_picture(Picture& current_picture, FrameSettings& frame_settings, Picture& loaded, RgbTriple* colors,
-                        int16_t& width, int16_t& height, bool& is_png, std::span<const RgbTriple> map_onto,
-                        int palette_start)
+// [SECTION] The index rule of New
+
+// Which entries of 256 the pixels use (a GIF's see-through ones left out).
+using UsedEntries = std::array<bool, MAX_COLORS>;
+
+static void add_used_entries(const Picture& picture, UsedEntries& used)
 {
-    CoreResult result = result_ok();
-    if (loaded.truecolor) {
-        result = colors ? index_own_colors(loaded) : index_onto_colors(loaded, map_onto, palette_start);
-        if (!result.ok())
-            return result;
-    }
-    if (colors && !loaded.has_palette)
+    const bool marked = picture.clear.size() == picture.pixels.size();
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+        if (!(marked && picture.clear[i]))
+            used[picture.pixels[i]] = true;
+}
+
+// Where the index rule puts a palette's colours: first_clear is its first
+// magenta or transparent entry among the first 240 and its own (else the
+// smaller of the two), count the colours a library takes.
+struct IndexRule {
+    int first_clear;  // m
+    int count;        // m rounded up to even, or the palette's length when it ends before 240 without one
+};
+
+static IndexRule index_rule(const Picture& picture)
+{
+    const int limit = std::min(picture.palette_size, MAX_OWN_COLORS);
+    for (int i = 0; i < limit; ++i)
+        if (picture.see_through[i] || same_color(picture.colors[i], MAGENTA))
+            return IndexRule{i, i + (i & 1)};
+    // a palette that ends before 240 ends there; 240 as always
+    return IndexRule{limit, limit};
+}
+
+// True when an entry's pixels show as the rule means them: entries before m
+// keep their colour, and entry m lands on 0 when m is even; magenta at an odd
+// m stays a colour of the library and the entry after it, the count, lands
+// on 0 (as they always have).
+static bool entry_served(const Picture& picture, const IndexRule& rule, int entry)
+{
+    if (entry < rule.first_clear)
+        return true;
+    if (entry == rule.count && rule.count > rule.first_clear)
+        return true;
+    if (entry != rule.first_clear || entry >= std::min(picture.palette_size, MAX_OWN_COLORS))
+        return false;
+    return rule.first_clear % 2 == 0 || same_color(picture.colors[entry], MAGENTA);
+}
+
+static bool rule_serves(const Picture& picture, const IndexRule& rule, const UsedEntries& used)
+{
+    if (rule.count < 1)
+        return false;
+    for (int entry = 0; entry < MAX_COLORS; ++entry)
+        if (used[entry] && !entry_served(picture, rule, entry))
+            return false;
+    return true;
+}
+
+// Marks the pixels the rule does not serve: kept by index when the picture
+// has more colours than a library can take from it.
+static void mark_unserved(Picture& picture, const IndexRule& rule)
+{
+    const bool marked = picture.clear.size() == picture.pixels.size();
+    std::vector<uint8_t> changed(picture.pixels.size(), PIXEL_KEPT);
+    bool any = false;
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+        if (!(marked && picture.clear[i]) && !entry_served(picture, rule, picture.pixels[i])) {
+            changed[i] = PIXEL_OUTSIDE;
+            any = true;
+        }
+    if (any)
+        picture.changed = std::move(changed);
+}
+
+// A palette picture for New by its own colours.
+static CoreResult take_palette_for_new(Picture& picture)
+{
+    if (!picture.has_palette)
         return result_of(RESULT_PCX_NO_PALETTE, ROLE_PICTURE);
-    if (!loaded.clear.empty())
-        settle_clear(loaded, static_cast<uint8_t>(colors ? count_library_colors(loaded.colors.data())
-                                                         : (256 - palette_start) & 0xFF));
-    current_picture = std::move(loaded);
-    frame_settings.picture_mask = mask_of(current_picture);
-    if (colors)
-        std::memcpy(colors, current_picture.colors.data(), sizeof(RgbTriple) * MAX_COLORS);
-    width = current_picture.width;
-    height = current_picture.height;
-    is_png = current_picture.is_png;
+    const IndexRule rule = index_rule(picture);
+    UsedEntries used{};
+    add_used_entries(picture, used);
+    if (!rule_serves(picture, rule, used)) {
+        Picture by_colors = picture;
+        palette_to_truecolor(by_colors);
+        CoreResult result = index_own_colors(by_colors);
+        if (result.ok()) {
+            by_colors.read_by_colors = true;
+            by_colors.first_clear_entry = rule.first_clear;
+            picture = std::move(by_colors);
+            picture.color_count = picture.blank;
+            return result_ok();
+        }
+        // more colours than a library takes: the indexes stay, and what they lose is said
+        if (result.code != RESULT_TOO_MANY_COLORS || rule.count < 1)
+            return result;
+        mark_unserved(picture, rule);
+    }
+    picture.color_count = rule.count;
+    if (!picture.clear.empty())
+        settle_clear(picture, static_cast<uint8_t>(rule.count));
     return result_ok();
 }
 
-CoreResult open_picture(Picture& current_picture, FrameSettings& frame_settings, const char* path, RgbTriple* colors,
-                        int16_t& width, int16_t& height, bool& is_png, std::span<const RgbTriple> map_onto,
-                        int palette_start)
+// Whether the index rule serves every frame of a GIF of one colour map
+// together; by_colors when it does not, so that New with every frame reads
+// them all by their colours.
+static CoreResult gif_rule_serves_all(std::span<const uint8_t> bytes, bool& by_colors)
+{
+    GifReader gif;
+    CoreResult result = gif_open(bytes, MAX_PICTURE_SIDE, MAX_PICTURE_PIXELS, gif);
+    UsedEntries used{};
+    while (result.ok() && gif.frames_read < gif.frame_count) {
+        result = gif_next_frame(gif);
+        for (size_t i = 0; result.ok() && i < gif.canvas.size(); ++i)
+            if (gif.canvas[i] != GIF_CLEAR)
+                used[gif.canvas[i] & 0xFF] = true;
+    }
+    if (!result.ok())
+        return result;
+    Picture palette{};
+    gif_palette_frame(gif, palette);
+    by_colors = !rule_serves(palette, index_rule(palette), used);
+    return result_ok();
+}
+
+// [SECTION] Add by index
+
+// Marks the pixels whose index does not show the picture's colour among the
+// library's colours (onto), and makes its transparent entries transparent.
+// False when a pixel of a picture with a palette would not show its colour.
+static bool index_serves_add(const Picture& picture, const PictureColors& onto)
+{
+    const uint8_t blank = static_cast<uint8_t>((256 - onto.palette_start) & 0xFF);
+    UsedEntries used{};
+    add_used_entries(picture, used);
+    for (int entry = 0; entry < MAX_COLORS; ++entry) {
+        if (!used[entry] || picture.see_through[entry] || entry == blank)
+            continue;
+        if (static_cast<size_t>(entry) >= onto.colors.size() ||
+            (picture.has_palette && !same_color(picture.colors[entry], onto.colors[entry])))
+            return false;
+    }
+    return true;
+}
+
+// A palette picture for Add by its indexes: its transparent entries and a
+// GIF's see-through pixels take the index that lands on 0, and pixels whose
+// index lands on no library colour are marked PIXEL_OUTSIDE.
+static void take_palette_by_index(Picture& picture, const PictureColors& onto)
+{
+    const uint8_t blank = static_cast<uint8_t>((256 - onto.palette_start) & 0xFF);
+    const bool marked = picture.clear.size() == picture.pixels.size();
+    std::vector<uint8_t> changed(picture.pixels.size(), PIXEL_KEPT);
+    bool any = false;
+    for (size_t i = 0; i < picture.pixels.size(); ++i) {
+        uint8_t& pixel = picture.pixels[i];
+        if ((marked && picture.clear[i]) || picture.see_through[pixel]) {
+            pixel = blank;
+        } else if (pixel != blank && pixel >= onto.colors.size()) {
+            changed[i] = PIXEL_OUTSIDE;
+            any = true;
+        }
+    }
+    if (any)
+        picture.changed = std::move(changed);
+    // a palette sheet's empty cells hold 0; a GIF's hold what its see-through pixels took
+    if (marked)
+        picture.blank = blank;
+    picture.clear = std::vector<uint8_t>();
+}
+
+static CoreResult take_for_use(Picture& loaded, PictureUse use, const PictureColors& onto)
+{
+    if (use == PICTURE_FOR_NEW && onto.colors.empty()) {
+        if (loaded.truecolor) {
+            CoreResult result = index_own_colors(loaded);
+            if (!result.ok())
+                return result;
+            loaded.color_count = loaded.blank;
+        } else {
+            CoreResult result = take_palette_for_new(loaded);
+            if (!result.ok())
+                return result;
+        }
+        if (loaded.color_count < 1)
+            return result_of(RESULT_NO_PICTURE_COLORS, ROLE_PICTURE);
+        return result_ok();
+    }
+    // New onto a master palette maps every picture by the colours it shows
+    if (use == PICTURE_FOR_NEW)
+        palette_to_truecolor(loaded);
+    // a palette picture whose indexes do not show its colours is mapped by them
+    if (!loaded.truecolor && loaded.has_palette && !onto.colors.empty() && !index_serves_add(loaded, onto)) {
+        palette_to_truecolor(loaded);
+        loaded.read_by_colors = true;
+    }
+    if (loaded.truecolor)
+        return index_onto_colors(loaded, onto.colors, onto.palette_start);
+    take_palette_by_index(loaded, onto);
+    return result_ok();
+}
+
+CoreResult take_picture(Picture& current_picture, FrameSettings& frame_settings, Picture& loaded, PictureUse use,
+                        const PictureColors& onto)
+{
+    Picture taken = std::move(loaded);
+    CoreResult result = take_for_use(taken, use, onto);
+    if (!result.ok()) {
+        loaded = std::move(taken);
+        return result;
+    }
+    if (use == PICTURE_FOR_NEW && !onto.colors.empty()) {
+        // now a palette picture whose palette is the master palette, every colour of it the library's
+        taken.colors = {};
+        std::copy(onto.colors.begin(), onto.colors.end(), taken.colors.begin());
+        taken.palette_size = static_cast<int>(onto.colors.size());
+        taken.see_through.fill(false);
+        taken.has_palette = true;
+        taken.color_count = static_cast<int>(onto.colors.size());
+    }
+    current_picture = std::move(taken);
+    frame_settings.picture_mask = mask_of(current_picture);
+    return result_ok();
+}
+
+CoreResult open_picture(Picture& current_picture, FrameSettings& frame_settings, const char* path, PictureUse use,
+                        const PictureColors& onto)
 {
     Picture loaded{};
     CoreResult result = load_picture(path, loaded);
     if (!result.ok())
         return result;
-    result =
-        take_picture(current_picture, frame_settings, loaded, colors, width, height, is_png, map_onto, palette_start);
+    result = take_picture(current_picture, frame_settings, loaded, use, onto);
     result.path = path;
     return result;
 }

@@ -17,6 +17,14 @@ constexpr int64_t MAX_PICTURE_PIXELS = 1 << 26;  // refuse what would not fit in
 constexpr int MAX_OWN_COLORS = 240;           // colours New takes from a picture
 constexpr RgbTriple MAGENTA = {255, 0, 255};  // marks the transparent colour
 
+// Why a pixel of a picture does not show its own colour once it is read for
+// a library (kept per pixel in Picture::changed).
+enum PixelChange : uint8_t {
+    PIXEL_KEPT = 0,  // shows the picture's colour (or is transparent as in the picture)
+    PIXEL_NEAREST,   // took the nearest of the library's colours
+    PIXEL_OUTSIDE,   // its colour has no place among the library's colours (more than fit)
+};
+
 // A decoded picture: one palette index per pixel. A truecolour or grey PNG
 // is decoded into rgba first and gets its indexes when it is opened for New
 // or Add (index_own_colors, index_onto_colors); so does a GIF whose frames
@@ -30,9 +38,16 @@ struct Picture {
     bool open = false;                           // a picture is held
     bool has_palette = false;                    // colors came from the file (PNG always; PCX when long enough)
     std::array<RgbTriple, MAX_COLORS> colors{};  // its palette; entries it does not define are 0
+    int palette_size = 0;                        // entries the file defines: PLTE length, GIF table size, PCX 256
+    std::array<bool, MAX_COLORS> see_through{};  // entries the file makes transparent (tRNS alpha below 128)
     bool truecolor = false;                      // RGB, RGBA, grey or grey with alpha samples
     std::vector<uint8_t> rgba;                   // truecolour until indexed: 4 bytes a pixel, alpha 0 or 255
     uint8_t blank = 0;                           // index of the pixels that are nothing (transparent once indexed)
+    // set once taken for New or Add (take_picture):
+    int color_count = 0;           // New: the colours the library takes from it
+    bool read_by_colors = false;   // New: a palette picture the index rule could not serve, read by its colours
+    int first_clear_entry = 0;     // New: that palette's first magenta or transparent entry (or its end)
+    std::vector<uint8_t> changed;  // empty, or a PixelChange a pixel: what reading it changed
 };
 
 // Decodes the picture file at path into picture (replaced only on success);
@@ -114,19 +129,45 @@ void palette_to_truecolor(Picture& picture);
 // magenta (255, 0, 255) among entries 0..239, else 240, rounded up to even.
 int count_library_colors(const RgbTriple* colors);
 
-// Opens path as the current picture (into current): fills colors (768 bytes)
-// when not null, width, height and is_png, and sets settings.picture_mask to
-// "*.png", "*.pcx" or "*.gif". A truecolour picture takes its own colours when
-// colors is given (New), else it is mapped onto map_onto from palette_start
-// (Add). A GIF's see-through pixels take the index that the palette start
-// maps to 0: the colour count for New, 256 - palette_start for Add.
-// On failure nothing changes (the current picture stays).
-CoreResult open_picture(Picture& current, FrameSettings& settings, const char* path, RgbTriple* colors, int16_t& width,
-                        int16_t& height, bool& is_png, std::span<const RgbTriple> map_onto = {}, int palette_start = 0);
+enum PictureUse { PICTURE_NONE, PICTURE_FOR_NEW, PICTURE_FOR_ADD };
+
+// The colours a picture is mapped onto: a library's for Add (colour k at
+// hardware colour palette_start + k), a master palette for New.
+struct PictureColors {
+    std::span<const RgbTriple> colors;  // not owned; empty for New by the picture's own colours
+    int palette_start = 0;              // hardware colour of colors[0]
+};
+
+// Opens path as the current picture (into current) for use, and sets
+// settings.picture_mask to "*.png", "*.pcx" or "*.gif". What it found is read
+// from current: width, height, is_png, colors and, for New, color_count.
+// For New without colours to map onto, a palette picture keeps its indexes
+// when the index rule serves it: color_count = m, its first magenta or
+// transparent entry (tRNS alpha below 128) among the first 240 and its own
+// entries, rounded up to even, or its palette's length when it ends before
+// 240 without one; every pixel uses an entry before m, or entry m itself when
+// that is magenta or m is even (it then lands on 0), or for an odd m entry
+// m + 1, which lands on 0. Otherwise it is read by
+// its colours as a truecolour picture is (read_by_colors, first_clear_entry
+// m), unless it shows more than MAX_OWN_COLORS of them: then its indexes are
+// kept, and pixels that do not show their colour are marked PIXEL_OUTSIDE.
+// A truecolour picture takes its own colours (index_own_colors). With
+// onto.colors (New onto a master palette, and Add), a truecolour picture is
+// mapped onto them (index_onto_colors, marking PIXEL_NEAREST). For Add a
+// palette picture keeps its indexes when each it uses shows the picture's
+// colour among onto.colors (its transparent entries and a GIF's see-through
+// pixels take the index that the palette start maps to 0); otherwise it is
+// mapped by its colours as a truecolour picture (read_by_colors). A palette
+// picture without a palette (a short PCX) keeps its indexes, those that land
+// on no library colour marked PIXEL_OUTSIDE. RESULT_NO_PICTURE_COLORS when
+// New would get no colour. On failure nothing changes (the current picture
+// stays).
+CoreResult open_picture(Picture& current, FrameSettings& settings, const char* path, PictureUse use,
+                        const PictureColors& onto = {});
 
 // The same with a picture already loaded (moved from on success).
-CoreResult take_picture(Picture& current, FrameSettings& settings, Picture& loaded, RgbTriple* colors, int16_t& width,
-                        int16_t& height, bool& is_png, std::span<const RgbTriple> map_onto = {}, int palette_start = 0);
+CoreResult take_picture(Picture& current, FrameSettings& settings, Picture& loaded, PictureUse use,
+                        const PictureColors& onto = {});
 
 // Copies the window (x, y, width, height) of picture into dest (resized to
 // width x height), each pixel as (value + palette_start) mod 256. Pixels of

@@ -77,6 +77,9 @@ static std::string alert_lines(const CoreResult& result)
     case RESULT_NO_PICTURE: return "No picture|is open";
     case RESULT_BAD_VALUE: return "Value out of|range";
     case RESULT_TOO_FEW_COLORS: return "Too few colours|for the library";
+    case RESULT_FIRST_FRAME_METHOD:
+        return result.second_value ? "Frame 1 of a strip|must be mapped (21)" : "Frame 1 must be|method 16 or 18";
+    case RESULT_NO_PICTURE_COLORS: return "The picture shows|no colours";
     }
     return "";
 }
@@ -85,6 +88,26 @@ std::string alert_text(const CoreResult& result)
 {
     const std::string lines = alert_lines(result);
     return lines.empty() ? "" : "[0][" + lines + "][OK]";
+}
+
+std::string frame_changes_text(const FrameChanges& changes)
+{
+    if (changes.pixels() == 0)
+        return "";
+    std::string text =
+        "[1][Frame " + std::to_string(changes.frame) + ": " + std::to_string(changes.pixels()) + " pixels changed";
+    auto add = [&](int count, const char* why) {
+        if (count == 0)
+            return;
+        text += '|';
+        text += std::to_string(count);
+        text += ' ';
+        text += why;
+    };
+    add(changes.nearest, "took the nearest colour");
+    add(changes.outside, "not among the colours");
+    add(changes.mapped, "became 255 (method 21)");
+    return text + "][OK]";
 }
 
 // [SECTION] The editor's questions and notices about unsaved work

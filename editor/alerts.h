@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "core/flows.h"
 #include "core/library.h"
 
 constexpr const char* ABOUT_TEXT = "Morvek|07/11/02";  // the about alert's two lines
@@ -16,6 +17,11 @@ std::string alert_text(const CoreResult& result);
 // The name an alert gives a file: the path's last part, cut to 32 characters,
 // with '|', '[' and ']' (which would break the alert string apart) as '_'.
 std::string alert_file_name(const std::string& path);
+
+// What a frame just stored does not show of its picture: "[1][Frame N: P
+// pixels changed|...][OK]", a line for each cause (at most 5 lines of 32
+// characters); empty when it shows the picture exactly.
+std::string frame_changes_text(const FrameChanges& changes);
 
 // [SECTION] The editor's questions and notices about unsaved work
 

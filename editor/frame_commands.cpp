@@ -57,6 +57,14 @@ bool report_result(const CoreResult& result)
     return false;
 }
 
+// An alert when the frame just stored does not show its picture exactly.
+static void report_frame_changes(const FrameChanges& changes)
+{
+    const std::string alert = frame_changes_text(changes);
+    if (!alert.empty())
+        ui_alert(1, alert.c_str());
+}
+
 static void hide_pointer()
 {
     gx_mouse_control(MOUSE_HIDE, nullptr);
@@ -106,6 +114,7 @@ void cmd_new_library(EditorSession& session)
     show_frame_counted(session, 0, false, 0);
     draw_library_swatches(session);
     show_pointer();
+    report_frame_changes(workspace.changes);
 }
 
 void cmd_add_frame(EditorSession& session)
@@ -126,7 +135,8 @@ void cmd_add_frame(EditorSession& session)
     const CoreResult result =
         ui_wait_quit_seen() ? result_of(RESULT_DECLINED, ROLE_NONE) : flow_add_finish(workspace, values);
     close_picture(workspace.pending.picture);
-    report_result(result);
+    if (report_result(result))
+        report_frame_changes(workspace.changes);
 }
 
 // [SECTION] Copy, Cut, Loop start

@@ -72,10 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!picture.clear.empty()) {
         FrameSettings settings{};
         Picture taken{};
-        int16_t width = 0, height = 0;
-        bool is_png = false;
         Picture copy = picture;
-        if (!take_picture(taken, settings, copy, nullptr, width, height, is_png, {}, 16).ok() ||
+        if (!take_picture(taken, settings, copy, PICTURE_FOR_ADD, PictureColors{{}, 16}).ok() ||
             settings.picture_mask != "*.gif" || !taken.clear.empty())
             std::abort();
         picture = std::move(taken);

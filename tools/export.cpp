@@ -2,6 +2,7 @@
 // the in-place preview draws them, written as Save writes a library.
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
@@ -76,6 +77,30 @@ HotSpot export_hot_spot(const TileLibrary& library, const FrameSettings& setting
     const bool over_base = !(raw || index == 0 || settings.independent_frames);
     decode_library_frame(library, over_base ? 0 : index, pixels, shown);
     return HotSpot{shown.x_disp, shown.y_disp};
+}
+
+SourceBox export_source_box(const TileLibrary& library, const FrameSettings& settings, int index, bool raw)
+{
+    std::vector<uint8_t> pixels;
+    FrameRecord shown{};
+    decode_library_frame(library, index, pixels, shown);
+    const IndexedImage frame = image_of(pixels, shown);
+    const bool in_place = !(index == 0 || settings.independent_frames);
+    if (!raw || !in_place) {
+        const IndexedImage image = raw ? frame : export_image(library, settings, index, raw);
+        return SourceBox{image.width, image.height, 0, 0, export_hot_spot(library, settings, index, raw)};
+    }
+    // the frame alone in the box it shares with the base when shown in place
+    FrameRecord base{};
+    std::vector<uint8_t> base_pixels;
+    decode_library_frame(library, 0, base_pixels, base);
+    const IndexedImage base_image = image_of(base_pixels, base);
+    const bool has_pixels = shown.height > 0 && shown.quad_width > 0;
+    const int x = has_pixels ? base.x_disp - shown.x_disp : 0, y = has_pixels ? base.y_disp - shown.y_disp : 0;
+    const int left = std::min(0, x), top = std::min(0, y);
+    const int right = std::max(base_image.width, x + frame.width),
+              bottom = std::max(base_image.height, y + frame.height);
+    return SourceBox{right - left, bottom - top, x - left, y - top, HotSpot{base.x_disp - left, base.y_disp - top}};
 }
 
 // [SECTION] Writing the PNG

@@ -54,28 +54,36 @@ bool compose_sheet(std::span<const IndexedImage> frames, const SheetLayout& layo
     return true;
 }
 
-std::string sheet_json(std::span<const IndexedImage> frames, std::span<const HotSpot> hot_spots,
-                       const SheetLayout& layout, const std::string& image_name)
+std::string sheet_json(std::span<const IndexedImage> frames, std::span<const SourceBox> boxes,
+                       const SheetLayout& layout, const std::string& image_name, SheetFormat format)
 {
     using Json = nlohmann::ordered_json;
     // a frame stays up for one preview step: PREVIEW_PACE timer events of 10 ms
     constexpr int duration_ms = PREVIEW_PACE * 10;
-    Json list = Json::array();
+    Json list = format == SHEET_HASH ? Json::object() : Json::array();
     for (size_t index = 0; index < frames.size(); ++index) {
         const SheetCell cell = sheet_cell(layout.grid, static_cast<int64_t>(index));
         const int w = frames[index].width, h = frames[index].height;
-        const HotSpot spot = index < hot_spots.size() ? hot_spots[index] : HotSpot{0, 0};
+        const SourceBox box = index < boxes.size() ? boxes[index] : SourceBox{w, h, 0, 0, HotSpot{0, 0}};
+        const bool trimmed = box.x != 0 || box.y != 0 || w != box.box_width || h != box.box_height;
         char name[32];
         std::snprintf(name, sizeof name, "frame-%03d.png", static_cast<int>(index) + 1);
-        list.push_back({{"filename", name},
-                        {"frame", {{"x", cell.x}, {"y", cell.y}, {"w", w}, {"h", h}}},
-                        {"rotated", false},
-                        {"trimmed", false},
-                        {"spriteSourceSize", {{"x", 0}, {"y", 0}, {"w", w}, {"h", h}}},
-                        {"sourceSize", {{"w", w}, {"h", h}}},
-                        {"pivot", {{"x", static_cast<double>(spot.x) / w}, {"y", static_cast<double>(spot.y) / h}}},
-                        {"hotspot", {{"x", spot.x}, {"y", spot.y}}},
-                        {"duration", duration_ms}});
+        Json frame = Json::object();
+        if (format == SHEET_ARRAY)
+            frame["filename"] = name;
+        frame["frame"] = {{"x", cell.x}, {"y", cell.y}, {"w", w}, {"h", h}};
+        frame["rotated"] = false;
+        frame["trimmed"] = trimmed;
+        frame["spriteSourceSize"] = {{"x", box.x}, {"y", box.y}, {"w", w}, {"h", h}};
+        frame["sourceSize"] = {{"w", box.box_width}, {"h", box.box_height}};
+        frame["pivot"] = {{"x", static_cast<double>(box.hot_spot.x) / box.box_width},
+                          {"y", static_cast<double>(box.hot_spot.y) / box.box_height}};
+        frame["hotspot"] = {{"x", box.hot_spot.x}, {"y", box.hot_spot.y}};
+        frame["duration"] = duration_ms;
+        if (format == SHEET_HASH)
+            list[name] = std::move(frame);
+        else
+            list.push_back(std::move(frame));
     }
     const Json json = {{"frames", list},
                        {"meta",

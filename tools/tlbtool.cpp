@@ -17,7 +17,7 @@
 
 // [SECTION] Failures
 
-static int report(FILE* err, const ToolFailure& failure)
+int report(FILE* err, const ToolFailure& failure)
 {
     const std::string line = failure_line(failure);
     std::fwrite(line.data(), 1, line.size(), err);
@@ -41,7 +41,7 @@ static std::string picture_name(const ToolArguments& arguments)
 }
 
 // A refusal while a picture is cut into the library names the file it concerns.
-static int report_cut(FILE* err, const ToolArguments& arguments, const CoreResult& result)
+int report_cut(FILE* err, const ToolArguments& arguments, const CoreResult& result)
 {
     return report(err, result.role == ROLE_LIBRARY ? arguments.library_path : picture_name(arguments), result);
 }
@@ -54,7 +54,7 @@ static std::string output_name(const std::string& path)
 
 // [SECTION] Shared steps
 
-static bool reuse(Workspace& work, const ToolArguments& arguments, FILE* err)
+bool reuse(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
     CoreResult result = flow_reuse_library(work, arguments.library_path.c_str());
     if (!result.ok()) {
@@ -64,7 +64,7 @@ static bool reuse(Workspace& work, const ToolArguments& arguments, FILE* err)
     return true;
 }
 
-static int save(Workspace& work, const ToolArguments& arguments, FILE* err)
+int save(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
     CoreResult result = flow_save_library(work, arguments.library_path.c_str());
     if (!result.ok())
@@ -89,8 +89,7 @@ static bool method_allowed(const ToolArguments& arguments, FILE* err)
     return true;
 }
 
-// The dialog's values: what it offers, with what the command line typed over it.
-static FrameValues typed_values(const FrameValues& offered, const ToolArguments& arguments)
+FrameValues typed_values(const FrameValues& offered, const ToolArguments& arguments)
 {
     FrameValues values = offered;
     if (arguments.has_cut) {
@@ -140,7 +139,7 @@ static bool same_file(const std::string& first, const std::string& second)
 // [SECTION] Pictures
 
 // The picture's bytes, from its file or, for -, from standard input.
-static bool read_picture(const ToolArguments& arguments, std::vector<uint8_t>& bytes, FILE* err)
+bool read_picture(const ToolArguments& arguments, std::vector<uint8_t>& bytes, FILE* err)
 {
     CoreResult result;
     if (arguments.picture_path != "-") {
@@ -158,8 +157,8 @@ static bool read_picture(const ToolArguments& arguments, std::vector<uint8_t>& b
 
 // The picture's frames, at the frame --frame asks for; with --all-frames the
 // count checked against what the library can still take.
-static bool open_frames(const ToolArguments& arguments, const std::vector<uint8_t>& bytes, int frames_before,
-                        PictureFrames& frames, FILE* err)
+bool open_frames(const ToolArguments& arguments, const std::vector<uint8_t>& bytes, int frames_before,
+                 PictureFrames& frames, FILE* err)
 {
     // the frames of a new library share the colours they bring, unless a master palette gives them
     const bool shared_colors = arguments.all_frames && arguments.command == TOOL_NEW && arguments.palette_path.empty();
@@ -181,14 +180,37 @@ static bool open_frames(const ToolArguments& arguments, const std::vector<uint8_
 
 // Frames keep whole groups of 4 columns: one line on stderr when the window
 // loses its last columns, so that nobody misses them.
-static void note_columns_left_out(const Workspace& work, const FrameValues& values, const ToolArguments& arguments,
-                                  FILE* err)
+void note_columns_left_out(const Workspace& work, const FrameValues& values, const ToolArguments& arguments, FILE* err)
 {
     const int left_out = cut_columns_left_out(work.pending.picture, values);
     if (left_out == 0)
         return;
     const int width = std::min(values.cut_width, work.pending.picture.width - values.cut_x);
     report(err, NOTE_COLUMNS_LEFT_OUT, picture_name(arguments), width, left_out);
+}
+
+// One line for a frame that does not show its picture exactly; with --exact
+// the run stops there (false) and LIB is left as it was.
+bool frame_kept(const Workspace& work, const ToolArguments& arguments, FILE* err)
+{
+    if (work.changes.pixels() == 0)
+        return true;
+    ToolFailure note = tool_failure(NOTE_FRAME_CHANGED, picture_name(arguments));
+    note.changes = work.changes;
+    report(err, note);
+    if (!arguments.exact)
+        return true;
+    report(err, PROBLEM_NOT_EXACT, arguments.library_path, work.changes.frame);
+    return false;
+}
+
+// One line when New read a palette picture by its colours.
+void note_read_by_colors(const Workspace& work, const ToolArguments& arguments, FILE* err)
+{
+    const Picture& picture = work.pending.picture;
+    if (picture.read_by_colors)
+        report(err, NOTE_READ_BY_COLORS, picture_name(arguments), picture.color_count,
+               work.pending.use == PICTURE_FOR_ADD ? -1 : picture.first_clear_entry);
 }
 
 // The frames after the first of --all-frames, each added as Add would with
@@ -205,6 +227,7 @@ static int add_following_frames(Workspace& work, const ToolArguments& arguments,
         if (result.ok())
             result = flow_add_take(work, picture, offered);
         if (result.ok()) {
+            note_read_by_colors(work, arguments, err);
             FrameValues values = typed_values(offered, arguments);
             // New's methods are for the base; the frames after it are mapped or delta frames
             if (arguments.command == TOOL_NEW)
@@ -215,6 +238,8 @@ static int add_following_frames(Workspace& work, const ToolArguments& arguments,
         close_picture(work.pending.picture);
         if (!result.ok())
             return report_cut(err, arguments, result);
+        if (!frame_kept(work, arguments, err))
+            return 1;
     }
     return 0;
 }
@@ -242,6 +267,7 @@ static int run_new(Workspace& work, const ToolArguments& arguments, FILE* err)
             master.empty() ? flow_new_take(work, picture, offered) : flow_new_take_onto(work, picture, master, offered);
     if (!result.ok())
         return report(err, picture_name(arguments), result);
+    note_read_by_colors(work, arguments, err);
     const FrameValues values = typed_values(offered, arguments);
     result = flow_new_finish(work, values);
     if (result.ok())
@@ -249,6 +275,8 @@ static int run_new(Workspace& work, const ToolArguments& arguments, FILE* err)
     close_picture(work.pending.picture);
     if (!result.ok())
         return report(err, picture_name(arguments), result);
+    if (!frame_kept(work, arguments, err))
+        return 1;
     if (arguments.all_frames && add_following_frames(work, arguments, frames, err) != 0)
         return 1;
     return save(work, arguments, err);
@@ -286,6 +314,8 @@ static int add_sheet(Workspace& work, const ToolArguments& arguments, const Fram
         CoreResult result = flow_add_finish(work, values);
         if (!result.ok())
             return report_cut(err, arguments, result);
+        if (!frame_kept(work, arguments, err))
+            return 1;
         added++;
     }
     if (added == 0)
@@ -313,6 +343,7 @@ static int run_add(Workspace& work, const ToolArguments& arguments, FILE* err)
         result = flow_add_take(work, picture, offered);
     if (!result.ok())
         return report_cut(err, arguments, result);
+    note_read_by_colors(work, arguments, err);
     int status = 0;
     if (!arguments.has_grid && !arguments.has_cut && (offered.cut_width <= 0 || offered.cut_height <= 0)) {
         close_picture(work.pending.picture);
@@ -327,6 +358,8 @@ static int run_add(Workspace& work, const ToolArguments& arguments, FILE* err)
             note_columns_left_out(work, values, arguments, err);
         else
             status = report_cut(err, arguments, result);
+        if (status == 0 && !frame_kept(work, arguments, err))
+            status = 1;
     }
     close_picture(work.pending.picture);
     if (status == 0 && arguments.all_frames)
@@ -363,6 +396,21 @@ static int run_cycle(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
     if (!reuse(work, arguments, err))
         return 1;
+    // a range that exists can be changed or switched off, and the first free letter added
+    int letters = 0, first_free = MAX_CYCLE_RANGES;
+    for (int i = MAX_CYCLE_RANGES - 1; i >= 0; i--) {
+        if (work.library.cycle_ranges[i].period != 0)
+            letters |= 1 << i;
+        else
+            first_free = i;
+    }
+    const bool exists = (letters >> arguments.range_index) & 1;
+    if (!exists && (arguments.range_off || arguments.range_index != first_free)) {
+        ToolFailure failure =
+            tool_failure(PROBLEM_NO_RANGE_LETTER, arguments.library_path, arguments.range_index, letters);
+        failure.third_value = arguments.range_off ? 1 : 0;
+        return report(err, failure);
+    }
     CoreResult result;
     if (arguments.range_off) {
         result = flow_cycle_range_off(work, arguments.range_index);
@@ -456,10 +504,10 @@ static int export_sheet(Workspace& work, const ToolArguments& arguments, FILE* o
     if (work.library.frame_count == 0)
         return report(err, PROBLEM_NO_FRAMES_TO_SHOW, arguments.library_path);
     std::vector<IndexedImage> frames;
-    std::vector<HotSpot> hot_spots;
+    std::vector<SourceBox> boxes;
     for (int index = 0; index < work.library.frame_count; index++) {
         frames.push_back(export_image(work.library, work.settings, index, arguments.raw));
-        hot_spots.push_back(export_hot_spot(work.library, work.settings, index, arguments.raw));
+        boxes.push_back(export_source_box(work.library, work.settings, index, arguments.raw));
     }
     const SheetLayout layout = sheet_layout(frames);
     IndexedImage sheet;
@@ -469,7 +517,7 @@ static int export_sheet(Workspace& work, const ToolArguments& arguments, FILE* o
         return report(err, failure);
     }
     std::vector<uint8_t> bytes;
-    if (!encode_indexed_png(sheet, export_palette(work.library), arguments.raw, bytes))
+    if (!encode_indexed_png(sheet, export_palette(work.library), !arguments.opaque, bytes))
         return report(err, PROBLEM_PNG_ENCODER, output_name(arguments.directory));
     if (arguments.directory == "-")
         return write_output("-", bytes, out, failure) ? 0 : report(err, failure);
@@ -477,7 +525,7 @@ static int export_sheet(Workspace& work, const ToolArguments& arguments, FILE* o
     if (!write_output(image, bytes, nullptr, failure))
         return report(err, failure);
     const std::string json = arguments.directory + "/sheet.json";
-    const std::string text = sheet_json(frames, hot_spots, layout, "sheet.png");
+    const std::string text = sheet_json(frames, boxes, layout, "sheet.png", arguments.sheet_format);
     if (!write_output(json, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), nullptr, failure))
         return report(err, failure);
     return 0;
@@ -496,7 +544,7 @@ static int run_export(Workspace& work, const ToolArguments& arguments, FILE* out
     for (int index = 0; index < work.library.frame_count; index++) {
         std::string path = arguments.directory + "/" + frame_file_name(index);
         IndexedImage image = export_image(work.library, work.settings, index, arguments.raw);
-        if (!write_indexed_png(path, image, palette, arguments.raw, failure))
+        if (!write_indexed_png(path, image, palette, !arguments.opaque, failure))
             return report(err, failure);
     }
     return remove_stale_frames(arguments.directory, work.library.frame_count, err);
@@ -580,6 +628,13 @@ static int run_recolor(Workspace& work, const ToolArguments& arguments, FILE* er
     CoreResult result = flow_recolor(work, colors);
     if (!result.ok())
         return report(err, arguments.palette_path, result);
+    // colours past the library's count have no place in it
+    const int held = std::min<int>(work.library.info.color_count, MAX_COLORS);
+    if (static_cast<int>(colors.size()) > held) {
+        report(err, NOTE_COLORS_LEFT_OUT, arguments.palette_path, held, static_cast<int>(colors.size()));
+        if (arguments.exact)
+            return report(err, PROBLEM_NOT_EXACT, arguments.library_path);
+    }
     return save(work, arguments, err);
 }
 
@@ -588,7 +643,8 @@ static int run_recolor(Workspace& work, const ToolArguments& arguments, FILE* er
 static bool changes_library(ToolCommand command)
 {
     return command == TOOL_NEW || command == TOOL_ADD || command == TOOL_COPY || command == TOOL_CUT ||
-           command == TOOL_CYCLE || command == TOOL_RECOLOR;
+           command == TOOL_CYCLE || command == TOOL_RECOLOR || command == TOOL_DELETE || command == TOOL_MOVE ||
+           command == TOOL_INSERT || command == TOOL_REPLACE || command == TOOL_BUILD;
 }
 
 int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
@@ -624,6 +680,13 @@ int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
     case TOOL_THUMBNAIL: return run_thumbnail(*work, arguments, out, err);
     case TOOL_PALETTE: return run_palette(*work, arguments, out, err);
     case TOOL_RECOLOR: return run_recolor(*work, arguments, err);
+    case TOOL_HTML: return run_html(arguments, out, err);
+    case TOOL_DELETE: return run_delete(*work, arguments, err);
+    case TOOL_MOVE: return run_move(*work, arguments, err);
+    case TOOL_INSERT:
+    case TOOL_REPLACE: return run_insert(*work, arguments, err);
+    case TOOL_UNPACK: return run_unpack(*work, arguments, err);
+    case TOOL_BUILD: return run_build(*work, arguments, err);
     case TOOL_NONE: break;
     }
     return 1;

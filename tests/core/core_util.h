@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "core/encode.h"
 #include "core/flows.h"
 #include "core/library.h"
 #include "core/picture.h"
@@ -38,6 +39,60 @@ struct ScratchDir {
         return path + "/" + name;
     }
 };
+
+// [SECTION] What a stored frame shows
+
+// True when no 0 of a trimmed frame lies over a base pixel (window, the base
+// under it) that is not 0: a delta frame of it shows it over the base.
+inline bool delta_keeps(const CutFrame& trimmed, const Bytes& window)
+{
+    for (size_t i = 0; i < trimmed.pixels.size(); ++i)
+        if (trimmed.pixels[i] == 0 && window[i] != 0)
+            return false;
+    return true;
+}
+
+// True when every pixel of whole that is not 0 lies inside trimmed (cut
+// from it): the trimmed frame drawn alone shows whole.
+inline bool trimmed_alone_keeps(const CutFrame& whole, const CutFrame& trimmed)
+{
+    const int left = whole.disp_x - trimmed.disp_x, top = whole.disp_y - trimmed.disp_y;
+    for (int r = 0; r < whole.height; ++r)
+        for (int c = 0; c < whole.width; ++c)
+            if (whole.pixels[static_cast<size_t>(r * whole.width + c)] != 0 &&
+                (r < top || r >= top + trimmed.height || c < left || c >= left + trimmed.width))
+                return false;
+    return true;
+}
+
+// What slot index of lib shows as the format draws it, in the box of a
+// frame whose hot spot is (disp_x, disp_y): a delta frame (or a reference to
+// one) over frame 1, any other alone, 0 transparent, nothing drawn 0.
+inline Bytes shown_in_box(const TileLibrary& lib, int index, int width, int height, int disp_x, int disp_y)
+{
+    Bytes box(static_cast<size_t>(width * height), 0);
+    auto draw = [&](int slot) {
+        Bytes pixels;
+        FrameRecord shown{};
+        decode_library_frame(lib, slot, pixels, shown);
+        const int w = frame_width(shown), left = disp_x - shown.x_disp, top = disp_y - shown.y_disp;
+        for (int r = 0; r < shown.height; ++r)
+            for (int c = 0; c < w; ++c) {
+                const int x = left + c, y = top + r;
+                const uint8_t pixel = pixels[static_cast<size_t>(r * w + c)];
+                if (x >= 0 && y >= 0 && x < width && y < height && pixel != 0)
+                    box[static_cast<size_t>(y * width + x)] = pixel;
+            }
+        return shown.method;
+    };
+    Bytes probe;
+    FrameRecord record{};
+    decode_library_frame(lib, index, probe, record);
+    if (record.method == METHOD_DELTA)
+        draw(0);
+    draw(index);
+    return box;
+}
 
 // Each test works on a workspace of its own, in the editor's start-up state.
 class CoreTest : public ::testing::Test {

@@ -110,10 +110,11 @@ TEST(CoreDecode, DeltaRoundTripOverTheBase)
         encode_planar_rle(trimmed.pixels, trimmed.width, trimmed.height, plain);
         EncodedFrame out{};
         encode_delta(cut, base, TileLibrary{}, 1, out);
-        if (out.record.method == METHOD_DELTA)
+        if (out.record.method == METHOD_DELTA) {
             EXPECT_LT(out.data.size(), plain.data.size()) << shape.width;
-        else
+        } else if (trimmed_alone_keeps(CutFrame{frame, shape.width, shape.height, 8, 3}, trimmed)) {
             EXPECT_EQ(out.data, plain.data) << shape.width;
+        }
         Bytes decoded;
         ASSERT_EQ(decode_frame(out.record, out.data, decoded), DECODE_OK) << shape.width;
         // draw the decoded frame over the base at its hot spot, as the preview does
@@ -128,11 +129,9 @@ TEST(CoreDecode, DeltaRoundTripOverTheBase)
                     shown[static_cast<size_t>(r + top) * static_cast<size_t>(shape.width) +
                           static_cast<size_t>(c + left)] = p;
             }
-        for (size_t i = 0; i < frame.size(); ++i) {
-            if (frame[i] != 0 || out.record.method != METHOD_DELTA) {
-                ASSERT_EQ(shown[i], frame[i]) << shape.width << "x" << shape.height << " at " << i;
-            }
-        }
+        // every pixel, 0 too: a delta frame is taken only where no 0 of it lies over the base's colours
+        for (size_t i = 0; i < frame.size(); ++i)
+            ASSERT_EQ(shown[i], frame[i]) << shape.width << "x" << shape.height << " at " << i;
     }
 }
 

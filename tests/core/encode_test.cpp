@@ -561,7 +561,12 @@ TEST(CoreEncode, DeltaMatchesThePlainSteps)
         EncodedFrame plain{};
         encode_planar_rle(trimmed.pixels, trimmed.width, trimmed.height, plain);
         encode_delta(cut, base, TileLibrary{}, 1, out);
-        if (tokens.size() < plain.data.size()) {
+        // where the size rule alone would not show the frame, EncodeExact holds what is stored
+        const bool delta_chosen = tokens.size() < plain.data.size();
+        if (delta_chosen ? !delta_keeps(trimmed, window)
+                         : !trimmed_alone_keeps(CutFrame{frame, width, height, 4 * hang, hang}, trimmed))
+            continue;
+        if (delta_chosen) {
             ++deltas;
             ASSERT_EQ(out.record.method, METHOD_DELTA) << round;
             ASSERT_EQ(out.data, tokens) << round;

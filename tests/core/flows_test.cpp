@@ -191,6 +191,14 @@ TEST_F(CoreFlows, OneCutWindowRuleForBothFormatsAndBothFlows)
                 ASSERT_TRUE(
                     flow_new_open(work, picture("base.pcx", 32, 16, Bytes(32 * 16, 16), 16).c_str(), values).ok());
                 ASSERT_TRUE(flow_new_finish(work, values).ok());
+                // an added PNG's colours are the library's, so its indexes stay
+                std::vector<RgbTriple> png_colors;
+                for (int i = 0; i < 16; ++i)
+                    png_colors.push_back(
+                        RgbTriple{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)});
+                if (png && adding) {
+                    ASSERT_TRUE(flow_recolor(work, png_colors).ok());
+                }
                 const Bytes before = snapshot();
                 const std::string path = png ? scratch.file("cut.png") : scratch.file("cut.pcx");
                 write_file(path, png ? make_png(W, H, 8, false, source, 16) : make_pcx(W, H, source));
@@ -262,64 +270,36 @@ TEST_F(CoreFlows, NewOffersTheCarriedWindowOnlyInsideThePicture)
     }
 }
 
-// Magenta at entry 0: no colours of its own, palette start 256, and every
-// pixel keeps its index; 0 stays transparent in an added delta frame.
-TEST_F(CoreFlows, MagentaAtEntry0GivesPaletteStart256)
+// Magenta at entry 0 leaves the index rule no colour: the picture is read by
+// its colours instead, so no library of 0 colours is made; one that shows no
+// colour at all is refused.
+TEST_F(CoreFlows, MagentaAtEntry0IsReadByItsColours)
 {
     Bytes base(16 * 4);
     for (size_t i = 0; i < base.size(); ++i)
         base[i] = static_cast<uint8_t>(1 + i % 9);
     FrameValues values{};
     ASSERT_TRUE(flow_new_open(work, picture("m0.pcx", 16, 4, base, 0).c_str(), values).ok());
-    EXPECT_EQ(values.palette_start, 256);
+    EXPECT_TRUE(work.pending.picture.read_by_colors);
+    EXPECT_EQ(work.pending.picture.first_clear_entry, 0);
+    // 9 colours in the order they first appear (1..9), rounded up to 10
+    EXPECT_EQ(values.palette_start, 246);
     ASSERT_TRUE(flow_new_finish(work, values).ok());
-    EXPECT_EQ(work.library.info.palette_start, 256);
-    EXPECT_EQ(work.library.info.color_count, 0);
-    EXPECT_EQ(work.settings.base_pixels, base);
-    // 257 would push a colour past 255 for any colour count
-    values.palette_start = 257;
-    ASSERT_TRUE(flow_new_open(work, picture("m0.pcx", 16, 4, base, 0).c_str(), values).ok());
-    values.palette_start = 257;
-    EXPECT_EQ(flow_new_finish(work, values).code, RESULT_BAD_PALETTE_START);
+    EXPECT_EQ(work.library.info.color_count, 10);
+    EXPECT_EQ(work.changes.pixels(), 0);
+    for (int k = 0; k < 9; ++k)
+        EXPECT_EQ(
+            work.library.library_colors[k],
+            (RgbTriple{static_cast<uint8_t>(k + 1), static_cast<uint8_t>((k + 1) / 2), static_cast<uint8_t>(254 - k)}))
+            << k;
+    for (size_t i = 0; i < base.size(); ++i)
+        ASSERT_EQ(work.settings.base_pixels[i], 246 + base[i] - 1) << i;
 
-    // a busy frame with scattered changes, where the delta wins
-    Bytes busy(32 * 8), added;
-    for (size_t i = 0; i < busy.size(); ++i)
-        busy[i] = static_cast<uint8_t>(1 + (i * 7 + i / 3) % 13);
-    ASSERT_TRUE(flow_new_open(work, picture("busy.pcx", 32, 8, busy, 0).c_str(), values).ok());
-    ASSERT_TRUE(flow_new_finish(work, values).ok());
-    added = busy;
-    for (size_t i = 0; i < added.size(); ++i) {
-        if (i % 5 == 0)
-            added[i] = static_cast<uint8_t>(100 + i % 50);
-        if (i % 17 == 3)
-            added[i] = 0;  // transparent
-    }
-    ASSERT_TRUE(flow_add_open(work, picture("a0.pcx", 32, 8, added, 0).c_str(), values).ok());
-    EXPECT_EQ(values.palette_start, 256);
-    ASSERT_TRUE(flow_add_finish(work, values).ok());
-    const FrameRecord& record = work.library.frames[1];
-    ASSERT_EQ(record.method, METHOD_DELTA);
-    ASSERT_EQ(frame_width(record), 32);  // changes in the first and last rows and columns: nothing trimmed
-    ASSERT_EQ(record.height, 8);
-    Bytes decoded;
-    ASSERT_EQ(decode_frame(record, work.library.frame_data[1], decoded), DECODE_OK);
-    for (size_t i = 0; i < decoded.size(); ++i)
-        ASSERT_EQ(decoded[i], added[i] != busy[i] && added[i] != 0 ? added[i] : 0) << i;
-    base = busy;
-
-    // such a library saves, reads back whole and has no colour to cycle
-    Bytes saved = snapshot();
-    std::vector<LibraryFault> faults;
-    find_library_faults(saved, faults);
-    EXPECT_TRUE(faults.empty());
-    auto again = std::make_unique<Workspace>();
-    TileLibrary staged;
-    ASSERT_TRUE(parse_library(saved, "m0.tlb", staged).ok());
-    commit_library(again->library, again->settings, staged);
-    EXPECT_EQ(again->settings.palette_start, 256);
-    EXPECT_EQ(again->settings.base_pixels, base);
-    EXPECT_EQ(flow_set_cycle_range(*again, 0, CycleRange{0, 1, 250, 4}).code, RESULT_RANGE_OUTSIDE);
+    // every pixel magenta: no colour at all, nothing changed
+    const Bytes before = snapshot();
+    EXPECT_EQ(flow_new_open(work, picture("all.pcx", 16, 4, Bytes(64, 0), 0).c_str(), values).code,
+              RESULT_NO_PICTURE_COLORS);
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(CoreFlows, HotSpotsThatTrimmingCouldPushPastSixteenBitsAreRefused)
@@ -329,7 +309,7 @@ TEST_F(CoreFlows, HotSpotsThatTrimmingCouldPushPastSixteenBitsAreRefused)
     // which lowers its hot spot by as much
     Bytes changed = pattern(32, 16);
     for (int c = 28; c < 32; ++c)
-        changed[static_cast<size_t>(15 * 32 + c)] ^= 0x10;
+        changed[static_cast<size_t>(15 * 32 + c)] = changed[static_cast<size_t>(15 * 32 + c)] == 1 ? 2 : 1;
     struct HotSpotCase {
         const char* name;
         bool add;  // Add over a base at the same hot spot, else New (mapped)

@@ -285,8 +285,10 @@ TEST_F(CoreLibraryFile, FaultsThatDoNotRefuseAreListed)
         EXPECT_FALSE(fault.fatal) << fault.text;
         texts.push_back(fault.text);
     }
+    // the palette start moved under the frames: frame 1's pixels left the colours
     EXPECT_EQ(texts, (std::vector<std::string>{"5 colours past hardware colour 255", "1 bytes after the last frame",
-                                               "file_size is not 122", "range A: colours outside the palette"}));
+                                               "file_size is not 122", "range A: colours outside the palette",
+                                               "frame 1: 5 pixels use colours outside the library's colours"}));
     ASSERT_TRUE(reuse(file).ok());
     EXPECT_EQ(work.library.cycle_ranges[0].length, 10);  // kept as read
 }

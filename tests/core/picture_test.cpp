@@ -194,27 +194,20 @@ TEST_F(CorePicture, RefusalsChangeNothing)
 
     // a picture that is open stays open and unchanged
     std::string good = put("good.pcx", make_pcx(8, 2, Bytes(16, 5)));
-    int16_t width = 0, height = 0;
-    bool is_png = true;
-    ASSERT_TRUE(open_picture(work.pending.picture, work.settings, good.c_str(), nullptr, width, height, is_png).ok());
+    ASSERT_TRUE(open_picture(work.pending.picture, work.settings, good.c_str(), PICTURE_FOR_ADD).ok());
     EXPECT_EQ(work.settings.picture_mask, "*.pcx");
     for (const RefusalCase& test : cases) {
         std::string path = put("refused.bin", test.bytes);
-        RgbTriple colors[256] = {};
-        int16_t w = -1, h = -1;
-        bool png = true;
-        CoreResult result = open_picture(work.pending.picture, work.settings, path.c_str(), colors, w, h, png);
+        CoreResult result = open_picture(work.pending.picture, work.settings, path.c_str(), PICTURE_FOR_NEW);
         EXPECT_EQ(result.code, test.code) << test.name;
         EXPECT_EQ(result.role, ROLE_PICTURE) << test.name;
         EXPECT_EQ(result.path, path) << test.name;
-        EXPECT_EQ(w, -1) << test.name;
-        EXPECT_EQ(colors[5].red, 0) << test.name;
         EXPECT_EQ(work.settings.picture_mask, "*.pcx") << test.name;
         EXPECT_EQ(work.pending.picture.width, 8) << test.name;
         EXPECT_FALSE(work.pending.picture.is_png) << test.name;
     }
-    CoreResult missing = open_picture(work.pending.picture, work.settings, scratch.file("none.png").c_str(), nullptr,
-                                      width, height, is_png);
+    CoreResult missing =
+        open_picture(work.pending.picture, work.settings, scratch.file("none.png").c_str(), PICTURE_FOR_ADD);
     EXPECT_EQ(missing.code, RESULT_OPEN_FAILED);
     EXPECT_EQ(missing.error, ENOENT);
 }
@@ -254,12 +247,9 @@ TEST_F(CorePicture, PcxRunsAreCutAtTheRowEnd)
     EXPECT_FALSE(picture.has_palette);
     // New needs the palette; Add does not
     std::string path = put("nopal.pcx", file);
-    int16_t width, height;
-    bool is_png;
-    RgbTriple colors[256];
-    EXPECT_EQ(open_picture(work.pending.picture, work.settings, path.c_str(), colors, width, height, is_png).code,
+    EXPECT_EQ(open_picture(work.pending.picture, work.settings, path.c_str(), PICTURE_FOR_NEW).code,
               RESULT_PCX_NO_PALETTE);
-    EXPECT_TRUE(open_picture(work.pending.picture, work.settings, path.c_str(), nullptr, width, height, is_png).ok());
+    EXPECT_TRUE(open_picture(work.pending.picture, work.settings, path.c_str(), PICTURE_FOR_ADD).ok());
 }
 
 TEST_F(CorePicture, WindowsAddThePaletteStartModulo256)
@@ -270,12 +260,9 @@ TEST_F(CorePicture, WindowsAddThePaletteStartModulo256)
     for (bool png : {true, false}) {
         std::string path =
             png ? put("w.png", make_png(8, 6, 8, true, pixels, 256)) : put("w.pcx", make_pcx(8, 6, pixels));
-        int16_t width, height;
-        bool is_png;
-        RgbTriple colors[256];
-        ASSERT_TRUE(
-            open_picture(work.pending.picture, work.settings, path.c_str(), colors, width, height, is_png).ok());
-        EXPECT_EQ(is_png, png);
+        // Add takes the indexes as they are
+        ASSERT_TRUE(open_picture(work.pending.picture, work.settings, path.c_str(), PICTURE_FOR_ADD).ok());
+        EXPECT_EQ(work.pending.picture.is_png, png);
         EXPECT_EQ(work.settings.picture_mask, png ? "*.png" : "*.pcx");
         work.settings.cut_x = 2;
         work.settings.cut_y = 3;

@@ -70,7 +70,7 @@ def test_new_from_rgba_then_add_from_rgb():
     assert read(os.path.join(directory, "out.tlb")) == read(os.path.join(directory, "ref.tlb"))
 
 
-def test_magenta_at_entry_0_offers_palette_start_256():
+def test_magenta_at_entry_0_is_read_by_its_colours():
     directory = harness.temp_dir()
     palette = [MAGENTA] + [(60 + i % 190, 255 - i, i) for i in range(1, 256)]
     pixels = [1 + (x + y) % 12 for y in range(H) for x in range(W)]
@@ -81,13 +81,14 @@ def test_magenta_at_entry_0_offers_palette_start_256():
         editor.choose_file("m0.png")
         # Palette Start: object 7 at (232, 24) of the dialog at (118, 200); its digits follow 15 characters
         x, y = SETTINGS[0] + 1 + 232 + 8 * len("Palette Start: "), SETTINGS[1] + 1 + 24
-        screen = editor.wait_for(lambda s: dialog_shown(s, SETTINGS) and shows_text(s, x, y, "256", font),
-                                 "the dialog showing palette start 256")
+        # 12 colours in the order they first appear: palette start 244
+        screen = editor.wait_for(lambda s: dialog_shown(s, SETTINGS) and shows_text(s, x, y, "244", font),
+                                 "the dialog showing palette start 244")
         editor.shot("magenta-0-settings")
         assert shows_text(screen, SETTINGS[0] + 1 + 32 + 8 * len("X disp: "), y, "000", font)
         editor.key("Return")
         editor.wait_for(lambda s: not dialog_shown(s, SETTINGS), "frame settings closed")
-        # every pixel keeps its index: hardware colour p shows the palette's entry p
+        # every pixel shows its colour
         settled(editor, lambda s: [None for px, py in [(0, 0), (5, 3), (31, 15)]
                                    if not near(frame_pixel(s, px, py), shown(palette[pixels[py * W + px]]))] == [],
                 "frame 1 in its own indexes")
@@ -97,8 +98,8 @@ def test_magenta_at_entry_0_offers_palette_start_256():
         editor.key("q")
         assert editor.wait_exit() == 0
     info = tlbtool("info", os.path.join(directory, "m0.tlb"))
-    assert "palette start: 256\n" in info and "colour count: 0\n" in info, info
+    assert "palette start: 244\n" in info and "colour count: 12\n" in info, info
 
 
 if __name__ == "__main__":
-    harness.run_tests([test_new_from_rgba_then_add_from_rgb, test_magenta_at_entry_0_offers_palette_start_256])
+    harness.run_tests([test_new_from_rgba_then_add_from_rgb, test_magenta_at_entry_0_is_read_by_its_colours])

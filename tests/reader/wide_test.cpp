@@ -46,7 +46,11 @@ static Bytes wide_library(TileLibrary& lib)
 {
     lib = TileLibrary{};
     const int width = 200, height = 37;  // 50 quads: 3 steps of 16 and 2 more
-    const Bytes first = sprite(width, height, 1);
+    Bytes first = sprite(width, height, 1);
+    // the base is transparent under the delta frame's holes: a delta frame makes nothing transparent
+    for (int y = 1; y + 1 < height; y += 5)
+        for (int x = (y * 7) % 20; x + 8 <= width; x += 28)
+            first[static_cast<size_t>(y) * width + x + 3] = 0;
     CutFrame whole{first, width, height, 7, 5};
     EncodedFrame out;
     encode_planar(first, width, height, out);

@@ -236,5 +236,6 @@ TEST_F(ExportTest, InfoShowsOddTagsAndRangesThatNeverRotate)
                         "frames:\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("\n4 uses 3     \n"), std::string::npos) << text;
+    // a reference's line: no blanks at its end, and the size it shows
+    EXPECT_NE(text.find("\n4 uses 3 w 1 h  2\n"), std::string::npos) << text;
 }

@@ -2,6 +2,7 @@
 here, reads the files back field by field, checks, exports and compares
 bytes, and checks every refusal's message, exit status and untouched files."""
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -22,6 +23,7 @@ PALETTE = [(16 * i, 255 - 16 * i, (37 * i) % 256) for i in range(15)] + [MAGENTA
           [(i, i, i) for i in range(16, 256)]
 START = 240
 REFUSED, USAGE = 1, 2  # exit statuses: refused or a fault found; a bad command line
+LOSS_LINE = re.compile(r"^tlbtool: .+: frame \d+: \d+ pixels? do not show the picture: \d+ ")
 
 
 def listing(number, quad_width, height, x_disp, y_disp, method):
@@ -62,11 +64,19 @@ class ToolTest(unittest.TestCase):
         done = subprocess.run([TLBTOOL, *words], capture_output=True, text=True, timeout=60, env=self.env)
         return done.returncode, done.stdout, done.stderr
 
-    def ok(self, *words, note=None):
+    def ok(self, *words, note=None, lossy=False):
         """Runs a command that must succeed: exit 0 and nothing on stderr, or
-        with note the one line 'tlbtool: PICTURE: note: ...' that holds it."""
+        with note the one line 'tlbtool: PICTURE: note: ...' that holds it;
+        lossy: one line or more 'tlbtool: PICTURE: frame N: K pixels do not
+        show the picture...' (and notes)."""
         code, out, err = self.run_tool(*words)
-        if note is None:
+        if lossy:
+            self.assertEqual(code, 0, (words, err))
+            lines = err.splitlines()
+            self.assertTrue(any(LOSS_LINE.match(line) for line in lines), (words, err))
+            for line in lines:
+                self.assertRegex(line, LOSS_LINE.pattern + "|^tlbtool: [^:]+: note: ", words)
+        elif note is None:
             self.assertEqual((code, err), (0, ""), words)
         else:
             self.assertEqual(code, 0, (words, err))
@@ -105,10 +115,10 @@ class ToolTest(unittest.TestCase):
         with open(self.path(name), "wb") as file:
             file.write(blob)
 
-    def start(self, *options, pixels=None):
+    def start(self, *options, pixels=None, lossy=False):
         """new a.tlb from a 16 x 8 base picture."""
         base = self.picture("base.png", 16, 8, pixels or base_pixels())
-        self.ok("new", self.path("a.tlb"), base, *options)
+        self.ok("new", self.path("a.tlb"), base, *options, lossy=lossy)
         return self.library()
 
     def leftovers(self):
@@ -168,7 +178,8 @@ class NewTest(ToolTest):
         for name, depth, extra in cases:
             with self.subTest(picture=name):
                 width = 13 if name == "pcx-odd" else 12
-                pixels = [(x * 7 + y * 3) % (1 << depth) for y in range(5) for x in range(width)]
+                # entries before the magenta at 15, which keep their indexes
+                pixels = [(x * 7 + y * 3) % min(1 << depth, 15) for y in range(5) for x in range(width)]
                 if name.startswith("png"):
                     blob = png_bytes(width, 5, pixels, PALETTE[:1 << depth], bit_depth=depth)
                 else:
@@ -217,7 +228,8 @@ class NewTest(ToolTest):
 
     def test_mapped_base_drops_blank_rows_and_stores_low_colours_as_255(self):
         pixels = [0] * 16 + base_pixels(16, 3)
-        lib = self.start("--method", "21", "--palette-start", "0", pixels=pixels + [0] * 64)
+        # colour 0 and transparency are lost to 255, which a line says
+        lib = self.start("--method", "21", "--palette-start", "0", pixels=pixels + [0] * 64, lossy=True)
         # one blank row above, four below
         self.assertEqual(lib.record(0), dict(height=3, y_disp=-1, x_disp=0, quad_width=4, method=21))
         expected = bytes(255 if p <= 0 else p for p in base_pixels(16, 3))
@@ -287,11 +299,11 @@ class AddTest(ToolTest):
         frames = self.ok("info", self.path("a.tlb")).split("frames:\n")[1].splitlines()
         method0 = lib.record(0)["method"]
         self.assertEqual(frames, [listing(1, 4, 8, 0, 0, method0), listing(2, 1, 2, -4, -3, record["method"]),
-                                  "3 uses 1     ", "4 uses 2     "])
+                                  "3 uses 1 w 4 h  8", "4 uses 2 w 1 h  2"])
         names, images = self.export()
         self.assertEqual(names, ["frame-%03d.png" % i for i in range(1, 5)])
         for image, expected in zip(images, (pixels, second, pixels, second)):
-            self.assertEqual((image.width, image.height, image.trns), (16, 8, None))
+            self.assertEqual((image.width, image.height, image.trns), (16, 8, b"\x00"))
             self.assertEqual(image.pixels, shifted(expected))
 
     def test_cut_and_hot_spot_options_place_the_frame(self):
@@ -420,7 +432,9 @@ class EditTest(ToolTest):
         self.assertEqual(lib.data(3), struct.pack("<Hhh", 258, 1, 2))
         self.assertEqual(lib.record(3), dict(height=0, y_disp=0, x_disp=0, quad_width=0, method=25))
         frames = self.ok("info", self.path("a.tlb")).split("frames:\n")[1].splitlines()
-        self.assertEqual(frames[2:], ["3 uses 2     ", "4 uses 2     "])
+        shown = lib.record(1)
+        self.assertEqual(frames[2:], ["%d uses 2 w%2d h%3d" % (number, shown["quad_width"], shown["height"])
+                                      for number in (3, 4)])
         for number in ("0", "5", "-1"):
             with self.subTest(number=number):
                 before = self.read("a.tlb")
@@ -449,7 +463,10 @@ class EditTest(ToolTest):
 
     def test_cycle_ranges_are_set_packed_and_switched_off(self):
         self.start()
-        self.ok("cycle", self.path("a.tlb"), "c", "242", "4", "3", "backwards")
+        # a range is added under the first free letter; any other is refused, naming those that exist
+        self.refused(self.path("a.tlb"), "cycle", self.path("a.tlb"), "c", "242", "4", "3",
+                     contains="no range C: the library has no ranges; A adds a range")
+        self.ok("cycle", self.path("a.tlb"), "a", "242", "4", "3", "backwards")
         blob = self.read("a.tlb")
         lib = Library(blob)
         self.assert_layout(lib, blob)
@@ -586,7 +603,7 @@ class InspectTest(ToolTest):
                     self.assertEqual(len(image.palette), 256)
                     self.assertEqual(image.palette[START:], PALETTE[:16])
                     self.assertEqual(image.palette[:START], [(0, 0, 0)] * START)
-                    self.assertEqual(image.trns, b"\x00" if options else None)
+                    self.assertEqual(image.trns, b"\x00")
                 sizes = [(image.width, image.height) for image in images]
                 self.assertEqual(sizes, [(16, 8), (8 if options else 16, 4 if options else 8)])
         self.write("file", b"")

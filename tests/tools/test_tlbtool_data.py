@@ -25,7 +25,7 @@ class Data(tools.ToolTest):
             self.picture("f%d.png" % k, 16, 8, [(p + k) % 15 for p in pixels])
             self.ok("add", self.path("a.tlb"), self.path("f%d.png" % k), "--cut", "0,0,12,6", "--disp", "1,2")
         self.ok("copy", self.path("a.tlb"), "2")
-        self.ok("cycle", self.path("a.tlb"), "B", str(tools.START), "4", "3", "backwards")
+        self.ok("cycle", self.path("a.tlb"), "A", str(tools.START), "4", "3", "backwards")
 
     def test_info_json_holds_every_field_info_prints(self):
         self.frames()
@@ -52,6 +52,11 @@ class Data(tools.ToolTest):
             self.assertEqual(frame["method"], record["method"])
             if record["method"] == 25:
                 self.assertEqual(frame["uses"], 2)
+                # the size of what it shows
+                shown = lib.record(1)
+                self.assertEqual((frame["quad_width"], frame["width"], frame["height"]),
+                                 (shown["quad_width"], 4 * shown["quad_width"], shown["height"]))
+                self.assertFalse(frame["listing"].endswith(" "))
                 continue
             self.assertEqual((frame["quad_width"], frame["height"], frame["x_disp"], frame["y_disp"]),
                              (record["quad_width"], record["height"], record["x_disp"], record["y_disp"]))
@@ -99,9 +104,15 @@ class Data(tools.ToolTest):
                     self.assertEqual(entry["filename"], name)
                     box = entry["frame"]
                     self.assertEqual((box["w"], box["h"]), (image.width, image.height))
-                    self.assertEqual(entry["sourceSize"], {"w": image.width, "h": image.height})
-                    self.assertEqual(entry["spriteSourceSize"], {"x": 0, "y": 0, "w": image.width,
-                                                                 "h": image.height})
+                    # the stored pixels in the frame's whole box: the same box when not raw
+                    source, placed = entry["sourceSize"], entry["spriteSourceSize"]
+                    self.assertEqual((placed["w"], placed["h"]), (image.width, image.height))
+                    self.assertTrue(0 <= placed["x"] and placed["x"] + placed["w"] <= source["w"], entry)
+                    self.assertTrue(0 <= placed["y"] and placed["y"] + placed["h"] <= source["h"], entry)
+                    whole = (placed["x"], placed["y"], placed["w"], placed["h"]) == (0, 0, source["w"], source["h"])
+                    self.assertEqual(entry["trimmed"], not whole)
+                    if "--raw" not in options:
+                        self.assertTrue(whole, entry)
                     self.assertEqual(entry["duration"], 1280)
                     cell = b"".join(rgb[3 * ((box["y"] + y) * width + box["x"]):
                                         3 * ((box["y"] + y) * width + box["x"] + box["w"])]
@@ -111,11 +122,18 @@ class Data(tools.ToolTest):
                     index = int(name[6:9]) - 1
                     if lib.record(index)["method"] == 25:
                         index = 1  # the reference shows frame 2
-                    own = options or index == 0
-                    expected = (lib.record(index)["x_disp"], lib.record(index)["y_disp"]) if own else (3, 5)
+                    # the hot spot in the whole box: the frame's own for frame 1; else the base's (3, 5),
+                    # moved by the box where a raw frame reaches past the base's
+                    record = lib.record(index)
+                    if index == 0:
+                        expected = (record["x_disp"], record["y_disp"])
+                    elif options:
+                        expected = (3 - min(0, 3 - record["x_disp"]), 5 - min(0, 5 - record["y_disp"]))
+                    else:
+                        expected = (3, 5)
                     self.assertEqual((entry["hotspot"]["x"], entry["hotspot"]["y"]), expected, name)
-                    self.assertAlmostEqual(entry["pivot"]["x"], expected[0] / image.width)
-                    self.assertAlmostEqual(entry["pivot"]["y"], expected[1] / image.height)
+                    self.assertAlmostEqual(entry["pivot"]["x"], expected[0] / source["w"])
+                    self.assertAlmostEqual(entry["pivot"]["y"], expected[1] / source["h"])
                 # cells of a grid as near square as whole cells allow: 5 frames in 3 columns, 2 rows
                 self.assertEqual(sorted({(e["frame"]["x"], e["frame"]["y"]) for e in layout["frames"]}),
                                  sorted({(16 * (k % 3), 8 * (k // 3)) for k in range(5)}))

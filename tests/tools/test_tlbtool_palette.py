@@ -72,11 +72,13 @@ class Palette(tools.ToolTest):
         for name in ("gimp-windows.gpl", "jasc.pal", "list.hex", "counted.act", "strip.png"):
             with self.subTest(file=name):
                 self.start()
-                self.ok("recolour", self.path("a.tlb"), os.path.join(PALETTES, name))
+                # the files hold 20 colours; the 16 of the library are taken
+                self.ok("recolour", self.path("a.tlb"), os.path.join(PALETTES, name),
+                        note="left out")
                 self.assertEqual(self.library().colours, FIXTURE[:16])
         # a 768-byte table holds 256 colours: the first 20 and black
         self.start()
-        self.ok("recolour", self.path("a.tlb"), os.path.join(PALETTES, "plain.act"))
+        self.ok("recolour", self.path("a.tlb"), os.path.join(PALETTES, "plain.act"), note="left out")
         self.assertEqual(self.library().colours, FIXTURE[:16])
 
     def test_bad_palette_files_are_refused_in_one_line(self):
@@ -118,9 +120,13 @@ class Palette(tools.ToolTest):
                      contains="library itself")
         self.refused(self.path("x/p.gpl"), "palette", self.path("a.tlb"), self.path("x/p.gpl"),
                      contains="Can't create (No such file or directory)")
-        # a library without colours has none to write
-        self.write("magenta.png", png_bytes(8, 2, [1] * 16, [tools.MAGENTA] + tools.PALETTE[:15]))
-        self.ok("new", self.path("c.tlb"), self.path("magenta.png"))
+        # a library without colours (made by hand: new never makes one) has none to write
+        frame = struct.pack("<hhhBB", 1, 0, 0, 1, 16) + bytes([1, 2, 3, 4])
+        info = struct.pack("<HHHBB", 1, 256, 0, 0, 8)
+        size = 20 + 8 + len(info) + len(frame)
+        self.write("c.tlb", b"HLIB" + struct.pack("<IHH", size, 2, 0) + b"TILE" + struct.pack("<I", 28) +
+                   struct.pack("<II", 36, size) + info + frame)
+        self.assertEqual(self.run_tool("check", self.path("c.tlb"))[0], tools.REFUSED)
         self.refused(self.path("c.tlb"), "palette", self.path("c.tlb"), self.path("c.gpl"), contains="no colours")
 
 
@@ -139,7 +145,8 @@ class MasterPalette(tools.ToolTest):
         # (200, 1, 3) is nearest the reddest ramp entry 127; magenta and the transparent pixel are colour 0
         rgba = [p if len(p) == 4 else p + (255,) for p in pixels]
         self.write("art.png", rgb_png_bytes(4, 3, rgba, color_type=6))
-        self.ok("new", self.path("a.tlb"), self.path("art.png"), "--palette", self.path("master.gpl"), "--method", "16")
+        self.ok("new", self.path("a.tlb"), self.path("art.png"), "--palette", self.path("master.gpl"), "--method", "16",
+                lossy=True)
         lib = self.library()
         self.assertEqual((lib.palette_start, lib.color_count), (0, 256))
         self.assertEqual(lib.colours, colours)
@@ -156,7 +163,8 @@ class MasterPalette(tools.ToolTest):
         # a smaller master palette sits at the top of the hardware colours
         self.write("four.hex", b"000000\nff0000\n00ff00\n0000ff\n")
         self.write("rgb.png", rgb_png_bytes(4, 1, [(250, 10, 0), (0, 0, 200), (1, 1, 1), (0, 240, 20)]))
-        self.ok("new", self.path("b.tlb"), self.path("rgb.png"), "--palette", self.path("four.hex"), "--method", "16")
+        self.ok("new", self.path("b.tlb"), self.path("rgb.png"), "--palette", self.path("four.hex"), "--method", "16",
+                lossy=True)
         lib = tools.Library(self.read("b.tlb"))
         self.assertEqual((lib.palette_start, lib.color_count), (252, 4))
         self.ok("export", self.path("b.tlb"), self.path("out-b"), "--raw")
@@ -168,7 +176,7 @@ class MasterPalette(tools.ToolTest):
         subprocess.run(["convert", "-size", "8x2", "xc:rgb(200,0,0)", "xc:rgb(100,100,100)", "xc:rgb(3,0,0)",
                         self.path("anim.gif")], check=True)
         self.ok("new", self.path("a.tlb"), self.path("anim.gif"), "--palette", self.path("master.gpl"),
-                "--all-frames")
+                "--all-frames", lossy=True)
         lib = self.library()
         self.assertEqual((lib.entry_count - 1, lib.palette_start, lib.color_count), (3, 0, 256))
         names, images = self.export("--raw")

@@ -132,14 +132,16 @@ class TruecolourNew(tools.ToolTest):
         self.refused(self.path("many.png"), "new", self.path("a.tlb"), self.path("many.png"),
                      contains="Too many colours (256, at most 240)")
         self.assertEqual(self.read("a.tlb"), b"old contents")
-        # a library with no colours (magenta at entry 0) has none to map a truecolour picture onto
+        # magenta at entry 0 leaves no colours by index: read by its colours, never a library of none
         palette = [MAGENTA] + [(i, i, i) for i in range(1, 256)]
         self.write("m0.png", tools.png_bytes(16, 8, [1 + i % 5 for i in range(128)], palette))
-        self.ok("new", self.path("b.tlb"), self.path("m0.png"))
+        self.ok("new", self.path("b.tlb"), self.path("m0.png"), note="read by its colours instead, 6 colours")
+        self.assertEqual((self.library("b.tlb").palette_start, self.library("b.tlb").color_count), (250, 6))
+        # one that shows no colour at all is refused
+        self.write("clear.png", tools.png_bytes(16, 8, [0] * 128, palette))
         before = self.read("b.tlb")
-        self.assertEqual(self.library("b.tlb").palette_start, 256)
-        self.write("rgb.png", picture_bytes(KINDS[0]))
-        self.refused(self.path("b.tlb"), "add", self.path("b.tlb"), self.path("rgb.png"), contains="No library colours")
+        self.refused(self.path("clear.png"), "new", self.path("b.tlb"), self.path("clear.png"),
+                     contains="shows no colours")
         self.assertEqual(self.read("b.tlb"), before)
         self.assertEqual(self.leftovers(), [])
 
@@ -162,7 +164,7 @@ class TruecolourAdd(tools.ToolTest):
         for i in range(0, W * H, 9):
             wanted[i] = colours[i % 37]  # exact matches
         self.write("add.png", rgb_png_bytes(W, H, wanted))
-        self.ok("add", self.path("a.tlb"), self.path("add.png"))
+        self.ok("add", self.path("a.tlb"), self.path("add.png"), lossy=True)
         _, images = self.export()
         frame = images[1]
         for i, want in enumerate(wanted):
@@ -170,7 +172,7 @@ class TruecolourAdd(tools.ToolTest):
             nearest = distances.index(min(distances))
             self.assertEqual(frame.pixels[i], start + nearest, i)
 
-    def test_transparent_pixels_show_the_base(self):
+    def test_transparent_pixels_stay_transparent_over_the_base(self):
         colours = first_appearance(sprite())
         palette = colours + [MAGENTA] + [(0, 0, 0)] * (255 - len(colours))
         base = [(x * 3 + y * 5 + (x * y) % 7) % len(colours) for y in range(H) for x in range(W)]
@@ -189,12 +191,15 @@ class TruecolourAdd(tools.ToolTest):
                     added.append(here)
         self.write("add.png", picture_bytes(("rgba", 6, 8, added, (0, 0, 0, 0), None)))
         self.ok("add", self.path("a.tlb"), self.path("add.png"))
-        self.assertEqual(self.library().record(1)["method"], 23)
+        # a delta frame would show the base through the hole
+        self.assertIn(self.library().record(1)["method"], (16, 18))
         _, images = self.export()
         frame = images[1]
         for i, p in enumerate(added):
-            expected = palette[base[i]] if p is None else p
-            self.assertEqual(frame.palette[frame.pixels[i]], expected, i)
+            if p is None:
+                self.assertEqual(frame.pixels[i], 0, i)
+            else:
+                self.assertEqual(frame.palette[frame.pixels[i]], p, i)
 
     def test_a_sheet_skips_its_transparent_cells(self):
         colours = first_appearance(sprite())
