@@ -45,6 +45,12 @@ struct Autosave {
     bool writing = false;  // a write is under way (its failure alert waits)
 };
 
+// A kept file of a library this editor replaced, held while it runs.
+struct HeldKept {
+    std::string path;
+    FileLock lock;
+};
+
 struct EditorSession {
     EditorSession();
     EditorSession(const EditorSession&) = delete;
@@ -77,7 +83,7 @@ struct EditorSession {
 
     // [SECTION] Unsaved work
     Autosave autosave;
-    std::deque<FileLock> held_kept;  // kept files of replaced libraries, held while this editor runs
+    std::deque<HeldKept> held_kept;  // kept files of replaced libraries, held while this editor runs
     bool problem_told = false;       // a problem keeping work was told; not again until keeping works
     std::string problem_pending;     // a problem to tell at the command loop, where an alert can go up
     bool kept_at_end = false;        // the ending's keeping was done

@@ -194,7 +194,7 @@ static std::string identical_kept(const std::string& folder, const std::vector<u
     return "";
 }
 
-// Names of folder's offered list without name.
+// Takes name off folder's list of offered files, so that the next start offers it again.
 static void forget_offered(const std::string& folder, const std::string& name)
 {
     const std::vector<std::string> offered = read_offered(folder);
@@ -296,11 +296,31 @@ void tell_pending_keep_problem(EditorSession& session)
     ui_alert(1, keep_problem_text(reason).c_str());
 }
 
+// A file this editor kept and holds that has lib's bytes: the library was
+// replaced, brought back and replaced again. Empty for none.
+static std::string held_already(const EditorSession& session, const TileLibrary& lib)
+{
+    if (session.held_kept.empty())
+        return "";
+    std::vector<uint8_t> bytes, held;
+    SavedLayout layout{};
+    serialize_library(lib, bytes, layout);
+    for (const HeldKept& kept : session.held_kept)
+        if (kept.lock.descriptor >= 0 && locked_file_identity(kept.lock) == file_identity(kept.path.c_str()) &&
+            read_file_bytes(kept.path.c_str(), held).ok() && held == bytes)
+            return kept.path;
+    return "";
+}
+
 void keep_replaced_library(EditorSession& session, const TileLibrary& lib)
 {
     check_session_thread(session);
-    FileLock& hold = session.held_kept.emplace_back();
-    const KeptLibrary kept = keep_library(lib, editor_unsaved_folder(), std::time(nullptr), &hold);
+    KeptLibrary kept{true, held_already(session, lib), "", ""};
+    if (kept.path.empty()) {
+        HeldKept& held = session.held_kept.emplace_back();
+        kept = keep_library(lib, editor_unsaved_folder(), std::time(nullptr), &held.lock);
+        held.path = kept.path;
+    }
     tell_kept(kept);
     if (kept.kept)
         note_keeping_works(session);

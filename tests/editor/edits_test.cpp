@@ -227,6 +227,32 @@ TEST_F(AppEdits, EveryStateCarriesItsFile)
     EXPECT_FALSE(library_unsaved(session));
 }
 
+// Twenty rounds of Reuse over the same changed library, each undone: the
+// library is kept once, and nothing kept is lost to the count.
+TEST_F(AppEdits, ALibraryReplacedAgainAndAgainIsKeptOnce)
+{
+    ScratchDir scratch;
+    const std::string other = scratch.file("other.tlb");
+    write_file(other, library_bytes(TileLibrary{}));
+    put_planar_frame(workspace.library, 0, 8, 4, 77);
+    workspace.library.frame_count = 1;
+    const Bytes changed = library_bytes(workspace.library);
+    auto copies = [&] {
+        int found = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(kept_folder()))
+            found += read_file(entry.path()) == changed;
+        return found;
+    };
+    for (int round = 0; round < 20; ++round) {
+        run(CMD_REUSE, chosen(other));
+        run(CMD_UNDO);
+        ASSERT_EQ(library_bytes(workspace.library), changed) << round;
+        ASSERT_TRUE(library_unsaved(session));
+    }
+    EXPECT_EQ(copies(), 1);
+    EXPECT_EQ(session.held_kept.size(), 1u);
+}
+
 TEST(SaveQuestions, TheRuleOfWhenSaveAsks)
 {
     const FileIdentity read{true, 1, 10, 100, 5000};
