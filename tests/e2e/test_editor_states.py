@@ -140,6 +140,28 @@ def test_return_twice_in_the_save_selector_writes_no_mask():
         assert quit_and_lines(editor) == []
 
 
+def test_work_that_cannot_be_kept_at_exit_gets_an_alert_and_back_saves_it():
+    root = harness.temp_dir()
+    blocked = os.path.join(root, "state")
+    with open(blocked, "w") as out:  # a file where the unsaved folder's parent should be
+        out.write("not a folder")
+    with EndingEditor("exit-cannot-keep", root=root, state=blocked) as editor:
+        editor.new()
+        editor.wait_for(alert_shown, "the autosave's alert: Can't keep unsaved work", timeout=LATEST)
+        editor.key("Return")
+        editor.wait_for(lambda s: not alert_shown(s), "alert closed")
+        editor.key("q")
+        editor.wait_for(alert_shown, "the alert at Exit")
+        editor.shot("exit-cannot-keep")
+        editor.key("Return")  # Back, the default
+        editor.wait_for(lambda s: not alert_shown(s), "back in the editor")
+        assert editor.session.program.poll() is None, "Back left the editor"
+        editor.save("rescued.tlb")
+        assert read(editor.picture("rescued.tlb")) == reference(editor, [("new",)])
+        lines = quit_and_lines(editor)
+        assert lines == ["morvek: could not keep the unsaved library: %s/morvek: Not a directory" % blocked], lines
+
+
 # -- kill -9 while files are written ---------------------------------------
 
 FRAMES, WIDTH, HEIGHT = 90, 256, 260  # 6 MB, room for a copy: a write long enough to be killed in
@@ -254,4 +276,5 @@ if __name__ == "__main__":
                        test_a_change_before_the_save_selector_is_autosaved_while_it_stays_open,
                        test_new_after_opening_a_library_forgets_its_file, test_undo_back_to_nothing_keeps_nothing,
                        test_return_twice_in_the_save_selector_writes_no_mask,
+                       test_work_that_cannot_be_kept_at_exit_gets_an_alert_and_back_saves_it,
                        test_kill_9_during_save_or_autosave_leaves_nothing_half_written])

@@ -494,6 +494,42 @@ TEST_F(AppUnsaved, AutosaveGoesOnAndTellsOnceWhenTheFolderCannotBeWritten)
     EXPECT_TRUE(session.autosave.path.empty());
 }
 
+// Work that cannot be kept at Exit: the alert says why, Back goes back to the
+// editor (and the next Exit tries again), Quit leaves; a closed window leaves.
+TEST_F(AppUnsaved, ExitAsksWhenTheWorkCannotBeKept)
+{
+    ScratchDir scratch;
+    const std::string good_state = std::getenv("XDG_STATE_HOME");
+    write_file(scratch.file("state"), Bytes{1});  // a file where the folder should be
+    setenv("XDG_STATE_HOME", scratch.file("state").c_str(), 1);
+    two_frames(workspace);
+    begin_script(key(320, 240, KC_ENTER));  // Return: Back, the default
+    EXPECT_FALSE(leave_keeping_work(session));
+    EXPECT_GT(script_position(), 0u) << "the alert took the key";
+    EXPECT_FALSE(session.kept_at_end) << "the next ending tries again";
+    // Quit, the first button, chosen with the pointer (the alert laid out by a Back first)
+    begin_script(key(320, 240, KC_ENTER));
+    EXPECT_FALSE(leave_keeping_work(session));
+    int16_t x = 0, y = 0;
+    ui_object_offset(ui_alert_tree, ALERT_OBJ_BUTTON0, &x, &y);
+    begin_script(join({idle(320, 240, 3), press(x + 4, y + 4, 1)}));
+    EXPECT_TRUE(leave_keeping_work(session));
+    EXPECT_GT(script_position(), 3u);
+    EXPECT_FALSE(script_exhausted());
+    // the window closed while it asks: it leaves
+    session.kept_at_end = false;
+    begin_script({});
+    EXPECT_TRUE(leave_keeping_work(session));
+    EXPECT_TRUE(script_exhausted());
+    // where the work can be kept, nothing asks
+    setenv("XDG_STATE_HOME", good_state.c_str(), 1);
+    session.kept_at_end = false;
+    begin_script({});
+    EXPECT_TRUE(leave_keeping_work(session));
+    EXPECT_EQ(script_position(), 0u);
+    EXPECT_FALSE(script_exhausted());
+}
+
 // The toolkit's wait hook runs the autosave inside every wait: an input box
 // held open does not hold it back, and what it writes is the library as the
 // last finished command left it, not the one the open command works on.
