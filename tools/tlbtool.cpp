@@ -433,8 +433,8 @@ static int run_info(Workspace& work, const ToolArguments& arguments, FILE* out, 
         return 1;
     std::string text = arguments.json ? format_info_json(work.library, arguments.library_path)
                                       : format_info(work.library, arguments.library_path);
-    std::fwrite(text.data(), 1, text.size(), out);
-    return 0;
+    ToolFailure failure;
+    return write_output("-", text, out, failure) ? 0 : report(err, failure);
 }
 
 static int run_check(const ToolArguments& arguments, FILE* out, FILE* err)
@@ -445,13 +445,15 @@ static int run_check(const ToolArguments& arguments, FILE* out, FILE* err)
         return report(err, arguments.library_path, read);
     std::vector<LibraryFault> faults;
     find_library_faults(bytes, faults);
-    if (arguments.json) {
-        const std::string text = format_check_json(arguments.library_path, faults);
-        std::fwrite(text.data(), 1, text.size(), out);
-    } else {
+    std::string text;
+    if (arguments.json)
+        text = format_check_json(arguments.library_path, faults);
+    else
         for (const LibraryFault& fault : faults)
-            std::fprintf(out, "%s: %s\n", arguments.library_path.c_str(), fault.text.c_str());
-    }
+            text += arguments.library_path + ": " + fault.text + "\n";
+    ToolFailure failure;
+    if (!write_output("-", text, out, failure))
+        return report(err, failure);
     return faults.empty() ? 0 : 1;
 }
 
@@ -521,12 +523,14 @@ static int export_sheet(Workspace& work, const ToolArguments& arguments, FILE* o
         return report(err, PROBLEM_PNG_ENCODER, output_name(arguments.directory));
     if (arguments.directory == "-")
         return write_output("-", bytes, out, failure) ? 0 : report(err, failure);
+    // the sheet and its layout take their names together
+    FileSet outputs;
     const std::string image = arguments.directory + "/sheet.png";
-    if (!write_output(image, bytes, nullptr, failure))
-        return report(err, failure);
     const std::string json = arguments.directory + "/sheet.json";
     const std::string text = sheet_json(frames, boxes, layout, "sheet.png", arguments.sheet_format);
-    if (!write_output(json, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), nullptr, failure))
+    if (!stage_output(outputs, image, bytes, failure) ||
+        !stage_output(outputs, json, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), failure) ||
+        !commit_outputs(outputs, failure))
         return report(err, failure);
     return 0;
 }
@@ -541,12 +545,18 @@ static int run_export(Workspace& work, const ToolArguments& arguments, FILE* out
     if (arguments.sheet)
         return export_sheet(work, arguments, out, err);
     std::array<RgbTriple, 256> palette = export_palette(work.library);
+    // every frame is complete before any takes its name, so that a failure leaves DIR as it was
+    FileSet outputs;
     for (int index = 0; index < work.library.frame_count; index++) {
         std::string path = arguments.directory + "/" + frame_file_name(index);
         IndexedImage image = export_image(work.library, work.settings, index, arguments.raw);
-        if (!write_indexed_png(path, image, palette, !arguments.opaque, failure))
+        if (!write_indexed_png(outputs, path, image, palette, !arguments.opaque, failure))
             return report(err, failure);
+        if (ending_signal_pending())
+            return report(err, PROBLEM_INTERRUPTED, arguments.directory);
     }
+    if (!commit_outputs(outputs, failure))
+        return report(err, failure);
     return remove_stale_frames(arguments.directory, work.library.frame_count, err);
 }
 
@@ -649,13 +659,10 @@ static bool changes_library(ToolCommand command)
 
 int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
 {
-    if (arguments.version) {
-        std::fputs(version_text(), out);
-        return 0;
-    }
-    if (arguments.help || arguments.command == TOOL_NONE) {
-        std::fputs(usage_text(arguments.command), out);
-        return 0;
+    if (arguments.version || arguments.help || arguments.command == TOOL_NONE) {
+        ToolFailure failure;
+        const char* text = arguments.version ? version_text() : usage_text(arguments.command);
+        return write_output("-", text, out, failure) ? 0 : report(err, failure);
     }
     // held from reading LIB to saving it, so that no other writer's update is lost in between
     FileLock lock;
@@ -703,8 +710,12 @@ int tool_main(int argc, char** argv, FILE* out, FILE* err)
         std::fprintf(err, "tlbtool: %s\n", error.c_str());
         return EXIT_USAGE;
     }
-    int status = run_tool(arguments, out, err);
-    if (std::fflush(out) != 0 && status == 0)
-        return report(err, PROBLEM_STANDARD_OUTPUT, "standard output");
-    return status;
+    const int status = run_tool(arguments, out, err);
+    if (status != EXIT_DONE)
+        return status;
+    // whatever a command wrote without checking is checked here, so that no lost output passes as done
+    ToolFailure failure;
+    if (!flush_standard_output(out, failure))
+        return report(err, failure);
+    return std::fflush(err) != 0 || std::ferror(err) ? EXIT_REFUSED : EXIT_DONE;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/encode.h"
+#include "core/file_io.h"
 #include "core/flows.h"
 #include "core/libfile.h"
 #include "core/library.h"
@@ -114,7 +115,10 @@ const char* version_text();
 // fails when another writer keeps it for LIBRARY_LOCK_WAIT_MS.
 int run_tool(const ToolArguments& arguments, FILE* out, FILE* err);
 
-// The whole program: parse, run, exit status (EXIT_DONE, EXIT_REFUSED or EXIT_USAGE).
+// The whole program: parse, run, exit status (EXIT_DONE, EXIT_REFUSED or
+// EXIT_USAGE). A run that ends done but lost some of its output on out fails
+// with one line; one that lost some of err fails silently (nothing is left
+// to tell it on).
 int tool_main(int argc, char** argv, FILE* out, FILE* err);
 
 // [SECTION] Messages
@@ -350,15 +354,32 @@ std::string sheet_json(std::span<const IndexedImage> frames, std::span<const Sou
 bool encode_indexed_png(const IndexedImage& image, const std::array<RgbTriple, 256>& palette, bool transparent_zero,
                         std::vector<uint8_t>& bytes);
 
-// Writes bytes to the output the user named: "-" is out (standard output),
-// anything else a file written as Save writes a library. False on failure,
-// with failure naming the output ("standard output" for -).
+// The one way a command writes what it makes. Writes bytes to the output
+// the user named: "-" is out (standard output), written and flushed with its
+// error flag checked, so that nothing lost before passes unseen; anything
+// else a file written as Save writes a library. False on failure, with
+// failure naming the output ("standard output" for -).
 bool write_output(const std::string& path, std::span<const uint8_t> bytes, FILE* out, ToolFailure& failure);
 
-// Writes the PNG of image as `path` as Save writes a library. False on
-// failure, with `failure` set and nothing left at `path` that was not there.
-bool write_indexed_png(const std::string& path, const IndexedImage& image, const std::array<RgbTriple, 256>& palette,
-                       bool transparent_zero, ToolFailure& failure);
+// The same for text (info's lines, check's faults, a usage).
+bool write_output(const std::string& path, std::string_view text, FILE* out, ToolFailure& failure);
+
+// Flushes out (standard output) and checks its error flag. False, with
+// failure set (PROBLEM_STANDARD_OUTPUT, errno when a call gave one), when
+// anything written to it was lost.
+bool flush_standard_output(FILE* out, ToolFailure& failure);
+
+// The files of one export, written as one: each output staged into the set
+// takes its name only when commit_outputs finds them all complete, so that a
+// failure leaves the folder as it was. False on failure, with failure
+// naming the file.
+bool stage_output(FileSet& outputs, const std::string& path, std::span<const uint8_t> bytes, ToolFailure& failure);
+bool commit_outputs(FileSet& outputs, ToolFailure& failure);
+
+// Stages the PNG of image as `path` into outputs. False on failure, with
+// `failure` set; nothing of the set has taken its name then.
+bool write_indexed_png(FileSet& outputs, const std::string& path, const IndexedImage& image,
+                       const std::array<RgbTriple, 256>& palette, bool transparent_zero, ToolFailure& failure);
 
 // [SECTION] Thumbnails
 

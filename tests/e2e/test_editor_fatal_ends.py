@@ -25,8 +25,8 @@ def faults(trigger=None, fault=None):
 
 
 def destroy_picture_window(session, frame):
-    """Destroys the topmost child of the editor's frame window, the picture window the layer made, from a
-    connection of the test's own (X lets any client destroy any window)."""
+    """Destroys the picture window the layer made, from a connection of the test's own (X lets any client
+    destroy any window): the window itself, or its topmost child where the picture lies in another's window."""
     x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -43,9 +43,9 @@ def destroy_picture_window(session, frame):
     children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
     assert x11.XQueryTree(connection, frame, ctypes.byref(root), ctypes.byref(parent), ctypes.byref(children),
                           ctypes.byref(count))
-    assert count.value >= 2, count.value  # the library's window and the picture over it
-    x11.XDestroyWindow(connection, children[count.value - 1])
-    x11.XFree(children)
+    x11.XDestroyWindow(connection, children[count.value - 1] if count.value else frame)
+    if children:
+        x11.XFree(children)
     x11.XFlush(connection)
     x11.XCloseDisplay(connection)
 

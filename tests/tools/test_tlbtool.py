@@ -663,10 +663,11 @@ class FileTest(ToolTest):
         self.start()
         library = self.path("a.tlb")
         out = self.path("out")
-        # the signal arrives while the new file is being completed
+        # the signal arrives while the new file is being completed: the library is saved, and the export (which
+        # writes its frames as one) stops with nothing written
         cases = [
             (["copy", library, "1"], "fsync", self.root, ["a.tlb", "base.png"]),
-            (["export", library, out], "fchmod", out, ["frame-001.png"]),
+            (["export", library, out], "fchmod", out, []),
         ]
         for words, call, directory, names in cases:
             with self.subTest(words=words[0]):
@@ -678,7 +679,7 @@ class FileTest(ToolTest):
                 self.assertNotEqual(done.returncode, 0)
                 self.assertEqual(sorted(os.listdir(directory)), names)
         self.assertEqual(self.library().entry_count, 3)
-        self.assertEqual(Png(self.read("out/frame-001.png")).width, 16)
+        self.assertFalse(os.path.exists(self.path("out/frame-001.png")))
 
 
 class HelpTest(ToolTest):
