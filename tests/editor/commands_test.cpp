@@ -47,7 +47,8 @@ TEST(CommandCodes, KeysAreLoweredAndFunctionKeysAreNoCommand)
 
 TEST_F(AppCommands, MenuEntriesGiveTheirLetters)
 {
-    const std::string letters = "nracxys-elu\x19" "dmip";  // Redo's "^Y" gives the code Ctrl-Y types
+    const std::string letters = "nracxys-elu\x19"
+                                "dmip";  // Redo's "^Y" gives the code Ctrl-Y types
     for (int item = MENU_OBJ_FIRST_ENTRY; item <= MENU_OBJ_LAST_ENTRY; ++item)
         EXPECT_EQ(command_from_item(menu_tree(), item), letters[item - MENU_OBJ_FIRST_ENTRY]) << item;
     EXPECT_EQ(command_from_item(menu_tree(), MENU_OBJ_UNDO), CMD_UNDO);
@@ -574,10 +575,10 @@ TEST_F(AppCommands, MenuDropDownReadsInOrderOfY)
     for (int item = MENU_OBJ_FIRST_ENTRY; item <= MENU_OBJ_LAST_ENTRY; ++item)
         entries.emplace_back(menu_tree()[item].y, menu_tree()[item].spec.string);
     std::sort(entries.begin(), entries.end());
-    const char* order[] = {"N New Tlb",      "R Reuse Tlb",    "A Add Frame",    "C Copy Frame ",
-                           "X Cut Frame ",   "S Save Tlb ",    "L Loop Start",   "Y cYcle Tlb",
-                           "-------------",  "E Exit",         "U Undo",         "^Y Redo",
-                           "D Delete Frame", "M Move Frame",   "I Insert Frame", "P rePlace Frame"};
+    const char* order[] = {"N New Tlb",      "R Reuse Tlb",  "A Add Frame",    "C Copy Frame ",
+                           "X Cut Frame ",   "S Save Tlb ",  "L Loop Start",   "Y cYcle Tlb",
+                           "-------------",  "E Exit",       "U Undo",         "^Y Redo",
+                           "D Delete Frame", "M Move Frame", "I Insert Frame", "P rePlace Frame"};
     ASSERT_EQ(entries.size(), std::size(order));
     for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].second, order[i]) << i;
