@@ -17,7 +17,7 @@ and every transparent draw at most 1.3 x its opaque draw.
 --before REV also builds the tree with reader/tlb.h as it was at REV (the
 benchmark itself as it is now) and runs the two in turn, so that both meet
 the same load; its best build is its sse2 one, which is what that reader
-took wherever SSE2 was there. Builds a Release tree in build-bench (or
+took wherever SSE2 was there, and its plain c one is shown too. Builds a Release tree in build-bench (or
 --build DIR; --no-build uses it as it is).
 """
 import argparse
@@ -125,7 +125,7 @@ def main():
     print(f"{args.runs} runs of each tree, in turn; load average {min(loads):.1f} to {max(loads):.1f} "
           f"(15 CPUs shared with other builds)")
     print("x memcpy of the frame's bytes, median (min-max) over the runs; transparent also x its opaque draw\n")
-    columns = [("before", "sse2")] if "before" in trees else []
+    columns = [("before", "sse2"), ("before", "c")] if "before" in trees else []
     columns += [("now", build) for build in ("avx2", "sse2", "c")]
     header = "| call | method | " + " | ".join(f"{tree} {build}" for tree, build in columns) + " | target |"
     print(header)
