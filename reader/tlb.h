@@ -217,9 +217,11 @@ TLBDEF int  tlb_blit(const tlb_library *lib, int index, const tlb_screen *screen
 #ifdef __cplusplus
 #define TLB__BYTES(pointer) static_cast<const unsigned char*>(pointer)
 #define TLB__ADDRESS(pointer) reinterpret_cast<size_t>(pointer)
+#define TLB__CHAR(value) static_cast<char>(value)
 #else
 #define TLB__BYTES(pointer) (pointer)
 #define TLB__ADDRESS(pointer) ((size_t)(pointer))
+#define TLB__CHAR(value) ((char)(value))
 #endif
 
 #define TLB__HEADER_SIZE 20
@@ -337,7 +339,8 @@ static TLB__INLINE void tlb__fill_blocks(unsigned char* to, int value, int count
 {
     int i;
 #if TLB__SSE2
-    __m128i pattern = wide ? _mm_set1_epi8((char)value) : _mm_shuffle_epi32(_mm_cvtsi32_si128(value * 0x01010101u), 0);
+    __m128i pattern =
+        wide ? _mm_set1_epi8(TLB__CHAR(value)) : _mm_shuffle_epi32(_mm_cvtsi32_si128(value * 0x01010101u), 0);
     tlb__store(to, pattern); /* most tokens take one block */
     for (i = TLB__BLOCK; i < count; i += TLB__BLOCK)
         tlb__store(to + i, pattern);
@@ -354,7 +357,7 @@ static TLB__INLINE void tlb__fill_blocks(unsigned char* to, int value, int count
 static TLB__INLINE int tlb__four_short_runs(const unsigned char* at)
 {
 #if TLB__SSE2
-    __m128i tokens = tlb__load(at), least = _mm_set1_epi8((char)241);
+    __m128i tokens = tlb__load(at), least = _mm_set1_epi8(TLB__CHAR(241));
     return (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(tokens, least), tokens)) & 0x55) == 0x55;
 #else
     return ((at[0] + 15) & (at[2] + 15) & (at[4] + 15) & (at[6] + 15) & 0x100) != 0;

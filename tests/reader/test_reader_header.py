@@ -108,6 +108,18 @@ class ReaderHeader(unittest.TestCase):
         self.assertRegex(outputs["-O0"], r"hash [0-9a-f]{8}")
         self.assertEqual(len(set(outputs.values())), 1, outputs)
 
+    def test_compiles_as_cpp_without_old_casts(self):
+        # games build it as C++ with warnings of their own
+        with tempfile.TemporaryDirectory() as scratch:
+            source = os.path.join(scratch, "reader.cpp")
+            with open(source, "w") as out:
+                out.write('#define TLB_IMPLEMENTATION\n#include "reader/tlb.h"\n')
+            for flags in (["-O2"], ["-O0", "-DTLB_NO_AVX2"], ["-O2", "-DTLB_NO_SSE2"]):
+                command = ["c++", "-std=c++11", "-Wall", "-Wextra", "-pedantic", "-Wold-style-cast", "-Werror",
+                           "-I" + SOURCE, "-c", "-o", os.path.join(scratch, "reader.o"), source] + flags
+                result = subprocess.run(command, capture_output=True, text=True)
+                self.assertEqual(result.returncode, 0, " ".join(command) + "\n" + result.stderr)
+
     def test_compiles_for_webassembly(self):
         compiler = wasm_compiler()
         if compiler is None:
