@@ -179,9 +179,9 @@ TLBDEF int  tlb_blit(const tlb_library *lib, int index, const tlb_screen *screen
 
 /* The row loops come in three builds that write the same bytes: plain C,
    SSE2 where the compiler targets it (every x86-64 compiler does) unless
-   TLB_NO_SSE2, and beside SSE2, with GCC and Clang on x86, AVX2 loops taken
-   at each call where TLB_USE_AVX2 is not 0: by default where the processor
-   has AVX2. TLB_NO_AVX2 leaves them out. */
+   TLB_NO_SSE2, and beside SSE2, with Clang or GCC 5 and later on x86, AVX2
+   loops taken at each call where TLB_USE_AVX2 is not 0: by default where
+   the processor has AVX2. TLB_NO_AVX2 leaves them out. */
 #if defined(__SSE2__) && !defined(TLB_NO_SSE2)
 #include <emmintrin.h>
 #define TLB__SSE2 1
