@@ -114,6 +114,10 @@ CoreResult flow_add_take(Workspace& work, Picture& loaded, FrameValues& offered)
 // turn. palette_start is not taken. work.changes says what the frame lost.
 CoreResult flow_add_finish(Workspace& work, const FrameValues& values);
 
+// The part of picture (its size known) that the cut window of values takes
+// under the rule above; empty when the rule refuses the window.
+PictureRegion cut_window_region(const Picture& picture, const FrameValues& values);
+
 // Columns that the cut window of values reaches in picture but the stored
 // frame leaves out, its width rounded down to a multiple of 4: 0 to 3.
 int cut_columns_left_out(const Picture& picture, const FrameValues& values);
