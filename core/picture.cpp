@@ -1025,17 +1025,16 @@ static CoreResult survey_frame(PictureSource& source, int frame, const PictureRe
     return result_ok();
 }
 
-// What frame of source shows, surveyed once: every frame to be read at once
-// when there are several, else the frame alone (keeping keep); with
-// need_colors, the colours of a frame of colours too.
+// What frame of source shows, surveyed once: every frame up to the last to
+// be taken at once when it is past this one, else the frame alone (keeping
+// keep); with need_colors, the colours of a frame of colours too.
 static CoreResult frame_facts(PictureSource& source, int frame, const PictureRegion& keep, bool need_colors,
                               PixelFacts& facts)
 {
     const size_t at = static_cast<size_t>(frame - 1);
     const bool colors_missing = need_colors && source.header.truecolor && !source.facts[at].colors_known;
     if (!source.surveyed[at] || colors_missing) {
-        const bool all =
-            source.format == FORMAT_GIF && source.last_frame > 1 && frame <= source.last_frame && !colors_missing;
+        const bool all = source.format == FORMAT_GIF && source.last_frame > frame && !colors_missing;
         CoreResult result = all ? survey_gif_frames(source) : survey_frame(source, frame, keep);
         if (!result.ok())
             return result;
