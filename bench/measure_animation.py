@@ -1,27 +1,41 @@
 #!/usr/bin/env python3
 """What the editor costs while it waits and while it plays a busy library.
 
-The editor and a floor (bench/idle_floor: an Allegro program that opens an
-8-bit window of the editor's size and only rests) run at the same time, each
-on its own Xvfb of the same size, and the CPU time of each client and of its
-X server is read together from /proc over the same seconds:
+The editor runs beside three others, each on its own Xvfb of the same size,
+and the CPU time of each client and of its X server is read together from
+/proc over the same seconds:
+
+  the floor        bench/idle_floor: an Allegro program that opens an 8-bit
+                   window of the editor's size and only rests
+  the SDL2 window  bench/sdl_anchor rest: an SDL2 window of that size that
+                   shows its picture once and waits with a 10 ms timeout
+  the SDL2 program bench/sdl_anchor busy: the busy job done as a good SDL2
+                   game does it (an 8-bit screen, the software renderer on the
+                   window's framebuffer, a streaming texture, 3 ranges turned
+                   every 10 ms, 50 presents a second)
+
+in two cases:
 
   idle   the editor waits with no library: nothing to animate
   busy   the editor plays a library of 8 frames of 192x160 with 48 colours in
          use and 3 ranges of 16 colours cycling at period 1
 
 at scales 1, 2 and 4 (screens of 640x480, 1920x1080 and 3840x2160), each run
-on fresh servers. A run also times the start to the menu bar beside the start
-of a truecolour floor (the same program in the desktop's depth) to its first
-picture, and reads the private memory (smaps_rollup) of both programs.
-Ratios are editor / floor; min, median and max over the runs.
+on fresh servers. The editor waiting is held against the floor and the SDL2
+window, the editor playing against the floor and the SDL2 program. A run
+also times the start to the menu bar beside the start of a truecolour floor
+(the same Allegro program in the desktop's depth) to its first picture, and
+reads the private memory (smaps_rollup) and the resident memory (VmRSS) of
+the editor and the floor. Ratios are editor / anchor; min, median and max
+over the runs.
 
     bench/measure_animation.py                 # 10 s per measurement, 3 runs
     bench/measure_animation.py --seconds 20 --runs 5 --scales 1,4
     bench/measure_animation.py --quick         # a smoke run of a few seconds
 
 Builds a Release tree in build-bench (or --build DIR; --no-build uses it as
-it is).
+it is). The floor and the SDL2 anchors come from the same tree, or from the
+tree given with --anchors (to hold an older editor against today's anchors).
 """
 import argparse
 import ctypes
@@ -230,6 +244,19 @@ def private_megabytes(pid):
     return total / 1024
 
 
+def resident_megabytes(pid):
+    """VmRSS of /proc/PID/status (shared pages the process touched too), in MiB."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
+
+
+def memory_of(pid):
+    return {"private": private_megabytes(pid), "resident": resident_megabytes(pid)}
+
+
 def measure_together(pairs, seconds):
     """CPU share (% of one core) of each (client, server) pid pair over the
     same seconds: a list of (client, server) shares."""
@@ -245,9 +272,10 @@ def measure_together(pairs, seconds):
 
 
 class Programs:
-    def __init__(self, build, work, library):
+    def __init__(self, build, anchors, work, library):
         self.morvek = os.path.join(build, "editor", "morvek")
-        self.floor = os.path.join(build, "bench", "idle_floor")
+        self.floor = os.path.join(anchors, "bench", "idle_floor")
+        self.sdl = os.path.join(anchors, "bench", "sdl_anchor")
         self.work = work
         self.library = library
 
@@ -295,9 +323,13 @@ def reuse_busy_library(display, scale):
 
 
 def one_run(programs, scale, seconds, settle):
+    """CPU shares as (client, server) pairs: idle and busy give the floor's, the
+    editor's and the SDL2 anchor's of that case (the window at rest, the busy
+    program)."""
     width, height = SCREENS[scale]
     window_width, window_height = 640 * scale, 480 * scale
-    floor_display, editor_display = Display(width, height), Display(width, height)
+    displays = [Display(width, height) for _ in range(4)]
+    floor_display, editor_display, rest_display, busy_display = displays
     running = []
     try:
         floor, editor, floor_start, editor_start = start_both(programs, floor_display, editor_display, scale,
@@ -305,24 +337,33 @@ def one_run(programs, scale, seconds, settle):
         running += [floor, editor]
         stop(floor)
         floor = start([programs.floor, "0", str(window_width), str(window_height)], floor_display, programs.work)
-        running.append(floor)
-        for display in (floor_display, editor_display):
+        sdl_rest = start([programs.sdl, "rest", str(scale)], rest_display, programs.work)
+        sdl_busy = start([programs.sdl, "busy", str(scale)], busy_display, programs.work)
+        running += [floor, sdl_rest, sdl_busy]
+        for display in displays:
             display.xdotool("mousemove", 600 * scale, 400 * scale)
         time.sleep(settle)
-        pairs = [(floor.pid, floor_display.server.pid), (editor.pid, editor_display.server.pid)]
-        idle = measure_together(pairs, seconds)
-        memory = {"floor": private_megabytes(floor.pid), "idle": private_megabytes(editor.pid)}
+        pairs = [(process.pid, display.server.pid)
+                 for process, display in ((floor, floor_display), (editor, editor_display),
+                                          (sdl_rest, rest_display), (sdl_busy, busy_display))]
+        shares = measure_together(pairs, seconds)
+        idle = [shares[0], shares[1], shares[2]]
+        memory = {"floor": memory_of(floor.pid), "idle": memory_of(editor.pid)}
         reuse_busy_library(editor_display, scale)
         editor_display.xdotool("mousemove", 600 * scale, 400 * scale)
         time.sleep(settle)
-        busy = measure_together(pairs, seconds)
-        memory["busy"] = private_megabytes(editor.pid)
+        shares = measure_together(pairs, seconds)
+        busy = [shares[0], shares[1], shares[3]]
+        memory["busy"] = memory_of(editor.pid)
+        for process, name in ((sdl_rest, "SDL2 window"), (sdl_busy, "SDL2 program")):
+            if process.poll() is not None:
+                raise SystemExit(f"the {name} ended with status {process.returncode} at scale {scale}")
         return {"idle": idle, "busy": busy, "start": (floor_start, editor_start), "memory": memory}
     finally:
         for process in running:
             stop(process)
-        floor_display.close()
-        editor_display.close()
+        for display in displays:
+            display.close()
 
 
 # [SECTION] The table
@@ -333,31 +374,56 @@ def spread(values, digits=2, suffix="x"):
     return f"{low:.{digits}f}/{middle:.{digits}f}/{high:.{digits}f}{suffix}"
 
 
+TARGETS = {  # (case, anchor): scale -> the most editor / anchor may be
+    ("idle", "floor"): {1: 0.5, 4: 0.5},
+    ("busy", "floor"): {1: 1.2, 4: 2.0},
+    ("busy", "sdl"): {1: 1.0, 2: 1.0, 4: 1.0},
+    ("start", "floor"): {1: 1.1, 4: 1.0},
+    ("resident", "floor"): {4: 1.2},
+}
+
+
+def goal(key, scale):
+    target = TARGETS.get(key, {}).get(scale)
+    return f" (target <= {target}x)" if target else ""
+
+
+def both(share):
+    return share[0] + share[1]
+
+
+def ratios(runs, case, anchor, part=both):
+    """editor / anchor of a case for each run; anchor 0 is the floor, 2 the SDL2 anchor."""
+    return [part(r[case][1]) / part(r[case][anchor]) if part(r[case][anchor]) else math.inf for r in runs]
+
+
 def report(scale, runs):
     width, height = SCREENS[scale]
     print(f"scale {scale}: window {640 * scale}x{480 * scale} on {width}x{height} screens, {len(runs)} runs "
           "(min/median/max)")
-    for case, target in (("idle", 1.1), ("busy", 1.5 if scale == 1 else 2.5 if scale == 4 else None)):
-        ratios = [(r[case][1][0] + r[case][1][1]) / (r[case][0][0] + r[case][0][1]) for r in runs]
-        clients = [r[case][1][0] / r[case][0][0] if r[case][0][0] else math.inf for r in runs]
-        servers = [r[case][1][1] / r[case][0][1] if r[case][0][1] else math.inf for r in runs]
-        floor_cpu = statistics.median(r[case][0][0] + r[case][0][1] for r in runs)
-        editor_cpu = statistics.median(r[case][1][0] + r[case][1][1] for r in runs)
-        editor_client = statistics.median(r[case][1][0] for r in runs)
-        editor_server = statistics.median(r[case][1][1] for r in runs)
-        goal = f" (target <= {target}x)" if target else ""
-        print(f"  {case}: client+server {spread(ratios)} the floor{goal}; client {spread(clients)}, "
-              f"server {spread(servers)}")
-        print(f"        median CPU: floor {floor_cpu:.2f} %, editor {editor_cpu:.2f} % "
-              f"(client {editor_client:.2f} %, server {editor_server:.2f} %) of one core")
+    anchors = {"idle": "the SDL2 window at rest", "busy": "the SDL2 program"}
+    for case in ("idle", "busy"):
+        client, server = (lambda share: share[0]), (lambda share: share[1])
+        print(f"  {case}: client+server {spread(ratios(runs, case, 0))} the floor{goal((case, 'floor'), scale)}; "
+              f"client {spread(ratios(runs, case, 0, client))}, server {spread(ratios(runs, case, 0, server))}")
+        print(f"        client+server {spread(ratios(runs, case, 2))} {anchors[case]}{goal((case, 'sdl'), scale)}; "
+              f"client {spread(ratios(runs, case, 2, client))}, server {spread(ratios(runs, case, 2, server))}")
+        median = {name: statistics.median(both(r[case][k]) for r in runs) for k, name in enumerate("fes")}
+        print(f"        median CPU: floor {median['f']:.2f} %, editor {median['e']:.2f} % "
+              f"(client {statistics.median(r[case][1][0] for r in runs):.2f} %, "
+              f"server {statistics.median(r[case][1][1] for r in runs):.2f} %), "
+              f"{anchors[case]} {median['s']:.2f} % of one core")
     floor_starts = [r["start"][0] for r in runs]
     editor_starts = [r["start"][1] for r in runs]
     start_ratios = [e / f for f, e in zip(floor_starts, editor_starts)]
     print(f"  start to menu bar: editor {spread(editor_starts, 0, ' ms')}, truecolour floor "
-          f"{spread(floor_starts, 0, ' ms')}, ratio {spread(start_ratios)}")
-    print(f"  private memory: editor waiting {spread([r['memory']['idle'] for r in runs], 1, ' MiB')}, "
-          f"playing {spread([r['memory']['busy'] for r in runs], 1, ' MiB')}; "
-          f"floor {spread([r['memory']['floor'] for r in runs], 1, ' MiB')}")
+          f"{spread(floor_starts, 0, ' ms')}, ratio {spread(start_ratios)}{goal(('start', 'floor'), scale)}")
+    for kind in ("private", "resident"):
+        of = lambda state: [r["memory"][state][kind] for r in runs]  # noqa: E731
+        playing = [b / f for b, f in zip(of("busy"), of("floor"))]
+        print(f"  {kind} memory: editor waiting {spread(of('idle'), 1, ' MiB')}, "
+              f"playing {spread(of('busy'), 1, ' MiB')}; floor {spread(of('floor'), 1, ' MiB')}; "
+              f"playing {spread(playing)} the floor{goal((kind, 'floor'), scale)}")
     sys.stdout.flush()
 
 
@@ -366,7 +432,8 @@ def build_tree(build):
     with open(log, "w") as out:
         for command in (["cmake", "-S", ROOT, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DMORVEK_BENCH=ON",
                          "-DMORVEK_TESTS=OFF"],
-                        ["cmake", "--build", build, "-j4", "--target", "morvek", "idle_floor", "tlbtool"]):
+                        ["cmake", "--build", build, "-j4", "--target", "morvek", "idle_floor", "sdl_anchor",
+                         "tlbtool"]):
             if subprocess.run(command, stdout=out, stderr=subprocess.STDOUT).returncode != 0:
                 with open(log) as f:
                     sys.stderr.write(f.read()[-4000:])
@@ -381,6 +448,7 @@ def main():
     parser.add_argument("--settle", type=float, default=2, help="seconds to wait before measuring (2)")
     parser.add_argument("--build", default=os.environ.get("MORVEK_BENCH_BUILD", os.path.join(ROOT, "build-bench")))
     parser.add_argument("--no-build", action="store_true", help="use the build tree as it is")
+    parser.add_argument("--anchors", help="the build tree of the floor and the SDL2 anchors (the --build tree)")
     parser.add_argument("--quick", action="store_true", help="smoke run: scale 1, 1 run of 1 s")
     arguments = parser.parse_args()
     if arguments.quick:
@@ -394,10 +462,11 @@ def main():
     build = os.path.abspath(arguments.build)
     if not arguments.no_build:
         build_tree(build)
+    anchors = os.path.abspath(arguments.anchors or build)
     work = tempfile.mkdtemp(prefix="morvek-bench-")
     try:
         library = make_library(os.path.join(build, "tools", "tlbtool"), work)
-        programs = Programs(build, work, library)
+        programs = Programs(build, anchors, work, library)
         print(f"{os.cpu_count()} CPUs, load {os.getloadavg()[0]:.2f}; {arguments.seconds:g} s per measurement")
         for scale in scales:
             report(scale, [one_run(programs, scale, arguments.seconds, arguments.settle)

@@ -1,4 +1,4 @@
-# What `cmake --install` puts in place: the three programs, the desktop entry,
+# What `cmake --install` puts in place: the three programs, the web player, the desktop entry,
 # the tile library's MIME type, the thumbnailer entry, the AppStream metadata,
 # the icon (drawn at build time by desktop/icon.cpp at each installed size),
 # the manual pages (compressed at build time), the changelog and the licence;
@@ -16,6 +16,11 @@ install(FILES ${CMAKE_SOURCE_DIR}/desktop/morvek.thumbnailer DESTINATION ${CMAKE
 install(FILES ${CMAKE_SOURCE_DIR}/desktop/${MORVEK_APPSTREAM_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/library.schema.json DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The web player for pages of one's own, as its npm package holds it.
+install(FILES ${MORVEK_WEB_PACKAGE}/tlb.wasm ${MORVEK_WEB_PACKAGE}/tlb-player.js ${MORVEK_WEB_PACKAGE}/tlb-player.d.ts
+        ${MORVEK_WEB_PACKAGE}/README.md ${MORVEK_WEB_PACKAGE}/package.json
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/morvek/web)
 
 # Manual pages and the changelog go in compressed, without a time stamp, as Debian wants them.
 find_program(MORVEK_GZIP gzip REQUIRED)

@@ -698,6 +698,19 @@ static void delta_tokens(const uint8_t* rows, const uint8_t* window_rows, int wi
     tokens.assign(start, end);
 }
 
+void encode_difference_pixels(std::span<const uint8_t> pixels, int width, int height, EncodedFrame& out)
+{
+    out.record.method = METHOD_DELTA;
+    out.data.clear();
+    if (width <= 0 || height <= 0 || width % 4 != 0)
+        return;
+    EncodeScratch scratch;
+    const uint8_t* rows = rows_in_plane_order(scratch.rows, pixels.data(), width, height);
+    // over nothing every pixel that is not 0 differs
+    const std::vector<uint8_t> nothing(static_cast<size_t>(width) * static_cast<size_t>(height) + COPY_SLACK, 0);
+    delta_tokens(rows, nothing.data(), width, height, out.data, scratch);
+}
+
 void make_reference(EncodedFrame& out, int frame_number, int ref_y, int ref_x)
 {
     out.record = FrameRecord{};

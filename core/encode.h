@@ -86,6 +86,11 @@ void encode_delta(CutFrame& frame, const FrameSettings& base, const TileLibrary&
 void encode_added_frame(CutFrame& frame, int method_choice, const FrameSettings& base, const TileLibrary& lib, int slot,
                         EncodedFrame& out, EncodeScratch& scratch);
 
+// METHOD_DELTA for a frame given by its differences (0 where it shows what
+// lies under it, as decode_delta gives them): sets out.record.method and
+// out.data to the tokens encode_delta stores for those differences.
+void encode_difference_pixels(std::span<const uint8_t> pixels, int width, int height, EncodedFrame& out);
+
 // Makes out a METHOD_REFERENCE frame: zero record, 6 data bytes.
 void make_reference(EncodedFrame& out, int frame_number, int ref_y, int ref_x);
 

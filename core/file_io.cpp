@@ -71,10 +71,12 @@ static FileRead finish_read(std::vector<uint8_t>& bytes, int64_t limit, bool fai
     return FileRead{status, status == FILE_NOT_READ ? error : 0};
 }
 
+constexpr size_t READ_BLOCK_BYTES = 65536;
+
 // Reads in blocks until the end, or until more than limit bytes came.
 static FileRead read_until_end(int descriptor, std::vector<uint8_t>& bytes, int64_t limit)
 {
-    uint8_t block[65536];
+    uint8_t block[READ_BLOCK_BYTES];
     bool failed = false;
     int error = 0;
     while (static_cast<int64_t>(bytes.size()) <= limit) {
@@ -123,6 +125,11 @@ FileRead read_stream_bytes(int descriptor, std::vector<uint8_t>& bytes, int64_t 
         if (allowed != FILE_READ)
             return FileRead{allowed, 0};
         reserve_for(bytes, status);
+    } else {
+        // A stream of unknown length: room for the bound and one block, taken
+        // once, so that growing never copies and holds the old bytes beside the
+        // new. Pages are committed only as bytes arrive.
+        bytes.reserve(static_cast<size_t>(std::clamp<int64_t>(limit, 0, MAX_READ_BYTES)) + READ_BLOCK_BYTES);
     }
     return read_until_end(descriptor, bytes, limit);
 }
@@ -236,21 +243,25 @@ static FileWrite failed(FileWriteStatus status, int error, FileRefusal refusal =
 
 static constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-static void hold_signals(FileWriter& writer)
+// Holds the ending signals; what was held before is kept in previous. Holds
+// nest: each is released in the reverse order.
+template <typename Holder>
+static void hold_signals(Holder& holder)
 {
     sigset_t held;
     sigemptyset(&held);
     for (int signal : ending_signals)
         sigaddset(&held, signal);
-    ::sigprocmask(SIG_BLOCK, &held, &writer.previous);
-    writer.holding = true;
+    ::sigprocmask(SIG_BLOCK, &held, &holder.previous);
+    holder.holding = true;
 }
 
-static void release_signals(FileWriter& writer)
+template <typename Holder>
+static void release_signals(Holder& holder)
 {
-    if (writer.holding)
-        ::sigprocmask(SIG_SETMASK, &writer.previous, nullptr);
-    writer.holding = false;
+    if (holder.holding)
+        ::sigprocmask(SIG_SETMASK, &holder.previous, nullptr);
+    holder.holding = false;
 }
 
 bool ending_signal_pending()
@@ -332,12 +343,10 @@ static void hand_to(FileLock* hold, int descriptor)
     hold->descriptor = descriptor;
 }
 
-FileWrite finish_file_writer(FileWriter& writer, FileLock* hold)
+// Gives the complete temporary file the mode of the file it replaces, syncs
+// and (unless hold keeps it) closes it; on failure it is removed.
+static FileWrite complete_temporary(FileWriter& writer, FileLock* hold)
 {
-    if (writer.temporary.empty()) {
-        const bool closed = close_writer(writer);
-        return closed ? FileWrite{FILE_WRITTEN, REFUSED_NONE, 0} : failed(FILE_NOT_WRITTEN, writer.error);
-    }
     // a file to be held is locked before it takes the name, so that it is never there unlocked
     bool written = ::fchmod(writer.descriptor, mode_for(writer.target)) == 0 &&
                    (hold == nullptr || ::flock(writer.descriptor, LOCK_EX) == 0) && ::fsync(writer.descriptor) == 0;
@@ -350,8 +359,20 @@ FileWrite finish_file_writer(FileWriter& writer, FileLock* hold)
         abandon_file_writer(writer);
         return failed(FILE_NOT_WRITTEN, error);
     }
+    return FileWrite{FILE_WRITTEN, REFUSED_NONE, 0};
+}
+
+FileWrite finish_file_writer(FileWriter& writer, FileLock* hold)
+{
+    if (writer.temporary.empty()) {
+        const bool closed = close_writer(writer);
+        return closed ? FileWrite{FILE_WRITTEN, REFUSED_NONE, 0} : failed(FILE_NOT_WRITTEN, writer.error);
+    }
+    const FileWrite completed = complete_temporary(writer, hold);
+    if (!completed.ok())
+        return completed;
     if (::rename(writer.temporary.c_str(), writer.target.c_str()) != 0) {
-        error = errno;
+        const int error = errno;
         abandon_file_writer(writer);
         return failed(FILE_NOT_REPLACED, error);
     }
@@ -392,13 +413,97 @@ FileWrite write_file_replacing(const char* path, std::span<const uint8_t> bytes,
     return finish_file_writer(writer, hold);
 }
 
-CoreResult write_file_as(const char* path, ResultRole role, std::span<const uint8_t> bytes)
+static CoreResult result_of_write(const FileWrite& written, const char* path, ResultRole role)
 {
-    const FileWrite written = write_file_replacing(path, bytes);
     if (written.ok())
         return result_ok();
     const ResultCode code = written.status == FILE_NOT_CREATED ? RESULT_CREATE_FAILED : RESULT_WRITE_FAILED;
     return result_of_file(code, role, path, written.error, written.refusal);
+}
+
+CoreResult write_file_as(const char* path, ResultRole role, std::span<const uint8_t> bytes)
+{
+    return result_of_write(write_file_replacing(path, bytes), path, role);
+}
+
+// [SECTION] Files written as one
+
+static bool is_directory_entry(const std::string& path)
+{
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+FileWrite add_to_file_set(FileSet& set, const char* path, std::span<const uint8_t> bytes)
+{
+    if (!set.holding)
+        hold_signals(set);
+    FileWriter writer;
+    FileWrite written = open_file_writer(path, writer);
+    if (!written.ok())
+        return written;
+    // renaming onto a directory would fail only at the commit, after others had taken their names
+    if (!writer.temporary.empty() && is_directory_entry(writer.target)) {
+        abandon_file_writer(writer);
+        return failed(FILE_NOT_REPLACED, EISDIR);
+    }
+    if (!write_file_more(writer, bytes)) {
+        const int error = writer.error;
+        abandon_file_writer(writer);
+        return failed(FILE_NOT_WRITTEN, error);
+    }
+    if (writer.temporary.empty())
+        return finish_file_writer(writer);  // a device or pipe has no file to put in place
+    written = complete_temporary(writer, nullptr);
+    if (!written.ok())
+        return written;
+    set.staged.push_back(FileSet::Staged{writer.target, writer.temporary});
+    writer.temporary.clear();
+    release_signals(writer);
+    return written;
+}
+
+CoreResult add_to_file_set_as(FileSet& set, const char* path, ResultRole role, std::span<const uint8_t> bytes)
+{
+    return result_of_write(add_to_file_set(set, path, bytes), path, role);
+}
+
+FileWrite commit_file_set(FileSet& set, std::string& failed_path)
+{
+    failed_path.clear();
+    FileWrite committed{FILE_WRITTEN, REFUSED_NONE, 0};
+    size_t done = 0;
+    for (; done < set.staged.size(); ++done) {
+        const FileSet::Staged& file = set.staged[done];
+        if (::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
+            committed = failed(FILE_NOT_REPLACED, errno);
+            failed_path = file.target;
+            break;
+        }
+    }
+    set.staged.erase(set.staged.begin(), set.staged.begin() + static_cast<std::ptrdiff_t>(done));
+    abandon_file_set(set);
+    return committed;
+}
+
+CoreResult commit_file_set_as(FileSet& set, ResultRole role)
+{
+    std::string path;
+    const FileWrite committed = commit_file_set(set, path);
+    return result_of_write(committed, path.c_str(), role);
+}
+
+void abandon_file_set(FileSet& set)
+{
+    for (const FileSet::Staged& file : set.staged)
+        ::unlink(file.temporary.c_str());
+    set.staged.clear();
+    release_signals(set);
+}
+
+FileSet::~FileSet()
+{
+    abandon_file_set(*this);
 }
 
 static std::string folder_of(const std::string& path)

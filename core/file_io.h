@@ -170,6 +170,47 @@ FileWrite finish_file_writer(FileWriter& writer, FileLock* hold = nullptr);
 // Closes and removes the temporary file; the old file is untouched.
 void abandon_file_writer(FileWriter& writer);
 
+// Files written as one (the frames of an export): each into a temporary file
+// beside it, as write_file_replacing writes one, but none renamed into place
+// until every one is complete, so that a failure while they are written
+// leaves every file as it was. Ending signals are held from the first file
+// to the commit or abandon, so that no temporary file is left behind.
+struct FileSet {
+    struct Staged {
+        std::string target;     // the file it replaces
+        std::string temporary;  // complete and synced
+    };
+    std::vector<Staged> staged;  // in the order added
+    sigset_t previous;           // the signal mask to restore
+    bool holding = false;        // ending signals are held
+    FileSet() = default;
+    ~FileSet();  // abandons a set not committed
+    FileSet(const FileSet&) = delete;
+    FileSet& operator=(const FileSet&) = delete;
+};
+
+// Writes bytes into a temporary file to replace the file path names at the
+// commit: the refusals of write_file_replacing, and a name a directory holds
+// refused now (FILE_NOT_REPLACED, EISDIR) rather than at the commit. A device
+// or pipe is written into at once. On failure nothing of the set has taken
+// its name yet.
+FileWrite add_to_file_set(FileSet& set, const char* path, std::span<const uint8_t> bytes);
+
+// add_to_file_set as a result about role's file at path, as write_file_as.
+CoreResult add_to_file_set_as(FileSet& set, const char* path, ResultRole role, std::span<const uint8_t> bytes);
+
+// Renames every staged file over its target, in order, and releases the
+// signals. A rename that fails (an I/O error: what can be foreseen was
+// refused when the file was added) gives FILE_NOT_REPLACED with failed_path
+// its target; the files before it are then in place, the rest removed.
+FileWrite commit_file_set(FileSet& set, std::string& failed_path);
+
+// commit_file_set as a result about role's file that failed, as write_file_as.
+CoreResult commit_file_set_as(FileSet& set, ResultRole role);
+
+// Removes every staged temporary file; the targets are untouched.
+void abandon_file_set(FileSet& set);
+
 // True while an interrupt, terminate, hang-up or quit waits held back.
 bool ending_signal_pending();
 

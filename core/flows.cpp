@@ -113,13 +113,10 @@ static FrameChanges count_changes(const Picture& picture, const CutWindow& windo
     return changes;
 }
 
-// Settings as the command leaves them: the window, the hot spot as the
-// encoder left it, the method asked for.
-static void store_settings(FrameSettings& settings, const CutWindow& window, const CutFrame& frame,
-                           const FrameValues& values)
+void keep_frame_settings(FrameSettings& settings, const FrameValues& values, const CutFrame& frame)
 {
-    settings.cut_x = static_cast<int16_t>(window.x);
-    settings.cut_y = static_cast<int16_t>(window.y);
+    settings.cut_x = static_cast<int16_t>(values.cut_x);
+    settings.cut_y = static_cast<int16_t>(values.cut_y);
     settings.cut_width = static_cast<int16_t>(frame.width);
     settings.cut_height = static_cast<int16_t>(frame.height);
     settings.disp_x = static_cast<int16_t>(frame.disp_x);
@@ -206,13 +203,7 @@ CoreResult flow_new_finish(Workspace& work, const FrameValues& values)
         count_changes(work.pending.picture, window, frame, values.method_choice, values.palette_start, 0);
     std::vector<uint8_t> base_pixels = frame.pixels;
     EncodedFrame encoded{};
-    if (values.method_choice == METHOD_MAPPED)
-        encode_mapped(frame, values.palette_start, encoded);
-    else if (values.method_choice == METHOD_PLANAR)
-        encode_planar(frame.pixels, frame.width, frame.height, encoded);
-    else
-        encode_planar_rle(frame.pixels, frame.width, frame.height, encoded, work.scratch);
-    complete_record(encoded, frame);
+    encode_base_frame(frame, values.method_choice, values.palette_start, encoded, work.scratch);
 
     clear_library(work.library, work.settings);
     for (int i = 0; i < MAX_FRAMES; ++i)
@@ -233,7 +224,7 @@ CoreResult flow_new_finish(Workspace& work, const FrameValues& values)
     work.settings.base_x_disp = static_cast<int16_t>(values.disp_x);
     work.settings.base_y_disp = static_cast<int16_t>(values.disp_y);
     work.settings.independent_frames = values.method_choice == METHOD_MAPPED;
-    store_settings(work.settings, window, frame, values);
+    keep_frame_settings(work.settings, values, frame);
 
     store_frame(work.library, 0, std::move(encoded));
     work.library.frame_count = 1;
@@ -264,23 +255,31 @@ CoreResult flow_add_open(Workspace& work, const char* path, FrameValues& offered
     return flow_add_take(work, loaded, offered);
 }
 
-CoreResult flow_add_take(Workspace& work, Picture& loaded, FrameValues& offered)
+CoreResult flow_frame_take(Workspace& work, Picture& loaded)
 {
-    CoreResult result = flow_add_room(work.library);
-    if (!result.ok())
-        return result;
     // a picture is mapped onto the library's colours that have hardware colours
     const int palette_start = work.settings.palette_start;
     const int mapped =
         std::clamp(std::min<int>(work.library.info.color_count, MAX_COLORS), 0, std::max(0, 256 - palette_start));
     const PictureColors onto{
         std::span<const RgbTriple>(work.library.library_colors.data(), static_cast<size_t>(mapped)), palette_start};
-    result = take_picture(work.pending.picture, work.settings, loaded, PICTURE_FOR_ADD, onto);
+    CoreResult result = take_picture(work.pending.picture, work.settings, loaded, PICTURE_FOR_ADD, onto);
     if (!result.ok())
         return result;
     work.settings.picture_width = work.pending.picture.width;
     work.settings.picture_height = work.pending.picture.height;
     work.pending.use = PICTURE_FOR_ADD;
+    return result_ok();
+}
+
+CoreResult flow_add_take(Workspace& work, Picture& loaded, FrameValues& offered)
+{
+    CoreResult result = flow_add_room(work.library);
+    if (!result.ok())
+        return result;
+    result = flow_frame_take(work, loaded);
+    if (!result.ok())
+        return result;
 
     offered.cut_x = work.settings.cut_x;
     offered.cut_y = work.settings.cut_y;
@@ -293,29 +292,49 @@ CoreResult flow_add_take(Workspace& work, Picture& loaded, FrameValues& offered)
     return result_ok();
 }
 
+CoreResult cut_frame_window(Workspace& work, const FrameValues& values, int slot, CutFrame& frame,
+                            FrameChanges& changes)
+{
+    if (!work.pending.picture.open || work.pending.use != PICTURE_FOR_ADD)
+        return result_of(RESULT_NO_PICTURE, ROLE_PICTURE);
+    CutWindow window{};
+    CoreResult result = check_window(work.pending.picture, values, window);
+    if (!result.ok())
+        return result;
+    result = cut_from_picture(work.pending.picture, window, values, work.settings.palette_start, frame);
+    if (!result.ok())
+        return result;
+    changes =
+        count_changes(work.pending.picture, window, frame, values.method_choice, work.library.info.palette_start, slot);
+    return result_ok();
+}
+
+void encode_base_frame(CutFrame& frame, int method_choice, int palette_start, EncodedFrame& out, EncodeScratch& scratch)
+{
+    if (method_choice == METHOD_MAPPED)
+        encode_mapped(frame, palette_start, out);
+    else if (method_choice == METHOD_PLANAR)
+        encode_planar(frame.pixels, frame.width, frame.height, out);
+    else
+        encode_planar_rle(frame.pixels, frame.width, frame.height, out, scratch);
+    complete_record(out, frame);
+}
+
 CoreResult flow_add_finish(Workspace& work, const FrameValues& values)
 {
     CoreResult result = flow_add_room(work.library);
     if (!result.ok())
         return result;
-    if (!work.pending.picture.open || work.pending.use != PICTURE_FOR_ADD)
-        return result_of(RESULT_NO_PICTURE, ROLE_PICTURE);
-    CutWindow window{};
-    result = check_window(work.pending.picture, values, window);
-    if (!result.ok())
-        return result;
-
     const int slot = work.library.frame_count;
     CutFrame frame{};
-    result = cut_from_picture(work.pending.picture, window, values, work.settings.palette_start, frame);
+    FrameChanges changes{};
+    result = cut_frame_window(work, values, slot, frame, changes);
     if (!result.ok())
         return result;
-    const FrameChanges changes =
-        count_changes(work.pending.picture, window, frame, values.method_choice, work.library.info.palette_start, slot);
     EncodedFrame encoded{};
     encode_added_frame(frame, values.method_choice, work.settings, work.library, slot, encoded, work.scratch);
 
-    store_settings(work.settings, window, frame, values);
+    keep_frame_settings(work.settings, values, frame);
     store_frame(work.library, slot, std::move(encoded));
     work.library.frame_count = static_cast<int16_t>(slot + 1);
     work.changes = changes;
@@ -344,16 +363,6 @@ CoreResult flow_copy_frame(Workspace& work, int frame_number)
     make_reference(encoded, target + 1, work.settings.base_y_disp, work.settings.base_x_disp);
     store_frame(work.library, work.library.frame_count, std::move(encoded));
     ++work.library.frame_count;
-    return result_ok();
-}
-
-CoreResult flow_cut_frame(Workspace& work)
-{
-    if (work.library.frame_count <= 0)
-        return result_of(RESULT_NO_FRAMES, ROLE_LIBRARY);
-    --work.library.frame_count;
-    const int slot = work.library.frame_count;
-    store_frame(work.library, slot, EncodedFrame{});
     return result_ok();
 }
 

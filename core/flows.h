@@ -107,6 +107,29 @@ CoreResult flow_add_open(Workspace& work, const char* path, FrameValues& offered
 // The same with a picture already loaded; moved from on success.
 CoreResult flow_add_take(Workspace& work, Picture& loaded, FrameValues& offered);
 
+// The picture of a frame to be cut into the library (Add, and the frame
+// commands that cut a picture): its palette ignored, a truecolour one mapped
+// onto the library's colours that have hardware colours; it becomes the
+// pending picture. No room is asked for; on failure nothing changes.
+CoreResult flow_frame_take(Workspace& work, Picture& loaded);
+
+// The window of values cut from the picture flow_frame_take left (decoded
+// then when it is read as it is cut), by the cut window rule, each pixel
+// plus the palette start, and what a frame stored at
+// slot from it will not show of the picture (changes, as work.changes says
+// it after Add); RESULT_NO_PICTURE without one.
+CoreResult cut_frame_window(Workspace& work, const FrameValues& values, int slot, CutFrame& frame,
+                            FrameChanges& changes);
+
+// New's encoder for frame 1: 21 mapped, 16 planar, any other value run-length
+// (plain when that is not smaller); the record completed.
+void encode_base_frame(CutFrame& frame, int method_choice, int palette_start, EncodedFrame& out,
+                       EncodeScratch& scratch);
+
+// The settings as Add leaves them: the window of values, the hot spot and size
+// of frame as its encoder left them, the method asked for.
+void keep_frame_settings(FrameSettings& settings, const FrameValues& values, const CutFrame& frame);
+
 // Add, second half: checks the values, cuts the window from the picture
 // opened by flow_add_open and appends the frame (mapped for method 21, else
 // delta / run-length / planar / reference, all through encode_added_frame).
@@ -127,7 +150,9 @@ int cut_columns_left_out(const Picture& picture, const FrameValues& values);
 // RESULT_LIBRARY_FULL alerts; a number out of range gives RESULT_DECLINED.
 CoreResult flow_copy_frame(Workspace& work, int frame_number);
 
-// Cut: drops the last frame. RESULT_NO_FRAMES on an empty library.
+// Cut: drops the last frame, as flow_delete_frame does (copies of it take its
+// bytes; it lives with the frame commands, core/frame_edits.cpp).
+// RESULT_NO_FRAMES on an empty library.
 CoreResult flow_cut_frame(Workspace& work);
 
 // Loop start: frame_number >= 1 becomes loop_start and the preview restarts;

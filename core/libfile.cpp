@@ -292,13 +292,18 @@ void commit_library(TileLibrary& library, FrameSettings& frame_settings, TileLib
     }
     library.cycle_ranges = staged.cycle_ranges;
 
-    FrameRecord shown{};
-    decode_library_frame(library, 0, frame_settings.base_pixels, shown);
-    frame_settings.base_x_disp = shown.x_disp;
-    frame_settings.base_y_disp = shown.y_disp;
-    frame_settings.base_width = static_cast<int16_t>(frame_width(shown));
-    frame_settings.base_height = shown.height;
+    take_base_picture(library, frame_settings);
     frame_settings.independent_frames = library.frame_count > 0 && library.frames[0].method > 20;
+}
+
+void take_base_picture(const TileLibrary& lib, FrameSettings& settings)
+{
+    FrameRecord shown{};
+    decode_library_frame(lib, 0, settings.base_pixels, shown);
+    settings.base_x_disp = shown.x_disp;
+    settings.base_y_disp = shown.y_disp;
+    settings.base_width = static_cast<int16_t>(frame_width(shown));
+    settings.base_height = shown.height;
 }
 
 // Parses bytes and, when they are a sound library, commits them into lib and settings.

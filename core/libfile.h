@@ -37,6 +37,10 @@ CoreResult parse_library(std::span<const uint8_t> bytes, const char* name, TileL
 // and draws frame 0, swatches and marks.
 void commit_library(TileLibrary& lib, FrameSettings& settings, TileLibrary& staged);
 
+// The base picture from frame 1 of lib as shown (decoded, a reference
+// followed), as Reuse takes it: base_pixels, its size and hot spot.
+void take_base_picture(const TileLibrary& lib, FrameSettings& settings);
+
 // What saving completes: header, info and the packed range table.
 struct SavedLayout {
     LibraryHeader header;                                   // entry_count, file_size, info_offset filled in

@@ -166,6 +166,9 @@ enum ResultCode {
     RESULT_BAD_VALUE,           // a hot spot or method beyond signed 16 bits
     RESULT_TOO_FEW_COLORS,      // Recolour: value colours given where the library holds second_value
     RESULT_NO_PICTURE_COLORS,   // New: the picture shows no colour (every pixel transparent)
+    // frame 1 would have method value, which changes how the library plays (second_value 1: a strip, whose
+    // frame 1 has a method above 20; 0: in place, 16 or 18)
+    RESULT_FIRST_FRAME_METHOD,
 };
 
 // Which file a result concerns.

@@ -52,7 +52,7 @@ namespace {
 
 struct TextLine {
     int number;             // 1-based
-    std::string_view text;  // without its line end (LF or CR LF)
+    std::string_view text;  // without its line end (LF, CR LF, or CR alone as older tools wrote)
 };
 
 bool fail(PaletteFault& fault, int line, std::string text)
@@ -70,11 +70,12 @@ bool split_lines(std::span<const uint8_t> bytes, std::vector<TextLine>& lines, P
         text.remove_prefix(3);
     int number = 1;
     while (!text.empty()) {
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        const size_t end = text.find_first_of("\r\n");
+        const std::string_view line = text.substr(0, end);
+        size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end != std::string_view::npos && text[end] == '\r' && next < text.size() && text[next] == '\n')
+            ++next;
+        text.remove_prefix(next);
         for (char c : line) {
             const auto byte = static_cast<unsigned char>(c);
             if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
@@ -294,10 +295,16 @@ bool read_act(std::span<const uint8_t> bytes, std::vector<RgbTriple>& colors, Pa
     int count = MAX_PALETTE_COLORS;
     if (bytes.size() == ACT_COUNTED_BYTES) {
         count = bytes[ACT_COLORS_BYTES] << 8 | bytes[ACT_COLORS_BYTES + 1];
+        const int transparent = bytes[ACT_COLORS_BYTES + 2] << 8 | bytes[ACT_COLORS_BYTES + 3];
         if (count == 0)
             return no_colors(fault);
         if (count > MAX_PALETTE_COLORS)
             return fail(fault, 0, "says it holds " + std::to_string(count) + " colours; at most 256");
+        // 0xFFFF: no colour is transparent
+        if (transparent != ACT_NO_TRANSPARENT && transparent >= count)
+            return fail(fault, 0,
+                        "says colour " + std::to_string(transparent) + " is transparent, past its " +
+                            std::to_string(count) + (count == 1 ? " colour" : " colours"));
     }
     for (int k = 0; k < count; ++k)
         colors.push_back(RgbTriple{bytes[3 * k], bytes[3 * k + 1], bytes[3 * k + 2]});
@@ -464,8 +471,8 @@ bool write_palette_file(std::span<const RgbTriple> colors, PaletteFormat format,
         }
         bytes[ACT_COLORS_BYTES] = static_cast<uint8_t>(count >> 8);
         bytes[ACT_COLORS_BYTES + 1] = static_cast<uint8_t>(count & 0xFF);
-        bytes[ACT_COLORS_BYTES + 2] = 0xFF;  // no transparent colour
-        bytes[ACT_COLORS_BYTES + 3] = 0xFF;
+        bytes[ACT_COLORS_BYTES + 2] = ACT_NO_TRANSPARENT >> 8;
+        bytes[ACT_COLORS_BYTES + 3] = ACT_NO_TRANSPARENT & 0xFF;
         return true;
     case PALETTE_PNG:
         if (write_png(colors, bytes))

@@ -23,6 +23,7 @@ constexpr int MAX_PALETTE_COLORS = 256;         // a palette file holds at most 
 constexpr int PALETTE_SWATCH_SIZE = 16;         // pixels a side of a swatch in a PNG strip
 constexpr int ACT_COLORS_BYTES = 768;           // 256 RGB triples
 constexpr int ACT_COUNTED_BYTES = 772;          // the triples, the count and the transparent index (big-endian)
+constexpr int ACT_NO_TRANSPARENT = 0xFFFF;      // the transparent index that names no colour
 constexpr int64_t MAX_PALETTE_BYTES = 1 << 20;  // far more than any palette file needs
 
 // The format a file name's extension names (".gpl", ".pal", ".hex", ".act",
@@ -42,7 +43,9 @@ struct PaletteFault {
 // JASC palette are known by their first bytes, whatever their name; otherwise
 // the bytes are read as `named` (the format of the file's name). On failure
 // returns false with fault set and colors empty. A file of no colours, or of
-// more than MAX_PALETTE_COLORS, is refused.
+// more than MAX_PALETTE_COLORS, is refused, as is a counted colour table whose
+// transparent index is neither one of its colours nor ACT_NO_TRANSPARENT.
+// Text lines may end in LF, CR LF or CR alone.
 bool read_palette_file(std::span<const uint8_t> bytes, PaletteFormat named, std::vector<RgbTriple>& colors,
                        PaletteFault& fault);
 

@@ -55,6 +55,8 @@ static std::string alert_lines(const CoreResult& result)
     case RESULT_NO_PICTURE: return "No picture|is open";
     case RESULT_BAD_VALUE: return "Value out of|range";
     case RESULT_TOO_FEW_COLORS: return "Too few colours|for the library";
+    case RESULT_FIRST_FRAME_METHOD:
+        return result.second_value ? "Frame 1 of a strip|must be mapped (21)" : "Frame 1 must be|method 16 or 18";
     case RESULT_NO_PICTURE_COLORS: return "The picture shows|no colours";
     }
     return "";

@@ -49,6 +49,11 @@ struct ColorSet {
     {
         return (words[0] | words[1] | words[2] | words[3]) == 0;
     }
+    bool within(const ColorSet& other) const
+    {
+        return ((words[0] & ~other.words[0]) | (words[1] & ~other.words[1]) | (words[2] & ~other.words[2]) |
+                (words[3] & ~other.words[3])) == 0;
+    }
 };
 
 struct WindowPlan {
@@ -65,6 +70,7 @@ struct Display {
     WindowPlan opened;     // the size and scale the display was opened with
     int present_interval;  // milliseconds from one present to the next at least
     int32_t last_present;  // tick of the last present
+    bool fresh;            // the image is as it was made, all black, and nothing was presented into it yet
     uint64_t sent_pixels;  // image pixels sent since the display was opened
 };
 Display display;
@@ -284,6 +290,20 @@ const uint8_t* shown_row(int y, int x1, int x2)
 // ---------------------------------------------------------------------------
 // Scaling into the image
 
+// Image pixels k..end - 1 in whole blocks of n, one screen pixel each; the
+// common scales are known to the compiler (N), any other is read (N 0).
+template <int N, typename Store>
+const uint8_t* scale_blocks(const uint8_t* from, int k, int end, int n, Store store)
+{
+    const int width = N > 0 ? N : n;
+    for (; k < end; k += width) {
+        const uint32_t value = display_color[*from++];
+        for (int m = 0; m < width; ++m)
+            store(k + m, value);
+    }
+    return from;
+}
+
 // count image pixels from screen pixels, each made scale wide; the first
 // block has only scale - phase pixels left when it is cut off on the left.
 template <typename Store>
@@ -296,11 +316,15 @@ void scale_row(const uint8_t* from, int phase, int count, Store store)
         for (; phase < n && k < count; ++phase)
             store(k++, value);
     }
-    for (const int whole_end = k + (count - k) / n * n; k < whole_end; k += n) {
-        const uint32_t value = display_color[*from++];
-        for (int m = 0; m < n; ++m)
-            store(k + m, value);
+    const int whole_end = k + (count - k) / n * n;
+    switch (n) {
+    case 1: from = scale_blocks<1>(from, k, whole_end, n, store); break;
+    case 2: from = scale_blocks<2>(from, k, whole_end, n, store); break;
+    case 3: from = scale_blocks<3>(from, k, whole_end, n, store); break;
+    case 4: from = scale_blocks<4>(from, k, whole_end, n, store); break;
+    default: from = scale_blocks<0>(from, k, whole_end, n, store); break;
     }
+    k = whole_end;
     if (k < count) {
         const uint32_t value = display_color[*from];
         while (k < count)
@@ -403,8 +427,37 @@ void collect_rects()
     }
 }
 
+// A new image is black, and so is the window behind it: a tile that shows
+// only black is right already, and is neither scaled nor sent.
+void unmark_black_tiles()
+{
+    ColorSet black;
+    for (int k = 0; k < PALETTE_SIZE; ++k)
+        if (display_color[k] == 0)
+            black.add(k);
+    if (black.empty())
+        return;
+    const PointerPlace& p = pointer_drawn;
+    for (int ty = 0; ty < tiles_down; ++ty)
+        for (int tx = 0; tx < tiles_across; ++tx) {
+            const size_t k = static_cast<size_t>(ty) * tiles_across + tx;
+            const bool under_pointer = p.shown && tx * TILE < p.x + POINTER_SIZE && p.x < (tx + 1) * TILE &&
+                                       ty * TILE < p.y + POINTER_SIZE && p.y < (ty + 1) * TILE;
+            if (!tile_marked[k] || under_pointer)
+                continue;
+            if (tile_stale[k]) {
+                tile_colors[k] = colors_of_tile(tx, ty);
+                tile_stale[k] = 0;
+            }
+            if (tile_colors[k].within(black))
+                tile_marked[k] = 0;
+        }
+}
+
 void show_marked()
 {
+    if (display.fresh)
+        unmark_black_tiles();
     collect_rects();
     for (const TileRect& r : send_rects)
         show_rect(r.x1 * TILE, r.y1 * TILE, std::min((r.x2 + 1) * TILE, screen_width()) - 1,
@@ -443,27 +496,13 @@ void detach_display()
     gx_window_close();
 }
 
-int window_depth()
-{
-    int depth = desktop_color_depth();
-    return depth == 15 || depth == 16 || depth == 24 || depth == 32 ? depth : 32;
-}
-
 void open_window()
 {
     int desktop_width = 0, desktop_height = 0;
-    if (get_desktop_resolution(&desktop_width, &desktop_height) != 0)
-        desktop_width = desktop_height = 0;  // unknown: no more than the scale asked for
+    gx_window_desktop_size(&desktop_width, &desktop_height);  // 0 x 0 unknown: no more than the scale asked for
     const WindowPlan plan = plan_window(desktop_width, desktop_height, true);
     display.opened = plan;
     display.present_interval = WINDOW_PRESENT_MS;
-    gx_window_prepare(requested_fullscreen);
-    set_color_depth(window_depth());
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, plan.width, plan.height, 0, 0) != 0) {
-        char what[96];
-        std::snprintf(what, sizeof what, "cannot open a %dx%d window", plan.width, plan.height);
-        gx_fail_start(what);
-    }
     if (!gx_window_open(plan.width, plan.height, screen_width(), screen_height(), requested_fullscreen))
         gx_fail_start("cannot show the window's picture (the display needs true colours)");
 }
@@ -545,6 +584,7 @@ void gx_attach_image(const DisplayImage& image)
     for (int k = 0; k < PALETTE_SIZE; ++k)
         display_color[k] = display_value(shown_colors[k]);
     pointer_drawn = {false, 0, 0};
+    display.fresh = true;
     mark_all_tiles();
 }
 
@@ -588,6 +628,7 @@ bool gx_present()
     if (!display.in_memory)
         gx_window_flush();
     display.last_present = tick_count;
+    display.fresh = false;
     return true;
 }
 
@@ -595,6 +636,8 @@ bool gx_present_when_due()
 {
     if (!display.attached)
         return false;
+    if (display.fresh)
+        return gx_present();  // a new image at once: the window shows nothing yet
     const int32_t now = tick_count;
     if (display.present_interval > 0 && now - display.last_present < display.present_interval &&
         now - display.last_present >= 0)
@@ -700,6 +743,7 @@ void gx_fill_display(uint32_t rgb)
     if (!display.attached)
         return;
     const uint32_t value = pack((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    display.fresh = display.fresh && value == 0;
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
             uint8_t* at = image.pixels + static_cast<size_t>(y) * image.pitch + x * image.bytes_per_pixel;

@@ -13,6 +13,7 @@
 #include "gfx/internal.h"
 #include "gfx/palette.h"
 
+// The keys' scan codes are the library's, as its readkey gave them.
 static_assert(SCAN_A == KEY_A && SCAN_0_PAD == KEY_0_PAD && SCAN_F1 == KEY_F1 && SCAN_F12 == KEY_F12 &&
                   SCAN_ESC == KEY_ESC && SCAN_BACKSPACE == KEY_BACKSPACE && SCAN_TAB == KEY_TAB &&
                   SCAN_ENTER == KEY_ENTER && SCAN_SPACE == KEY_SPACE && SCAN_INSERT == KEY_INSERT &&
@@ -40,13 +41,12 @@ constexpr uint16_t EVENTS_BEFORE_FIRST_POLL = 0x54;
 static BITMAP* cursor_bitmap = nullptr;
 static uint8_t cursor_pixels[16 * 16];
 static int cursor_hot_x, cursor_hot_y;
-static bool devices_ready = false;  // keyboard and mouse installed
 
 constexpr int QUIET_AFTER_POLLS = 100;  // polls with nothing new before the layer polls less often
 constexpr int QUIET_STEP_MS = 10;       // how often it polls then: the editor's 10 ms timer
 static int quiet_polls = 0;
 
-static std::atomic<int> close_requested{0};  // set from the library's own thread
+static std::atomic<int> close_requested{0};  // the window's close button was pressed
 static bool close_reported = false;
 
 // ---------------------------------------------------------------------------
@@ -74,8 +74,11 @@ TickCount::operator int32_t() const
 // `step` milliseconds), so a poll that saw nothing ends a tick later and a
 // deadline is met within a fraction of a tick; input from the window ends the
 // sleep at once.
-// A wait's deadline ends the sleep on its tick, so a poll that ended late
-// does not put the next deadline off to the next multiple of the step.
+// A wait's deadline within the step is the one time the sleep ends, before
+// or after the step's own end, so a wait whose timer is not in step with the
+// clock wakes once a timer event and not twice; a deadline already reached
+// ends no sleep at all, so a poll that came late does not put the next
+// deadline off by a step.
 static bool wake_asked = false;
 static int32_t wake_tick = 0;
 
@@ -88,14 +91,15 @@ void gx_wake_by(int32_t tick)
 static void sleep_to_next_tick(int step)
 {
     const int64_t elapsed_ms = (gx_monotonic_ns() - clock_origin_ns) / 1000000;
-    int64_t wake = clock_origin_ns + (elapsed_ms / step + 1) * step * 1000000;
+    int64_t wake_ms = (elapsed_ms / step + 1) * step;
     if (wake_asked) {
         const int64_t deadline_ms = static_cast<int64_t>(wake_tick) - extra_ticks;
-        if (deadline_ms > elapsed_ms)
-            wake = std::min(wake, clock_origin_ns + deadline_ms * 1000000);
+        if (deadline_ms <= elapsed_ms + step)
+            wake_ms = deadline_ms;
     }
     wake_asked = false;
-    gx_window_wait(wake);
+    if (wake_ms > elapsed_ms)
+        gx_window_wait(clock_origin_ns + wake_ms * 1000000);
 }
 
 void gx_clock_start()
@@ -223,18 +227,56 @@ bool gx_take_pointer(int* x, int* y, int* buttons)
     return true;
 }
 
-static int read_shift_keys()
+// ---------------------------------------------------------------------------
+// The keys between two polls: each typed key waits with the shift keys held
+// when it was typed, and a poll takes one, so keys typed faster than the polls
+// come one a poll, each with its own Shift, Ctrl and Alt.
+
+struct TypedKey {
+    int value;  // scan code x 256 + character byte
+    int shift;  // SHIFT_* bits held when it was typed
+};
+
+constexpr int KEY_QUEUE = 64;  // a key typed while it is full is lost
+static TypedKey key_queue[KEY_QUEUE];
+static int keys_first = 0, keys_waiting = 0;
+static int held_keys = 0;  // HELD_* bits
+
+static int held_shift()
 {
-    int shift = 0;
-    if (key[KEY_RSHIFT])
-        shift |= SHIFT_RIGHT;
-    if (key[KEY_LSHIFT])
-        shift |= SHIFT_LEFT;
-    if (key[KEY_LCONTROL] || key[KEY_RCONTROL])
-        shift |= SHIFT_CTRL;
-    if (key[KEY_ALT])
-        shift |= SHIFT_ALT;
-    return shift;
+    const int ctrl = (held_keys & (HELD_LEFT_CTRL | HELD_RIGHT_CTRL)) ? SHIFT_CTRL : 0;
+    return (held_keys & HELD_RIGHT_SHIFT ? SHIFT_RIGHT : 0) | (held_keys & HELD_LEFT_SHIFT ? SHIFT_LEFT : 0) | ctrl |
+           (held_keys & HELD_LEFT_ALT ? SHIFT_ALT : 0);
+}
+
+void gx_key_held(int held, bool down)
+{
+    held_keys = down ? held_keys | held : held_keys & ~held;
+}
+
+void gx_keys_released()
+{
+    held_keys = 0;
+}
+
+void gx_key_typed(int key_value)
+{
+    if (keys_waiting == KEY_QUEUE)
+        return;
+    key_queue[(keys_first + keys_waiting++) % KEY_QUEUE] = {key_value, held_shift()};
+}
+
+bool gx_take_key(int* key_value, int* shift)
+{
+    *shift = held_shift();
+    if (keys_waiting == 0)
+        return false;
+    const TypedKey& typed = key_queue[keys_first];
+    keys_first = (keys_first + 1) % KEY_QUEUE;
+    --keys_waiting;
+    *key_value = typed.value;
+    *shift = typed.shift;
+    return true;
 }
 
 void gx_note_close_request()
@@ -252,15 +294,11 @@ int gx_poll_input()
     gx_ending_poll();
     gx_window_events();
     PollReading reading = {poll_x, poll_y, poll_buttons, -1, 0, false};
-    if (devices_ready) {
-        if (keyboard_needs_poll())
-            poll_keyboard();
-        reading.shift = read_shift_keys();
-    }
     if (mouse_hide_count == 0 && !mouse_shown)
         gx_mouse_on();
-    if (devices_ready && keypressed())
-        reading.key = gx_translate_key(readkey());
+    int key_value = 0;
+    if (gx_take_key(&key_value, &reading.shift))
+        reading.key = gx_translate_key(key_value);
     gx_take_pointer(&reading.x, &reading.y, &reading.buttons);
     if (gx_quit_requested() && !close_reported) {
         close_reported = true;
@@ -415,9 +453,8 @@ void gx_input_for_mode(int width, int height)
     mouse_shown = 0;
 }
 
-void gx_input_start(bool with_devices)
+void gx_input_start()
 {
-    devices_ready = with_devices;
     poll_events = EVENTS_BEFORE_FIRST_POLL;
     if (!cursor_bitmap)
         cursor_bitmap = create_bitmap_ex(8, 16, 16);

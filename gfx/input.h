@@ -96,10 +96,12 @@ int gx_poll_from(const PollReading& reading);
 // display refresh); gives the processor back until the next tick when nothing came in (until the next multiple of
 // 10 ticks once nothing has come in for 100 polls; input from the window ends the wait); returns poll_time
 int gx_poll_input();
-void gx_wake_by(int32_t tick);  // the next poll's rest ends by this tick at the latest (a wait's deadline)
-int gx_quit_requested();        // 1 once the window was closed or an ending signal came, else 0
-void gx_mouse_off();            // hides the pointer if shown
-void gx_mouse_on();             // shows the pointer if hidden and current_surface is 0
+// the next poll's rest ends by this tick at the latest (a wait's deadline): at this tick when it lies within the
+// rest, at once when it is reached already
+void gx_wake_by(int32_t tick);
+int gx_quit_requested();                        // 1 once the window was closed or an ending signal came, else 0
+void gx_mouse_off();                            // hides the pointer if shown
+void gx_mouse_on();                             // shows the pointer if hidden and current_surface is 0
 void gx_set_mouse_form(const MouseForm& form);  // builds and installs the pointer from form; leaves it hidden
 // 0..7 built-in shape, 255 caller's form, 256 hide, 257 show; returns 1, or 0 for another number
 int gx_mouse_control(int number, const MouseForm* form);

@@ -81,7 +81,8 @@ void gx_display_colors(const PaletteEntry* entries);     // the 256 colours the 
 bool gx_has_display();                                   // a window or memory display shows the screen
 void gx_pointer_changed();  // the pointer's shape or colours changed: drawn again at the next present
 bool gx_present();  // shows what changed since the last present, with the pointer at poll_x, poll_y; false: nothing
-bool gx_present_when_due();                      // gx_present once the present interval has passed since the last
+// gx_present once the present interval has passed since the last, and at once into a new image
+bool gx_present_when_due();
 void gx_set_present_interval(int milliseconds);  // the least time between two presents of gx_present_when_due
 void gx_display_to_screen(int* x, int* y);       // a position in the window to the screen's, kept on the screen
 void gx_screen_to_display(int* x, int* y);       // a screen position to the window's (top-left of its block)
@@ -101,15 +102,15 @@ uint32_t gx_display_pixel(int x, int y);  // 0xRRGGBB shown at (x, y); 0 outside
 void gx_fill_display(uint32_t rgb);       // every display pixel becomes rgb (to see what a present rewrites)
 uint64_t gx_display_sent_pixels();        // image pixels sent since the display was opened
 
-// The window on an X display (x_window.cpp); without one each does nothing
-// and gx_window_open fails.
-// after the library started, before its window is mapped: the window's class, process, icon and name, and the
-// full-screen state asked for
-void gx_window_prepare(bool fullscreen);
-// after the mode is set: the picture window over the library's, of that size (the window manager may make it any
-// size from the least up), its image attached; false when it cannot be had
+// The window on an X display (x_window.cpp); without a connection each does
+// nothing and gx_window_open fails.
+bool gx_window_connect();  // the connection to the display named by DISPLAY; false when there is none
+void gx_window_desktop_size(int* width, int* height);  // the display's screen; 0 x 0 without a connection
+// the window of that size with its identity and the full-screen state asked for, mapped (the window manager may
+// make it any size from the least up), its image attached; a window already open takes the new size; false when it
+// cannot be had
 bool gx_window_open(int width, int height, int least_width, int least_height, bool fullscreen);
-void gx_window_close();                                   // the picture window and its image go
+void gx_window_close();                                   // the window's image goes; the window stays for the next mode
 void gx_window_begin_drawing();                           // waits until the display has taken what was sent before
 void gx_window_put(int x, int y, int width, int height);  // sends that rectangle of the image
 void gx_window_flush();                                   // what was sent goes to the display now
@@ -130,12 +131,36 @@ void gx_pointer_event(int window_x, int window_y, int buttons);
 bool gx_take_pointer(int* x, int* y, int* buttons);
 void gx_input_for_mode(int width, int height);  // pointer to the screen's middle, marked not shown
 void gx_clock_start();                          // tick_count starts counting (once)
-void gx_input_start(bool with_devices);         // cursor bitmap, built-in shapes, arrow installed, poll_events 0x54
+void gx_input_start();                          // cursor bitmap, built-in shapes, arrow installed, poll_events 0x54
 void gx_input_stop();                           // destroys the cursor bitmap
 void gx_note_close_request();                   // the window's close button was pressed (any thread)
 int64_t gx_monotonic_ns();                      // the monotonic clock the tick count is read from
 const uint8_t* gx_cursor_pixels();              // the 16 x 16 cursor pixels last built, owned by the layer
 void gx_cursor_hot_spot(int* x, int* y);        // hot spot last installed
+
+// The keyboard as the window reads it (x_keys.cpp for what is X's): keys typed
+// wait for the polls, each with the shift keys held when it was typed.
+enum {
+    HELD_RIGHT_SHIFT = 1,  // a held key, by what it is
+    HELD_LEFT_SHIFT = 2,
+    HELD_LEFT_CTRL = 4,
+    HELD_LEFT_ALT = 8,  // AltGr is no Alt
+    HELD_RIGHT_CTRL = 16,
+};
+// scan code x 256 + character byte of a key by its unshifted X key symbol and the character it typed (0 for none;
+// past 255 it types '^', with Alt held none); -1 for a key that types nothing (Shift, Ctrl, Alt, the locks, Menu),
+// by its unshifted symbol or the one it typed
+int gx_key_value(unsigned long keysym, unsigned long typed, int character, bool alt_held);
+int gx_held_key(unsigned long keysym);  // the HELD_* bit of that key symbol, 0 for any other key
+// Ctrl+Alt+End (the End of the editing block): the program is asked to end as by SIGTERM
+bool gx_ending_keys(unsigned long keysym, bool ctrl_held, bool alt_held);
+// the first character of UTF-8 text (else its first byte), 0 for none
+int gx_first_character(const char* text, int length);
+void gx_key_held(int held, bool down);  // a held key of HELD_* went down or up
+void gx_keys_released();                // the window lost the keyboard: no key is held
+void gx_key_typed(int key_value);       // a key typed (scan code x 256 + character byte) waits for a poll
+// the next typed key and the shift keys held when it was typed; false, with the shift keys held now, for none
+bool gx_take_key(int* key_value, int* shift);
 
 void gx_fonts_start();  // registers the three built-in fonts when none are registered
 

@@ -1,11 +1,15 @@
 // The surface table, the screen mode, shadow redirection and the layer's
 // start-up and shut-down.
 #include <allegro.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "gfx/display.h"
 #include "gfx/input.h"
@@ -125,9 +129,8 @@ void gx_screen_palette(const PaletteEntry* entries)
     set_palette_range(colors, 0, PALETTE_SIZE - 1, FALSE);
 }
 
-[[noreturn]] void gx_fail_start(const char* what)
+[[noreturn]] static void fail_start(const char* what, const char* reason)
 {
-    const char* reason = allegro_installed ? allegro_error : "";
     if (reason[0])
         std::fprintf(stderr, "morvek: %s: %s\n", what, reason);
     else
@@ -135,6 +138,65 @@ void gx_screen_palette(const PaletteEntry* entries)
     if (allegro_installed)
         allegro_exit();
     std::exit(EXIT_FAILURE);
+}
+
+[[noreturn]] void gx_fail_start(const char* what)
+{
+    fail_start(what, allegro_installed ? allegro_error : "");
+}
+
+// What the X library says on standard error when a display refuses (the
+// server's own words) is caught while the display is opened, so that the one line
+// of a failed start can give it as the reason; when all is well it is passed on.
+struct CaughtErrors {
+    int saved = -1;    // the real standard error; -1 when nothing is caught
+    int reading = -1;  // the pipe's end the caught words are read from
+};
+
+static CaughtErrors catch_errors()
+{
+    CaughtErrors caught;
+    int ends[2];
+    std::fflush(stderr);
+    if (::pipe(ends) != 0)
+        return caught;
+    // never held up: words past what the pipe holds are lost, not waited on
+    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    caught.saved = ::dup(STDERR_FILENO);
+    if (caught.saved >= 0 && ::dup2(ends[1], STDERR_FILENO) >= 0) {
+        caught.reading = ends[0];
+    } else {
+        if (caught.saved >= 0)
+            ::close(caught.saved);
+        caught.saved = -1;
+        ::close(ends[0]);
+    }
+    ::close(ends[1]);
+    return caught;
+}
+
+// Gives standard error back, writing what was caught to it when pass_on;
+// returns the first line caught that is not blank.
+static std::string release_errors(CaughtErrors& caught, bool pass_on)
+{
+    if (caught.saved < 0)
+        return "";
+    std::fflush(stderr);
+    ::dup2(caught.saved, STDERR_FILENO);
+    ::close(caught.saved);
+    caught.saved = -1;
+    std::string words;
+    char block[1024];
+    ssize_t got;
+    while (words.size() < 4096 && (got = ::read(caught.reading, block, sizeof block)) > 0)
+        words.append(block, static_cast<size_t>(got));
+    ::close(caught.reading);
+    if (pass_on)
+        std::fwrite(words.data(), 1, words.size(), stderr);
+    const size_t start = words.find_first_not_of(" \r\n");
+    if (start == std::string::npos)
+        return "";
+    return words.substr(start, words.find_first_of("\r\n", start) - start);
 }
 
 static void open_screen(int width, int height)
@@ -224,35 +286,33 @@ int gx_get_mode()
 // ---------------------------------------------------------------------------
 // Start-up and shut-down
 
-static void close_button_pressed()
-{
-    gx_note_close_request();
-}
-
 static void start_common(int mode)
 {
     gx_clock_start();
     gx_set_mode(SET_SCREEN_MODE, mode);
-    gx_input_start(!offscreen);
+    gx_input_start();
     if (gx_hook_install_resources)
         gx_hook_install_resources();
     gx_fonts_start();
     gx_set_font(current_surface, 0);
 }
 
+// The library draws in memory only. The window, its keys and its pointer
+// are the layer's own (x_window.cpp), and the tick is read from the clock, so
+// nothing of the library runs beside the program: it has no thread that wakes.
 int gx_start(int mode)
 {
     gx_ending_prepare();
-    if (install_allegro(SYSTEM_AUTODETECT, &errno, std::atexit) != 0)
-        gx_fail_start("cannot start the graphics library (is an X display available?)");
+    if (install_allegro(SYSTEM_NONE, &errno, std::atexit) != 0)
+        gx_fail_start("cannot start the graphics library");
     allegro_installed = true;
-    set_close_button_callback(close_button_pressed);
-    if (install_keyboard() != 0)
-        gx_fail_start("cannot use the keyboard");
-    // The pointer is read from the layer's own picture window (x_window.cpp)
-    // and drawn into its picture, so the library's mouse is not installed.
-    if (install_timer() != 0)
-        gx_fail_start("cannot start the timer");
+    // characters are typed in the user's locale, as its input method composes them
+    std::setlocale(LC_ALL, "");
+    CaughtErrors caught = catch_errors();
+    const bool connected = gx_window_connect();
+    const std::string said = release_errors(caught, connected);
+    if (!connected)
+        fail_start("cannot start the graphics library (is an X display available?)", said.c_str());
     gx_ending_start();
     start_common(mode);
     return 1;

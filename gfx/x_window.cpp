@@ -1,114 +1,102 @@
-// The picture window on an X display. The library's X11 driver gives the
-// window the desktop knows (with its keyboard and close button) but shows a
-// fixed-size picture and reads the buttons only when its own thread gets a
-// turn, so the layer puts a window of its own over the library's, on a
-// connection of its own: it holds an image of the window's size (shared with
-// the server where the display is local), follows every size the window
-// manager gives, and reads every press, release and motion in order.
+// The window on an X display, on a connection of the layer's own. The
+// graphics library only draws the screen in memory; the window holds an image
+// of its own size (shared with the server where the display is local), follows
+// every size the window manager gives, and reads every key, press, release
+// and motion in order. Nothing of it runs but the poll: the program sleeps on
+// the connection between two polls.
 //
 // The window's identity (class, process, icon, name, the full-screen state)
-// is set on the library's window before it is mapped, as window managers and
-// task bars read it then.
-#include <allegro.h>
-
-#include "gfx/icon.h"
-#include "gfx/internal.h"
-
-#if defined(ALLEGRO_UNIX) && defined(ALLEGRO_WITH_XWINDOWS)
+// is set before it is mapped, as window managers and task bars read it then.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <allegro/platform/aintunix.h>
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
-#include <xalleg.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
 
+#include "gfx/icon.h"
+#include "gfx/internal.h"
+
 namespace {
 
 constexpr int ICON_SIZES[] = {16, 32, 48, 128};
 
+// The atoms the window uses, asked for in one round trip.
+enum AtomName {
+    WM_PROTOCOLS,
+    WM_DELETE_WINDOW,
+    UTF8_STRING,
+    NET_WM_NAME,
+    NET_WM_ICON_NAME,
+    NET_WM_PID,
+    NET_WM_ICON,
+    NET_WM_STATE,
+    NET_WM_STATE_FULLSCREEN,
+    NET_SUPPORTING_WM_CHECK,
+    ATOM_COUNT
+};
+const char* ATOM_NAMES[ATOM_COUNT] = {"WM_PROTOCOLS",
+                                      "WM_DELETE_WINDOW",
+                                      "UTF8_STRING",
+                                      "_NET_WM_NAME",
+                                      "_NET_WM_ICON_NAME",
+                                      "_NET_WM_PID",
+                                      "_NET_WM_ICON",
+                                      "_NET_WM_STATE",
+                                      "_NET_WM_STATE_FULLSCREEN",
+                                      "_NET_SUPPORTING_WM_CHECK"};
+
 struct PictureWindow {
-    ::Display* connection;   // ours, used on the main thread only
-    ::Window frame;          // the library's top-level window, the one the window manager manages
-    ::Window inner;          // the library's window inside it, which gets the keys; kept the frame's size
-    ::Window picture;        // ours, inside the inner one and covering it
-    Visual* visual;          // the library's window's, so the picture needs no colour map of its own
-    int depth;               // of that visual
-    GC gc;                   // for the copies to the picture
-    XImage* image;           // of the picture's size
-    XShmSegmentInfo shared;  // the image's memory when it is shared
-    bool image_shared;       // the image lies in memory shared with the server
-    Pixmap pixmap;           // the shared image as the server's pixmap, when it can have one; else 0
-    bool copy_pending;       // copies from the shared pixmap sent since the last put that reports its end
-    int puts_pending;        // shared puts the server has not said it is done with
-    int completion;          // the event type that says it is
-    int width, height;       // of the picture window and its image
-    int buttons;             // held, as the events told: bit 0 left, bit 1 right
-    bool quiet;              // the last rest ended with nothing to read: no need to ask the connection
+    ::Display* connection;    // ours, used on the main thread only
+    Atom atoms[ATOM_COUNT];   // by AtomName
+    ::Window picture;         // the window, the one the window manager manages
+    Visual* visual;           // the screen's own
+    int depth;                // of that visual
+    GC gc;                    // for the copies to the picture
+    XImage* image;            // of the picture's size
+    XShmSegmentInfo shared;   // the image's memory when it is shared
+    bool image_shared;        // the image lies in memory shared with the server
+    Pixmap pixmap;            // the shared image as the server's pixmap, when it can have one; else 0
+    bool copy_pending;        // copies from the shared pixmap sent since the last put that reports its end
+    int puts_pending;         // shared puts the server has not said it is done with
+    int completion;           // the event type that says it is
+    int width, height;        // of the picture window and its image
+    int buttons;              // held, as the events told: bit 0 left, bit 1 right
+    bool quiet;               // the last rest ended with nothing to read: no need to ask the connection
+    bool unflushed;           // puts sent since the last flush (a flush also reads the connection)
+    bool input_method_tried;  // the input method is opened at the first key, not at the start
+    XIM input_method;         // composes the characters of dead keys and compose sequences; null without one
+    XIC input_context;        // of the window, with that input method
 };
 PictureWindow window;
 
-bool on_x_window()
+Atom atom(AtomName name)
 {
-    return system_driver && system_driver->id == SYSTEM_XWINDOWS && _xwin.display;
-}
-
-// The library's top-level window, the one the window manager manages, and
-// the one inside it that the library draws on and reads the keyboard from.
-::Window library_window()
-{
-    XLOCK();
-    ::Window frame = _xwin.wm_window ? _xwin.wm_window : _xwin.window;
-    XUNLOCK();
-    return frame;
-}
-
-::Window library_drawing_window()
-{
-    XLOCK();
-    ::Window inner = _xwin.window;
-    XUNLOCK();
-    return inner;
-}
-
-bool connect()
-{
-    if (window.connection)
-        return true;
-    XLOCK();
-    const char* name = DisplayString(_xwin.display);
-    window.connection = XOpenDisplay(name);
-    XUNLOCK();
-    return window.connection != nullptr;
-}
-
-Atom atom(const char* name)
-{
-    return XInternAtom(window.connection, name, False);
+    return window.atoms[name];
 }
 
 // ---------------------------------------------------------------------------
 // Identity
 
-void set_cardinals(::Window frame, const char* name, const std::vector<long>& values)
+void set_cardinals(::Window frame, AtomName name, const std::vector<long>& values)
 {
     XChangeProperty(window.connection, frame, atom(name), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(values.data()), static_cast<int>(values.size()));
 }
 
-void set_utf8(::Window frame, const char* name, const char* text)
+void set_utf8(::Window frame, AtomName name, const char* text)
 {
-    XChangeProperty(window.connection, frame, atom(name), atom("UTF8_STRING"), 8, PropModeReplace,
+    XChangeProperty(window.connection, frame, atom(name), atom(UTF8_STRING), 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(text), static_cast<int>(std::strlen(text)));
 }
 
@@ -133,13 +121,13 @@ void set_name(::Window frame, const char* title)
     bool ascii = true;
     for (const char* c = title; *c; ++c)
         ascii = ascii && static_cast<unsigned char>(*c) < 0x80;
-    const Atom type = ascii ? XA_STRING : atom("UTF8_STRING");
+    const Atom type = ascii ? XA_STRING : atom(UTF8_STRING);
     const auto* bytes = reinterpret_cast<const unsigned char*>(title);
     const int length = static_cast<int>(std::strlen(title));
     XChangeProperty(window.connection, frame, XA_WM_NAME, type, 8, PropModeReplace, bytes, length);
     XChangeProperty(window.connection, frame, XA_WM_ICON_NAME, type, 8, PropModeReplace, bytes, length);
-    set_utf8(frame, "_NET_WM_NAME", title);
-    set_utf8(frame, "_NET_WM_ICON_NAME", title);
+    set_utf8(frame, NET_WM_NAME, title);
+    set_utf8(frame, NET_WM_ICON_NAME, title);
 }
 
 void set_identity(::Window frame)
@@ -155,8 +143,8 @@ void set_identity(::Window frame)
             XFree(machine.value);
         }
     }
-    set_cardinals(frame, "_NET_WM_PID", {static_cast<long>(getpid())});
-    set_cardinals(frame, "_NET_WM_ICON", icon_cardinals());
+    set_cardinals(frame, NET_WM_PID, {static_cast<long>(getpid())});
+    set_cardinals(frame, NET_WM_ICON, icon_cardinals());
     set_name(frame, "Morvek");
 }
 
@@ -167,7 +155,7 @@ bool window_manager_running()
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(window.connection, root, atom("_NET_SUPPORTING_WM_CHECK"), 0, 1, False,
+    const int status = XGetWindowProperty(window.connection, root, atom(NET_SUPPORTING_WM_CHECK), 0, 1, False,
                                           XA_WINDOW, &type, &format, &count, &after, &data);
     const bool running = status == Success && type == XA_WINDOW && count == 1;
     if (data)
@@ -180,10 +168,10 @@ void ask_fullscreen(::Window frame)
     XEvent event = {};
     event.xclient.type = ClientMessage;
     event.xclient.window = frame;
-    event.xclient.message_type = atom("_NET_WM_STATE");
+    event.xclient.message_type = atom(NET_WM_STATE);
     event.xclient.format = 32;
     event.xclient.data.l[0] = 1;  // add
-    event.xclient.data.l[1] = static_cast<long>(atom("_NET_WM_STATE_FULLSCREEN"));
+    event.xclient.data.l[1] = static_cast<long>(atom(NET_WM_STATE_FULLSCREEN));
     event.xclient.data.l[3] = 1;  // asked for by an application
     XSendEvent(window.connection, DefaultRootWindow(window.connection), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &event);
@@ -338,25 +326,49 @@ Cursor blank_cursor(::Window parent)
     return cursor;
 }
 
-bool make_picture_window(::Window frame, ::Window inner, int width, int height)
+// What a window manager reads at the map: who the window is, that it takes
+// the keyboard and can be closed, its least size and the full-screen state.
+void describe(::Window frame, int least_width, int least_height, bool fullscreen)
 {
-    XWindowAttributes frame_attributes;
-    if (!XGetWindowAttributes(window.connection, inner, &frame_attributes))
+    set_identity(frame);
+    XWMHints* hints = XAllocWMHints();
+    if (hints) {
+        hints->flags = InputHint | StateHint | WindowGroupHint;
+        hints->input = True;
+        hints->initial_state = NormalState;
+        hints->window_group = frame;
+        XSetWMHints(window.connection, frame, hints);
+        XFree(hints);
+    }
+    Atom close = atom(WM_DELETE_WINDOW);
+    XSetWMProtocols(window.connection, frame, &close, 1);
+    allow_resizing(frame, least_width, least_height);
+    if (fullscreen) {
+        Atom state = atom(NET_WM_STATE_FULLSCREEN);
+        XChangeProperty(window.connection, frame, atom(NET_WM_STATE), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&state), 1);
+    }
+}
+
+bool make_picture_window(int width, int height)
+{
+    const int screen = DefaultScreen(window.connection);
+    Visual* visual = DefaultVisual(window.connection, screen);
+    if (visual->c_class != TrueColor && visual->c_class != DirectColor)
         return false;
-    if (frame_attributes.visual->c_class != TrueColor && frame_attributes.visual->c_class != DirectColor)
-        return false;
-    window.visual = frame_attributes.visual;
-    window.depth = frame_attributes.depth;
+    window.visual = visual;
+    window.depth = DefaultDepth(window.connection, screen);
+    const ::Window root = RootWindow(window.connection, screen);
     XSetWindowAttributes attributes = {};
     attributes.background_pixel = 0;
     attributes.border_pixel = 0;
-    attributes.colormap = frame_attributes.colormap;
+    attributes.colormap = DefaultColormap(window.connection, screen);
     attributes.bit_gravity = ForgetGravity;
-    attributes.cursor = blank_cursor(inner);
-    attributes.event_mask =
-        ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+    attributes.cursor = blank_cursor(root);
+    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
+                            LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
     window.picture =
-        XCreateWindow(window.connection, frame, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+        XCreateWindow(window.connection, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
                       window.depth, InputOutput, window.visual,
                       CWBackPixel | CWBorderPixel | CWColormap | CWBitGravity | CWCursor | CWEventMask, &attributes);
     XFreeCursor(window.connection, attributes.cursor);
@@ -364,10 +376,6 @@ bool make_picture_window(::Window frame, ::Window inner, int width, int height)
         return false;
     window.gc = XCreateGC(window.connection, window.picture, 0, nullptr);
     XSetGraphicsExposures(window.connection, window.gc, False);
-    XSelectInput(window.connection, frame, StructureNotifyMask);
-    XMapWindow(window.connection, window.picture);
-    window.frame = frame;
-    window.inner = inner;
     return true;
 }
 
@@ -375,9 +383,6 @@ void follow_frame_size(int width, int height)
 {
     if (width == window.width && height == window.height)
         return;
-    if (window.inner != window.frame)
-        XResizeWindow(window.connection, window.inner, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    XResizeWindow(window.connection, window.picture, static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (!make_image(width, height))
         gx_fail_start("no memory for the window's picture");
     // the pointer has not moved, but the picture has moved under it
@@ -403,12 +408,79 @@ int button_bit(unsigned button)
     return button == Button1 ? 1 : button == Button3 ? 2 : 0;
 }
 
-void handle(const XEvent& event)
+// ---------------------------------------------------------------------------
+// Keys
+
+// Opened at the first key rather than at the start, where it would cost the
+// first picture several milliseconds of reading compose tables.
+void open_input_method()
+{
+    window.input_method_tried = true;
+    window.input_method = XOpenIM(window.connection, nullptr, nullptr, nullptr);
+    if (!window.input_method)
+        return;
+    window.input_context = XCreateIC(window.input_method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                                     XNClientWindow, window.picture, XNFocusWindow, window.picture, nullptr);
+}
+
+// The Shift, Ctrl and Alt keys held, from every press and release, also those
+// the input method takes.
+void follow_held_keys(XKeyEvent& event)
+{
+    const int held = gx_held_key(XLookupKeysym(&event, 0));
+    if (held)
+        gx_key_held(held, event.type == KeyPress);
+}
+
+void type_key(XKeyEvent& event)
+{
+    char text[32];
+    KeySym typed = NoSymbol;
+    int length = 0;
+    if (window.input_context) {
+        Status status = 0;
+        length = Xutf8LookupString(window.input_context, &event, text, sizeof text, &typed, &status);
+        if (status == XBufferOverflow)
+            length = 0;
+    } else {
+        length = XLookupString(&event, text, sizeof text, &typed, nullptr);
+    }
+    const KeySym keysym = XLookupKeysym(&event, 0);
+    const bool alt = (event.state & Mod1Mask) != 0;
+    const int value = gx_key_value(keysym, typed, gx_first_character(text, length), alt);
+    if (value >= 0)
+        gx_key_typed(value);
+    if (gx_ending_keys(keysym, (event.state & ControlMask) != 0, alt))
+        std::raise(SIGTERM);
+}
+
+// The input method sees every event first, and takes the keys of a sequence it composes.
+bool taken_by_input_method(XEvent& event)
+{
+    if (event.type == KeyPress || event.type == KeyRelease)
+        follow_held_keys(event.xkey);
+    if (event.type == KeyPress && !window.input_method_tried)
+        open_input_method();
+    return window.input_context && XFilterEvent(&event, None);
+}
+
+void handle(XEvent& event)
 {
     switch (event.type) {
     case ConfigureNotify:
-        if (event.xconfigure.window == window.frame)
+        if (event.xconfigure.window == window.picture)
             follow_frame_size(event.xconfigure.width, event.xconfigure.height);
+        break;
+    case KeyPress: type_key(event.xkey); break;
+    case FocusOut: gx_keys_released(); break;
+    case MappingNotify:
+        if (event.xmapping.request == MappingKeyboard || event.xmapping.request == MappingModifier)
+            XRefreshKeyboardMapping(&event.xmapping);
+        break;
+    case ClientMessage:
+        if (event.xclient.message_type == atom(WM_PROTOCOLS) &&
+            static_cast<Atom>(event.xclient.data.l[0]) == atom(WM_DELETE_WINDOW))
+            gx_note_close_request();
         break;
     case Expose:
         if (event.xexpose.window == window.picture)
@@ -434,43 +506,40 @@ void handle(const XEvent& event)
 
 }  // namespace
 
-void gx_window_prepare(bool fullscreen)
+bool gx_window_connect()
 {
-    if (!on_x_window())
-        return;
-    xwin_set_window_name("morvek", "Morvek");
-    const ::Window frame = library_window();
-    if (!connect() || !frame)
-        return;
-    set_identity(frame);
-    if (fullscreen) {
-        Atom state = atom("_NET_WM_STATE_FULLSCREEN");
-        XChangeProperty(window.connection, frame, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&state), 1);
-    }
-    XSync(window.connection, False);
+    if (window.connection)
+        return true;
+    window.connection = XOpenDisplay(nullptr);
+    if (!window.connection)
+        return false;
+    XInternAtoms(window.connection, const_cast<char**>(ATOM_NAMES), ATOM_COUNT, False, window.atoms);
+    return true;
+}
+
+void gx_window_desktop_size(int* width, int* height)
+{
+    *width = window.connection ? DisplayWidth(window.connection, DefaultScreen(window.connection)) : 0;
+    *height = window.connection ? DisplayHeight(window.connection, DefaultScreen(window.connection)) : 0;
 }
 
 bool gx_window_open(int width, int height, int least_width, int least_height, bool fullscreen)
 {
-    if (!on_x_window() || !connect())
+    if (!window.connection)
         return false;
-    const ::Window frame = library_window();
-    if (!frame)
-        return false;
-    set_identity(frame);  // again: the mode setting may have written the library's own
-    allow_resizing(frame, least_width, least_height);
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(window.connection, frame, &attributes)) {
-        width = attributes.width;
-        height = attributes.height;
-    }
-    if (!make_picture_window(frame, library_drawing_window(), width, height))
-        return false;
-    if (fullscreen) {
-        ask_fullscreen(frame);
-        if (!window_manager_running())
-            XMoveWindow(window.connection, frame, 0, 0);
+    if (window.picture) {  // a new mode: the same window at the new size
+        allow_resizing(window.picture, least_width, least_height);
+        XResizeWindow(window.connection, window.picture, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    } else {
+        if (!make_picture_window(width, height))
+            return false;
+        describe(window.picture, least_width, least_height, fullscreen);
+        XMapWindow(window.connection, window.picture);
+        if (fullscreen) {
+            ask_fullscreen(window.picture);
+            if (!window_manager_running())
+                XMoveWindow(window.connection, window.picture, 0, 0);
+        }
     }
     if (!make_image(width, height))
         return false;
@@ -483,10 +552,6 @@ void gx_window_close()
     if (!window.connection || !window.picture)
         return;
     drop_image();
-    XFreeGC(window.connection, window.gc);
-    XDestroyWindow(window.connection, window.picture);
-    XSync(window.connection, False);
-    window.picture = 0;
     window.width = window.height = 0;
 }
 
@@ -524,6 +589,7 @@ void gx_window_put(int x, int y, int width, int height)
         XPutImage(window.connection, window.picture, window.gc, window.image, x, y, x, y, static_cast<unsigned>(width),
                   static_cast<unsigned>(height));
     }
+    window.unflushed = true;
 }
 
 void gx_window_flush()
@@ -538,6 +604,7 @@ void gx_window_flush()
         window.copy_pending = false;
     }
     XFlush(window.connection);
+    window.unflushed = false;
 }
 
 void gx_window_events()
@@ -550,7 +617,8 @@ void gx_window_events()
     while (XPending(window.connection) > 0) {
         XEvent event;
         XNextEvent(window.connection, &event);
-        handle(event);
+        if (!taken_by_input_method(event))
+            handle(event);
     }
 }
 
@@ -562,7 +630,8 @@ void gx_window_wait(int64_t until_ns)
         }
         return;
     }
-    XFlush(window.connection);
+    if (window.unflushed)
+        gx_window_flush();
     for (;;) {
         if (XEventsQueued(window.connection, QueuedAlready) > 0)
             return;
@@ -572,8 +641,10 @@ void gx_window_wait(int64_t until_ns)
         pollfd input = {ConnectionNumber(window.connection), POLLIN, 0};
         const timespec timeout = {static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
         const int ready = ppoll(&input, 1, &timeout, nullptr);
-        if (ready > 0 || (ready < 0 && errno != EINTR))
+        if (ready > 0 || (ready < 0 && errno != EINTR)) {
+            window.quiet = false;  // what came is read at the next poll
             return;
+        }
         if (ready == 0) {
             window.quiet = true;
             return;
@@ -583,30 +654,8 @@ void gx_window_wait(int64_t until_ns)
 
 void gx_window_set_title(const char* title)
 {
-    if (!window.connection || !title)
+    if (!window.connection || !window.picture || !title)
         return;
-    const ::Window frame = library_window();
-    if (!frame)
-        return;
-    set_name(frame, title);
+    set_name(window.picture, title);
     XFlush(window.connection);
 }
-#else
-void gx_window_prepare(bool) {}
-bool gx_window_open(int, int, int, int, bool)
-{
-    return false;
-}
-void gx_window_close() {}
-void gx_window_begin_drawing() {}
-void gx_window_put(int, int, int, int) {}
-void gx_window_flush() {}
-void gx_window_events() {}
-void gx_window_wait(int64_t until_ns)
-{
-    timespec until = {static_cast<time_t>(until_ns / 1000000000), static_cast<long>(until_ns % 1000000000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    }
-}
-void gx_window_set_title(const char*) {}
-#endif

@@ -1,4 +1,5 @@
 // tlbtool's command line: subcommands, their words and options, usage texts.
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,10 @@ static constexpr CommandName command_names[] = {
     {"check", TOOL_CHECK},     {"export", TOOL_EXPORT},
     {"gif", TOOL_GIF},         {"thumbnail", TOOL_THUMBNAIL},
     {"palette", TOOL_PALETTE}, {"recolour", TOOL_RECOLOR},
+    {"html", TOOL_HTML},       {"delete", TOOL_DELETE},
+    {"move", TOOL_MOVE},       {"insert", TOOL_INSERT},
+    {"replace", TOOL_REPLACE}, {"unpack", TOOL_UNPACK},
+    {"build", TOOL_BUILD},
 };
 
 // [SECTION] Usage texts
@@ -30,6 +35,10 @@ static const char usage_overview[] = "usage: tlbtool COMMAND ARGUMENTS...\n"
                                      "  add LIB SHEET --grid W,H [--skip-empty] [--disp X,Y] [--method M] [--exact]\n"
                                      "  copy LIB N\n"
                                      "  cut LIB\n"
+                                     "  delete LIB N\n"
+                                     "  move LIB N M\n"
+                                     "  insert LIB N PICTURE [--cut X,Y,W,H] [--disp X,Y] [--method M] [--exact]\n"
+                                     "  replace LIB N PICTURE [--cut X,Y,W,H] [--disp X,Y] [--method M] [--exact]\n"
                                      "  cycle LIB LETTER FIRST LENGTH PERIOD [forwards|backwards]\n"
                                      "  cycle LIB LETTER off\n"
                                      "  info LIB [--json]\n"
@@ -39,6 +48,9 @@ static const char usage_overview[] = "usage: tlbtool COMMAND ARGUMENTS...\n"
                                      "  thumbnail LIB OUT.png [--size N]\n"
                                      "  palette LIB OUT [--format F]\n"
                                      "  recolour LIB PALETTE [--exact]\n"
+                                     "  html LIB OUT.html [--scale N]\n"
+                                     "  unpack LIB DIR\n"
+                                     "  build DIR/library.json OUT.tlb\n"
                                      "\n"
                                      "PICTURE is a PNG, PCX or GIF (- reads standard input); new and add take\n"
                                      "--frame K or --all-frames for an animated GIF.\n"
@@ -106,6 +118,55 @@ static const char usage_copy[] = "usage: tlbtool copy LIB N\n"
 
 static const char usage_cut[] = "usage: tlbtool cut LIB\n"
                                 "Removes the last frame of LIB.\n";
+
+static const char usage_delete[] = "usage: tlbtool delete LIB N\n"
+                                   "Deletes frame N of LIB. Every other frame shows what it showed: a copy of\n"
+                                   "frame N takes its pixels, and when frame 1 goes the frames stored as\n"
+                                   "differences from it are encoded again against the new frame 1.\n";
+
+static const char usage_move[] = "usage: tlbtool move LIB N M\n"
+                                 "Moves frame N of LIB so that it becomes frame M; copies and the loop start\n"
+                                 "follow it, and every frame shows what it showed.\n";
+
+static const char usage_insert[] =
+    "usage: tlbtool insert LIB N PICTURE [--cut X,Y,W,H] [--disp X,Y] [--method M] [--frame K]\n"
+    "                                    [--exact]\n"
+    "Inserts a frame cut from PICTURE before frame N of LIB (N one past the last\n"
+    "frame adds it at the end), as add cuts it; before frame 1 it becomes the\n"
+    "base, and every frame goes on showing what it showed.\n"
+    "  --cut X,Y,W,H  cut window; default 0,0 and the base picture's size\n"
+    "  --disp X,Y     hot spot; default the base picture's hot spot\n"
+    "  --method M     23 delta against the base (default), 21 mapped; for frame 1\n"
+    "                 16 planar or 18 run-length, or 21 in a strip of mapped frames\n"
+    "  --frame K      of an animated GIF, frame K (from 1)\n"
+    "  --exact        refuse, and leave LIB as it was, when the frame would not\n"
+    "                 show its picture exactly\n"
+    "PICTURE - reads standard input.\n";
+
+static const char usage_replace[] =
+    "usage: tlbtool replace LIB N PICTURE [--cut X,Y,W,H] [--disp X,Y] [--method M] [--frame K]\n"
+    "                                     [--exact]\n"
+    "Replaces frame N of LIB with a frame cut from PICTURE; copies of frame N show\n"
+    "the new picture, every other frame what it showed.\n"
+    "  --cut X,Y,W,H  cut window; default 0,0 and the size of the picture frame N\n"
+    "                 shows\n"
+    "  --disp X,Y     hot spot; default the hot spot of the picture frame N shows\n"
+    "  --method M     as insert; default 23, or 21 for a mapped frame\n"
+    "  --frame K      of an animated GIF, frame K (from 1)\n"
+    "  --exact        as insert\n"
+    "PICTURE - reads standard input.\n";
+
+static const char usage_unpack[] = "usage: tlbtool unpack LIB DIR\n"
+                                   "Writes LIB as sources: DIR/library.json (colours, palette start, cycle\n"
+                                   "ranges by letter and a line per frame: its picture, hot spot and method, or\n"
+                                   "the frame a copy shows) and DIR/frame-NNN.png, every stored frame's own\n"
+                                   "pixels by their stored values. build makes LIB again from them, byte for\n"
+                                   "byte.\n";
+
+static const char usage_build[] = "usage: tlbtool build DIR/library.json OUT.tlb\n"
+                                  "Makes the library that the sources unpack wrote describe and saves it as\n"
+                                  "OUT.tlb. A frame whose picture is not the one unpack wrote (a new file, or\n"
+                                  "one changed) is replaced from it as replace does.\n";
 
 static const char usage_cycle[] = "usage: tlbtool cycle LIB LETTER FIRST LENGTH PERIOD [forwards|backwards]\n"
                                   "       tlbtool cycle LIB LETTER off\n"
@@ -175,6 +236,16 @@ static const char usage_recolor[] = "usage: tlbtool recolour LIB PALETTE [--exac
                                     "out, which a line on standard error says.\n"
                                     "  --exact  refuse that, and leave LIB as it was\n";
 
+static const char usage_html[] = "usage: tlbtool html LIB OUT.html [--scale N]\n"
+                                 "Writes one self-contained web page that plays LIB with its colour cycling:\n"
+                                 "a timer event every 10 ms turns the ranges due, every 128th shows the next\n"
+                                 "frame over frame 1, in frame 1's box, colour 0 transparent. The player and\n"
+                                 "the library are inline; the page fetches nothing. Space pauses and plays,\n"
+                                 "the right and left arrows step a timer event (Shift+right: the next frame).\n"
+                                 "OUT.html#event=E&paused&bare shows only the picture at event E, paused, at\n"
+                                 "scale 1 at the page's top-left on a transparent background.\n"
+                                 "  --scale N  each pixel as N x N pixels of the page, 1 to 8 (default 1)\n";
+
 const char* usage_text(ToolCommand command)
 {
     switch (command) {
@@ -190,6 +261,13 @@ const char* usage_text(ToolCommand command)
     case TOOL_THUMBNAIL: return usage_thumbnail;
     case TOOL_PALETTE: return usage_palette;
     case TOOL_RECOLOR: return usage_recolor;
+    case TOOL_HTML: return usage_html;
+    case TOOL_DELETE: return usage_delete;
+    case TOOL_MOVE: return usage_move;
+    case TOOL_INSERT: return usage_insert;
+    case TOOL_REPLACE: return usage_replace;
+    case TOOL_UNPACK: return usage_unpack;
+    case TOOL_BUILD: return usage_build;
     case TOOL_NONE: break;
     }
     return usage_overview;
@@ -277,24 +355,24 @@ static constexpr unsigned bit(ToolCommand command)
 }
 
 static constexpr OptionSpec option_specs[] = {
-    {"--cut", bit(TOOL_NEW) | bit(TOOL_ADD)},
-    {"--disp", bit(TOOL_NEW) | bit(TOOL_ADD)},
+    {"--cut", bit(TOOL_NEW) | bit(TOOL_ADD) | bit(TOOL_INSERT) | bit(TOOL_REPLACE)},
+    {"--disp", bit(TOOL_NEW) | bit(TOOL_ADD) | bit(TOOL_INSERT) | bit(TOOL_REPLACE)},
     {"--palette-start", bit(TOOL_NEW)},
-    {"--method", bit(TOOL_NEW) | bit(TOOL_ADD)},
+    {"--method", bit(TOOL_NEW) | bit(TOOL_ADD) | bit(TOOL_INSERT) | bit(TOOL_REPLACE)},
     {"--grid", bit(TOOL_ADD)},
     {"--skip-empty", bit(TOOL_ADD)},
-    {"--frame", bit(TOOL_NEW) | bit(TOOL_ADD)},
+    {"--frame", bit(TOOL_NEW) | bit(TOOL_ADD) | bit(TOOL_INSERT) | bit(TOOL_REPLACE)},
     {"--all-frames", bit(TOOL_NEW) | bit(TOOL_ADD)},
     {"--raw", bit(TOOL_EXPORT)},
     {"--sheet", bit(TOOL_EXPORT)},
     {"--json", bit(TOOL_INFO) | bit(TOOL_CHECK)},
     {"--seconds", bit(TOOL_GIF)},
-    {"--scale", bit(TOOL_GIF)},
+    {"--scale", bit(TOOL_GIF) | bit(TOOL_HTML)},
     {"--frame-ms", bit(TOOL_GIF)},
     {"--size", bit(TOOL_THUMBNAIL)},
     {"--format", bit(TOOL_PALETTE)},
     {"--palette", bit(TOOL_NEW)},
-    {"--exact", bit(TOOL_NEW) | bit(TOOL_ADD) | bit(TOOL_RECOLOR)},
+    {"--exact", bit(TOOL_NEW) | bit(TOOL_ADD) | bit(TOOL_RECOLOR) | bit(TOOL_INSERT) | bit(TOOL_REPLACE)},
     {"--opaque", bit(TOOL_EXPORT)},
     {"--sheet-format", bit(TOOL_EXPORT)},
 };
@@ -451,7 +529,7 @@ static bool parse_cycle(std::span<const std::string_view> positional, ToolArgume
 static const char* empty_argument_text(ToolCommand command, size_t position)
 {
     if (position == 0)
-        return "LIB must not be empty";
+        return command == TOOL_BUILD ? "DIR/library.json must not be empty" : "LIB must not be empty";
     switch (command) {
     case TOOL_NEW:
     case TOOL_ADD: return "PICTURE must not be empty";
@@ -459,8 +537,15 @@ static const char* empty_argument_text(ToolCommand command, size_t position)
     case TOOL_GIF: return "OUT.gif must not be empty";
     case TOOL_THUMBNAIL: return "OUT.png must not be empty";
     case TOOL_PALETTE: return "OUT must not be empty";
+    case TOOL_HTML: return "OUT.html must not be empty";
     case TOOL_RECOLOR: return "PALETTE must not be empty";
-    case TOOL_COPY: return "N must not be empty";
+    case TOOL_COPY:
+    case TOOL_DELETE: return "N must not be empty";
+    case TOOL_MOVE: return position == 1 ? "N must not be empty" : "M must not be empty";
+    case TOOL_INSERT:
+    case TOOL_REPLACE: return position == 1 ? "N must not be empty" : "PICTURE must not be empty";
+    case TOOL_UNPACK: return "DIR must not be empty";
+    case TOOL_BUILD: return "OUT.tlb must not be empty";
     default: break;
     }
     return "arguments must not be empty";
@@ -477,7 +562,14 @@ static bool positional_count_fits(ToolCommand command, size_t count)
     case TOOL_GIF:
     case TOOL_THUMBNAIL:
     case TOOL_PALETTE:
-    case TOOL_RECOLOR: return count == 2;
+    case TOOL_RECOLOR:
+    case TOOL_DELETE:
+    case TOOL_UNPACK:
+    case TOOL_BUILD:
+    case TOOL_HTML: return count == 2;
+    case TOOL_MOVE:
+    case TOOL_INSERT:
+    case TOOL_REPLACE: return count == 3;
     case TOOL_CUT:
     case TOOL_INFO:
     case TOOL_CHECK: return count == 1;
@@ -485,6 +577,42 @@ static bool positional_count_fits(ToolCommand command, size_t count)
     case TOOL_NONE: break;
     }
     return false;
+}
+
+// Edits between two words: insertions, deletions, changes and swaps of two
+// neighbouring letters ("nwe" is one swap from "new").
+static size_t edit_distance(std::string_view first, std::string_view second)
+{
+    std::vector<std::vector<size_t>> cost(first.size() + 1, std::vector<size_t>(second.size() + 1, 0));
+    for (size_t i = 0; i <= first.size(); i++)
+        cost[i][0] = i;
+    for (size_t j = 0; j <= second.size(); j++)
+        cost[0][j] = j;
+    for (size_t i = 1; i <= first.size(); i++)
+        for (size_t j = 1; j <= second.size(); j++) {
+            const size_t change = first[i - 1] == second[j - 1] ? 0 : 1;
+            cost[i][j] = std::min({cost[i - 1][j] + 1, cost[i][j - 1] + 1, cost[i - 1][j - 1] + change});
+            if (i > 1 && j > 1 && first[i - 1] == second[j - 2] && first[i - 2] == second[j - 1])
+                cost[i][j] = std::min(cost[i][j], cost[i - 2][j - 2] + 1);
+        }
+    return cost[first.size()][second.size()];
+}
+
+// The command a mistyped word most likely meant: the nearest within a third
+// of its letters (at least one edit), the first listed of equally near ones;
+// null when none is that near.
+static const char* nearest_command(std::string_view word)
+{
+    const char* nearest = nullptr;
+    size_t best = std::max<size_t>(1, word.size() / 3) + 1;
+    for (const CommandName& name : command_names) {
+        const size_t distance = edit_distance(word, name.word);
+        if (distance < best) {
+            best = distance;
+            nearest = name.word;
+        }
+    }
+    return nearest;
 }
 
 bool parse_arguments(std::span<const std::string_view> words, ToolArguments& arguments, std::string& error)
@@ -510,8 +638,14 @@ bool parse_arguments(std::span<const std::string_view> words, ToolArguments& arg
     for (const CommandName& name : command_names)
         if (words[0] == name.word)
             arguments.command = name.command;
-    if (arguments.command == TOOL_NONE)
+    if (arguments.command == TOOL_NONE) {
+        const char* nearest = nearest_command(words[0]);
+        if (nearest)
+            return set_error(
+                error, words[0],
+                (std::string("unknown command (did you mean ") + nearest + "? tlbtool --help lists them)").c_str());
         return set_error(error, words[0], "unknown command (tlbtool --help lists them)");
+    }
 
     std::vector<std::string_view> positional;
     for (size_t i = 1; i < words.size();) {
@@ -540,12 +674,31 @@ bool parse_arguments(std::span<const std::string_view> words, ToolArguments& arg
     case TOOL_NEW:
     case TOOL_ADD: arguments.picture_path = std::string(positional[1]); break;
     case TOOL_COPY:
+    case TOOL_DELETE:
         if (!parse_number(positional[1], -32768, 32767, arguments.frame_number))
             return set_error(error, positional[1], "N must be a frame number");
         break;
+    case TOOL_MOVE:
+        if (!parse_number(positional[1], -32768, 32767, arguments.frame_number))
+            return set_error(error, positional[1], "N must be a frame number");
+        if (!parse_number(positional[2], -32768, 32767, arguments.position))
+            return set_error(error, positional[2], "M must be a frame number");
+        break;
+    case TOOL_INSERT:
+    case TOOL_REPLACE:
+        if (!parse_number(positional[1], -32768, 32767, arguments.frame_number))
+            return set_error(error, positional[1], "N must be a frame number");
+        arguments.picture_path = std::string(positional[2]);
+        break;
+    case TOOL_UNPACK: arguments.directory = std::string(positional[1]); break;
+    case TOOL_BUILD:
+        arguments.sources_path = arguments.library_path;
+        arguments.library_path = std::string(positional[1]);
+        break;
     case TOOL_EXPORT: arguments.directory = std::string(positional[1]); break;
     case TOOL_GIF:
-    case TOOL_THUMBNAIL: arguments.output_path = std::string(positional[1]); break;
+    case TOOL_THUMBNAIL:
+    case TOOL_HTML: arguments.output_path = std::string(positional[1]); break;
     case TOOL_PALETTE:
         arguments.output_path = std::string(positional[1]);
         if (arguments.palette_format == PALETTE_UNKNOWN)

@@ -149,8 +149,8 @@ bool encode_indexed_png(const IndexedImage& image, const std::array<RgbTriple, 2
     return written;
 }
 
-bool write_indexed_png(const std::string& path, const IndexedImage& image, const std::array<RgbTriple, 256>& palette,
-                       bool transparent_zero, ToolFailure& failure)
+bool write_indexed_png(FileSet& outputs, const std::string& path, const IndexedImage& image,
+                       const std::array<RgbTriple, 256>& palette, bool transparent_zero, ToolFailure& failure)
 {
     if (image.width < 1 || image.height < 1 ||
         image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) {
@@ -162,7 +162,41 @@ bool write_indexed_png(const std::string& path, const IndexedImage& image, const
         failure = tool_failure(PROBLEM_PNG_ENCODER, path);
         return false;
     }
-    return write_output(path, bytes, nullptr, failure);
+    return stage_output(outputs, path, bytes, failure);
+}
+
+bool stage_output(FileSet& outputs, const std::string& path, std::span<const uint8_t> bytes, ToolFailure& failure)
+{
+    const CoreResult staged = add_to_file_set_as(outputs, path.c_str(), ROLE_OUTPUT, bytes);
+    if (!staged.ok())
+        failure = core_failure(path, staged);
+    return staged.ok();
+}
+
+bool commit_outputs(FileSet& outputs, ToolFailure& failure)
+{
+    const CoreResult committed = commit_file_set_as(outputs, ROLE_OUTPUT);
+    if (!committed.ok())
+        failure = core_failure(committed.path, committed);
+    return committed.ok();
+}
+
+static bool standard_output_lost(ToolFailure& failure, int error)
+{
+    failure = tool_failure(PROBLEM_STANDARD_OUTPUT, "standard output");
+    failure.error = error;
+    return false;
+}
+
+bool flush_standard_output(FILE* out, ToolFailure& failure)
+{
+    // a stream drops what a failed write held, so a later flush may succeed: the error flag remembers
+    errno = 0;
+    if (std::fflush(out) != 0)
+        return standard_output_lost(failure, errno);
+    if (std::ferror(out))
+        return standard_output_lost(failure, 0);
+    return true;
 }
 
 bool write_output(const std::string& path, std::span<const uint8_t> bytes, FILE* out, ToolFailure& failure)
@@ -173,10 +207,13 @@ bool write_output(const std::string& path, std::span<const uint8_t> bytes, FILE*
             failure = core_failure(path, written);
         return written.ok();
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fflush(out) != 0) {
-        failure = tool_failure(PROBLEM_STANDARD_OUTPUT, "standard output");
-        failure.error = errno;
-        return false;
-    }
-    return true;
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size())
+        return standard_output_lost(failure, errno);
+    return flush_standard_output(out, failure);
+}
+
+bool write_output(const std::string& path, std::string_view text, FILE* out, ToolFailure& failure)
+{
+    return write_output(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), out, failure);
 }

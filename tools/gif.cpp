@@ -444,12 +444,7 @@ bool write_preview_gif(const std::string& path, FILE* out, const TileLibrary& li
         StreamSink stream{out, &failure};
         if (!encode_preview_gif(library, settings, options, ByteSink{sink_stream, &stream}, play, failure))
             return false;
-        if (std::fflush(out) != 0) {
-            failure = tool_failure(PROBLEM_STANDARD_OUTPUT, "standard output");
-            failure.error = errno;
-            return false;
-        }
-        return true;
+        return flush_standard_output(out, failure);
     }
     FileWriter writer;
     FileWrite written = open_file_writer(path.c_str(), writer);

@@ -78,6 +78,22 @@ static void append_ranges(std::string& text, const TileLibrary& library)
     }
 }
 
+// The listing line of frame index as info prints it: a reference's without
+// the blanks that clear the screen's line, and with the size it shows.
+static std::string info_line(const TileLibrary& library, int index)
+{
+    std::string line = listing_line(library, index);
+    if (library.frames[index].method != METHOD_REFERENCE)
+        return line;
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    FrameRecord shown{};
+    std::vector<uint8_t> pixels;
+    decode_library_frame(library, index, pixels, shown);
+    append_format(line, " w%2d h%3d", static_cast<int>(shown.quad_width), static_cast<int>(shown.height));
+    return line;
+}
+
 std::string format_info(const TileLibrary& library, const std::string& name)
 {
     std::string text;
@@ -86,7 +102,7 @@ std::string format_info(const TileLibrary& library, const std::string& name)
     append_ranges(text, library);
     text += "frames:\n";
     for (int index = 0; index < library.frame_count; index++)
-        text += listing_line(library, index) + "\n";
+        text += info_line(library, index) + "\n";
     return text;
 }
 
@@ -104,10 +120,16 @@ static std::string tag_json(const uint8_t* tag)
 static Json frame_json(const TileLibrary& library, int index)
 {
     const FrameRecord& record = library.frames[index];
-    Json frame = {{"number", index + 1}, {"listing", listing_line(library, index)}};
+    Json frame = {{"number", index + 1}, {"listing", info_line(library, index)}};
     if (record.method == METHOD_REFERENCE) {
+        FrameRecord shown{};
+        std::vector<uint8_t> pixels;
+        decode_library_frame(library, index, pixels, shown);
         frame["method"] = record.method;
         frame["uses"] = read_reference(library.frame_data[index]).ref_frame & 0xFF;
+        frame["quad_width"] = shown.quad_width;
+        frame["width"] = frame_width(shown);
+        frame["height"] = shown.height;
         return frame;
     }
     frame["quad_width"] = record.quad_width;

@@ -53,7 +53,9 @@ static std::string core_reason(const CoreResult& result)
     case RESULT_LIBRARY_FULL: return "Library full: " + std::to_string(MAX_FRAMES) + " frames";
     case RESULT_NO_LIBRARY: return "No library to add to";
     case RESULT_NO_FRAMES: return "No frames to cut";
-    case RESULT_FRAME_TOO_WIDE: return "Frame wider than " + std::to_string(MAX_FRAME_WIDTH) + " pixels";
+    case RESULT_FRAME_TOO_WIDE:
+        return "Frame wider than " + std::to_string(MAX_FRAME_WIDTH) + " pixels" +
+               (result.value > 0 ? " (frame " + std::to_string(result.value) + ")" : "");
     case RESULT_WINDOW_OUTSIDE: return "Cut window outside the picture";
     case RESULT_WINDOW_EMPTY:
         return "Cut window is empty (width " + std::to_string(result.value) + ", height " +
@@ -71,6 +73,13 @@ static std::string core_reason(const CoreResult& result)
         return "Too few colours for the library (" + std::to_string(result.value) + ", the library has " +
                std::to_string(result.second_value) + ")";
     case RESULT_NO_PICTURE_COLORS: return "The picture shows no colours (every pixel is transparent)";
+    case RESULT_FIRST_FRAME_METHOD:
+        return result.second_value
+                   ? "Frame 1 of a strip must have a method above 20, mapped (21); this one would have " +
+                         std::to_string(result.value)
+                   : "Frame 1 of a library played in place must be stored whole, method 16 or 18; this one would "
+                     "have " +
+                         std::to_string(result.value);
     }
     return "failed";
 }
@@ -78,6 +87,42 @@ static std::string core_reason(const CoreResult& result)
 static std::string frames_known(int frame_count)
 {
     return frame_count == 0 ? "the library has no frames" : "frames are 1 to " + std::to_string(frame_count);
+}
+
+// "range A", "ranges A and C", "ranges A, B and D", "no ranges" for the letters of mask.
+static std::string range_letters(int mask)
+{
+    std::string letters;
+    int count = 0;
+    for (int i = 0; i < MAX_CYCLE_RANGES; i++)
+        if ((mask >> i) & 1)
+            count++;
+    if (count == 0)
+        return "no ranges";
+    int listed = 0;
+    for (int i = 0; i < MAX_CYCLE_RANGES; i++) {
+        if (!((mask >> i) & 1))
+            continue;
+        listed++;
+        letters += listed == 1 ? "" : listed == count ? " and " : ", ";
+        letters += static_cast<char>('A' + i);
+    }
+    return (count == 1 ? "range " : "ranges ") + letters;
+}
+
+static std::string no_such_range(const ToolFailure& failure)
+{
+    const char letter = static_cast<char>('A' + failure.value);
+    if (failure.third_value != 0)
+        return std::string("no range ") + letter + " to switch off: the library has " +
+               range_letters(failure.second_value);
+    int first_free = 0;
+    while (first_free < MAX_CYCLE_RANGES && ((failure.second_value >> first_free) & 1))
+        first_free++;
+    std::string text = std::string("no range ") + letter + ": the library has " + range_letters(failure.second_value);
+    if (first_free < MAX_CYCLE_RANGES)
+        text += std::string("; ") + static_cast<char>('A' + first_free) + " adds a range";
+    return text;
 }
 
 static std::string columns_left_out(const ToolFailure& note)
@@ -180,6 +225,26 @@ static std::string reason(const ToolFailure& failure)
         return failure.value > 0 ? "--exact: frame " + std::to_string(failure.value) +
                                        " would not show its picture exactly; left as it was"
                                  : "--exact: the palette's colours do not all fit; left as it was";
+    case PROBLEM_METHOD_FOR_FIRST: return "frame 1 takes 16, 18 or 21, as new does";
+    case PROBLEM_METHOD_FOR_LATER: return "a frame after frame 1 takes 23 or 21, as add does";
+    case PROBLEM_NO_PLACE_TO_INSERT:
+        return "no frame " + std::to_string(failure.value) + " to insert before (" +
+               (failure.second_value == 0 ? std::string("the library has no frames")
+                                          : frames_known(failure.second_value) + "; " +
+                                                std::to_string(failure.second_value + 1) + " adds at the end") +
+               ")";
+    case PROBLEM_NO_RANGE_LETTER: return no_such_range(failure);
+    case PROBLEM_SOURCES_FAULT:
+        return (failure.value > 0 ? "frame " + std::to_string(failure.value) + ": " : std::string()) + failure.detail;
+    case PROBLEM_BASE_WAS_REPLACED:
+        return "frame 1's picture is not the one unpack wrote, and frame " + std::to_string(failure.value) +
+               " shows it under its own pixels; build can't tell what frame " + std::to_string(failure.value) +
+               " showed: change frame 1 with tlbtool replace";
+    case NOTE_UNPACKED_INEXACTLY:
+        return "note: " +
+               (failure.value > 0 ? "frame " + std::to_string(failure.value) + " is not stored"
+                                  : std::string("the file's header or tables are not")) +
+               " as tlbtool stores it, so build makes other bytes, showing the same frames";
     case NOTE_COLUMNS_LEFT_OUT: return columns_left_out(failure);
     case NOTE_FRAME_CHANGED: return frame_changed(failure.changes);
     case NOTE_READ_BY_COLORS: return read_by_colors(failure);

@@ -169,6 +169,86 @@ static unsigned char* read_file(const char* path, size_t* size, const char** why
     return bytes;
 }
 
+/* What the X library says on standard error when a display refuses (the
+   server's words) is caught while the player starts, so that its one line
+   can say why; when all is well it is passed on. */
+typedef struct CaughtErrors {
+    int saved;      /* the real standard error; -1 when nothing is caught */
+    int reading;    /* the pipe's end the caught words are read from */
+    char text[256]; /* the first line caught, once released */
+} CaughtErrors;
+
+static void catch_errors(CaughtErrors* caught)
+{
+    int ends[2];
+    caught->saved = -1;
+    caught->text[0] = '\0';
+    fflush(stderr);
+    if (pipe(ends) != 0)
+        return;
+    /* never held up: words past what the pipe holds are lost, not waited on */
+    fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    caught->saved = dup(STDERR_FILENO);
+    if (caught->saved < 0 || dup2(ends[1], STDERR_FILENO) < 0) {
+        if (caught->saved >= 0)
+            close(caught->saved);
+        caught->saved = -1;
+        close(ends[0]);
+    } else {
+        caught->reading = ends[0];
+    }
+    close(ends[1]);
+}
+
+/* Gives standard error back; what was caught is written to it when
+   pass_on, and its first line that is not blank kept in text. */
+static void release_errors(CaughtErrors* caught, int pass_on)
+{
+    char words[4096];
+    size_t length = 0, start = 0, end;
+    ssize_t got;
+    if (caught->saved < 0)
+        return;
+    fflush(stderr);
+    dup2(caught->saved, STDERR_FILENO);
+    close(caught->saved);
+    caught->saved = -1;
+    while (length < sizeof words && (got = read(caught->reading, words + length, sizeof words - length)) > 0)
+        length += (size_t)got;
+    close(caught->reading);
+    if (pass_on && length > 0)
+        fwrite(words, 1, length, stderr);
+    while (start < length && (words[start] == '\n' || words[start] == '\r' || words[start] == ' '))
+        ++start;
+    for (end = start; end < length && words[end] != '\n' && words[end] != '\r'; ++end)
+        ;
+    if (end - start >= sizeof caught->text)
+        end = start + sizeof caught->text - 1;
+    memcpy(caught->text, words + start, end - start);
+    caught->text[end - start] = '\0';
+}
+
+/* Ends a start-up that failed at `what`, in one line with the reason:
+   Allegro's, else the X library's own words, else what the display
+   setting tells. Returns NULL, for open_window. */
+static BITMAP* start_failed(CaughtErrors* caught, const char* what, int installed)
+{
+    char reason[256];
+    const char* display = getenv("DISPLAY");
+    snprintf(reason, sizeof reason, "%s", allegro_error);
+    release_errors(caught, 0);
+    if (!reason[0] && caught->text[0])
+        snprintf(reason, sizeof reason, "%s", caught->text);
+    if (!reason[0] && (!display || !display[0]))
+        snprintf(reason, sizeof reason, "DISPLAY is not set");
+    else if (!reason[0])
+        snprintf(reason, sizeof reason, "cannot connect to the display %s", display);
+    if (installed)
+        allegro_exit();
+    fprintf(stderr, "tlbplay: %s: %s\n", what, reason);
+    return NULL;
+}
+
 #define USAGE_LINE "usage: tlbplay LIB [--scale N]   (N from 1 to %d)\n"
 
 /* What --help prints. */
@@ -221,6 +301,48 @@ static const char* window_title(const char* path)
     return title;
 }
 
+/* Starts Allegro and opens the window, the timer events counting; every
+   step is checked, since a call after one that failed would use what was
+   never made. The frame area to draw on, or NULL after one line on
+   standard error. */
+static BITMAP* open_window(const char* path, int scale)
+{
+    CaughtErrors caught;
+    BITMAP* canvas;
+    char what[64];
+#ifdef ALLEGRO_WITH_XWINDOWS
+    /* the window's class, so that task bars match it to its launcher */
+    xwin_set_window_name("tlbplay", "tlbplay");
+#endif
+    catch_errors(&caught);
+    if (allegro_init() != 0)
+        return start_failed(&caught, "cannot start the graphics library (is an X display available?)", 0);
+    if (install_keyboard() != 0)
+        return start_failed(&caught, "cannot use the keyboard", 1);
+    if (install_timer() != 0)
+        return start_failed(&caught, "cannot start the timer", 1);
+    set_color_depth(8);
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, CANVAS_W * scale, CANVAS_H * scale, 0, 0) != 0) {
+        snprintf(what, sizeof what, "no %dx%d window", CANVAS_W * scale, CANVAS_H * scale);
+        return start_failed(&caught, what, 1);
+    }
+    set_window_title(window_title(path));
+    if (set_close_button_callback(window_closed) != 0)
+        return start_failed(&caught, "the window has no close button to quit by", 1);
+    canvas = create_bitmap(CANVAS_W, CANVAS_H);
+    if (!canvas)
+        return start_failed(&caught, "no memory for the frame area", 1);
+    clear_to_color(canvas, 0);
+    LOCK_VARIABLE(pending_events);
+    LOCK_FUNCTION(timer_event);
+    if (install_int(timer_event, TIMER_MS) != 0) {
+        destroy_bitmap(canvas);
+        return start_failed(&caught, "cannot start the timer events", 1);
+    }
+    release_errors(&caught, 1);
+    return canvas;
+}
+
 int main(int argc, char** argv)
 {
     const char* path = NULL;
@@ -256,23 +378,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
-#ifdef ALLEGRO_WITH_XWINDOWS
-    /* the window's class, so that task bars match it to its launcher */
-    xwin_set_window_name("tlbplay", "tlbplay");
-#endif
-    allegro_init();
-    install_keyboard();
-    install_timer();
-    set_color_depth(8);
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, CANVAS_W * scale, CANVAS_H * scale, 0, 0) != 0) {
-        allegro_exit();
-        fprintf(stderr, "tlbplay: no %dx%d window: %s\n", CANVAS_W * scale, CANVAS_H * scale, allegro_error);
+    canvas = open_window(path, scale);
+    if (!canvas) {
+        free(bytes);
         return 1;
     }
-    set_window_title(window_title(path));
-    set_close_button_callback(window_closed);
-    canvas = create_bitmap(CANVAS_W, CANVAS_H);
-    clear_to_color(canvas, 0);
 
     memset(colors, 0, sizeof colors);
     tlb_colors(&lib, &first_color, &color_count, &library_colors);
@@ -281,9 +391,6 @@ int main(int argc, char** argv)
     memcpy(shown, colors, sizeof shown);
     start_preview(&preview, &lib, canvas);
 
-    LOCK_VARIABLE(pending_events);
-    LOCK_FUNCTION(timer_event);
-    install_int(timer_event, TIMER_MS);
     while (!quit && !close_requested) {
         for (; pending_events > 0; pending_events--) {
             event = (event + 1) & 0xFFFF; /* the editor's counter is 16 bits wide */

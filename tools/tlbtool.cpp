@@ -17,7 +17,7 @@
 
 // [SECTION] Failures
 
-static int report(FILE* err, const ToolFailure& failure)
+int report(FILE* err, const ToolFailure& failure)
 {
     const std::string line = failure_line(failure);
     std::fwrite(line.data(), 1, line.size(), err);
@@ -41,7 +41,7 @@ static std::string picture_name(const ToolArguments& arguments)
 }
 
 // A refusal while a picture is cut into the library names the file it concerns.
-static int report_cut(FILE* err, const ToolArguments& arguments, const CoreResult& result)
+int report_cut(FILE* err, const ToolArguments& arguments, const CoreResult& result)
 {
     return report(err, result.role == ROLE_LIBRARY ? arguments.library_path : picture_name(arguments), result);
 }
@@ -54,7 +54,7 @@ static std::string output_name(const std::string& path)
 
 // [SECTION] Shared steps
 
-static bool reuse(Workspace& work, const ToolArguments& arguments, FILE* err)
+bool reuse(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
     CoreResult result = flow_reuse_library(work, arguments.library_path.c_str());
     if (!result.ok()) {
@@ -64,7 +64,7 @@ static bool reuse(Workspace& work, const ToolArguments& arguments, FILE* err)
     return true;
 }
 
-static int save(Workspace& work, const ToolArguments& arguments, FILE* err)
+int save(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
     CoreResult result = flow_save_library(work, arguments.library_path.c_str());
     if (!result.ok())
@@ -89,8 +89,7 @@ static bool method_allowed(const ToolArguments& arguments, FILE* err)
     return true;
 }
 
-// The dialog's values: what it offers, with what the command line typed over it.
-static FrameValues typed_values(const FrameValues& offered, const ToolArguments& arguments)
+FrameValues typed_values(const FrameValues& offered, const ToolArguments& arguments)
 {
     FrameValues values = offered;
     if (arguments.has_cut) {
@@ -140,7 +139,7 @@ static bool same_file(const std::string& first, const std::string& second)
 // [SECTION] Pictures
 
 // The picture's bytes, from its file or, for -, from standard input.
-static bool read_picture(const ToolArguments& arguments, std::vector<uint8_t>& bytes, FILE* err)
+bool read_picture(const ToolArguments& arguments, std::vector<uint8_t>& bytes, FILE* err)
 {
     CoreResult result;
     if (arguments.picture_path != "-") {
@@ -158,8 +157,8 @@ static bool read_picture(const ToolArguments& arguments, std::vector<uint8_t>& b
 
 // The picture's frames, at the frame --frame asks for; with --all-frames the
 // count checked against what the library can still take.
-static bool open_frames(const ToolArguments& arguments, const std::vector<uint8_t>& bytes, int frames_before,
-                        PictureFrames& frames, FILE* err)
+bool open_frames(const ToolArguments& arguments, const std::vector<uint8_t>& bytes, int frames_before,
+                 PictureFrames& frames, FILE* err)
 {
     // the frames of a new library share the colours they bring, unless a master palette gives them
     const bool shared_colors = arguments.all_frames && arguments.command == TOOL_NEW && arguments.palette_path.empty();
@@ -181,8 +180,7 @@ static bool open_frames(const ToolArguments& arguments, const std::vector<uint8_
 
 // Frames keep whole groups of 4 columns: one line on stderr when the window
 // loses its last columns, so that nobody misses them.
-static void note_columns_left_out(const Workspace& work, const FrameValues& values, const ToolArguments& arguments,
-                                  FILE* err)
+void note_columns_left_out(const Workspace& work, const FrameValues& values, const ToolArguments& arguments, FILE* err)
 {
     const int left_out = cut_columns_left_out(work.pending.picture, values);
     if (left_out == 0)
@@ -193,7 +191,7 @@ static void note_columns_left_out(const Workspace& work, const FrameValues& valu
 
 // One line for a frame that does not show its picture exactly; with --exact
 // the run stops there (false) and LIB is left as it was.
-static bool frame_kept(const Workspace& work, const ToolArguments& arguments, FILE* err)
+bool frame_kept(const Workspace& work, const ToolArguments& arguments, FILE* err)
 {
     if (work.changes.pixels() == 0)
         return true;
@@ -207,7 +205,7 @@ static bool frame_kept(const Workspace& work, const ToolArguments& arguments, FI
 }
 
 // One line when New read a palette picture by its colours.
-static void note_read_by_colors(const Workspace& work, const ToolArguments& arguments, FILE* err)
+void note_read_by_colors(const Workspace& work, const ToolArguments& arguments, FILE* err)
 {
     const Picture& picture = work.pending.picture;
     if (picture.read_by_colors)
@@ -439,6 +437,21 @@ static int run_cycle(Workspace& work, const ToolArguments& arguments, FILE* err)
 {
     if (!reuse(work, arguments, err))
         return 1;
+    // a range that exists can be changed or switched off, and the first free letter added
+    int letters = 0, first_free = MAX_CYCLE_RANGES;
+    for (int i = MAX_CYCLE_RANGES - 1; i >= 0; i--) {
+        if (work.library.cycle_ranges[i].period != 0)
+            letters |= 1 << i;
+        else
+            first_free = i;
+    }
+    const bool exists = (letters >> arguments.range_index) & 1;
+    if (!exists && (arguments.range_off || arguments.range_index != first_free)) {
+        ToolFailure failure =
+            tool_failure(PROBLEM_NO_RANGE_LETTER, arguments.library_path, arguments.range_index, letters);
+        failure.third_value = arguments.range_off ? 1 : 0;
+        return report(err, failure);
+    }
     CoreResult result;
     if (arguments.range_off) {
         result = flow_cycle_range_off(work, arguments.range_index);
@@ -461,8 +474,8 @@ static int run_info(Workspace& work, const ToolArguments& arguments, FILE* out, 
         return 1;
     std::string text = arguments.json ? format_info_json(work.library, arguments.library_path)
                                       : format_info(work.library, arguments.library_path);
-    std::fwrite(text.data(), 1, text.size(), out);
-    return 0;
+    ToolFailure failure;
+    return write_output("-", text, out, failure) ? 0 : report(err, failure);
 }
 
 static int run_check(const ToolArguments& arguments, FILE* out, FILE* err)
@@ -473,13 +486,15 @@ static int run_check(const ToolArguments& arguments, FILE* out, FILE* err)
         return report(err, arguments.library_path, read);
     std::vector<LibraryFault> faults;
     find_library_faults(bytes, faults);
-    if (arguments.json) {
-        const std::string text = format_check_json(arguments.library_path, faults);
-        std::fwrite(text.data(), 1, text.size(), out);
-    } else {
+    std::string text;
+    if (arguments.json)
+        text = format_check_json(arguments.library_path, faults);
+    else
         for (const LibraryFault& fault : faults)
-            std::fprintf(out, "%s: %s\n", arguments.library_path.c_str(), fault.text.c_str());
-    }
+            text += arguments.library_path + ": " + fault.text + "\n";
+    ToolFailure failure;
+    if (!write_output("-", text, out, failure))
+        return report(err, failure);
     return faults.empty() ? 0 : 1;
 }
 
@@ -549,12 +564,14 @@ static int export_sheet(Workspace& work, const ToolArguments& arguments, FILE* o
         return report(err, PROBLEM_PNG_ENCODER, output_name(arguments.directory));
     if (arguments.directory == "-")
         return write_output("-", bytes, out, failure) ? 0 : report(err, failure);
+    // the sheet and its layout take their names together
+    FileSet outputs;
     const std::string image = arguments.directory + "/sheet.png";
-    if (!write_output(image, bytes, nullptr, failure))
-        return report(err, failure);
     const std::string json = arguments.directory + "/sheet.json";
     const std::string text = sheet_json(frames, boxes, layout, "sheet.png", arguments.sheet_format);
-    if (!write_output(json, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), nullptr, failure))
+    if (!stage_output(outputs, image, bytes, failure) ||
+        !stage_output(outputs, json, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), failure) ||
+        !commit_outputs(outputs, failure))
         return report(err, failure);
     return 0;
 }
@@ -569,12 +586,18 @@ static int run_export(Workspace& work, const ToolArguments& arguments, FILE* out
     if (arguments.sheet)
         return export_sheet(work, arguments, out, err);
     std::array<RgbTriple, 256> palette = export_palette(work.library);
+    // every frame is complete before any takes its name, so that a failure leaves DIR as it was
+    FileSet outputs;
     for (int index = 0; index < work.library.frame_count; index++) {
         std::string path = arguments.directory + "/" + frame_file_name(index);
         IndexedImage image = export_image(work.library, work.settings, index, arguments.raw);
-        if (!write_indexed_png(path, image, palette, !arguments.opaque, failure))
+        if (!write_indexed_png(outputs, path, image, palette, !arguments.opaque, failure))
             return report(err, failure);
+        if (ending_signal_pending())
+            return report(err, PROBLEM_INTERRUPTED, arguments.directory);
     }
+    if (!commit_outputs(outputs, failure))
+        return report(err, failure);
     return remove_stale_frames(arguments.directory, work.library.frame_count, err);
 }
 
@@ -671,18 +694,16 @@ static int run_recolor(Workspace& work, const ToolArguments& arguments, FILE* er
 static bool changes_library(ToolCommand command)
 {
     return command == TOOL_NEW || command == TOOL_ADD || command == TOOL_COPY || command == TOOL_CUT ||
-           command == TOOL_CYCLE || command == TOOL_RECOLOR;
+           command == TOOL_CYCLE || command == TOOL_RECOLOR || command == TOOL_DELETE || command == TOOL_MOVE ||
+           command == TOOL_INSERT || command == TOOL_REPLACE || command == TOOL_BUILD;
 }
 
 int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
 {
-    if (arguments.version) {
-        std::fputs(version_text(), out);
-        return 0;
-    }
-    if (arguments.help || arguments.command == TOOL_NONE) {
-        std::fputs(usage_text(arguments.command), out);
-        return 0;
+    if (arguments.version || arguments.help || arguments.command == TOOL_NONE) {
+        ToolFailure failure;
+        const char* text = arguments.version ? version_text() : usage_text(arguments.command);
+        return write_output("-", text, out, failure) ? 0 : report(err, failure);
     }
     // held from reading LIB to saving it, so that no other writer's update is lost in between
     FileLock lock;
@@ -707,6 +728,13 @@ int run_tool(const ToolArguments& arguments, FILE* out, FILE* err)
     case TOOL_THUMBNAIL: return run_thumbnail(*work, arguments, out, err);
     case TOOL_PALETTE: return run_palette(*work, arguments, out, err);
     case TOOL_RECOLOR: return run_recolor(*work, arguments, err);
+    case TOOL_HTML: return run_html(arguments, out, err);
+    case TOOL_DELETE: return run_delete(*work, arguments, err);
+    case TOOL_MOVE: return run_move(*work, arguments, err);
+    case TOOL_INSERT:
+    case TOOL_REPLACE: return run_insert(*work, arguments, err);
+    case TOOL_UNPACK: return run_unpack(*work, arguments, err);
+    case TOOL_BUILD: return run_build(*work, arguments, err);
     case TOOL_NONE: break;
     }
     return 1;
@@ -723,8 +751,12 @@ int tool_main(int argc, char** argv, FILE* out, FILE* err)
         std::fprintf(err, "tlbtool: %s\n", error.c_str());
         return EXIT_USAGE;
     }
-    int status = run_tool(arguments, out, err);
-    if (std::fflush(out) != 0 && status == 0)
-        return report(err, PROBLEM_STANDARD_OUTPUT, "standard output");
-    return status;
+    const int status = run_tool(arguments, out, err);
+    if (status != EXIT_DONE)
+        return status;
+    // whatever a command wrote without checking is checked here, so that no lost output passes as done
+    ToolFailure failure;
+    if (!flush_standard_output(out, failure))
+        return report(err, failure);
+    return std::fflush(err) != 0 || std::ferror(err) ? EXIT_REFUSED : EXIT_DONE;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/encode.h"
+#include "core/file_io.h"
 #include "core/flows.h"
 #include "core/libfile.h"
 #include "core/library.h"
@@ -33,6 +34,13 @@ enum ToolCommand {
     TOOL_THUMBNAIL,  // thumbnail LIB OUT.png [--size N]
     TOOL_PALETTE,    // palette LIB OUT [--format F]
     TOOL_RECOLOR,    // recolour LIB PALETTE
+    TOOL_HTML,       // html LIB OUT.html [--scale N]
+    TOOL_DELETE,     // delete LIB N
+    TOOL_MOVE,       // move LIB N M
+    TOOL_INSERT,     // insert LIB N PICTURE
+    TOOL_REPLACE,    // replace LIB N PICTURE
+    TOOL_UNPACK,     // unpack LIB DIR
+    TOOL_BUILD,      // build DIR/library.json OUT.tlb (LIB is OUT.tlb)
 };
 
 enum RangeDirection { RANGE_FORWARDS = 0, RANGE_BACKWARDS = 1 };
@@ -61,7 +69,9 @@ struct ToolArguments {
     bool skip_empty;                          // --skip-empty (add --grid)
     int picture_frame;                        // --frame K (new, add); 0 when not given
     bool all_frames;                          // --all-frames (new, add)
-    int frame_number;                         // copy: 1-based N
+    int frame_number;                         // copy, delete, move, insert, replace: 1-based N
+    int position;                             // move: 1-based M
+    std::string sources_path;                 // build: DIR/library.json
     int range_index;                          // cycle: 0 (A) to 11 (L)
     bool range_off;                           // cycle LETTER off
     int first_color, length, period;          // cycle LETTER FIRST LENGTH PERIOD
@@ -70,7 +80,7 @@ struct ToolArguments {
     std::string output_path;                  // OUT.gif (gif)
     bool has_seconds;                         // --seconds given (gif)
     int centiseconds;                         // --seconds S, in hundredths
-    int scale;                                // --scale N (gif); 0 when not given
+    int scale;                                // --scale N (gif, html); 0 when not given
     int frame_ms;                             // --frame-ms N (gif): the preview's pace; 0 when not given
     int size;                                 // --size N (thumbnail); 0 when not given
     std::string palette_path;                 // --palette FILE (new), PALETTE (recolour)
@@ -105,7 +115,10 @@ const char* version_text();
 // fails when another writer keeps it for LIBRARY_LOCK_WAIT_MS.
 int run_tool(const ToolArguments& arguments, FILE* out, FILE* err);
 
-// The whole program: parse, run, exit status (EXIT_DONE, EXIT_REFUSED or EXIT_USAGE).
+// The whole program: parse, run, exit status (EXIT_DONE, EXIT_REFUSED or
+// EXIT_USAGE). A run that ends done but lost some of its output on out fails
+// with one line; one that lost some of err fails silently (nothing is left
+// to tell it on).
 int tool_main(int argc, char** argv, FILE* out, FILE* err);
 
 // [SECTION] Messages
@@ -139,9 +152,17 @@ enum ToolProblem {
     PROBLEM_NOT_REMOVED,          // a stale exported frame could not be removed: error
     PROBLEM_STANDARD_OUTPUT,      // writing standard output failed: error
     PROBLEM_INTERRUPTED,          // an ending signal came while the output was written; nothing written
-    PROBLEM_NOT_EXACT,            // --exact: a frame lost pixels (said before); LIB left as it was
-    NOTE_COLUMNS_LEFT_OUT,        // not a failure: a window value wide loses its last second_value columns
-    NOTE_FRAME_CHANGED,           // not a failure: changes, what storing a frame changed of its picture
+    PROBLEM_METHOD_FOR_FIRST,     // --method for frame 1 other than 16, 18 or 21
+    PROBLEM_METHOD_FOR_LATER,     // --method for a frame after frame 1 other than 23 or 21
+    PROBLEM_NO_PLACE_TO_INSERT,   // insert N: value N, second_value the frame count
+    // cycle: no range value (0 = A); bit i of second_value: range i exists; third_value 1: to switch off
+    PROBLEM_NO_RANGE_LETTER,
+    PROBLEM_SOURCES_FAULT,      // build: library.json or a picture is not as it must be: detail (frame value, 0 none)
+    PROBLEM_BASE_WAS_REPLACED,  // build: frame 1's picture is new, and frame value is stored against the old one
+    NOTE_UNPACKED_INEXACTLY,    // not a failure: build makes other bytes than LIB (frame value; 0 the header)
+    PROBLEM_NOT_EXACT,          // --exact: a frame lost pixels (said before); LIB left as it was
+    NOTE_COLUMNS_LEFT_OUT,      // not a failure: a window value wide loses its last second_value columns
+    NOTE_FRAME_CHANGED,         // not a failure: changes, what storing a frame changed of its picture
     // not a failure: a palette picture read by its value colours, from entry second_value (-1: Add mapped it)
     NOTE_READ_BY_COLORS,
     NOTE_COLORS_LEFT_OUT,  // not a failure: recolour takes value colours of the palette's second_value
@@ -166,6 +187,66 @@ ToolFailure tool_failure(ToolProblem problem, const std::string& file, int value
 
 // The one line tlbtool prints for failure: "tlbtool: FILE: reason\n".
 std::string failure_line(const ToolFailure& failure);
+
+// [SECTION] Steps the subcommands share (tlbtool.cpp)
+
+// Prints failure_line(failure) on err; returns EXIT_REFUSED.
+int report(FILE* err, const ToolFailure& failure);
+// Reuse of LIB into work; false after its line on err.
+bool reuse(Workspace& work, const ToolArguments& arguments, FILE* err);
+// Save of work's library as LIB: 0, or EXIT_REFUSED after its line.
+int save(Workspace& work, const ToolArguments& arguments, FILE* err);
+// PICTURE's bytes (- reads standard input); false after its line.
+bool read_picture(const ToolArguments& arguments, std::vector<uint8_t>& bytes, FILE* err);
+// PICTURE's frames from --frame K on; false after its line.
+bool open_frames(const ToolArguments& arguments, const std::vector<uint8_t>& bytes, int frames_before,
+                 PictureFrames& frames, FILE* err);
+// The dialog's values: what it offers, with what the command line typed over it.
+FrameValues typed_values(const FrameValues& offered, const ToolArguments& arguments);
+// The note when values' window loses its last columns.
+void note_columns_left_out(const Workspace& work, const FrameValues& values, const ToolArguments& arguments, FILE* err);
+// The line for a frame that does not show its picture exactly; with --exact false, after the refusal.
+bool frame_kept(const Workspace& work, const ToolArguments& arguments, FILE* err);
+// The line when a palette picture was read by its colours.
+void note_read_by_colors(const Workspace& work, const ToolArguments& arguments, FILE* err);
+// A refusal while PICTURE is cut into LIB, naming the file it concerns; returns EXIT_REFUSED.
+int report_cut(FILE* err, const ToolArguments& arguments, const CoreResult& result);
+
+// [SECTION] Frame commands and sources (frames.cpp, unpack.cpp)
+
+int run_delete(Workspace& work, const ToolArguments& arguments, FILE* err);
+int run_move(Workspace& work, const ToolArguments& arguments, FILE* err);
+int run_insert(Workspace& work, const ToolArguments& arguments, FILE* err);  // also replace
+int run_unpack(Workspace& work, const ToolArguments& arguments, FILE* err);
+int run_build(Workspace& work, const ToolArguments& arguments, FILE* err);
+
+// One file of a library's sources, by its name in them.
+struct SourceFile {
+    std::string name;            // "library.json", "frame-001.png", ...
+    std::vector<uint8_t> bytes;  // its bytes, owned
+};
+
+// Reads a file of the sources by the name library.json gives it; false with
+// failure set (naming it) when it cannot.
+struct SourceReader {
+    bool (*read)(void* context, const std::string& name, std::vector<uint8_t>& bytes, ToolFailure& failure);
+    void* context;
+};
+
+// The sources of library (as Reuse leaves it): library.json's text (keys
+// sorted, a frame a line) and a palette PNG of every stored frame's own
+// pixels by their stored values, index 0 marked transparent in frames that
+// draw it so. exact is false when building them makes bytes other than
+// file (then inexact_frame is the first frame that differs, 0 for the rest
+// of the file).
+void unpack_sources(const TileLibrary& library, std::span<const uint8_t> file, std::vector<SourceFile>& sources,
+                    bool& exact, int& inexact_frame);
+
+// The library library.json's text describes, into work (as Reuse of its file
+// leaves it): every stored frame from its picture's stored values, and a
+// frame whose picture is not the one unpack wrote replaced from it as
+// replace does. False with failure set.
+bool build_from_sources(const std::string& json_text, SourceReader reader, Workspace& work, ToolFailure& failure);
 
 // [SECTION] info
 
@@ -273,15 +354,32 @@ std::string sheet_json(std::span<const IndexedImage> frames, std::span<const Sou
 bool encode_indexed_png(const IndexedImage& image, const std::array<RgbTriple, 256>& palette, bool transparent_zero,
                         std::vector<uint8_t>& bytes);
 
-// Writes bytes to the output the user named: "-" is out (standard output),
-// anything else a file written as Save writes a library. False on failure,
-// with failure naming the output ("standard output" for -).
+// The one way a command writes what it makes. Writes bytes to the output
+// the user named: "-" is out (standard output), written and flushed with its
+// error flag checked, so that nothing lost before passes unseen; anything
+// else a file written as Save writes a library. False on failure, with
+// failure naming the output ("standard output" for -).
 bool write_output(const std::string& path, std::span<const uint8_t> bytes, FILE* out, ToolFailure& failure);
 
-// Writes the PNG of image as `path` as Save writes a library. False on
-// failure, with `failure` set and nothing left at `path` that was not there.
-bool write_indexed_png(const std::string& path, const IndexedImage& image, const std::array<RgbTriple, 256>& palette,
-                       bool transparent_zero, ToolFailure& failure);
+// The same for text (info's lines, check's faults, a usage).
+bool write_output(const std::string& path, std::string_view text, FILE* out, ToolFailure& failure);
+
+// Flushes out (standard output) and checks its error flag. False, with
+// failure set (PROBLEM_STANDARD_OUTPUT, errno when a call gave one), when
+// anything written to it was lost.
+bool flush_standard_output(FILE* out, ToolFailure& failure);
+
+// The files of one export, written as one: each output staged into the set
+// takes its name only when commit_outputs finds them all complete, so that a
+// failure leaves the folder as it was. False on failure, with failure
+// naming the file.
+bool stage_output(FileSet& outputs, const std::string& path, std::span<const uint8_t> bytes, ToolFailure& failure);
+bool commit_outputs(FileSet& outputs, ToolFailure& failure);
+
+// Stages the PNG of image as `path` into outputs. False on failure, with
+// `failure` set; nothing of the set has taken its name then.
+bool write_indexed_png(FileSet& outputs, const std::string& path, const IndexedImage& image,
+                       const std::array<RgbTriple, 256>& palette, bool transparent_zero, ToolFailure& failure);
 
 // [SECTION] Thumbnails
 
@@ -389,3 +487,21 @@ bool encode_preview_gif(const TileLibrary& library, const FrameSettings& setting
 // failure set and nothing left at path that was not there.
 bool write_preview_gif(const std::string& path, FILE* out, const TileLibrary& library, const FrameSettings& settings,
                        const GifOptions& options, GifPlay& play, ToolFailure& failure);
+
+// [SECTION] Web pages
+
+// bytes as base64 (RFC 4648, with padding, no line breaks).
+std::string base64_text(std::span<const uint8_t> bytes);
+
+// text for an HTML page: & < > " ' as entities, a byte of no UTF-8
+// character as U+FFFD.
+std::string html_text(std::string_view text);
+
+// The page that plays the library file `library` (sound, as Reuse reads it),
+// titled name, at scale: web/page.html with the web player and the library
+// inline, nothing fetched.
+std::string html_page(std::span<const uint8_t> library, std::string_view name, int scale);
+
+// tlbtool html: the page of LIB into OUT.html (- standard output), written as
+// Save writes a library; a library Reuse refuses makes no page.
+int run_html(const ToolArguments& arguments, FILE* out, FILE* err);

@@ -221,6 +221,69 @@ TEST(CoreFileWriter, PiecesReplaceTheFileOnlyWhenFinished)
     EXPECT_FALSE(write_file_more(writer, Bytes{1}));
 }
 
+// The ending signals held as they are at the start, before any writer.
+static bool interrupt_held()
+{
+    sigset_t mask;
+    ::sigprocmask(SIG_BLOCK, nullptr, &mask);
+    return sigismember(&mask, SIGINT) == 1;
+}
+
+TEST(CoreFileSet, NoFileTakesItsNameUntilEveryOneIsComplete)
+{
+    ScratchDir dir;
+    const Bytes old = {'o', 'l', 'd'};
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        ASSERT_TRUE(write_file_replacing(dir.file(name).c_str(), old).ok());
+    ::chmod(dir.file("b.png").c_str(), 0640);
+    ASSERT_EQ(::mkdir(dir.file("d.png").c_str(), 0755), 0);
+    const std::vector<std::string> before = names_in(dir.path);
+    ASSERT_FALSE(interrupt_held());
+    {
+        // complete files wait beside the old ones, which stay whole; signals are held meanwhile
+        FileSet set;
+        ASSERT_TRUE(add_to_file_set(set, dir.file("a.png").c_str(), Bytes{1}).ok());
+        ASSERT_TRUE(add_to_file_set(set, dir.file("b.png").c_str(), Bytes{2, 2}).ok());
+        EXPECT_TRUE(interrupt_held());
+        EXPECT_EQ(read_all(dir.file("a.png")), old);
+        EXPECT_EQ(names_in(dir.path).size(), before.size() + 2);
+        // a name a directory holds is refused at once, not when the others have taken theirs
+        const FileWrite refused = add_to_file_set(set, dir.file("d.png").c_str(), Bytes{4});
+        EXPECT_EQ(refused.status, FILE_NOT_REPLACED);
+        EXPECT_EQ(refused.error, EISDIR);
+        EXPECT_EQ(add_to_file_set(set, dir.file("none/e.png").c_str(), Bytes{5}).status, FILE_NOT_CREATED);
+        // dropped uncommitted: everything as it was
+    }
+    EXPECT_FALSE(interrupt_held());
+    EXPECT_EQ(names_in(dir.path), before);
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        EXPECT_EQ(read_all(dir.file(name)), old) << name;
+    {
+        FileSet set;
+        ASSERT_TRUE(add_to_file_set(set, dir.file("a.png").c_str(), Bytes{1}).ok());
+        ASSERT_TRUE(add_to_file_set(set, dir.file("b.png").c_str(), Bytes{2, 2}).ok());
+        ASSERT_TRUE(add_to_file_set(set, dir.file("new.png").c_str(), Bytes{3, 3, 3}).ok());
+        // a device is written into at once: it has no name to take
+        ASSERT_TRUE(add_to_file_set(set, "/dev/null", Bytes{6}).ok());
+        std::string failed_path = "x";
+        ASSERT_TRUE(commit_file_set(set, failed_path).ok());
+        EXPECT_EQ(failed_path, "");
+        EXPECT_FALSE(interrupt_held());
+    }
+    EXPECT_EQ(read_all(dir.file("a.png")), Bytes{1});
+    EXPECT_EQ(read_all(dir.file("b.png")), (Bytes{2, 2}));
+    EXPECT_EQ(read_all(dir.file("new.png")), (Bytes{3, 3, 3}));
+    EXPECT_EQ(read_all(dir.file("c.png")), old);
+    EXPECT_EQ(status_of_path(dir.file("b.png")).st_mode & 0777, 0640u);
+    EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"a.png", "b.png", "c.png", "d.png", "new.png"}));
+    // a write-protected file is refused as write_file_replacing refuses it
+    ::chmod(dir.file("c.png").c_str(), 0444);
+    FileSet set;
+    const CoreResult refused = add_to_file_set_as(set, dir.file("c.png").c_str(), ROLE_OUTPUT, Bytes{7});
+    EXPECT_EQ(refused.code, RESULT_CREATE_FAILED);
+    EXPECT_EQ(refused.refusal, REFUSED_WRITE_PROTECTED);
+}
+
 TEST(CoreFileLock, ASecondWriterWaitsThenGivesUp)
 {
     ScratchDir scratch;

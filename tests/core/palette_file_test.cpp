@@ -115,6 +115,15 @@ TEST(PaletteFile, FilesAsEditorsWriteThem)
          PALETTE_HEX,
          "FF8000\n#00ff7f\n\n  0a0B0c  ",
          {{255, 128, 0}, {0, 255, 127}, {10, 11, 12}}},
+        {"JASC with CR line ends, as older tools wrote",
+         PALETTE_JASC,
+         "JASC-PAL\r0100\r2\r0 0 0\r10 20 30\r",
+         {{0, 0, 0}, {10, 20, 30}}},
+        {"GIMP with CR line ends and a blank line", PALETTE_GIMP, "GIMP Palette\rName: old\r\r1 2 3 a\r", {{1, 2, 3}}},
+        {"hex with CR, LF and CR LF mixed",
+         PALETTE_HEX,
+         "010203\r040506\n070809\r\n0a0b0c",
+         {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}}},
     };
     for (const Case& test : cases) {
         std::vector<RgbTriple> colors;
@@ -129,6 +138,16 @@ TEST(PaletteFile, FilesAsEditorsWriteThem)
     PaletteFault fault;
     ASSERT_TRUE(read_palette_file(table, PALETTE_ACT, colors, fault));
     EXPECT_EQ(colors.size(), 256u);
+    // a 772-byte table of 16 colours, none transparent or one of its own (0 to 15)
+    for (int transparent : {0xFFFF, 0, 15}) {
+        Bytes counted(772, 7);
+        counted[768] = 0;
+        counted[769] = 16;
+        counted[770] = static_cast<uint8_t>(transparent >> 8);
+        counted[771] = static_cast<uint8_t>(transparent);
+        ASSERT_TRUE(read_palette_file(counted, PALETTE_ACT, colors, fault)) << transparent << ": " << fault.text;
+        EXPECT_EQ(colors.size(), 16u);
+    }
 }
 
 static std::string gimp_lines(int count)
@@ -152,6 +171,12 @@ TEST(PaletteFile, BadFilesNameTheLineAndWhatIsWrong)
     for (int k = 0; k < 600; ++k)
         binary.push_back(static_cast<uint8_t>((k * 131 + 7) & 0xFF));
     Bytes zero_count(772, 0);
+    // 16 colours, colour 300 transparent; and 16 colours, colour 16
+    Bytes transparent_past(772, 0), transparent_next(772, 0);
+    transparent_past[769] = transparent_next[769] = 16;
+    transparent_past[770] = 1;
+    transparent_past[771] = 300 - 256;
+    transparent_next[771] = 16;
     const Case cases[] = {
         {"GIMP of no colours", PALETTE_GIMP, bytes_of("GIMP Palette\nName: none\n# nothing\n"), 0, "no colours"},
         {"GIMP of 300 colours", PALETTE_GIMP, bytes_of(gimp_lines(300)), 259, "more than 256 colours"},
@@ -174,6 +199,15 @@ TEST(PaletteFile, BadFilesNameTheLineAndWhatIsWrong)
         {"hex of no colours", PALETTE_HEX, bytes_of("\n\n"), 0, "no colours"},
         {"hex of 8 digits", PALETTE_HEX, bytes_of("ff0000\nff00ff00\n"), 2, "RRGGBB"},
         {"act counting 0", PALETTE_ACT, zero_count, 0, "no colours"},
+        {"act whose transparent colour is 300 of 16", PALETTE_ACT, transparent_past, 0,
+         "says colour 300 is transparent, past its 16 colours"},
+        {"act whose transparent colour is 16 of 16", PALETTE_ACT, transparent_next, 0, "colour 16 is transparent"},
+        {"GIMP line of 4 numbers, CR line ends", PALETTE_GIMP, bytes_of("GIMP Palette\r1 2 3\r\r1 2 3 4\r"), 4,
+         "four numbers"},
+        {"a CR CR LF line end is a blank line, never a byte inside one", PALETTE_HEX,
+         bytes_of("010203\r\r\n04\x01"
+                  "506\r"),
+         3, "not text (a byte 0x01)"},
         {"unknown format", PALETTE_UNKNOWN, bytes_of("1 2 3\n"), 0, "not a palette file"},
     };
     for (const Case& test : cases) {

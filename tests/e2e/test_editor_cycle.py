@@ -87,7 +87,7 @@ def test_cycle_range_from_the_dialog():
         assert editor.wait_exit() == 0
     ref = os.path.join(directory, "ref.tlb")
     tlbtool("new", ref, os.path.join(directory, "base.png"))
-    tlbtool("cycle", ref, "B", 242, 4, 1, "forwards")
+    tlbtool("cycle", ref, "A", 242, 4, 1, "forwards")  # saving packs the dialog's B to A
     assert read(os.path.join(directory, "cycle.tlb")) == read(ref)
 
 

@@ -71,7 +71,7 @@ def test_undo_and_redo_over_every_command_kind():
         editor.wait_for(lambda s: mark_pixels(s, 245, "right") > 5, "range marks")
         editor.click(CYCLE[0] + 139 + 25, CYCLE[1] + 52 + 6)  # Done
         editor.wait_for(lambda s: not dialog_shown(s, CYCLE), "dialog closed")
-        everything = reference(editor, [("new",), ("add", "second.png"), ("cycle", "B", 242, 4, 1, "forwards")])
+        everything = reference(editor, [("new",), ("add", "second.png"), ("cycle", "A", 242, 4, 1, "forwards")])
         editor.save("all.tlb")
         assert read(editor.picture("all.tlb")) == everything
 

@@ -2,6 +2,7 @@
 fonts with every effect, rectangles, lines, an opaque and a transparent copy
 and the pointer; the screenshot is checked at known pixels."""
 import os
+import signal
 import subprocess
 
 import harness
@@ -141,6 +142,37 @@ def test_keys_and_buttons():
         check(buttons == [EV_LEFT_DOWN, EV_LEFT_UP, EV_RIGHT_DOWN, EV_RIGHT_UP], f"button events {buttons}")
 
 
+# Keys as a user types them, with what each poll reports: (code, shift bits), or None for a key that types
+# nothing. Each key carries the Shift, Ctrl and Alt held when it was typed, also when they are let go before
+# the poll that takes it.
+EVERY_KIND_OF_KEY = [
+    ("a", (97, 0)), ("shift+a", (65, 2)), ("ctrl+a", (1, 4)), ("ctrl+shift+a", (1, 6)), ("alt+a", (0, 8)),
+    ("ctrl+z", (26, 4)), ("ctrl+2", (0, 4)), ("ctrl+6", (30, 4)), ("ctrl+backslash", (28, 4)), ("shift+1", (33, 2)),
+    ("Return", (13, 0)), ("ctrl+Return", (13, 4)), ("alt+Return", (13, 8)), ("shift+Return", (13, 2)),
+    ("KP_Enter", (13, 0)), ("space", (32, 0)), ("ctrl+space", (32, 4)), ("alt+space", (32, 8)),
+    ("F1", (323, 0)), ("F5", (327, 0)), ("F12", (334, 0)), ("shift+F1", (323, 2)), ("alt+F1", (323, 8)),
+    ("Up", (354, 0)), ("Left", (356, 0)), ("Right", (358, 0)), ("Down", (360, 0)), ("ctrl+Up", (354, 4)),
+    ("Delete", (128, 0)), ("ctrl+Delete", (128, 4)), ("BackSpace", (127, 0)), ("Tab", (9, 0)), ("shift+Tab", (0, 2)),
+    ("Insert", (0, 0)), ("Home", (0, 0)), ("End", (0, 0)), ("Prior", (0, 0)), ("Next", (0, 0)), ("Print", (0, 0)),
+    ("KP_Add", (43, 0)), ("KP_Divide", (47, 0)), ("minus", (45, 0)), ("slash", (47, 0)), ("shift+grave", (126, 2)),
+    ("Shift_L", None), ("Control_R", None), ("Alt_L", None), ("ISO_Level3_Shift", None), ("Super_L", None),
+    ("Menu", None),
+    ("eacute", (233, 0)), ("sterling", (163, 0)), ("EuroSign", (94, 0)), ("Cyrillic_a", (94, 0)),
+    ("dead_acute", None), ("e", (233, 0)),  # composed by the input method
+    ("XF86AudioMute", (0, 0)),
+]
+
+
+def test_keys_of_every_kind():
+    with harness.Session("gfx-every-key") as session:
+        start_demo(session)
+        session.xdotool("key", "--delay", "30", *[name for name, _ in EVERY_KIND_OF_KEY], "Escape")
+        check(session.wait_exit(10) == 0, "demo did not end after Escape")
+        delivered = [(code, shift) for bits, code, shift in reported_events(session) if bits & EV_KEY]
+        expected = [report for _, report in EVERY_KIND_OF_KEY if report] + [(27, 0)]
+        check(delivered == expected, f"keys delivered {delivered}, expected {expected}")
+
+
 def test_keys_pressed_before_a_poll_come_one_a_poll():
     with harness.Session("gfx-queue") as session:
         start_demo(session)
@@ -167,6 +199,14 @@ def test_close_button_asks_to_quit():
         check(session.wait_exit(5) == 0, "closing the window did not end the demo with status 0")
 
 
+def test_ctrl_alt_end_ends_as_sigterm_does():
+    with harness.Session("gfx-ctrl-alt-end") as session:
+        start_demo(session)
+        session.xdotool("key", "ctrl+alt+End")
+        status = session.wait_exit(5)
+        check(status == -signal.SIGTERM, f"the demo ended with {status}, not by SIGTERM")
+
+
 def test_no_display_is_a_clear_failure():
     program = subprocess.run([harness.binary("gfx_demo")], env=dict(os.environ, DISPLAY=":99999"),
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=20)
@@ -176,5 +216,7 @@ def test_no_display_is_a_clear_failure():
 
 
 if __name__ == "__main__":
-    harness.run_tests([test_screen, test_keys_and_buttons, test_keys_pressed_before_a_poll_come_one_a_poll,
-                       test_close_button_asks_to_quit, test_no_display_is_a_clear_failure])
+    harness.run_tests([test_screen, test_keys_and_buttons, test_keys_of_every_kind,
+                       test_keys_pressed_before_a_poll_come_one_a_poll,
+                       test_close_button_asks_to_quit, test_ctrl_alt_end_ends_as_sigterm_does,
+                       test_no_display_is_a_clear_failure])

@@ -5,6 +5,7 @@ And what a file manager makes of the prefix: a library known by its bytes
 without its extension, the editor as its default program, the thumbnailer
 entry's command making a preview no larger than asked, and the AppStream
 metadata as appstreamcli validates it."""
+import base64
 import configparser
 import os
 import re
@@ -24,8 +25,11 @@ METAINFO = "share/metainfo/invalid.morvek.Morvek.metainfo.xml"
 FILES = ["bin/morvek", "bin/tlbtool", "bin/tlbplay", "share/applications/morvek.desktop",
          "share/icons/hicolor/48x48/apps/morvek.png", "share/icons/hicolor/128x128/apps/morvek.png",
          "share/man/man1/morvek.1.gz", "share/man/man1/tlbtool.1.gz", "share/man/man1/tlbplay.1.gz",
-         "share/doc/morvek/copyright", "share/doc/morvek/changelog.gz", "share/mime/packages/morvek.xml",
+         "share/doc/morvek/copyright", "share/doc/morvek/changelog.gz", "share/doc/morvek/library.schema.json",
+         "share/mime/packages/morvek.xml",
          "share/thumbnailers/morvek.thumbnailer", METAINFO]
+WEB = ["share/morvek/web/" + name for name in ("tlb.wasm", "tlb-player.js", "tlb-player.d.ts", "README.md",
+                                               "package.json")]
 README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
 
 # What each page must cover: every option, subcommand and key, the exit statuses and the files.
@@ -39,7 +43,9 @@ TLBTOOL_PAGE = ["new LIB PICTURE", "add LIB PICTURE", "add LIB SHEET --grid W,H"
                 "export LIB DIR", "--cut X,Y,W,H", "--disp X,Y", "--palette-start N", "--method M", "--grid W,H",
                 "--skip-empty", "--raw", "gif LIB OUT.gif", "--seconds S", "--scale N", "--help", "--version", "FILES",
                 "frame-NNN.png", "OUT.gif", "EXIT STATUS", "10 ms", "groups of 4 pixels", "240 colours",
-                "method 23", "tlbplay(1)"]
+                "method 23", "tlbplay(1)", "html LIB OUT.html", "#event=E&paused&bare", "/usr/share/morvek/web", "delete LIB N", "move LIB N M",
+                "insert LIB N PICTURE", "replace LIB N PICTURE", "unpack LIB DIR", "build DIR/library.json OUT.tlb",
+                "SOURCES", "library.schema.json"]
 TLBPLAY_PAGE = ["tlbplay LIB [--scale N]", "--help", "1 to 4", "10 ms", "128th timer event", "KEYS", "Escape",
                 "EXIT STATUS", "morvek(1)", "tlbtool(1)"]
 
@@ -70,7 +76,7 @@ def test_install_into_a_prefix():
     try:
         done = run(["cmake", "--install", harness.BUILD, "--prefix", prefix])
         assert done.returncode == 0, done.stderr
-        for name in FILES:
+        for name in FILES + WEB:
             assert os.path.isfile(os.path.join(prefix, name)), name
         for name in ("bin/morvek", "bin/tlbtool"):
             assert os.access(os.path.join(prefix, name), os.X_OK), name
@@ -101,6 +107,21 @@ def test_install_into_a_prefix():
         assert done.returncode == 0 and "--fullscreen" in done.stdout and "cYcle Tlb" in done.stdout, done
         done = run([morvek, "--frobnicate"])
         assert done.returncode == 2 and "usage: morvek" in done.stderr and done.stdout == "", done
+
+        # the installed tlbtool writes pages on its own, with the player installed beside it
+        made = os.path.join(prefix, "page.tlb")
+        picture = os.path.join(prefix, "page.png")
+        with open(picture, "wb") as f:
+            f.write(png_bytes(8, 2, list(range(8)) * 2, [(30 * k, 0, 0) for k in range(8)] + [(255, 0, 255)] * 248))
+        assert run([tlbtool, "new", made, picture]).returncode == 0
+        page = os.path.join(prefix, "page.html")
+        done = run([tlbtool, "html", made, page])
+        assert done.returncode == 0 and done.stderr == "", done
+        with open(page, encoding="utf-8") as f:
+            text = f.read()
+        wasm = re.search(r'id="tlb-wasm">([^<]*)<', text).group(1)
+        with open(os.path.join(prefix, "share/morvek/web/tlb.wasm"), "rb") as f:
+            assert base64.b64decode(wasm) == f.read(), "the page's player is the one installed"
 
         tlbplay = os.path.join(prefix, "bin/tlbplay")
         done = run([tlbplay, "--help"])

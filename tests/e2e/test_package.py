@@ -15,8 +15,12 @@ CONTENTS = ["./usr/bin/morvek", "./usr/bin/tlbtool", "./usr/bin/tlbplay", "./usr
             "./usr/share/icons/hicolor/48x48/apps/morvek.png", "./usr/share/icons/hicolor/128x128/apps/morvek.png",
             "./usr/share/man/man1/morvek.1.gz", "./usr/share/man/man1/tlbtool.1.gz",
             "./usr/share/man/man1/tlbplay.1.gz", "./usr/share/doc/morvek/copyright",
-            "./usr/share/doc/morvek/changelog.gz", "./usr/share/mime/packages/morvek.xml",
-            "./usr/share/thumbnailers/morvek.thumbnailer", "./usr/share/metainfo/invalid.morvek.Morvek.metainfo.xml"]
+            "./usr/share/doc/morvek/changelog.gz", "./usr/share/doc/morvek/library.schema.json",
+            "./usr/share/mime/packages/morvek.xml",
+            "./usr/share/thumbnailers/morvek.thumbnailer", "./usr/share/metainfo/invalid.morvek.Morvek.metainfo.xml",
+            "./usr/share/morvek/web/tlb.wasm", "./usr/share/morvek/web/tlb-player.js",
+            "./usr/share/morvek/web/tlb-player.d.ts", "./usr/share/morvek/web/README.md",
+            "./usr/share/morvek/web/package.json"]
 # What lintian said of the package before: none of it may come back, whatever its level.
 FORMER_TAGS = ["no-changelog", "uncompressed-manual-page", "unstripped-binary-or-object", "binary-without-manpage",
                "extended-description-line-too-long", "no-copyright-file", "bogus-mail-host"]

@@ -2,10 +2,14 @@
 where the editor's preview draws it, pixel for pixel against tlbtool's export
 of it (also scaled), the next frame over it at the preview's pace, a cycling
 colour rotating on the screen, q and Escape quitting, and bad arguments and
-files refused with one line."""
+files refused with one line, and both tlbplay and the editor exiting 1 with
+one line, never crashing, where no window can be opened."""
 import os
+import secrets
+import struct
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -227,6 +231,76 @@ def test_bad_arguments_and_files():
         assert len(lines) == 1 and lines[0].startswith(line), (words, done.stderr)
 
 
+class RefusingDisplay:
+    """An X server that lets in only clients holding its cookie, which the programs are not given."""
+
+    def __init__(self):
+        self.directory = tempfile.mkdtemp(prefix="morvek-auth-")
+        self.cookies = os.path.join(self.directory, "cookies")
+        cookie = secrets.token_bytes(16)
+        # one entry of an authority file: any address, any display, the cookie
+        field = lambda data: struct.pack(">H", len(data)) + data  # noqa: E731
+        with open(self.cookies, "wb") as file:
+            file.write(struct.pack(">H", 0xFFFF) + field(b"") + field(b"") + field(b"MIT-MAGIC-COOKIE-1") +
+                       field(cookie))
+        read_fd, write_fd = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-auth", self.cookies, "-screen", "0",
+                                        "640x480x24", "-nolisten", "tcp"], pass_fds=(write_fd,),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd, "rb") as pipe:
+            number = pipe.readline().strip()
+        assert number, "Xvfb did not start"
+        self.display = ":" + number.decode()
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait(timeout=10)
+        for name in os.listdir(self.directory):
+            os.remove(os.path.join(self.directory, name))
+        os.rmdir(self.directory)
+
+
+def unserved_display():
+    """A display number no X server has a socket for."""
+    number = 900
+    while os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists("/tmp/.X%d-lock" % number):
+        number += 1
+    return ":%d" % number
+
+
+def test_no_window_is_one_line_and_status_1():
+    made = Made([stripes()])
+    refusing = RefusingDisplay()
+    nobody = unserved_display()
+    start = "cannot start the graphics library (is an X display available?)"
+    programs = [
+        ("tlbplay", [harness.binary("tlbplay"), made.path],
+         {None: ": DISPLAY is not set", nobody: ": cannot connect to the display " + nobody,
+          refusing.display: ": Authorization required"}),
+        # the editor words it as it always has, and gives the server's reason when there is one
+        ("morvek", [harness.binary("morvek")], {None: "", nobody: "", refusing.display: ": Authorization required"}),
+    ]
+    try:
+        for name, argv, reasons in programs:
+            for display, reason in reasons.items():
+                env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0",
+                           XAUTHORITY=os.path.join(refusing.directory, "none"))
+                env.pop("DISPLAY", None)
+                if display:
+                    env["DISPLAY"] = display
+                done = subprocess.run(argv, capture_output=True, text=True, timeout=30, env=env)
+                what = (name, display, done.returncode, done.stderr)
+                assert done.returncode == 1, what
+                assert done.stdout == "", what
+                assert done.stderr.count("\n") == 1, what
+                assert done.stderr.startswith("%s: %s%s" % (name, start, reason)), what
+                if not reason:
+                    assert done.stderr == "%s: %s\n" % (name, start), what
+    finally:
+        refusing.close()
+
+
 if __name__ == "__main__":
     harness.run_tests([test_frame_one_then_the_preview_in_place, test_a_cycling_colour_rotates, test_scaled_window,
-                       test_bad_arguments_and_files])
+                       test_bad_arguments_and_files, test_no_window_is_one_line_and_status_1])

@@ -439,3 +439,43 @@ TEST_F(DisplayTest, PresentsComeAtMostOnceAnInterval)
     EXPECT_EQ(gx_display_pixel(0, 0), 0xFF0000u);
     EXPECT_FALSE(gx_present_when_due()) << "nothing changed";
 }
+
+TEST_F(DisplayTest, ANewImageIsShownAtOnceWithoutItsBlackTiles)
+{
+    constexpr int BLACK = 1;                   // in this mode
+    constexpr uint64_t TILE_PIXELS = 16 * 16;  // an 8 x 8 tile at scale 2
+    open(2, false, 1920, 1080);
+    gx_set_present_interval(16);
+    fill(BLACK, 0, 0, 639, 479);
+    fill(RED, 8, 8, 31, 23);          // 3 x 2 tiles
+    fill(GREEN, 100, 100, 103, 103);  // 1 tile
+    const uint64_t opened = gx_display_sent_pixels();
+    EXPECT_TRUE(gx_present_when_due()) << "the first present of an image waits for no interval";
+    EXPECT_EQ(gx_display_sent_pixels() - opened, 7 * TILE_PIXELS) << "only the tiles that are not black";
+    EXPECT_EQ(compare_with_screen(), "");
+
+    // a new image of another size, within the interval of the last present
+    ASSERT_EQ(gx_resize_memory_display(1600, 1000), 1);
+    const uint64_t resized = gx_display_sent_pixels();
+    EXPECT_TRUE(gx_present_when_due());
+    EXPECT_EQ(gx_display_sent_pixels() - resized, 7 * TILE_PIXELS);
+    EXPECT_EQ(compare_with_screen(), "");
+    EXPECT_EQ(gx_display_pixel(0, 0), 0u) << "black around the picture";
+
+    // once the image shows the picture, black drawn over a colour is sent as any drawing is
+    fill(BLACK, 8, 8, 31, 23);
+    const uint64_t drawn = gx_display_sent_pixels();
+    EXPECT_TRUE(gx_present());
+    EXPECT_EQ(gx_display_sent_pixels() - drawn, 6 * TILE_PIXELS);
+    EXPECT_EQ(compare_with_screen(), "");
+
+    // the pointer over black tiles of a new image: its tiles are sent with it
+    gx_mouse_control(MOUSE_SHOW, nullptr);
+    gx_mouse_control(MOUSE_ARROW, nullptr);  // hot spot (0, 0): its box covers the tiles 296..319 x 296..319
+    gx_apply_poll(0, false, 0, 300, 300, 0);
+    ASSERT_EQ(gx_resize_memory_display(1280, 960), 1);
+    const uint64_t pointed = gx_display_sent_pixels();
+    EXPECT_TRUE(gx_present_when_due());
+    EXPECT_EQ(gx_display_sent_pixels() - pointed, (1 + 3 * 3) * TILE_PIXELS);
+    EXPECT_EQ(gx_display_pixel(600, 600), shown_rgb(gx_cursor_pixels()[0])) << "the arrow's tip";
+}

@@ -1,7 +1,9 @@
 // Key translation, event bits of a poll, the pointer's hide counter and shapes,
 // and the millisecond clock.
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "gfx_test.h"
 
@@ -106,6 +108,59 @@ TEST_F(InputTest, LongQuietPollsLessOftenAndStillEndsATimerOnTime)
     EXPECT_LE(polls, 2) << "a poll every 5 ticks";
     EXPECT_GE(elapsed_ms, 9.0);
     EXPECT_LE(elapsed_ms, 25.0);
+}
+
+// A wait's timer as the event wait does it: polls until the deadline, telling
+// each poll the deadline; returns the polls it took.
+static int wait_ticks(int ticks)
+{
+    const int32_t deadline = poll_time + ticks;
+    int polls = 0;
+    do {
+        gx_wake_by(deadline);
+        gx_poll_input();
+        ++polls;
+    } while (poll_time < deadline);
+    return polls;
+}
+
+TEST_F(InputTest, AWaitOutOfStepWithTheClockWakesOnceATimerEvent)
+{
+    for (int k = 0; k < 110; ++k)  // long quiet: the polls rest in steps of 10 ticks
+        gx_poll_input();
+    wait_ticks(5);  // the waits' deadlines now lie between two steps
+    int polls = 0;
+    for (int event = 0; event < 50; ++event)
+        polls += wait_ticks(10);
+    EXPECT_LE(polls, 55) << "one poll a timer event, not one at the deadline and one at the step";
+}
+
+TEST_F(InputTest, TimerEventsKeepTheirPaceUnderLoad)
+{
+    std::atomic<bool> spinning{true};
+    std::vector<std::thread> load;
+    for (unsigned k = 0; k < std::max(2u, std::thread::hardware_concurrency()); ++k)
+        load.emplace_back([&spinning] {
+            while (spinning.load(std::memory_order_relaxed)) {
+            }
+        });
+    for (int k = 0; k < 110; ++k)  // long quiet, as a waiting program is
+        gx_poll_input();
+    int events = 0, early = 0, polls = 0;
+    const int32_t start = gx_poll_input();
+    while (poll_time - start < 1000) {
+        const int32_t deadline = poll_time + 10;
+        polls += wait_ticks(10);
+        early += poll_time < deadline;
+        ++events;
+    }
+    spinning = false;
+    for (std::thread& thread : load)
+        thread.join();
+    EXPECT_EQ(early, 0);
+    EXPECT_LE(events, 101) << "no more than one timer event in 10 ms";
+    EXPECT_GE(events, 50) << "a late event puts the next off by its lateness, not by a whole step";
+    EXPECT_LE(polls, events + 20) << "a busy machine does not make the waits poll more";
 }
 
 TEST_F(InputTest, TickCountAdvancesOncePerMillisecond)

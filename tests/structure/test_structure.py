@@ -67,7 +67,8 @@ class Structure(unittest.TestCase):
     def test_house_style(self):
         self.assertIsNotNone(shutil.which("clang-format"), "clang-format is not installed")
         files = []
-        for folder in ("core", "gfx", "toolkit", "editor", "tools", "reader", "fuzz", "bench", "tests", "desktop"):
+        for folder in ("core", "gfx", "toolkit", "editor", "tools", "reader", "fuzz", "bench", "tests", "desktop",
+                       "web"):
             for directory, _, names in os.walk(os.path.join(SOURCE, folder)):
                 files += [os.path.join(directory, n) for n in sorted(names) if n.endswith((".cpp", ".h", ".c"))]
         result = subprocess.run(["clang-format", "--dry-run", "-Werror"] + files, capture_output=True, text=True)

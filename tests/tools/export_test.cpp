@@ -192,7 +192,9 @@ TEST(ExportPng, WritesAnIndexedPictureWithItsPaletteAndTransparency)
     std::string path = directory + "/frame-001.png";
     for (bool transparent : {true, false}) {
         ToolFailure failure;
-        ASSERT_TRUE(write_indexed_png(path, image, palette, transparent, failure)) << failure_line(failure);
+        FileSet outputs;
+        ASSERT_TRUE(write_indexed_png(outputs, path, image, palette, transparent, failure)) << failure_line(failure);
+        ASSERT_TRUE(commit_outputs(outputs, failure)) << failure_line(failure);
         ReadPng read;
         ASSERT_TRUE(read_png(path, read));
         EXPECT_EQ(read.width, 3u);
@@ -209,11 +211,12 @@ TEST(ExportPng, WritesAnIndexedPictureWithItsPaletteAndTransparency)
         EXPECT_EQ(read.pixels, image.pixels);
     }
     ToolFailure failure;
-    EXPECT_FALSE(write_indexed_png(directory + "/missing/frame-001.png", image, palette, false, failure));
+    FileSet outputs;
+    EXPECT_FALSE(write_indexed_png(outputs, directory + "/missing/frame-001.png", image, palette, false, failure));
     EXPECT_EQ(failure_line(failure),
               "tlbtool: " + directory + "/missing/frame-001.png: Can't create (No such file or directory)\n");
     IndexedImage broken{3, 2, {1, 2}};
-    EXPECT_FALSE(write_indexed_png(directory + "/broken.png", broken, palette, false, failure));
+    EXPECT_FALSE(write_indexed_png(outputs, directory + "/broken.png", broken, palette, false, failure));
     EXPECT_EQ(failure.problem, PROBLEM_NO_PICTURE_TO_WRITE);
     EXPECT_NE(::access((directory + "/broken.png").c_str(), F_OK), 0);
     ::unlink(path.c_str());
@@ -236,5 +239,6 @@ TEST_F(ExportTest, InfoShowsOddTagsAndRangesThatNeverRotate)
                         "frames:\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("\n4 uses 3     \n"), std::string::npos) << text;
+    // a reference's line: no blanks at its end, and the size it shows
+    EXPECT_NE(text.find("\n4 uses 3 w 1 h  2\n"), std::string::npos) << text;
 }

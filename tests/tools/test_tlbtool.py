@@ -299,7 +299,7 @@ class AddTest(ToolTest):
         frames = self.ok("info", self.path("a.tlb")).split("frames:\n")[1].splitlines()
         method0 = lib.record(0)["method"]
         self.assertEqual(frames, [listing(1, 4, 8, 0, 0, method0), listing(2, 1, 2, -4, -3, record["method"]),
-                                  "3 uses 1     ", "4 uses 2     "])
+                                  "3 uses 1 w 4 h  8", "4 uses 2 w 1 h  2"])
         names, images = self.export()
         self.assertEqual(names, ["frame-%03d.png" % i for i in range(1, 5)])
         for image, expected in zip(images, (pixels, second, pixels, second)):
@@ -432,7 +432,9 @@ class EditTest(ToolTest):
         self.assertEqual(lib.data(3), struct.pack("<Hhh", 258, 1, 2))
         self.assertEqual(lib.record(3), dict(height=0, y_disp=0, x_disp=0, quad_width=0, method=25))
         frames = self.ok("info", self.path("a.tlb")).split("frames:\n")[1].splitlines()
-        self.assertEqual(frames[2:], ["3 uses 2     ", "4 uses 2     "])
+        shown = lib.record(1)
+        self.assertEqual(frames[2:], ["%d uses 2 w%2d h%3d" % (number, shown["quad_width"], shown["height"])
+                                      for number in (3, 4)])
         for number in ("0", "5", "-1"):
             with self.subTest(number=number):
                 before = self.read("a.tlb")
@@ -461,7 +463,10 @@ class EditTest(ToolTest):
 
     def test_cycle_ranges_are_set_packed_and_switched_off(self):
         self.start()
-        self.ok("cycle", self.path("a.tlb"), "c", "242", "4", "3", "backwards")
+        # a range is added under the first free letter; any other is refused, naming those that exist
+        self.refused(self.path("a.tlb"), "cycle", self.path("a.tlb"), "c", "242", "4", "3",
+                     contains="no range C: the library has no ranges; A adds a range")
+        self.ok("cycle", self.path("a.tlb"), "a", "242", "4", "3", "backwards")
         blob = self.read("a.tlb")
         lib = Library(blob)
         self.assert_layout(lib, blob)
@@ -658,10 +663,11 @@ class FileTest(ToolTest):
         self.start()
         library = self.path("a.tlb")
         out = self.path("out")
-        # the signal arrives while the new file is being completed
+        # the signal arrives while the new file is being completed: the library is saved, and the export (which
+        # writes its frames as one) stops with nothing written
         cases = [
             (["copy", library, "1"], "fsync", self.root, ["a.tlb", "base.png"]),
-            (["export", library, out], "fchmod", out, ["frame-001.png"]),
+            (["export", library, out], "fchmod", out, []),
         ]
         for words, call, directory, names in cases:
             with self.subTest(words=words[0]):
@@ -673,7 +679,7 @@ class FileTest(ToolTest):
                 self.assertNotEqual(done.returncode, 0)
                 self.assertEqual(sorted(os.listdir(directory)), names)
         self.assertEqual(self.library().entry_count, 3)
-        self.assertEqual(Png(self.read("out/frame-001.png")).width, 16)
+        self.assertFalse(os.path.exists(self.path("out/frame-001.png")))
 
 
 class HelpTest(ToolTest):

@@ -25,7 +25,7 @@ class Data(tools.ToolTest):
             self.picture("f%d.png" % k, 16, 8, [(p + k) % 15 for p in pixels])
             self.ok("add", self.path("a.tlb"), self.path("f%d.png" % k), "--cut", "0,0,12,6", "--disp", "1,2")
         self.ok("copy", self.path("a.tlb"), "2")
-        self.ok("cycle", self.path("a.tlb"), "B", str(tools.START), "4", "3", "backwards")
+        self.ok("cycle", self.path("a.tlb"), "A", str(tools.START), "4", "3", "backwards")
 
     def test_info_json_holds_every_field_info_prints(self):
         self.frames()
@@ -52,6 +52,11 @@ class Data(tools.ToolTest):
             self.assertEqual(frame["method"], record["method"])
             if record["method"] == 25:
                 self.assertEqual(frame["uses"], 2)
+                # the size of what it shows
+                shown = lib.record(1)
+                self.assertEqual((frame["quad_width"], frame["width"], frame["height"]),
+                                 (shown["quad_width"], 4 * shown["quad_width"], shown["height"]))
+                self.assertFalse(frame["listing"].endswith(" "))
                 continue
             self.assertEqual((frame["quad_width"], frame["height"], frame["x_disp"], frame["y_disp"]),
                              (record["quad_width"], record["height"], record["x_disp"], record["y_disp"]))

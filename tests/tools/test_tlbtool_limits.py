@@ -1,6 +1,7 @@
 """tlbtool on what it must not read whole or write at once: devices, pipes and
-files over the bound are refused with one line before they are read, and
-writers of one library running at the same time lose none of their updates."""
+files over the bound are refused with one line before they are read, a
+picture piped in without end holds no more than the bound, and writers of one
+library running at the same time lose none of their updates."""
 import os
 import subprocess
 import sys
@@ -9,6 +10,24 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import test_tlbtool as tools  # noqa: E402
+
+
+# Runs the words with standard input from a program (or a file), and prints
+# tlbtool's peak memory in KiB after its exit status and its stderr.
+MEASURE_PIPED = ("import resource, subprocess, sys\n"
+                 "source = subprocess.Popen(sys.argv[1].split(), stdout=subprocess.PIPE)\n"
+                 "done = subprocess.run(sys.argv[2:], stdin=source.stdout, stdout=subprocess.DEVNULL,\n"
+                 "                      stderr=subprocess.PIPE, text=True)\n"
+                 "source.kill()\n"
+                 "source.wait()\n"
+                 "peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss\n"
+                 "print(done.returncode, peak, done.stderr, end='')\n")
+MIB = 1024  # KiB
+
+
+def sanitized(program):
+    """True when program runs under AddressSanitizer, whose own runtime adds tens of MiB to every run."""
+    return b"libasan" in subprocess.run(["ldd", program], capture_output=True).stdout
 
 
 class LimitsTest(tools.ToolTest):
@@ -33,6 +52,30 @@ class LimitsTest(tools.ToolTest):
                 self.assertLess(time.time() - started, 2)
                 self.assertEqual(self.read("a.tlb"), before)
         self.assertFalse(os.path.exists(self.path("b.tlb")))
+
+    def piped(self, source, *words):
+        # freed memory is not held back for reuse checks, so that the peak is the program's own
+        env = dict(self.env, ASAN_OPTIONS=self.env.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=0")
+        done = subprocess.run([sys.executable, "-c", MEASURE_PIPED, source, tools.TLBTOOL, *words],
+                              capture_output=True, text=True, timeout=120, env=env)
+        code, peak, err = done.stdout.split(" ", 2)
+        return int(code), int(peak), err
+
+    def test_a_picture_piped_in_without_end_holds_no_more_than_the_bound(self):
+        self.start()
+        before = self.read("a.tlb")
+        # what the same command takes for a small piped picture: the program itself
+        code, small_peak, err = self.piped("cat " + self.path("base.png"), "add", self.path("a.tlb"), "-")
+        self.assertEqual((code, err), (0, ""))
+        self.ok("cut", self.path("a.tlb"))
+        code, peak, err = self.piped("yes", "add", self.path("a.tlb"), "-")
+        self.assertEqual(code, 1, err)
+        self.assertEqual(err, "tlbtool: standard input: Can't open (larger than 256 MiB)\n")
+        self.assertEqual(self.read("a.tlb"), before)
+        # the bound and one read's block, never a copy made while growing
+        self.assertLess(peak - small_peak, 256 * MIB + 8 * MIB, (small_peak, peak))
+        if not sanitized(tools.TLBTOOL):
+            self.assertLess(peak, 300 * MIB, peak)
 
     def test_every_reader_of_a_library_names_the_same_reason(self):
         os.mkdir(self.path("folder.tlb"))

@@ -69,7 +69,8 @@ class Palette(tools.ToolTest):
                 self.assertEqual(rgb[3 * 256 * y + 3 * 17:3 * 256 * y + 3 * 18], bytes(colours[1]))
 
     def test_files_as_other_programs_write_them(self):
-        for name in ("gimp-windows.gpl", "jasc.pal", "list.hex", "counted.act", "strip.png"):
+        for name in ("gimp-windows.gpl", "jasc.pal", "jasc-cr.pal", "list.hex", "counted.act", "transparent.act",
+                     "strip.png"):
             with self.subTest(file=name):
                 self.start()
                 # the files hold 20 colours; the 16 of the library are taken
@@ -92,6 +93,9 @@ class Palette(tools.ToolTest):
             ("many.hex", b"ffffff\n" * 300, "line 257: more than 256 colours"),
             ("binary.gpl", binary, "line 1: not text"),
             ("binary.act", binary, "600 bytes"),
+            ("transparent.act", bytes(768) + struct.pack(">HH", 16, 300),
+             "says colour 300 is transparent, past its 16 colours"),
+            ("four-cr.gpl", b"GIMP Palette\r1 2 3 a\r1 2 3 4\r", "line 3: four numbers"),
             ("binary.png", b"\x89PNG\r\n\x1a\n" + binary, "PNG"),
             ("binary.txt", binary, "not a palette file"),
             ("few.hex", b"000000\n" * 15, "Too few colours for the library (15, the library has 16)"),

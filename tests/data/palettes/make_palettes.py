@@ -1,6 +1,7 @@
 """Writes the palette files the tests read, as other programs write them:
 a GIMP palette with its header, comments, names and Windows line ends, a
-JASC palette, a hex list, Adobe colour tables of 768 and 772 bytes, and a
+JASC palette, one with the CR line ends of older tools, a hex list, Adobe
+colour tables of 768 and 772 bytes (one naming a transparent colour), and a
 truecolour PNG strip made by ImageMagick (when it is there)."""
 import os
 import shutil
@@ -24,9 +25,11 @@ def main():
     write("gimp-windows.gpl", gimp.encode())
     write("jasc.pal", ("JASC-PAL\r\n0100\r\n%d\r\n" % len(COLOURS) +
                        "".join("%d %d %d\r\n" % c for c in COLOURS)).encode())
+    write("jasc-cr.pal", ("JASC-PAL\r0100\r%d\r" % len(COLOURS) + "".join("%d %d %d\r" % c for c in COLOURS)).encode())
     write("list.hex", "".join("%02X%02x%02X\n" % c for c in COLOURS[:-1]).encode() + b"#%02x%02x%02x" % COLOURS[-1])
     table = b"".join(bytes(c) for c in COLOURS) + bytes(768 - 3 * len(COLOURS))
     write("counted.act", table + struct.pack(">HH", len(COLOURS), 0xFFFF))
+    write("transparent.act", table + struct.pack(">HH", len(COLOURS), 3))
     write("plain.act", table)
     if shutil.which("convert"):
         swatches = ["xc:rgb(%d,%d,%d)" % c for c in COLOURS]
