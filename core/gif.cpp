@@ -504,6 +504,7 @@ CoreResult gif_first_frame_rows(GifFirstFrame& first, const GifLayout& layout, s
         return result_ok();
     const GifFrame& frame = layout.frames.front();
     const PictureRegion rect = intersect(frame.on_screen, region);
+    first.decoder.work = 0;  // each region read is bounded on its own
     if (!rect.empty()) {
         if (!first.decoder.file) {
             CoreResult opened = gif_decoder_open(first.decoder, layout, bytes);
@@ -529,8 +530,10 @@ CoreResult gif_first_frame_rows(GifFirstFrame& first, const GifLayout& layout, s
                 clear_around(sink, y, region.x, region.right(), rect.x, rect.width);
                 sink.cells(y, rect.x, 1, row.data(), rect.width);
             });
-        if (!result.ok())
+        if (!result.ok()) {
+            first.next_line = -1;  // giflib's state after a fault is not gone on with
             return result;
+        }
     }
     for (int y = region.y; y < region.bottom(); ++y)
         if (rect.empty() || y < rect.y || y >= rect.bottom())

@@ -644,7 +644,7 @@ struct PictureSource {
 
 // [SECTION] Decoding regions
 
-static CoreResult png_rows(PictureSource& source, const PictureRegion& region, bool to_end, CellSink& sink)
+static CoreResult png_rows_on(PictureSource& source, const PictureRegion& region, bool to_end, CellSink& sink)
 {
     PngRows& rows = source.png_rows;
     const int width = source.header.width, height = source.header.height;
@@ -704,6 +704,15 @@ static CoreResult png_rows(PictureSource& source, const PictureRegion& region, b
     if (to_end && !png_finish(reader.png))
         return libpng_error(reader);
     return result_ok();
+}
+
+// The same; a read that failed is not gone on with (libpng's state after an error is not).
+static CoreResult png_rows(PictureSource& source, const PictureRegion& region, bool to_end, CellSink& sink)
+{
+    CoreResult result = png_rows_on(source, region, to_end, sink);
+    if (!result.ok())
+        source.png_rows.reader.reset();
+    return result;
 }
 
 static CoreResult pcx_rows(PictureSource& source, const PictureRegion& region, bool to_end, CellSink& sink)
@@ -1821,8 +1830,7 @@ CoreResult next_picture_frame(PictureFrames& frames, Picture& picture)
     CoreResult result = frames_source(frames);
     if (!result.ok())
         return result;
-    // frames read whole in turn go on composing on one canvas
-    frames.source->last_frame = std::max(frames.source->last_frame, frames.count);
+    frames.source->last_frame = std::max(frames.source->last_frame, frames.next);
     result = decode_whole(*frames.source, frames.next, picture);
     if (result.ok())
         ++frames.next;

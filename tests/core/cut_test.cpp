@@ -315,6 +315,17 @@ TEST_F(CoreCut, RowsBelowTheWindowAreNotDecoded)
                 EXPECT_TRUE(cut.code == RESULT_PNG_ERROR || cut.code == RESULT_GIF_ERROR) << damaged << top;
             close_picture(work.pending.picture);
         }
+        // a read that failed is read again from the top, and on from there
+        Picture cut{}, taken{};
+        FrameSettings settings{};
+        const RgbTriple black[1] = {{0, 0, 0}};
+        ASSERT_TRUE(open_picture_to_cut(damaged.c_str(), cut).ok());
+        ASSERT_TRUE(take_picture(taken, settings, cut, PICTURE_FOR_ADD, PictureColors{black, 255}).ok());
+        EXPECT_FALSE(read_picture_region(taken, PictureRegion{0, 40, W, 8}).ok()) << damaged;
+        EXPECT_FALSE(read_picture_region(taken, PictureRegion{0, 30, W, 8}).ok()) << damaged;
+        EXPECT_TRUE(read_picture_region(taken, PictureRegion{0, 0, W, 8}).ok()) << damaged;
+        EXPECT_TRUE(read_picture_region(taken, PictureRegion{0, 8, W, 8}).ok()) << damaged;
+        EXPECT_EQ(taken.held, (PictureRegion{0, 8, W, 8}));
     }
 }
 
