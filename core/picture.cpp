@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <unordered_map>
 
@@ -630,9 +631,11 @@ struct PictureSource {
     ColorsFound shared_colors;
     ColorsFound all_colors;                  // a GIF of colours: the colours of every frame surveyed
     std::array<int, 256> shared_of_entry{};  // a GIF of one colour map: each entry's colour's place, or NOTHING
-    // what each (composed) frame shows, once surveyed
-    std::vector<PixelFacts> facts;
-    std::vector<bool> surveyed;
+    int frames = 1;  // frames the picture holds
+    // what each (composed) frame shows, once surveyed, by its number; of
+    // every frame surveyed together, where each entry first shows
+    std::map<int, PixelFacts> facts;
+    std::array<int64_t, 256> all_first{};
     KeptCodes kept;  // of the last frame surveyed alone
     // decoding kept from one region to the next
     PngRows png_rows;
@@ -829,15 +832,14 @@ static CoreResult open_source(std::span<const uint8_t> bytes, std::shared_ptr<Pi
     }
     header.open = true;
     const int count = source->format == FORMAT_GIF ? static_cast<int>(source->gif.frames.size()) : 1;
-    source->facts.resize(static_cast<size_t>(count));
-    source->surveyed.assign(static_cast<size_t>(count), false);
+    source->frames = count;
     opened = std::move(source);
     return result_ok();
 }
 
 static int frame_count(const PictureSource& source)
 {
-    return static_cast<int>(source.facts.size());
+    return source.frames;
 }
 
 // The gathered colours as a palette: those colours, then magenta.
@@ -891,6 +893,7 @@ static CoreResult survey_gif_frames(PictureSource& source)
             return result;
     }
     ColorGathering gathering;
+    source.all_first.fill(-1);
     for (int k = 1; k <= last; ++k) {
         PixelFacts facts;
         gathering.new_run();
@@ -901,14 +904,18 @@ static CoreResult survey_gif_frames(PictureSource& source)
         } else {
             result = gif_compose_next(composer);
             if (result.ok())
-                result = gif_add_work(composer.decoder, composer.region.area(), k);
+                result = gif_add_work(composer.decoder, composer.region.area() + screen.height, k);
             if (result.ok())
                 gif_compose_emit(composer, screen, survey);
         }
         if (!result.ok())
             return result;
-        source.facts[static_cast<size_t>(k - 1)] = std::move(facts);
-        source.surveyed[static_cast<size_t>(k - 1)] = true;
+        for (int e = 0; e < 256 && gif.one_palette; ++e)
+            if (facts.first_at[static_cast<size_t>(e)] >= 0)
+                note_first(source.all_first[static_cast<size_t>(e)], facts.first_at[static_cast<size_t>(e)]);
+        // no library takes more frames: those after are gathered, not kept
+        if (k <= MAX_FRAMES)
+            source.facts[k] = std::move(facts);
     }
     if (!gif.one_palette)
         source.all_colors = colors_found(gathering);
@@ -926,12 +933,7 @@ static void gather_shared_colors(PictureSource& source)
         shared = source.all_colors;
         return;
     }
-    std::array<int64_t, 256> first;
-    first.fill(-1);
-    for (const PixelFacts& facts : source.facts)
-        for (int e = 0; e < 256; ++e)
-            if (facts.first_at[static_cast<size_t>(e)] >= 0)
-                note_first(first[static_cast<size_t>(e)], facts.first_at[static_cast<size_t>(e)]);
+    const std::array<int64_t, 256>& first = source.all_first;
     std::vector<int> entries;
     for (int e = 0; e < 256; ++e)
         if (first[static_cast<size_t>(e)] >= 0)
@@ -1029,8 +1031,7 @@ static CoreResult survey_frame(PictureSource& source, int frame, const PictureRe
         facts.colors_known = true;
         kept.keys = gathering.keys();
     }
-    source.facts[static_cast<size_t>(frame - 1)] = std::move(facts);
-    source.surveyed[static_cast<size_t>(frame - 1)] = true;
+    source.facts[frame] = std::move(facts);
     return result_ok();
 }
 
@@ -1040,15 +1041,22 @@ static CoreResult survey_frame(PictureSource& source, int frame, const PictureRe
 static CoreResult frame_facts(PictureSource& source, int frame, const PictureRegion& keep, bool need_colors,
                               PixelFacts& facts)
 {
-    const size_t at = static_cast<size_t>(frame - 1);
-    const bool colors_missing = need_colors && source.header.truecolor && !source.facts[at].colors_known;
-    if (!source.surveyed[at] || colors_missing) {
-        const bool all = source.format == FORMAT_GIF && source.last_frame > frame && !colors_missing;
-        CoreResult result = all ? survey_gif_frames(source) : survey_frame(source, frame, keep);
+    auto found = source.facts.find(frame);
+    const bool colors_missing =
+        need_colors && source.header.truecolor && (found == source.facts.end() || !found->second.colors_known);
+    if (found == source.facts.end() && source.format == FORMAT_GIF && source.last_frame > frame) {
+        CoreResult result = survey_gif_frames(source);
         if (!result.ok())
             return result;
+        found = source.facts.find(frame);
     }
-    facts = source.facts[at];
+    if (found == source.facts.end() || colors_missing) {
+        CoreResult result = survey_frame(source, frame, keep);
+        if (!result.ok())
+            return result;
+        found = source.facts.find(frame);
+    }
+    facts = found->second;
     if (!source.shared)
         return result_ok();
     // the frame as indexes into the colours of every frame
@@ -1786,10 +1794,8 @@ CoreResult open_picture_frames(std::span<const uint8_t> bytes, bool shared_color
         bool by_colors = !source->gif.one_palette;
         if (source->gif.one_palette) {
             UsedEntries used{};
-            for (const PixelFacts& facts : source->facts)
-                for (int e = 0; e < MAX_COLORS; ++e)
-                    used[static_cast<size_t>(e)] =
-                        used[static_cast<size_t>(e)] || facts.first_at[static_cast<size_t>(e)] >= 0;
+            for (int e = 0; e < MAX_COLORS; ++e)
+                used[static_cast<size_t>(e)] = source->all_first[static_cast<size_t>(e)] >= 0;
             by_colors = !rule_serves(source->header, index_rule(source->header), used);
         }
         if (by_colors) {

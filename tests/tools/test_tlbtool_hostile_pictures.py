@@ -220,6 +220,9 @@ def hostile_pictures():
         ("100 frames of colour maps of their own on a padded 8192 x 8192 screen",
          gif((8192, 8192), own_frames(100, 32, False)),
          [taken, taken, refused("Too many colours")]),
+        ("45000 frames of one pixel", gif((8, 8), [dict(left=k % 8, top=k // 8 % 8, width=1, height=1,
+                                                        data=one_pixel) for k in range(45000)]),
+         [taken, taken, refused("has 45000 frames; a library holds at most 100")]),
         ("a PCX of 8192 x 3990 in runs", pcx_of_runs(8192, 3990), [taken] * 3),
     ]
     for colour_type, name in ((0, "grey"), (2, "RGB"), (3, "palette"), (4, "grey and alpha"), (6, "RGBA")):
