@@ -1,7 +1,9 @@
 """Hostile pictures of at most 1 MiB, made here: GIF screens padded far past
-their frames, LZW bombs (one frame, and 36 frames past a 4 x 4 screen),
-frames outside their screen, many frames with colour maps of their own, and
-8192 x 8192 zlib bombs of every PNG colour type and a PCX of runs. Each goes
+their frames, LZW bombs (one frame, 36 frames past a 4 x 4 screen, frames
+restored to the previous on the largest screen composed), frames outside
+their screen, many frames with colour maps of their own, 45,000 frames of
+one pixel, 8192 x 8192 zlib bombs of every PNG colour type and a PCX of
+runs. Each goes
 through new, add and new --all-frames, cut to 0,0,64,64: the exit status,
 at most one line (exactly one when refused, naming the reason), the library
 unchanged when refused, and the child's peak memory and CPU time measured
@@ -121,13 +123,13 @@ def colour_table(colours):
 
 def gif(screen, frames, colours=((0, 0, 0), (85, 85, 85), (170, 170, 170), (255, 255, 255)), comment=0):
     """frames: dicts of left, top, width, height, data and, when they have
-    them, colours (a map of their own) and interlaced."""
+    them, colours (a map of their own), interlaced and disposal."""
     size, table = colour_table(colours)
     out = b"GIF89a" + struct.pack("<HHBBB", screen[0], screen[1], 0x80 | (size - 1), 0, 0) + table
     if comment:
         out += b"\x21\xfe" + sub_blocks(bytes(comment))
     for frame in frames:
-        out += b"\x21\xf9\x04\x00\x02\x00\x00\x00"
+        out += b"\x21\xf9\x04" + bytes([frame.get("disposal", 0) << 2]) + b"\x02\x00\x00\x00"
         flags, local = 0x40 if frame.get("interlaced") else 0, b""
         if frame.get("colours"):
             local_size, local = colour_table(frame["colours"])
@@ -213,6 +215,9 @@ def hostile_pictures():
         ("36 interlaced LZW bombs past a 64 x 64 screen",
          gif((64, 64), [dict(bomb, interlaced=True, data=lzw_bomb(8192 * 8192))] * 36),
          [taken, taken, refused("need more than 134217728 pixels decoded")]),
+        ("LZW bombs restored to the previous frame on the largest screen composed, 2048 x 2048",
+         gif((2048, 2048), [dict(left=0, top=0, width=2048, height=2048, disposal=3,
+                                 data=lzw_bomb(2048 * 2048))] * 3), [taken] * 3),
         ("a frame wholly outside its screen",
          gif((64, 64), [dict(left=0, top=0, width=64, height=64, data=lzw([2] * 4096)),
                         dict(left=300, top=300, width=8, height=8, data=lzw([1] * 64))]),
