@@ -517,6 +517,9 @@ public:
         int64_t position = position_of(base_, width_, x, y);
         if (!entries_)
             gathering_->begin(position);
+        // a run of one cell shows nothing its first does not
+        if (count > 1 && std::memcmp(cells, cells + 1, sizeof(uint32_t) * static_cast<size_t>(count - 1)) == 0)
+            count = 1;
         for (int i = 0; i < count; ++i, position += step) {
             const uint32_t cell = cells[i];
             // a cell like the one before it in the run shows nothing new
@@ -595,6 +598,10 @@ struct PngRows {
     int next_row = 0;  // rows above it are passed (a picture stored top to bottom)
     std::vector<uint8_t> row;
     std::vector<uint32_t> cells;
+    // cells holds uniform_columns cells of uniform_cell alone
+    bool uniform = false;
+    uint32_t uniform_cell = 0;
+    int uniform_columns = 0;
 };
 
 // A PCX's rows in turn.
@@ -663,21 +670,33 @@ static CoreResult png_rows_on(PictureSource& source, const PictureRegion& region
             return libpng_error(*rows.reader);
         rows.row.assign(png_get_rowbytes(rows.reader->png, rows.reader->info), 0);
         rows.cells.assign(static_cast<size_t>(width), 0);
+        rows.uniform = false;
         rows.next_row = 0;
     }
     // one row of a pass (step columns apart from start) as cells
+    const size_t sample_bytes = rows.palette ? 1 : 4;
+    auto cell_at = [&](int c) {
+        if (rows.palette)
+            return CELL_OPAQUE | rows.row[static_cast<size_t>(c)];
+        const uint8_t* sample = &rows.row[4 * static_cast<size_t>(c)];
+        const uint32_t key = uint32_t{sample[0]} << 16 | uint32_t{sample[1]} << 8 | sample[2];
+        // alpha below 128 and exact magenta are transparent
+        return sample[3] >= 128 && key != MAGENTA_KEY ? CELL_OPAQUE | key : key;
+    };
     auto hand_on = [&](int y, int start, int step, int columns) {
         if (y < region.y || y >= region.bottom())
             return;
-        for (int c = 0; c < columns; ++c) {
-            if (rows.palette) {
-                rows.cells[static_cast<size_t>(c)] = CELL_OPAQUE | rows.row[static_cast<size_t>(c)];
-                continue;
-            }
-            const uint8_t* sample = &rows.row[4 * static_cast<size_t>(c)];
-            const uint32_t key = uint32_t{sample[0]} << 16 | uint32_t{sample[1]} << 8 | sample[2];
-            // alpha below 128 and exact magenta are transparent
-            rows.cells[static_cast<size_t>(c)] = sample[3] >= 128 && key != MAGENTA_KEY ? CELL_OPAQUE | key : key;
+        // a row of one colour (as a picture of one colour is) is made once: the cells hold it already
+        const size_t bytes = sample_bytes * static_cast<size_t>(columns);
+        const bool uniform = columns > 1 && std::memcmp(rows.row.data(), rows.row.data() + sample_bytes,
+                                                        bytes - sample_bytes) == 0;
+        const uint32_t first = cell_at(0);
+        if (!uniform || !rows.uniform || rows.uniform_cell != first || rows.uniform_columns < columns) {
+            for (int c = 0; c < columns; ++c)
+                rows.cells[static_cast<size_t>(c)] = uniform ? first : cell_at(c);
+            rows.uniform = uniform;
+            rows.uniform_cell = first;
+            rows.uniform_columns = columns;
         }
         sink.cells(y, start, step, rows.cells.data(), columns);
     };
