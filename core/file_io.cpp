@@ -2,12 +2,14 @@
 // replaces the target only when complete, and the lock of a file's writers.
 #include "core/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -172,6 +174,14 @@ bool names_device(const char* path, bool* block)
 
 // [SECTION] Writing
 
+// Nanoseconds, so that a wait never ends up to a millisecond short of what it promised.
+static int64_t nanoseconds_now()
+{
+    timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 static bool write_all(int descriptor, std::span<const uint8_t> bytes)
 {
     size_t done = 0;
@@ -275,18 +285,99 @@ bool ending_signal_pending()
     return false;
 }
 
-// A regular file (or a new one) is written to a temporary file beside it.
+// [SECTION] Files without a name until they are whole
+
+// Six characters of a temporary name, from the clock and a count: the names
+// only have to differ from each other, and a taken one is simply tried again.
+static std::string name_suffix(int attempt)
+{
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    uint64_t seed = static_cast<uint64_t>(nanoseconds_now()) ^ (static_cast<uint64_t>(::getpid()) << 32) ^
+                    (static_cast<uint64_t>(attempt) * 0x9E3779B97F4A7C15ull);
+    std::string suffix(6, 'a');
+    for (char& c : suffix) {
+        seed ^= seed >> 33;
+        seed *= 0xFF51AFD7ED558CCDull;
+        seed ^= seed >> 29;
+        c = letters[seed % (sizeof letters - 1)];
+    }
+    return suffix;
+}
+
+// A file being written in folder: unnamed (O_TMPFILE), so that a kill at any
+// moment leaves nothing behind; where the file system cannot make one, under
+// a temporary name from pattern (ending in "XXXXXX") kept in temporary, and
+// locked, so that a cleanup never removes one a writer still writes.
+static int open_unnamed(const std::string& folder, const std::string& pattern, std::string& temporary)
+{
+    temporary.clear();
+    const int descriptor = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (descriptor >= 0)
+        return descriptor;
+    std::string named = pattern;
+    const int fallback = ::mkostemp(named.data(), O_CLOEXEC);
+    if (fallback < 0)
+        return -1;
+    ::flock(fallback, LOCK_EX);
+    temporary = std::move(named);
+    return fallback;
+}
+
+// Gives the unnamed file of descriptor the name path; fails with EEXIST when
+// the name is taken. Through /proc, which needs no privilege, else by the
+// descriptor itself.
+static bool link_unnamed(int descriptor, const std::string& path)
+{
+    char own[64];
+    std::snprintf(own, sizeof own, "/proc/self/fd/%d", descriptor);
+    if (::linkat(AT_FDCWD, own, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    const int error = errno;
+    if (error == EEXIST)
+        return false;
+    if (::linkat(descriptor, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
+        return true;
+    errno = error;
+    return false;
+}
+
+// Gives an unnamed new file of writer a temporary name beside its target
+// ("NAME.XXXXXX"), so that it can be renamed over it; one named already keeps
+// its name.
+static bool name_temporary(FileWriter& writer)
+{
+    if (!writer.temporary.empty())
+        return true;
+    for (int attempt = 0;; ++attempt) {
+        std::string named = writer.target + "." + name_suffix(attempt);
+        if (link_unnamed(writer.descriptor, named)) {
+            writer.temporary = std::move(named);
+            return true;
+        }
+        if (errno != EEXIST || attempt >= 100)
+            return false;
+    }
+}
+
+static std::string folder_of(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A regular file (or a new one) is written to a file of its own beside it.
 static FileWrite open_temporary(const char* path, FileWriter& writer)
 {
     writer.target = replaced_file(path);
     if (write_protected(writer.target))
         return failed(FILE_NOT_CREATED, EACCES, REFUSED_WRITE_PROTECTED);
     hold_signals(writer);
-    writer.temporary = writer.target + ".XXXXXX";
-    writer.descriptor = ::mkstemp(writer.temporary.data());
+    writer.descriptor = open_unnamed(folder_of(writer.target), writer.target + ".XXXXXX", writer.temporary);
     if (writer.descriptor < 0) {
         const int error = errno;
-        writer.temporary.clear();
+        writer.target.clear();
         release_signals(writer);
         return failed(FILE_NOT_CREATED, error);
     }
@@ -338,24 +429,32 @@ static bool close_writer(FileWriter& writer)
 // hold had.
 static void hand_to(FileLock* hold, int descriptor)
 {
-    if (hold->descriptor >= 0)
-        ::close(hold->descriptor);
+    hold->release();
     hold->descriptor = descriptor;
 }
 
-// Gives the complete temporary file the mode of the file it replaces, syncs
-// and (unless hold keeps it) closes it; on failure it is removed.
+// Gives the complete new file the mode of the file it replaces, syncs it,
+// gives it a temporary name beside its target when it has none yet (an
+// unnamed file) and, unless hold keeps it, closes it; on failure it is
+// dropped. A file to be held is locked before it takes any name, so that it
+// is never there unlocked.
 static FileWrite complete_temporary(FileWriter& writer, FileLock* hold)
 {
-    // a file to be held is locked before it takes the name, so that it is never there unlocked
-    bool written = ::fchmod(writer.descriptor, mode_for(writer.target)) == 0 &&
-                   (hold == nullptr || ::flock(writer.descriptor, LOCK_EX) == 0) && ::fsync(writer.descriptor) == 0;
-    int error = written ? 0 : errno;
-    if (hold == nullptr && !close_writer(writer) && written) {
-        written = false;
-        error = writer.error;
-    }
+    const bool written = ::fchmod(writer.descriptor, mode_for(writer.target)) == 0 &&
+                         (hold == nullptr || ::flock(writer.descriptor, LOCK_EX) == 0) &&
+                         ::fsync(writer.descriptor) == 0;
     if (!written) {
+        const int error = errno;
+        abandon_file_writer(writer);
+        return failed(FILE_NOT_WRITTEN, error);
+    }
+    if (!name_temporary(writer)) {
+        const int error = errno;
+        abandon_file_writer(writer);
+        return failed(FILE_NOT_REPLACED, error);
+    }
+    if (hold == nullptr && !close_writer(writer)) {
+        const int error = writer.error;
         abandon_file_writer(writer);
         return failed(FILE_NOT_WRITTEN, error);
     }
@@ -364,7 +463,7 @@ static FileWrite complete_temporary(FileWriter& writer, FileLock* hold)
 
 FileWrite finish_file_writer(FileWriter& writer, FileLock* hold)
 {
-    if (writer.temporary.empty()) {
+    if (writer.target.empty()) {
         const bool closed = close_writer(writer);
         return closed ? FileWrite{FILE_WRITTEN, REFUSED_NONE, 0} : failed(FILE_NOT_WRITTEN, writer.error);
     }
@@ -381,6 +480,7 @@ FileWrite finish_file_writer(FileWriter& writer, FileLock* hold)
         hand_to(hold, writer.descriptor);
         writer.descriptor = -1;
     }
+    writer.target.clear();
     release_signals(writer);
     return FileWrite{FILE_WRITTEN, REFUSED_NONE, 0};
 }
@@ -391,6 +491,7 @@ void abandon_file_writer(FileWriter& writer)
     if (!writer.temporary.empty())
         ::unlink(writer.temporary.c_str());
     writer.temporary.clear();
+    writer.target.clear();
     release_signals(writer);
 }
 
@@ -421,9 +522,9 @@ static CoreResult result_of_write(const FileWrite& written, const char* path, Re
     return result_of_file(code, role, path, written.error, written.refusal);
 }
 
-CoreResult write_file_as(const char* path, ResultRole role, std::span<const uint8_t> bytes)
+CoreResult write_file_as(const char* path, ResultRole role, std::span<const uint8_t> bytes, FileLock* hold)
 {
-    return result_of_write(write_file_replacing(path, bytes), path, role);
+    return result_of_write(write_file_replacing(path, bytes, hold), path, role);
 }
 
 // [SECTION] Files written as one
@@ -443,7 +544,7 @@ FileWrite add_to_file_set(FileSet& set, const char* path, std::span<const uint8_
     if (!written.ok())
         return written;
     // renaming onto a directory would fail only at the commit, after others had taken their names
-    if (!writer.temporary.empty() && is_directory_entry(writer.target)) {
+    if (!writer.target.empty() && is_directory_entry(writer.target)) {
         abandon_file_writer(writer);
         return failed(FILE_NOT_REPLACED, EISDIR);
     }
@@ -452,13 +553,14 @@ FileWrite add_to_file_set(FileSet& set, const char* path, std::span<const uint8_
         abandon_file_writer(writer);
         return failed(FILE_NOT_WRITTEN, error);
     }
-    if (writer.temporary.empty())
+    if (writer.target.empty())
         return finish_file_writer(writer);  // a device or pipe has no file to put in place
     written = complete_temporary(writer, nullptr);
     if (!written.ok())
         return written;
     set.staged.push_back(FileSet::Staged{writer.target, writer.temporary});
     writer.temporary.clear();
+    writer.target.clear();
     release_signals(writer);
     return written;
 }
@@ -506,14 +608,6 @@ FileSet::~FileSet()
     abandon_file_set(*this);
 }
 
-static std::string folder_of(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Links from to the first free name of path_for; empty when none was free or
 // linking failed (errno says why).
 static std::string link_to_free_name(const char* from, const std::function<std::string(int)>& path_for, int attempts)
@@ -529,23 +623,36 @@ static std::string link_to_free_name(const char* from, const std::function<std::
     return "";
 }
 
+// Gives the finished file of writer the first free name of path_for.
+static std::string name_exclusively(FileWriter& writer, const std::function<std::string(int)>& path_for, int attempts)
+{
+    if (!writer.temporary.empty())
+        return link_to_free_name(writer.temporary.c_str(), path_for, attempts);
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        std::string path = path_for(attempt);
+        if (link_unnamed(writer.descriptor, path))
+            return path;
+        if (errno != EEXIST)
+            return "";
+    }
+    errno = EEXIST;
+    return "";
+}
+
 FileWrite write_file_exclusive(const std::function<std::string(int)>& path_for, int attempts,
                                std::span<const uint8_t> bytes, mode_t mode, std::string& written_path, FileLock* hold)
 {
     written_path.clear();
-    FileWriter writer;  // holds the ending signals and removes the temporary file on every way out
+    FileWriter writer;  // holds the ending signals and removes a named temporary file on every way out
     hold_signals(writer);
-    writer.temporary = folder_of(path_for(0)) + "/.new-XXXXXX";
-    writer.descriptor = ::mkstemp(writer.temporary.data());
-    if (writer.descriptor < 0) {
-        const int error = errno;
-        writer.temporary.clear();
-        return failed(FILE_NOT_CREATED, error);
-    }
+    const std::string folder = folder_of(path_for(0));
+    writer.descriptor = open_unnamed(folder, folder + "/.new-XXXXXX", writer.temporary);
+    if (writer.descriptor < 0)
+        return failed(FILE_NOT_CREATED, errno);
     if (!write_file_more(writer, bytes) || ::fchmod(writer.descriptor, mode) != 0 ||
         (hold != nullptr && ::flock(writer.descriptor, LOCK_EX) != 0) || ::fsync(writer.descriptor) != 0)
         return failed(FILE_NOT_WRITTEN, writer.error != 0 ? writer.error : errno);
-    written_path = link_to_free_name(writer.temporary.c_str(), path_for, attempts);
+    written_path = name_exclusively(writer, path_for, attempts);
     if (written_path.empty())
         return failed(FILE_NOT_REPLACED, errno);
     if (hold != nullptr) {
@@ -555,6 +662,42 @@ FileWrite write_file_exclusive(const std::function<std::string(int)>& path_for, 
         return failed(FILE_NOT_WRITTEN, writer.error);
     }
     return FileWrite{FILE_WRITTEN, REFUSED_NONE, 0};
+}
+
+// A name the writers give a file while it is written: ".new-" or "NAME." and
+// six letters or digits.
+static bool temporary_name(const char* name)
+{
+    const size_t length = std::strlen(name);
+    if (length < 8)
+        return false;
+    for (size_t i = length - 6; i < length; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    if (std::strncmp(name, ".new-", 5) == 0)
+        return length == 11;
+    return name[0] != '.' && name[length - 7] == '.';
+}
+
+void remove_unfinished_writes(const std::string& folder)
+{
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(directory)) {
+        if (!temporary_name(entry->d_name))
+            continue;
+        const int descriptor =
+            ::openat(::dirfd(directory), entry->d_name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0)
+            continue;
+        struct stat status;
+        // a writer holds its file locked while it writes
+        if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(::dirfd(directory), entry->d_name, 0);
+        ::close(descriptor);
+    }
+    ::closedir(directory);
 }
 
 std::string move_file_exclusive(const char* from, const std::function<std::string(int)>& path_for, int attempts)
@@ -586,12 +729,26 @@ FileIdentity file_identity(const char* path)
     return identity_of(status);
 }
 
+FileIdentity locked_file_identity(const FileLock& lock)
+{
+    struct stat status;
+    if (lock.descriptor < 0 || ::fstat(lock.descriptor, &status) != 0)
+        return FileIdentity{};
+    return identity_of(status);
+}
+
 // [SECTION] Locking
 
-FileLock::~FileLock()
+void FileLock::release()
 {
     if (descriptor >= 0)
         ::close(descriptor);
+    descriptor = -1;
+}
+
+FileLock::~FileLock()
+{
+    release();
 }
 
 bool file_locked_elsewhere(const char* path)
@@ -607,14 +764,6 @@ bool file_locked_elsewhere(const char* path)
 static bool same_file(const struct stat& first, const struct stat& second)
 {
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-// Nanoseconds, so that a wait never ends up to a millisecond short of what it promised.
-static int64_t nanoseconds_now()
-{
-    timespec now;
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 static void pause_briefly()
@@ -654,10 +803,7 @@ static FileLockStatus try_lock(const char* path, FileLock& lock)
 
 FileLockStatus lock_file(const char* path, int wait_ms, FileLock& lock)
 {
-    if (lock.descriptor >= 0) {
-        ::close(lock.descriptor);
-        lock.descriptor = -1;
-    }
+    lock.release();
     const int64_t deadline = nanoseconds_now() + static_cast<int64_t>(wait_ms) * 1000000;
     for (;;) {
         const FileLockStatus status = try_lock(path, lock);

@@ -89,26 +89,35 @@ struct FileWrite {
 struct FileLock;
 
 // Writes bytes as the file path names. A regular file (or a new one) is
-// written to a temporary file beside it, synced, given the mode of the file it
-// replaces (a new one 0666 less the umask) and renamed over it; through a
-// symbolic link the linked file is replaced and the link kept. A character
-// device or a pipe is written into instead; a block device and a
-// write-protected file are refused. Ending signals are held meanwhile, so that
-// no temporary file is left behind. On failure the old file is untouched.
-// With hold, the new file is locked before it takes the name and stays locked
-// in hold (a lock held before is given up once the new file is in place).
+// written to an unnamed file in its folder, synced, given the mode of the
+// file it replaces (a new one 0666 less the umask), named and renamed over
+// it, so that a kill at any moment leaves no partial file under any name;
+// where the file system makes no unnamed files, a temporary name
+// ("NAME.XXXXXX", locked while written) stands in. Through a symbolic link the
+// linked file is replaced and the link kept. A character device or a pipe is
+// written into instead; a block device and a write-protected file are
+// refused. Ending signals are held meanwhile. On failure the old file is
+// untouched. With hold, the new file is locked before it takes the name and
+// stays locked in hold (a lock held before is given up once the new file is
+// in place).
 FileWrite write_file_replacing(const char* path, std::span<const uint8_t> bytes, FileLock* hold = nullptr);
 
 // Writes bytes as a new file of the given mode under the first of the paths
 // path_for(0), path_for(1), ... (attempts of them, all in one folder) that no
-// file has yet: a temporary file in that folder, synced, then linked to the
-// name, which fails when the name exists, so that two writers never share a
-// name and nothing half written ever has one. written_path gets the path
-// used. FILE_NOT_REPLACED with EEXIST when every name was taken. hold as for
-// write_file_replacing.
+// file has yet: an unnamed file in that folder (or one named ".new-XXXXXX"
+// where there are none), synced, then linked to the name, which fails when
+// the name exists, so that two writers never share a name and nothing half
+// written ever has one. written_path gets the path used. FILE_NOT_REPLACED
+// with EEXIST when every name was taken. hold as for write_file_replacing.
 FileWrite write_file_exclusive(const std::function<std::string(int)>& path_for, int attempts,
                                std::span<const uint8_t> bytes, mode_t mode, std::string& written_path,
                                FileLock* hold = nullptr);
+
+// Removes what writers killed in the middle of a write left in folder: files
+// named ".new-XXXXXX" or "NAME.XXXXXX" (six letters or digits) that no writer
+// holds locked. For a folder of the program's own, where nothing else is
+// named so.
+void remove_unfinished_writes(const std::string& folder);
 
 // Gives the existing file at from a second name, the first of path_for(0),
 // path_for(1), ... that no file has yet, and removes the name from. Returns
@@ -132,15 +141,19 @@ struct FileIdentity {
 // false for none.
 FileIdentity file_identity(const char* path);
 
+// The identity of the file lock holds; exists is false when it holds none.
+// Taken under the lock, no other writer can have changed it since.
+FileIdentity locked_file_identity(const FileLock& lock);
+
 // A file written piece by piece the way write_file_replacing writes one
-// whole: into a temporary file beside it that replaces it when finished, or
+// whole: into an unnamed file beside it that replaces it when finished, or
 // into a device or pipe. Ending signals are held from opening to finishing
 // or abandoning, so that no temporary file is left behind; a long writer
 // looks at ending_signal_pending between pieces and abandons.
 struct FileWriter {
     int descriptor = -1;    // the file written into, owned; -1 when none is open
-    std::string target;     // the file the temporary one replaces; empty when writing into a device or pipe
-    std::string temporary;  // the temporary file until it is renamed or removed
+    std::string target;     // the file the new one replaces; empty when writing into a device or pipe
+    std::string temporary;  // the new file's temporary name, while it has one; empty while it is unnamed
     sigset_t previous;      // the signal mask to restore
     bool holding = false;   // ending signals are held
     int error = 0;          // errno of the write that failed, 0 when none did
@@ -152,8 +165,8 @@ struct FileWriter {
 
 // write_file_replacing as a result about role's file at path:
 // RESULT_CREATE_FAILED (errno, or REFUSED_WRITE_PROTECTED or REFUSED_NOT_A_FILE)
-// or RESULT_WRITE_FAILED (errno).
-CoreResult write_file_as(const char* path, ResultRole role, std::span<const uint8_t> bytes);
+// or RESULT_WRITE_FAILED (errno). hold as for write_file_replacing.
+CoreResult write_file_as(const char* path, ResultRole role, std::span<const uint8_t> bytes, FileLock* hold = nullptr);
 
 // Opens path for writing as write_file_replacing would; the same refusals
 // (FILE_NOT_CREATED, or FILE_NOT_WRITTEN for a device that cannot be opened).
@@ -167,7 +180,7 @@ bool write_file_more(FileWriter& writer, std::span<const uint8_t> bytes);
 // With hold, the new file is locked before it takes the name and stays locked in hold.
 FileWrite finish_file_writer(FileWriter& writer, FileLock* hold = nullptr);
 
-// Closes and removes the temporary file; the old file is untouched.
+// Closes and drops the new file; the old file is untouched.
 void abandon_file_writer(FileWriter& writer);
 
 // Files written as one (the frames of an export): each into a temporary file
@@ -230,6 +243,7 @@ struct FileLock {
     int descriptor = -1;  // the locked file, owned; -1 when none is held
     FileLock() = default;
     ~FileLock();
+    void release();  // lets go of the file now; nothing when none is held
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 };

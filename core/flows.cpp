@@ -416,7 +416,7 @@ CoreResult flow_reuse_library(Workspace& work, const char* path)
     return load_library_file(work.library, work.settings, path);
 }
 
-CoreResult flow_save_library(Workspace& work, const char* path)
+CoreResult flow_save_library(Workspace& work, const char* path, FileLock* hold)
 {
-    return save_library_file(work.library, path);
+    return save_library_file(work.library, path, hold);
 }

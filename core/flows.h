@@ -5,17 +5,16 @@
 // The cut window rule, one for New and Add, PNG and PCX alike, so that no
 // frame ever holds a pixel that is not in the picture:
 // - a window whose cut_x or cut_y is negative or outside the picture is
-//   refused ("Cut window outside|the picture");
-// - a typed width or height of 0 or less is refused ("Cut window|is empty");
+//   refused (RESULT_WINDOW_OUTSIDE);
+// - a typed width or height of 0 or less is refused (RESULT_WINDOW_EMPTY);
 // - a window reaching past the right or bottom edge is clipped to the picture,
 //   then its width is rounded down to a multiple of 4 (the stored width is
-//   always 4 x quad_width); nothing left of it is refused ("Picture
-//   narrower|than 4 pixels" when the picture itself is, else "Cut window
-//   narrower|than 4 pixels");
-// - a width above 1020 after clipping is refused ("Frame wider than|1020
-//   pixels");
+//   always 4 x quad_width); nothing left of it is refused
+//   (RESULT_PICTURE_NARROW when the picture itself is, else
+//   RESULT_WINDOW_NARROW);
+// - a width above 1020 after clipping is refused (RESULT_FRAME_TOO_WIDE);
 // - a hot spot less than the window's size above -32768, which trimming could
-//   push out of the record's 16 bits, is refused ("Value out of|range").
+//   push out of the record's 16 bits, is refused (RESULT_BAD_VALUE).
 // New offers the window carried over from the last command only when it
 // starts inside the new picture, else it offers 0, 0.
 #pragma once
@@ -25,6 +24,8 @@
 #include "core/encode.h"
 #include "core/library.h"
 #include "core/picture.h"
+
+struct FileLock;
 
 // What the first half of New or Add leaves for the second half.
 struct PendingPicture {
@@ -160,7 +161,8 @@ CoreResult flow_cut_frame(Workspace& work);
 CoreResult flow_loop_start(Workspace& work, int frame_number);
 
 // Sets cycle range index (0..11 for A..L) to range when its period is 1..255
-// and cycle_range_valid holds for the library's palette start; else RESULT_BAD_RANGE.
+// and cycle_range_valid holds for the library's palette start; else
+// RESULT_NO_SUCH_RANGE, RESULT_BAD_PERIOD or RESULT_RANGE_OUTSIDE.
 CoreResult flow_set_cycle_range(Workspace& work, int index, const CycleRange& range);
 
 // Switches cycle range index off (period 0; colours kept).
@@ -174,5 +176,6 @@ CoreResult flow_recolor(Workspace& work, std::span<const RgbTriple> colors);
 // Reuse: reads the library at path (validated whole before anything changes).
 CoreResult flow_reuse_library(Workspace& work, const char* path);
 
-// Save: writes the library to path through a temporary file.
-CoreResult flow_save_library(Workspace& work, const char* path);
+// Save: writes the library to path through a file that has no name until it
+// is whole; hold as for save_library_file.
+CoreResult flow_save_library(Workspace& work, const char* path, FileLock* hold = nullptr);

@@ -401,12 +401,12 @@ static void apply_layout(TileLibrary& lib, const SavedLayout& layout)
     lib.cycle_ranges = layout.cycle_ranges;
 }
 
-CoreResult save_library_file(TileLibrary& lib, const char* path)
+CoreResult save_library_file(TileLibrary& lib, const char* path, FileLock* hold)
 {
     std::vector<uint8_t> bytes;
     SavedLayout layout{};
     serialize_library(lib, bytes, layout);
-    const CoreResult written = write_file_as(path, ROLE_LIBRARY, bytes);
+    const CoreResult written = write_file_as(path, ROLE_LIBRARY, bytes, hold);
     if (written.ok())
         apply_layout(lib, layout);
     return written;

@@ -10,6 +10,8 @@
 
 #include "core/library.h"
 
+struct FileLock;
+
 // One fault of a library file. Fatal faults make Reuse refuse the file.
 struct LibraryFault {
     bool fatal;        // true: breaks the data model, the file is refused
@@ -25,8 +27,8 @@ struct LibraryFault {
 void find_library_faults(std::span<const uint8_t> bytes, std::vector<LibraryFault>& faults);
 
 // Parses and validates a whole library file into staged (a scratch library;
-// nothing else changes). RESULT_NOT_A_TILE "[0][name|not a tile][OK]",
-// RESULT_BAD_LIBRARY "[0][name|damaged library|<first fatal fault>][OK]".
+// nothing else changes). RESULT_NOT_A_TILE when bytes 12-15 are not the tag,
+// RESULT_BAD_LIBRARY with the first fatal fault as its detail.
 CoreResult parse_library(std::span<const uint8_t> bytes, const char* name, TileLibrary& staged);
 
 // Installs a parsed library into lib: clear_library, then header, frames,
@@ -55,8 +57,9 @@ void serialize_library(const TileLibrary& lib, std::vector<uint8_t>& bytes, Save
 // Save: writes lib to path with write_file_replacing; on success lib takes the
 // completed header, info and packed ranges. RESULT_CREATE_FAILED (also for a
 // write-protected file or a block device) or RESULT_WRITE_FAILED leave the old
-// file and lib untouched.
-CoreResult save_library_file(TileLibrary& lib, const char* path);
+// file and lib untouched. With hold, the new file is locked before it takes
+// the name and stays locked in hold (see write_file_replacing).
+CoreResult save_library_file(TileLibrary& lib, const char* path, FileLock* hold = nullptr);
 
 // Reuse: reads path whole (a regular file of at most MAX_READ_BYTES), parses,
 // commits into lib and settings on success; on failure neither changes.

@@ -32,6 +32,7 @@ struct FrameRecord {
     int16_t x_disp;      // hot spot column: left column drawn at origin x - x_disp
     uint8_t quad_width;  // width in pixels / 4
     uint8_t method;      // METHOD_*
+    friend bool operator==(const FrameRecord&, const FrameRecord&) = default;
 };
 static_assert(sizeof(FrameRecord) == 8);
 
@@ -49,6 +50,7 @@ struct LibraryHeader {
     uint16_t reserved;       // carried from the last library read
     uint8_t library_tag[4];  // "TILE"
     uint32_t info_offset;    // 20 + 4 x entry_count
+    friend bool operator==(const LibraryHeader&, const LibraryHeader&) = default;
 };
 static_assert(sizeof(LibraryHeader) == 20);
 
@@ -58,6 +60,7 @@ struct LibraryInfo {
     uint16_t color_count;    // colours stored
     uint8_t range_count;     // cycle ranges stored
     uint8_t frame_kind;      // 8 when saved with one frame, else 24
+    friend bool operator==(const LibraryInfo&, const LibraryInfo&) = default;
 };
 static_assert(sizeof(LibraryInfo) == 8);
 
@@ -66,6 +69,7 @@ struct CycleRange {
     uint8_t period;       // 0 off; steps on timer events that are multiples of it
     uint8_t first_color;  // hardware colour of the first entry; 0 = not set
     uint8_t length;       // number of colours
+    friend bool operator==(const CycleRange&, const CycleRange&) = default;
 };
 static_assert(sizeof(CycleRange) == 4);
 

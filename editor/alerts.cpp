@@ -12,6 +12,28 @@ std::string alert_file_name(const std::string& path)
     return short_file_name(path);
 }
 
+constexpr size_t ALERT_LINE = 32;  // characters an alert's line holds
+
+// text as one alert line: cut to 32 characters, without the '|', '[' and ']'
+// that would break the alert string apart.
+static std::string alert_line(const std::string& text)
+{
+    std::string line = text.substr(0, ALERT_LINE);
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '|' || c == '[' || c == ']'; }, '_');
+    return line;
+}
+
+// "|REASON" for a file that failed, when the reason is known; else empty.
+static std::string reason_line(const CoreResult& result)
+{
+    const std::string reason = file_failure_reason(result);
+    std::string line;
+    if (!reason.empty())
+        line.append("|").append(alert_line(reason));
+    return line;
+}
+
 // The lines of the alert, joined by '|'; empty for a result that shows none.
 static std::string alert_lines(const CoreResult& result)
 {
@@ -21,8 +43,8 @@ static std::string alert_lines(const CoreResult& result)
     case RESULT_DECLINED: return "";
     case RESULT_OPEN_FAILED: return "Can't open|" + name;
     case RESULT_READ_FAILED: return "Can't read|" + name;
-    case RESULT_CREATE_FAILED: return "Can't create|" + name;
-    case RESULT_WRITE_FAILED: return "Can't write|" + name;
+    case RESULT_CREATE_FAILED: return "Can't create|" + name + reason_line(result);
+    case RESULT_WRITE_FAILED: return "Can't write|" + name + reason_line(result);
     case RESULT_LIBRARY_BUSY: return "Library in use|" + name;
     case RESULT_UNSUPPORTED_FORMAT: return "Unsupported|format";
     case RESULT_PNG_ERROR:
@@ -90,8 +112,6 @@ std::string frame_changes_text(const FrameChanges& changes)
 
 // [SECTION] The editor's questions and notices about unsaved work
 
-constexpr size_t ALERT_LINE = 32;  // characters an alert's line holds
-
 std::string replace_question_text(const std::string& path, bool changed_on_disk)
 {
     const std::string name = alert_file_name(path);
@@ -112,9 +132,10 @@ std::string recovery_question_text(std::time_t when)
 
 std::string keep_problem_text(const std::string& reason)
 {
-    std::string line = reason.substr(0, ALERT_LINE);
-    // '|', '[' and ']' would break the alert string apart
-    std::replace_if(
-        line.begin(), line.end(), [](char c) { return c == '|' || c == '[' || c == ']'; }, '_');
-    return "[1][Can't keep unsaved work|" + line + "][OK]";
+    return "[1][Can't keep unsaved work|" + alert_line(reason) + "][OK]";
+}
+
+std::string exit_keep_problem_text(const std::string& reason)
+{
+    return "[1][Can't keep unsaved work|" + alert_line(reason) + "|Save it before you quit?][Quit|Back]";
 }

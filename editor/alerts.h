@@ -10,7 +10,8 @@
 constexpr const char* ABOUT_TEXT = "Morvek|07/11/02";  // the about alert's two lines
 
 // The alert string "[0][line|line][OK]" of a refused result; empty for
-// RESULT_OK and RESULT_DECLINED, which show nothing.
+// RESULT_OK and RESULT_DECLINED, which show nothing. A file that could not be
+// created or written has why on a third line, when that is known.
 std::string alert_text(const CoreResult& result);
 
 // The name an alert gives a file: the path's last part, cut to 32 characters,
@@ -37,3 +38,10 @@ std::string recovery_question_text(std::time_t when);
 
 // "[1][Can't keep unsaved work|REASON][OK]", the reason cut to one line.
 std::string keep_problem_text(const std::string& reason);
+
+// At Exit, when the work cannot be kept: "[1][Can't keep unsaved work|REASON|Save
+// it before you quit?][Quit|Back]", the reason cut to one line.
+std::string exit_keep_problem_text(const std::string& reason);
+
+// Save was chosen with the mask's wildcards still in the name.
+constexpr const char* NAME_NEEDED_TEXT = "[1][Type a name for|the library][OK]";

@@ -7,11 +7,9 @@
 
 #include "core/flows.h"
 #include "editor/display.h"
+#include "editor/session.h"
 #include "editor/settings_dialog.h"
-#include "editor/timer.h"
 #include "editor/trees.h"
-#include "editor/unsaved.h"
-#include "editor/workspace.h"
 #include "gfx/input.h"
 #include "gfx/palette.h"
 #include "toolkit/draw.h"
@@ -22,38 +20,41 @@
 
 // A range over one of the editor's own colours that the library's colours do not include
 // would rotate the black, white and colours of its dialogs and alerts.
-static bool covers_editor_color(const CycleRange& range)
+static bool covers_editor_color(const TileLibrary& library, const CycleRange& range)
 {
-    return range_covers_kept_color(range, workspace.library.info, EDITOR_KEPT_COLORS);
+    return range_covers_kept_color(range, library.info, EDITOR_KEPT_COLORS);
 }
 
-void show_turned_colors(uint16_t turned)
+void show_turned_colors(const EditorSession& session, uint16_t turned)
 {
-    const int palette_start = workspace.library.info.palette_start;
+    const TileLibrary& library = session.workspace.library;
+    const int palette_start = library.info.palette_start;
     for (int i = 0; i < MAX_CYCLE_RANGES; ++i) {
-        const CycleRange& range = workspace.library.cycle_ranges[i];
+        const CycleRange& range = library.cycle_ranges[i];
         if ((turned >> i & 1) != 0)
             gx_set_colors(range.first_color, range.length,
-                          workspace.library.working_palette.data() + (range.first_color - palette_start));
+                          library.working_palette.data() + (range.first_color - palette_start));
     }
     // one upload for all the ranges that stepped together
     if (turned != 0)
         gx_load_palette();
 }
 
-void cycle_tick()
+void cycle_tick(EditorSession& session)
 {
-    show_turned_colors(
-        turn_ranges(workspace.library, EDITOR_KEPT_COLORS, timer_events, workspace.library.working_palette));
+    TileLibrary& library = session.workspace.library;
+    show_turned_colors(session,
+                       turn_ranges(library, EDITOR_KEPT_COLORS, session.timer_events, library.working_palette));
 }
 
-void reset_cycle_colors()
+void reset_cycle_colors(EditorSession& session)
 {
-    const int palette_start = workspace.library.info.palette_start;
-    const int count = std::min<int>(workspace.library.info.color_count, MAX_COLORS);
+    TileLibrary& library = session.workspace.library;
+    const int palette_start = library.info.palette_start;
+    const int count = std::min<int>(library.info.color_count, MAX_COLORS);
     for (int k = 0; k < count; ++k)
-        workspace.library.working_palette[k] = workspace.library.library_colors[k];
-    gx_set_colors_now(palette_start, count, workspace.library.working_palette.data());
+        library.working_palette[k] = library.library_colors[k];
+    gx_set_colors_now(palette_start, count, library.working_palette.data());
 }
 
 // [SECTION] Dialog rules
@@ -116,45 +117,30 @@ int range_for_key(int key)
 
 // [SECTION] The dialog
 
-// What the dialog stores is unsaved work once it differs from what was there.
-static void note_range_change(int index, const CycleRange& before)
-{
-    const CycleRange& now = workspace.library.cycle_ranges[index];
-    if (now.direction != before.direction || now.period != before.period || now.first_color != before.first_color ||
-        now.length != before.length)
-        note_library_changed();
-}
-
 // Stores colours a palette click gave the range through the core, which refuses
 // colours outside the library's.
-static bool commit_range(int index, const CycleRange& range)
+static bool commit_range(Workspace& workspace, int index, const CycleRange& range)
 {
-    const CycleRange before = workspace.library.cycle_ranges[index];
-    bool stored;
     if (range.period == 0) {
         workspace.library.cycle_ranges[index] = range;
-        stored = flow_cycle_range_off(workspace, index).ok();
-    } else {
-        stored = flow_set_cycle_range(workspace, index, range).ok();
+        return flow_cycle_range_off(workspace, index).ok();
     }
-    note_range_change(index, before);
-    return stored;
+    return flow_set_cycle_range(workspace, index, range).ok();
 }
 
 // Speed and direction are kept as set, whatever the colours: a range without
 // valid colours is simply never rotated.
-static void set_speed_or_direction(int index, const CycleRange& range)
+static void set_speed_or_direction(Workspace& workspace, int index, const CycleRange& range)
 {
-    const CycleRange before = workspace.library.cycle_ranges[index];
     workspace.library.cycle_ranges[index] = range;
-    note_range_change(index, before);
 }
 
 struct CycleDialog {
-    UiObject* tree;        // cycle_tree
-    DialogRect rectangle;  // where it is drawn
-    int selected;          // range being edited, 0..11
-    int shown_period;      // period the knob shows; 256 before the first drawing
+    EditorSession& session;  // whose ranges it edits
+    UiObject* tree;          // cycle_tree
+    DialogRect rectangle;    // where it is drawn
+    int selected;            // range being edited, 0..11
+    int shown_period;        // period the knob shows; 256 before the first drawing
 };
 
 static void write_number(UiObject& object, int value)
@@ -172,6 +158,7 @@ static void place_knob(CycleDialog& dialog, int period)
 
 static void update_dialog(CycleDialog& dialog)
 {
+    const Workspace& workspace = dialog.session.workspace;
     UiObject* tree = dialog.tree;
     for (int i = 0; i < MAX_CYCLE_RANGES; ++i)
         tree[CYCLE_OBJ_LETTER_A + i].colors = workspace.library.cycle_ranges[i].period != 0 ? 0x02 : 0x03;
@@ -195,6 +182,7 @@ static void wait_release()
 
 static void drag_knob(CycleDialog& dialog)
 {
+    Workspace& workspace = dialog.session.workspace;
     int16_t buttons = 0, x = 0, y = 0;
     ui_mouse_state(0, &buttons, &x, &y);
     int working = dialog.shown_period;
@@ -208,7 +196,7 @@ static void drag_knob(CycleDialog& dialog)
             continue;
         CycleRange changed = range;
         changed.period = static_cast<uint8_t>(working);
-        set_speed_or_direction(dialog.selected, changed);
+        set_speed_or_direction(workspace, dialog.selected, changed);
         place_knob(dialog, working);
         ui_redraw_object(dialog.tree, CYCLE_OBJ_TRACK, 8);
     }
@@ -218,29 +206,30 @@ static void drag_knob(CycleDialog& dialog)
 // is released by the next poll.
 static void click_palette(const CycleDialog& dialog, int x, int y, int buttons)
 {
+    Workspace& workspace = dialog.session.workspace;
     const int cell = palette_cell_at(x, y);
     if (cell < 0)
         return;
     const PaletteClick click = palette_click(workspace.library.cycle_ranges[dialog.selected], cell, buttons,
                                              workspace.library.info.palette_start);
-    if (!click.accepted || covers_editor_color(click.range)) {
+    if (!click.accepted || covers_editor_color(workspace.library, click.range)) {
         wait_release();
         return;
     }
     gx_mouse_control(MOUSE_HIDE, nullptr);
     for (int i = 0; i < click.repaint_count; ++i)
         draw_swatch(click.repaint[i]);
-    commit_range(dialog.selected, click.range);
+    commit_range(workspace, dialog.selected, click.range);
     wait_release();
-    draw_range_marks();
+    draw_range_marks(dialog.session);
     gx_mouse_control(MOUSE_SHOW, nullptr);
 }
 
 static void switch_off(const CycleDialog& dialog)
 {
+    Workspace& workspace = dialog.session.workspace;
     const CycleRange range = workspace.library.cycle_ranges[dialog.selected];
     flow_cycle_range_off(workspace, dialog.selected);
-    note_range_change(dialog.selected, range);
     if (range.first_color == 0)
         return;
     gx_mouse_control(MOUSE_HIDE, nullptr);
@@ -252,6 +241,7 @@ static void switch_off(const CycleDialog& dialog)
 // One press on the dialog; returns false when it leaves the dialog.
 static bool press_in_dialog(CycleDialog& dialog, int x, int y, int buttons, bool& redraw)
 {
+    Workspace& workspace = dialog.session.workspace;
     const int object = ui_object_find(dialog.tree, CYCLE_OBJ_ROOT, 8, x, y);
     if (object >= 0 && object != CYCLE_OBJ_KNOB)
         wait_release();
@@ -260,11 +250,11 @@ static bool press_in_dialog(CycleDialog& dialog, int x, int y, int buttons, bool
     case CYCLE_OBJ_DONE: return false;
     case CYCLE_OBJ_DIRECTION:
         changed.direction ^= 1;
-        set_speed_or_direction(dialog.selected, changed);
+        set_speed_or_direction(workspace, dialog.selected, changed);
         break;
     case CYCLE_OBJ_SLOWEST:
         changed.period = 255;
-        set_speed_or_direction(dialog.selected, changed);
+        set_speed_or_direction(workspace, dialog.selected, changed);
         break;
     case CYCLE_OBJ_OFF: switch_off(dialog); break;
     case CYCLE_OBJ_KNOB: drag_knob(dialog); return true;
@@ -278,10 +268,10 @@ static bool press_in_dialog(CycleDialog& dialog, int x, int y, int buttons, bool
     return true;
 }
 
-void cmd_cycle_ranges()
+void cmd_cycle_ranges(EditorSession& session)
 {
-    reset_cycle_colors();
-    CycleDialog dialog{cycle_tree, {}, 0, 256};
+    reset_cycle_colors(session);
+    CycleDialog dialog{session, cycle_tree(), {}, 0, 256};
     DialogRect& r = dialog.rectangle;
     ui_form_center(dialog.tree, &r.x, &r.y, &r.w, &r.h);
     r.y = static_cast<int16_t>(r.y - CYCLE_DIALOG_RAISE);

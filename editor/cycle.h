@@ -9,6 +9,8 @@
 #include "core/playback.h"
 #include "gfx/palette.h"
 
+struct EditorSession;
+
 // Object indexes of TREE_CYCLE.
 enum : int {
     CYCLE_OBJ_ROOT = 0,
@@ -27,14 +29,14 @@ enum : int {
 // [SECTION] Running on the library
 
 // Uploads to the hardware palette the runs of the ranges that turned (bit i: range i).
-void show_turned_colors(uint16_t turned);
+void show_turned_colors(const EditorSession& session, uint16_t turned);
 
-// The cycling of one timer event at timer_events: rotates every range that
-// turns, A to L, in library.working_palette and uploads the changed runs.
-void cycle_tick();
+// The cycling of one timer event at the session's timer_events: rotates every
+// range that turns, A to L, in library.working_palette and uploads the changed runs.
+void cycle_tick(EditorSession& session);
 
 // Puts the library's colours back unrotated into working_palette and the hardware.
-void reset_cycle_colors();
+void reset_cycle_colors(EditorSession& session);
 
 // [SECTION] Dialog rules (pure)
 
@@ -63,4 +65,4 @@ int range_for_key(int key);
 // [SECTION] The dialog
 
 // "Y cYcle Tlb": edits the library's cycle ranges until Done or a non-letter key.
-void cmd_cycle_ranges();
+void cmd_cycle_ranges(EditorSession& session);

@@ -6,25 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "core/check.h"
 #include "core/encode.h"
 #include "core/listing.h"
 #include "core/playback.h"
-#include "editor/workspace.h"
+#include "editor/session.h"
 #include "gfx/input.h"
 #include "gfx/palette.h"
 #include "gfx/raster.h"
 #include "gfx/text.h"
 
-PreviewState preview_state;
-
 // the colours the cycling keeps are the layer's default colours
 static_assert(EDITOR_KEPT_COLORS == DEFAULT_COLOR_COUNT);
-
-// The decoded picture of the frame being shown and the decoder's buffers; kept
-// between steps so that a running preview does not allocate once its largest
-// frame has been seen.
-static std::vector<uint8_t> decoded;
-static DecodeScratch decode_buffers;
 
 // [SECTION] Screen positions
 
@@ -62,23 +55,26 @@ int palette_cell_at(int x, int y)
 
 // [SECTION] Drawing
 
-void show_frame(int index, bool keep_as_base)
+void show_frame(EditorSession& session, int index, bool keep_as_base)
 {
-    show_frame_counted(index, keep_as_base, workspace.library.frame_count);
+    show_frame_counted(session, index, keep_as_base, session.workspace.library.frame_count);
 }
 
-void show_frame_counted(int index, bool keep_as_base, int frame_count)
+void show_frame_counted(EditorSession& session, int index, bool keep_as_base, int frame_count)
 {
+    Workspace& workspace = session.workspace;
+    std::vector<uint8_t>& decoded = session.view.decoded;
     if (index < 0 || index >= workspace.library.frame_count)
         return;
+    MORVEK_ASSERT(index < MAX_FRAMES);
     const int line_y = LISTING_Y + LISTING_LINE_HEIGHT * index;
     if (line_y <= SCREEN_HEIGHT + 16)
         gx_text(current_surface, LISTING_X, line_y, listing_line(workspace.library, index).c_str());
 
     FrameRecord shown{};
-    decode_library_frame(workspace.library, index, decoded, shown, decode_buffers);
+    decode_library_frame(workspace.library, index, decoded, shown, session.view.buffers);
     const FramePlacement placement =
-        place_frame(preview_state, shown, index, frame_count, workspace.settings.independent_frames);
+        place_frame(session.preview, shown, index, frame_count, workspace.settings.independent_frames);
     CopyRects rects{};
     if (!decoded.empty() &&
         static_cast<size_t>(placement.width) * static_cast<size_t>(placement.height) == decoded.size() &&
@@ -92,20 +88,21 @@ void show_frame_counted(int index, bool keep_as_base, int frame_count)
         workspace.settings.base_pixels = decoded;
 }
 
-void show_preview(const PreviewPlan& plan)
+void show_preview(EditorSession& session, const PreviewPlan& plan)
 {
     for (int i = 0; i < plan.count; ++i)
-        show_frame(plan.frames[i], false);
+        show_frame(session, plan.frames[i], false);
 }
 
-void preview_step()
+void preview_step(EditorSession& session)
 {
-    show_preview(advance_preview(workspace.library, workspace.settings.independent_frames, preview_state));
+    show_preview(session, advance_preview(session.workspace.library, session.workspace.settings.independent_frames,
+                                          session.preview));
 }
 
-bool editor_color_reserved(int color)
+bool editor_color_reserved(const EditorSession& session, int color)
 {
-    return color_kept(color, workspace.library.info, EDITOR_KEPT_COLORS);
+    return color_kept(color, session.workspace.library.info, EDITOR_KEPT_COLORS);
 }
 
 void draw_swatch(int color)
@@ -128,10 +125,10 @@ static void draw_mark(int color, int offset_x, char letter)
     gx_text(current_surface, cell.x1 + offset_x, cell.y1 + 10, text);
 }
 
-void draw_range_marks()
+void draw_range_marks(const EditorSession& session)
 {
     for (int i = 0; i < MAX_CYCLE_RANGES; ++i) {
-        const CycleRange& range = workspace.library.cycle_ranges[i];
+        const CycleRange& range = session.workspace.library.cycle_ranges[i];
         if (range.period == 0)
             continue;
         const char letter = static_cast<char>('A' + i);
@@ -157,29 +154,31 @@ void draw_deleted_mark(int index)
         gx_text(current_surface, LISTING_X, line_y, "  Deleted  ");
 }
 
-void draw_library_swatches()
+void draw_library_swatches(const EditorSession& session)
 {
-    const int palette_start = workspace.library.info.palette_start;
-    for (int i = 0; i < workspace.library.info.color_count && palette_start + i <= 255; ++i)
+    const TileLibrary& library = session.workspace.library;
+    const int palette_start = library.info.palette_start;
+    for (int i = 0; i < library.info.color_count && palette_start + i <= 255; ++i)
         draw_swatch(palette_start + i);
 }
 
-void show_library(bool keep_as_base)
+void show_library(EditorSession& session, bool keep_as_base)
 {
-    const int palette_start = workspace.library.info.palette_start;
+    const TileLibrary& library = session.workspace.library;
+    const int palette_start = library.info.palette_start;
     // a library saved empty has no colours and starts at 0: the editor's own colours stay
     RgbTriple kept[DEFAULT_COLOR_COUNT];
     for (int c = 0; c < DEFAULT_COLOR_COUNT; ++c)
         gx_get_color(c, &kept[c]);
-    gx_set_colors(palette_start, 256 - palette_start, workspace.library.working_palette.data());
+    gx_set_colors(palette_start, 256 - palette_start, library.working_palette.data());
     for (int c = 0; c < DEFAULT_COLOR_COUNT; ++c)
-        if (editor_color_reserved(c))
+        if (editor_color_reserved(session, c))
             gx_set_color(c, kept[c]);
     gx_load_palette();
     clear_work_area();
     gx_mouse_control(MOUSE_HIDE, nullptr);
-    show_frame(0, keep_as_base);
-    draw_library_swatches();
-    draw_range_marks();
+    show_frame(session, 0, keep_as_base);
+    draw_library_swatches(session);
+    draw_range_marks(session);
     gx_mouse_control(MOUSE_SHOW, nullptr);
 }

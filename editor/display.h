@@ -8,7 +8,7 @@
 #include "core/preview.h"
 #include "gfx/surface.h"
 
-extern PreviewState preview_state;  // the editor's preview; a cleared library starts it afresh
+struct EditorSession;
 
 // [SECTION] Screen layout
 
@@ -39,28 +39,28 @@ int palette_cell_at(int x, int y);
 // Decodes and draws slot index of the library with its listing line; keeps
 // the decoded picture as the base picture when keep_as_base. Nothing for an
 // index outside the library.
-void show_frame(int index, bool keep_as_base);
+void show_frame(EditorSession& session, int index, bool keep_as_base);
 
 // show_frame with the strip rule judged for a library of frame_count frames:
 // New draws frame 1 before it counts it, so a strip goes on past it.
-void show_frame_counted(int index, bool keep_as_base, int frame_count);
+void show_frame_counted(EditorSession& session, int index, bool keep_as_base, int frame_count);
 
 // Shows the frames of a preview step, in order.
-void show_preview(const PreviewPlan& plan);
+void show_preview(EditorSession& session, const PreviewPlan& plan);
 
 // One step of the preview (run on every 128th timer event): advances it and shows its frames.
-void preview_step();
+void preview_step(EditorSession& session);
 
 // True for colours 0 to 15, the editor's black, white and the colours its dialogs and alerts
 // are drawn in, unless the library's own colours include it (a library starting below 16 with
 // colours there).
-bool editor_color_reserved(int color);
+bool editor_color_reserved(const EditorSession& session, int color);
 
 // Paints the palette cell of colour c in that colour; nothing for c outside 0..255.
 void draw_swatch(int color);
 
 // Draws the letters of the active cycle ranges on their first and last cells.
-void draw_range_marks();
+void draw_range_marks(const EditorSession& session);
 
 // Wipes the work area (rows 12..479) to colour 0 with the pointer hidden.
 void clear_work_area();
@@ -69,8 +69,8 @@ void clear_work_area();
 void draw_deleted_mark(int index);
 
 // The library's swatches (palette_start on, color_count of them, at most to 255).
-void draw_library_swatches();
+void draw_library_swatches(const EditorSession& session);
 
 // The library's colours in the hardware, and frame 1 (its decoded pixels the
 // base picture when keep_as_base), the swatches and the marks on a wiped work area.
-void show_library(bool keep_as_base);
+void show_library(EditorSession& session, bool keep_as_base);

@@ -1,17 +1,14 @@
-// Undo steps around the commands and the library's file.
+// The command runner, undo and redo, and the library's file.
 #include "editor/edits.h"
 
 #include <climits>
 #include <cstdlib>
 #include <utility>
 
+#include "core/check.h"
 #include "editor/cycle.h"
 #include "editor/display.h"
 #include "editor/unsaved.h"
-#include "editor/workspace.h"
-
-UndoHistory history;
-LibraryOrigin library_origin;
 
 std::string resolved_path(const char* path)
 {
@@ -31,65 +28,81 @@ std::string resolved_path(const char* path)
     return whole;
 }
 
-LibrarySnapshot capture_snapshot()
+LibrarySnapshot capture_snapshot(const EditorSession& session)
 {
-    return LibrarySnapshot{workspace.library, workspace.settings, library_revision(), library_origin.path,
-                           library_origin.identity};
+    return LibrarySnapshot{session.workspace.library, session.workspace.settings, session.revision, session.origin};
 }
 
-void run_recorded(void (*command)(), CommandRecord record)
+// What the library is after a command, against before.
+static void settle(EditorSession& session, LibrarySnapshot before)
 {
-    if (record == RECORD_NONE) {
-        command();
+    const TileLibrary& after = session.workspace.library;
+    MORVEK_ASSERT(after.frame_count >= 0 && after.frame_count <= MAX_FRAMES);
+    MORVEK_ASSERT(session.command_before == nullptr);
+    const bool content_changed = !same_file_content(before.library, after);
+    // judged by the files as they were before this command
+    const bool replaced_unsaved = session.origin.opened != before.origin.opened &&
+                                  state_unsaved(session, before.library, before.revision, before.origin);
+    if (content_changed)
+        session.revision = ++session.last_revision;
+    if (!session.origin.path.empty() && !(session.origin == before.origin))
+        session.file_revisions[session.origin.path] = session.revision;
+    if (!content_changed && before.library.loop_start == after.loop_start)
         return;
+    if (replaced_unsaved)
+        keep_replaced_library(session, before.library);
+    history_record(session.history, std::move(before));
+}
+
+void run_edit(EditorSession& session, const SessionCommand& command)
+{
+    check_session_thread(session);
+    LibrarySnapshot before = capture_snapshot(session);
+    session.command_before = &before;
+    try {
+        command(session);
+    } catch (...) {
+        session.command_before = nullptr;
+        throw;
     }
-    LibrarySnapshot before = capture_snapshot();
-    const bool had_changes = library_changed();
-    command();
-    if (same_library(before.library, workspace.library) && before.origin == library_origin.path)
-        return;
-    if (record == RECORD_REPLACES && had_changes)
-        keep_replaced_library(before.library);
-    history_record(history, std::move(before));
+    session.command_before = nullptr;
+    settle(session, std::move(before));
 }
 
 // The snapshot becomes the workspace, and the screen shows it as Reuse would.
-static void bring_back(LibrarySnapshot& snapshot)
+static void bring_back(EditorSession& session, LibrarySnapshot& snapshot)
 {
-    workspace.library = std::move(snapshot.library);
-    workspace.settings = std::move(snapshot.settings);
-    set_library_revision(snapshot.revision);
-    library_origin = LibraryOrigin{std::move(snapshot.origin), snapshot.origin_identity};
-    preview_state = PreviewState{};
-    reset_cycle_colors();
-    show_library(false);
-    preview_state.preview_frame = 1;
+    session.workspace.library = std::move(snapshot.library);
+    session.workspace.settings = std::move(snapshot.settings);
+    session.revision = snapshot.revision;
+    session.origin = std::move(snapshot.origin);
+    session.preview = PreviewState{};
+    reset_cycle_colors(session);
+    show_library(session, false);
+    session.preview.preview_frame = 1;
 }
 
-static void undo_or_redo(bool (*step)(UndoHistory&, LibrarySnapshot&))
+static void undo_or_redo(EditorSession& session, bool (*step)(UndoHistory&, LibrarySnapshot&))
 {
-    LibrarySnapshot current = capture_snapshot();
-    if (step(history, current))
-        bring_back(current);
+    check_session_thread(session);
+    LibrarySnapshot current = capture_snapshot(session);
+    if (step(session.history, current))
+        bring_back(session, current);
 }
 
-void cmd_undo()
+void cmd_undo(EditorSession& session)
 {
-    undo_or_redo(history_undo);
+    undo_or_redo(session, history_undo);
 }
 
-void cmd_redo()
+void cmd_redo(EditorSession& session)
 {
-    undo_or_redo(history_redo);
+    undo_or_redo(session, history_redo);
 }
 
-bool editor_has_unsaved_changes()
+std::string editor_file_name(const EditorSession& session)
 {
-    return library_changed();
-}
-
-std::string editor_file_name()
-{
-    const size_t slash = library_origin.path.rfind('/');
-    return slash == std::string::npos ? library_origin.path : library_origin.path.substr(slash + 1);
+    const std::string& path = session.origin.path;
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }

@@ -4,33 +4,31 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/file_io.h"
 #include "core/flows.h"
 #include "editor/alerts.h"
 #include "editor/display.h"
 #include "editor/edits.h"
+#include "editor/session.h"
 #include "editor/settings_dialog.h"
-#include "editor/unsaved.h"
-#include "editor/workspace.h"
 #include "gfx/input.h"
 #include "gfx/palette.h"
 #include "toolkit/alert.h"
 #include "toolkit/wait.h"
 
-char file_path[FSEL_PATH_BYTES] = "";
-char save_path[FSEL_PATH_BYTES] = "";
-char file_name[FSEL_NAME_BYTES] = "";
-
 constexpr int FULL_PATH_BYTES = FSEL_PATH_BYTES + FSEL_NAME_BYTES;
 
 // [SECTION] Helpers of the commands
 
-bool pick_file(char* directory, const char* mask, const char* title, char* full, int full_size)
+bool pick_file(EditorSession& session, char* directory, const char* mask, const char* title, char* full, int full_size)
 {
-    std::snprintf(file_name, sizeof file_name, "%s", mask);
+    char* file_name = session.file_name;
+    std::snprintf(file_name, sizeof session.file_name, "%s", mask);
     int16_t ok = 0;
     ui_file_select(directory, file_name, &ok, title);
     if (ok == 0 || ui_wait_quit_seen())
@@ -78,10 +76,18 @@ static void show_pointer()
 
 // [SECTION] New and Add
 
-void cmd_new_library()
+// A New or Reuse begins a library: its file is the one given, or none.
+static void begin_library(EditorSession& session, std::string path, const FileIdentity& identity)
 {
+    session.origin = LibraryOrigin{std::move(path), identity, ++session.last_opened};
+}
+
+void cmd_new_library(EditorSession& session)
+{
+    Workspace& workspace = session.workspace;
     char path[FULL_PATH_BYTES];
-    if (!pick_file(file_path, workspace.settings.picture_mask.c_str(), "Choose a base", path, sizeof path))
+    if (!pick_file(session, session.file_path, workspace.settings.picture_mask.c_str(), "Choose a base", path,
+                   sizeof path))
         return;
     FrameValues offered{};
     if (!report_result(flow_new_open(workspace, path, offered)))
@@ -94,32 +100,34 @@ void cmd_new_library()
     close_picture(workspace.pending.picture);
     if (!report_result(result)) {
         // refused: the old library stays, and so does its display
-        const PreviewState kept = preview_state;
+        const PreviewState kept = session.preview;
         if (workspace.library.frame_count > 0)
-            show_library(false);
-        preview_state = kept;
+            show_library(session, false);
+        session.preview = kept;
         return;
     }
-    note_library_changed();
-    preview_state = PreviewState{};
+    begin_library(session, "", FileIdentity{});
+    session.preview = PreviewState{};
     gx_set_colors_now(workspace.library.info.palette_start, workspace.library.info.color_count,
                       workspace.library.working_palette.data());
     hide_pointer();
-    show_frame_counted(0, false, 0);
-    draw_library_swatches();
+    show_frame_counted(session, 0, false, 0);
+    draw_library_swatches(session);
     show_pointer();
     report_frame_changes(workspace.changes);
 }
 
-void cmd_add_frame()
+void cmd_add_frame(EditorSession& session)
 {
+    Workspace& workspace = session.workspace;
     FrameValues offered{};
     if (library_is_full(workspace.library)) {
         report_result(flow_add_open(workspace, "", offered));
         return;
     }
     char path[FULL_PATH_BYTES];
-    if (!pick_file(file_path, workspace.settings.picture_mask.c_str(), "Next frame", path, sizeof path))
+    if (!pick_file(session, session.file_path, workspace.settings.picture_mask.c_str(), "Next frame", path,
+                   sizeof path))
         return;
     if (!report_result(flow_add_open(workspace, path, offered)))
         return;
@@ -127,85 +135,79 @@ void cmd_add_frame()
     const CoreResult result =
         ui_wait_quit_seen() ? result_of(RESULT_DECLINED, ROLE_NONE) : flow_add_finish(workspace, values);
     close_picture(workspace.pending.picture);
-    if (report_result(result)) {
-        note_library_changed();
+    if (report_result(result))
         report_frame_changes(workspace.changes);
-    }
 }
 
 // [SECTION] Copy, Cut, Loop start
 
-static void frame_range_prompt(char* prompt, int size)
+static void frame_range_prompt(const TileLibrary& library, char* prompt, int size)
 {
-    std::snprintf(prompt, static_cast<size_t>(size), "Frame 1 to %d", static_cast<int>(workspace.library.frame_count));
+    std::snprintf(prompt, static_cast<size_t>(size), "Frame 1 to %d", static_cast<int>(library.frame_count));
 }
 
-void cmd_copy_frame()
+void cmd_copy_frame(EditorSession& session)
 {
+    Workspace& workspace = session.workspace;
     if (library_is_full(workspace.library)) {
         report_result(flow_copy_frame(workspace, 0));
         return;
     }
     char prompt[32];
-    frame_range_prompt(prompt, sizeof prompt);
+    frame_range_prompt(workspace.library, prompt, sizeof prompt);
     const int frame_number = ui_input_number(2, prompt, 0, "Copy Frame");
     if (ui_wait_quit_seen())
         return;
-    if (report_result(flow_copy_frame(workspace, frame_number)))
-        note_library_changed();
+    report_result(flow_copy_frame(workspace, frame_number));
 }
 
-void cmd_remove_frame()
+void cmd_remove_frame(EditorSession& session)
 {
+    Workspace& workspace = session.workspace;
     if (!report_result(flow_cut_frame(workspace)))
         return;
-    note_library_changed();
     hide_pointer();
     draw_deleted_mark(workspace.library.frame_count);
     show_pointer();
 }
 
-void cmd_loop_start()
+void cmd_loop_start(EditorSession& session)
 {
+    Workspace& workspace = session.workspace;
     char prompt[32];
-    frame_range_prompt(prompt, sizeof prompt);
+    frame_range_prompt(workspace.library, prompt, sizeof prompt);
     const int frame_number = ui_input_number(2, prompt, workspace.library.loop_start, "Loop from Frame");
     if (ui_wait_quit_seen())
         return;
-    // the file has no place for the loop start: changing it leaves nothing unsaved
     if (!report_result(flow_loop_start(workspace, frame_number)))
         return;
-    preview_state.preview_frame = 0;
+    session.preview.preview_frame = 0;
 }
 
 // [SECTION] Reuse and Save
 
-bool reuse_file(const char* path, ReuseKind kind)
+bool reuse_file(EditorSession& session, const char* path, ReuseKind kind)
 {
     // the file as it is before it is read: a change from here on is noticed by Save
     const FileIdentity identity = file_identity(path);
-    if (!report_result(flow_reuse_library(workspace, path)))
+    if (!report_result(flow_reuse_library(session.workspace, path)))
         return false;
-    if (kind == REUSE_RECOVERED) {
-        library_origin = LibraryOrigin{};
-        note_library_changed();
-    } else {
-        library_origin = LibraryOrigin{resolved_path(path), identity};
-        note_library_changed();
-        note_library_saved();
-    }
-    preview_state = PreviewState{};
-    show_library(true);
-    preview_state.preview_frame = 1;
+    if (kind == REUSE_RECOVERED)
+        begin_library(session, "", FileIdentity{});
+    else
+        begin_library(session, resolved_path(path), identity);
+    session.preview = PreviewState{};
+    show_library(session, true);
+    session.preview.preview_frame = 1;
     return true;
 }
 
-void cmd_reuse_library()
+void cmd_reuse_library(EditorSession& session)
 {
     char path[FULL_PATH_BYTES];
-    if (!pick_file(file_path, "*.tlb", "Choose a TLB", path, sizeof path))
+    if (!pick_file(session, session.file_path, "*.tlb", "Choose a TLB", path, sizeof path))
         return;
-    reuse_file(path, REUSE_FILE);
+    reuse_file(session, path, REUSE_FILE);
 }
 
 // The directory of path with its "/", made whole from the current directory
@@ -222,20 +224,20 @@ static bool directory_of(const char* path, char* directory, size_t size)
     return written > 0 && static_cast<size_t>(written) < size;
 }
 
-void open_library_named(const char* path)
+void open_library_named(EditorSession& session, const char* path)
 {
     // a device or a pipe never ends as a library
     if (names_device(path)) {
         report_result(result_of_file(RESULT_OPEN_FAILED, ROLE_LIBRARY, path, 0, REFUSED_NOT_A_FILE));
         return;
     }
-    if (!reuse_file(path, REUSE_FILE))
+    if (!reuse_file(session, path, REUSE_FILE))
         return;
     char directory[FSEL_PATH_BYTES];
     if (!directory_of(path, directory, sizeof directory))
         return;
-    std::memcpy(file_path, directory, sizeof directory);
-    std::memcpy(save_path, directory, sizeof directory);
+    std::memcpy(session.file_path, directory, sizeof directory);
+    std::memcpy(session.save_path, directory, sizeof directory);
 }
 
 SaveCheck save_check(const std::string& target, const FileIdentity& now, const LibraryOrigin& origin,
@@ -253,17 +255,30 @@ std::string replace_alert(SaveCheck check, const char* path)
     return replace_question_text(path, check == SAVE_ASK_CHANGED);
 }
 
-// Writes the library under the lock of path (held by the caller) and makes path its file.
-static bool write_saved(const char* path)
+bool save_name(char* path, int size)
 {
-    const std::array<CycleRange, MAX_CYCLE_RANGES> before = workspace.library.cycle_ranges;
-    if (!report_result(flow_save_library(workspace, path)))
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    if (std::strpbrk(name, "*?") != nullptr)
         return false;
-    const std::string target = resolved_path(path);
-    library_origin = LibraryOrigin{target, file_identity(target.c_str())};
-    history_note_file(history, library_origin.path, library_origin.identity);
-    note_library_saved();
-    if (std::memcmp(before.data(), workspace.library.cycle_ranges.data(), sizeof before) == 0)
+    const size_t length = std::strlen(path);
+    if (name[0] != '\0' && std::strchr(name, '.') == nullptr && length + 5 <= static_cast<size_t>(size))
+        std::memcpy(path + length, ".tlb", 5);
+    return true;
+}
+
+// Writes the library under the lock of path (held by the caller, handed on to
+// the new file) and makes path its file, as known under that lock.
+static bool write_saved(EditorSession& session, const char* path, FileLock& lock)
+{
+    Workspace& workspace = session.workspace;
+    const std::array<CycleRange, MAX_CYCLE_RANGES> before = workspace.library.cycle_ranges;
+    if (!report_result(flow_save_library(workspace, path, &lock)))
+        return false;
+    session.origin.path = resolved_path(path);
+    session.origin.identity = locked_file_identity(lock);
+    history_note_saved(session.history, session.origin.opened, session.origin.path, session.origin.identity);
+    if (before == workspace.library.cycle_ranges)
         return true;
     // saving packed the ranges to the front: their letters change on the grid
     hide_pointer();
@@ -272,15 +287,30 @@ static bool write_saved(const char* path)
             draw_swatch(range.first_color);
             draw_swatch(range.first_color + range.length - 1);
         }
-    draw_range_marks();
+    draw_range_marks(session);
     show_pointer();
     return true;
 }
 
-void cmd_save_library()
+// The path to save to: picked, with its extension; false on Cancel.
+static bool pick_save_path(EditorSession& session, char* path, int size)
+{
+    for (;;) {
+        if (!pick_file(session, session.save_path, "*.tlb", "Saving anim", path, size))
+            return false;
+        if (save_name(path, size))
+            return true;
+        // the mask itself, chosen without a name typed
+        ui_alert(1, NAME_NEEDED_TEXT);
+        if (ui_wait_quit_seen())
+            return false;
+    }
+}
+
+void cmd_save_library(EditorSession& session)
 {
     char path[FULL_PATH_BYTES];
-    if (!pick_file(save_path, "*.tlb", "Saving anim", path, sizeof path))
+    if (!pick_save_path(session, path, sizeof path))
         return;
     FileIdentity accepted{};  // the file as it was when the user said Replace
     for (;;) {
@@ -296,9 +326,9 @@ void cmd_save_library()
                 return;
             }
             now = file_identity(path);
-            check = save_check(resolved_path(path), now, library_origin, accepted);
+            check = save_check(resolved_path(path), now, session.origin, accepted);
             if (check == SAVE_WRITE) {
-                write_saved(path);
+                write_saved(session, path, lock);
                 return;
             }
         }

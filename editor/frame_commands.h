@@ -8,30 +8,30 @@
 #include "toolkit/fsel.h"
 
 struct LibraryOrigin;
+struct EditorSession;
 
 // [SECTION] The frame commands
 
-extern char file_path[FSEL_PATH_BYTES];  // selector directory of New, Add and Reuse; then directory + name
-extern char save_path[FSEL_PATH_BYTES];  // selector directory of Save
-extern char file_name[FSEL_NAME_BYTES];  // selector name buffer, preset with the mask
-
-void cmd_new_library();    // "N New Tlb": base picture, settings dialog, frame 1
-void cmd_add_frame();      // "A Add Frame": a further frame from a picture
-void cmd_copy_frame();     // "C Copy Frame ": a reference to an earlier frame
-void cmd_remove_frame();   // "X Cut Frame ": drops the last frame
-void cmd_loop_start();     // "L Loop Start": the preview's loop frame
-void cmd_reuse_library();  // "R Reuse Tlb": loads a library file
-void cmd_save_library();   // "S Save Tlb ": writes the library to a file
+void cmd_new_library(EditorSession& session);    // "N New Tlb": base picture, settings dialog, frame 1
+void cmd_add_frame(EditorSession& session);      // "A Add Frame": a further frame from a picture
+void cmd_copy_frame(EditorSession& session);     // "C Copy Frame ": a reference to an earlier frame
+void cmd_remove_frame(EditorSession& session);   // "X Cut Frame ": drops the last frame
+void cmd_loop_start(EditorSession& session);     // "L Loop Start": the preview's loop frame
+void cmd_reuse_library(EditorSession& session);  // "R Reuse Tlb": loads a library file
+// "S Save Tlb ": writes the library to a file; a name without an extension
+// gets ".tlb", and a name with the mask's wildcards is asked for again
+void cmd_save_library(EditorSession& session);
 
 // Reuse of the library at path without the selector (the one named on the
 // command line): an alert when it cannot be read, and the library in memory
 // stays. On success New, Add, Reuse and Save start in the library's directory.
-void open_library_named(const char* path);
+void open_library_named(EditorSession& session, const char* path);
 
-// Runs the file selector on directory (in/out) with file_name preset to mask and
-// the title; on Select writes directory + name into full (FSEL_PATH_BYTES +
-// FSEL_NAME_BYTES bytes) and returns true. Cancel (or a closed window): false.
-bool pick_file(char* directory, const char* mask, const char* title, char* full, int full_size);
+// Runs the file selector on directory (in/out) with the session's file_name
+// preset to mask and the title; on Select writes directory + name into full
+// (FSEL_PATH_BYTES + FSEL_NAME_BYTES bytes) and returns true. Cancel (or a
+// closed window): false.
+bool pick_file(EditorSession& session, char* directory, const char* mask, const char* title, char* full, int full_size);
 
 enum ReuseKind {
     REUSE_FILE,       // the file becomes the library's own: nothing unsaved
@@ -40,8 +40,14 @@ enum ReuseKind {
 
 // Reuse of the file at path without the selector (Reuse itself, `morvek LIB`,
 // the recovery offer): a refused file gets Reuse's alert and changes nothing.
-// Returns true when the library was read.
-bool reuse_file(const char* path, ReuseKind kind);
+// Either way it begins a new library: its file the one read (REUSE_FILE) or
+// none (REUSE_RECOVERED). Returns true when the library was read.
+bool reuse_file(EditorSession& session, const char* path, ReuseKind kind);
+
+// The name Save writes for a chosen path: ".tlb" added to a last part with no
+// '.' in it (when it fits size bytes). False for a last part holding the mask's
+// wildcards '*' or '?', which is never written.
+bool save_name(char* path, int size);
 
 // What Save does with a target file.
 enum SaveCheck {

@@ -1,31 +1,49 @@
 // Undo and redo over snapshots whose frames the steps share, within a byte budget.
 #include "editor/history.h"
 
-#include <cstring>
+#include <algorithm>
 #include <unordered_set>
 #include <utility>
 
+#include "core/check.h"
+
 size_t snapshot_bytes(const LibrarySnapshot& snapshot)
 {
-    size_t bytes = sizeof snapshot + snapshot.settings.base_pixels.capacity() + snapshot.origin.capacity() +
+    size_t bytes = sizeof snapshot + snapshot.settings.base_pixels.capacity() + snapshot.origin.path.capacity() +
                    snapshot.settings.picture_mask.capacity();
     for (const std::vector<uint8_t>& data : snapshot.library.frame_data)
         bytes += data.capacity();
     return bytes;
 }
 
-bool same_library(const TileLibrary& first, const TileLibrary& second)
+// The active ranges in slot order: what the file holds of the table.
+static std::vector<CycleRange> active_ranges(const TileLibrary& lib)
 {
-    if (first.frame_count != second.frame_count || first.loop_start != second.loop_start)
+    std::vector<CycleRange> active;
+    for (const CycleRange& range : lib.cycle_ranges)
+        if (range.period != 0)
+            active.push_back(range);
+    return active;
+}
+
+bool same_file_content(const TileLibrary& first, const TileLibrary& second)
+{
+    MORVEK_ASSERT(first.frame_count >= 0 && first.frame_count <= MAX_FRAMES);
+    MORVEK_ASSERT(second.frame_count >= 0 && second.frame_count <= MAX_FRAMES);
+    const LibraryHeader& one = first.header;
+    const LibraryHeader& two = second.header;
+    if (first.frame_count != second.frame_count || one.reserved != two.reserved ||
+        !std::equal(one.file_tag, one.file_tag + 4, two.file_tag) ||
+        !std::equal(one.library_tag, one.library_tag + 4, two.library_tag) ||
+        first.info.palette_start != second.info.palette_start || first.info.color_count != second.info.color_count)
         return false;
-    if (std::memcmp(&first.header, &second.header, sizeof first.header) != 0 ||
-        std::memcmp(&first.info, &second.info, sizeof first.info) != 0 ||
-        std::memcmp(first.library_colors.data(), second.library_colors.data(), sizeof first.library_colors) != 0 ||
-        std::memcmp(first.cycle_ranges.data(), second.cycle_ranges.data(), sizeof first.cycle_ranges) != 0)
+    const int colors = std::min<int>(first.info.color_count, MAX_COLORS);
+    if (!std::equal(first.library_colors.begin(), first.library_colors.begin() + colors,
+                    second.library_colors.begin()) ||
+        active_ranges(first) != active_ranges(second))
         return false;
-    for (int i = 0; i < first.frame_count && i < MAX_FRAMES; ++i)
-        if (std::memcmp(&first.frames[i], &second.frames[i], sizeof(FrameRecord)) != 0 ||
-            first.frame_data[i] != second.frame_data[i])
+    for (int i = 0; i < first.frame_count; ++i)
+        if (first.frames[i] != second.frames[i] || first.frame_data[i] != second.frame_data[i])
             return false;
     return true;
 }
@@ -129,6 +147,7 @@ void history_record(UndoHistory& history, LibrarySnapshot before)
     history.bytes += added;
     history.undo.push_back(std::move(step));
     keep_within_budget(history);
+    MORVEK_ASSERT(history.bytes == history_bytes_counted(history));
 }
 
 // Moves the newest step of from into current, and current onto to.
@@ -146,6 +165,7 @@ static bool step(UndoHistory& history, std::deque<StoredStep>& from, std::deque<
     to.push_back(std::move(stored));
     if (&to == &history.undo)
         keep_within_budget(history);
+    MORVEK_ASSERT(history.bytes == history_bytes_counted(history));
     return true;
 }
 
@@ -159,12 +179,20 @@ bool history_redo(UndoHistory& history, LibrarySnapshot& current)
     return step(history, history.redo, history.undo, current);
 }
 
-void history_note_file(UndoHistory& history, const std::string& origin, const FileIdentity& identity)
+void history_note_saved(UndoHistory& history, int64_t opened, const std::string& path, const FileIdentity& identity)
 {
     for (std::deque<StoredStep>* steps : {&history.undo, &history.redo})
-        for (StoredStep& stored : *steps)
-            if (stored.shell.origin == origin)
-                stored.shell.origin_identity = identity;
+        for (StoredStep& stored : *steps) {
+            LibraryOrigin& origin = stored.shell.origin;
+            if (origin.opened == opened && origin.path != path) {
+                history.bytes -= origin.path.capacity();
+                origin.path = path;
+                history.bytes += origin.path.capacity();
+            }
+            if (origin.path == path)
+                origin.identity = identity;
+        }
+    MORVEK_ASSERT(history.bytes == history_bytes_counted(history));
 }
 
 size_t history_bytes_counted(const UndoHistory& history)

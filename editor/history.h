@@ -1,8 +1,8 @@
 // Undo and redo: snapshots of the library, its frame settings and what the
 // editor knows of its file, taken before each command that changes it. Steps
 // share the bytes of frames they have in common, so a step costs little more
-// than what its command changed. The history holds at least one step and
-// otherwise at most a budget of bytes; the oldest steps go first.
+// than what its command changed. The newest undo step is always kept; beyond
+// it the steps hold at most a budget of bytes, and the oldest go first.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -17,21 +17,33 @@
 
 constexpr size_t UNDO_BYTE_BUDGET = size_t{64} << 20;  // what the steps beyond the newest may hold
 
+// The library's file: the one it was last read from or saved to, as this
+// editor last read or wrote it, and which New or Reuse began the library
+// (Save keeps that one: a library saved under a new name is still the same).
+struct LibraryOrigin {
+    std::string path;       // absolute, links resolved; empty for none (a new or recovered library)
+    FileIdentity identity;  // the file then
+    int64_t opened = 0;     // the number of the New or Reuse that began it; 0 for the start-up library
+    friend bool operator==(const LibraryOrigin&, const LibraryOrigin&) = default;
+};
+
 // The library as a command found it, and where it came from.
 struct LibrarySnapshot {
-    TileLibrary library;           // frames, colours, ranges, loop start
-    FrameSettings settings;        // the base picture and the values the dialogs offer
-    int64_t revision = 0;          // the unsaved-work revision it had
-    std::string origin;            // the file it was last read from or saved to, empty for none
-    FileIdentity origin_identity;  // that file as this editor last read or wrote it
+    TileLibrary library;     // frames, colours, ranges, loop start
+    FrameSettings settings;  // the base picture and the values the dialogs offer
+    int64_t revision = 0;    // the revision of its file content
+    LibraryOrigin origin;    // its file
 };
 
 // Bytes a snapshot holds: its fixed part and every buffer it owns.
 size_t snapshot_bytes(const LibrarySnapshot& snapshot);
 
-// True when the two libraries hold the same frames, header, colours, ranges and
-// loop start (the working palette, which cycling rotates, is left out).
-bool same_library(const TileLibrary& first, const TileLibrary& second);
+// True when saving the two libraries would write the same file: the same
+// frames, the header's carried bytes, palette start, colours and active
+// ranges in order. Left out is what saving fills in or drops (the counts and
+// offsets, the packing of the ranges, ranges switched off), the loop start
+// (not in the file) and the working palette (which cycling rotates).
+bool same_file_content(const TileLibrary& first, const TileLibrary& second);
 
 using SharedBytes = std::shared_ptr<const std::vector<uint8_t>>;  // a buffer steps share; never changed
 
@@ -61,9 +73,11 @@ bool history_undo(UndoHistory& history, LibrarySnapshot& current);
 // Redo, the other way. False when there is nothing to redo.
 bool history_redo(UndoHistory& history, LibrarySnapshot& current);
 
-// The file at origin now has identity (this editor wrote it): every step that
-// came from it knows it so, and saving one of them there again asks nothing.
-void history_note_file(UndoHistory& history, const std::string& origin, const FileIdentity& identity);
+// The library begun by opening (a New's or Reuse's number) was saved to path,
+// which now has identity: every step of that library has that file now, and
+// every step from path knows it so, so that saving one of them there again
+// asks nothing.
+void history_note_saved(UndoHistory& history, int64_t opened, const std::string& path, const FileIdentity& identity);
 
 // The bytes the steps hold, counted afresh (each shared buffer once).
 size_t history_bytes_counted(const UndoHistory& history);

@@ -2,7 +2,6 @@
 // into command codes.
 #include "editor/loop.h"
 
-#include <ctime>
 #include <string>
 
 #include "core/playback.h"
@@ -11,29 +10,39 @@
 #include "editor/display.h"
 #include "editor/edits.h"
 #include "editor/frame_commands.h"
-#include "editor/timer.h"
+#include "editor/session.h"
 #include "editor/title.h"
 #include "editor/trees.h"
 #include "editor/unsaved.h"
-#include "editor/workspace.h"
 #include "toolkit/alert.h"
 #include "toolkit/wait.h"
 
 // [SECTION] Command codes
 
+// How the runner runs a command.
+enum CommandKind {
+    COMMAND_EDIT,     // through run_edit, whose before and after decide all (every command but two)
+    COMMAND_HISTORY,  // undo and redo: they walk the history instead
+};
+
 struct CommandEntry {
-    int code;              // the command letter
-    void (*run)();         // the command
-    bool needs_frames;     // ignored while the library has no frames
-    CommandRecord record;  // how it stands in the undo history
+    int code;                     // the command letter
+    void (*run)(EditorSession&);  // the command
+    bool needs_frames;            // ignored while the library has no frames
+    CommandKind kind = COMMAND_EDIT;
 };
 
 constexpr CommandEntry command_table[] = {
-    {CMD_NEW, cmd_new_library, false, RECORD_REPLACES}, {CMD_REUSE, cmd_reuse_library, false, RECORD_REPLACES},
-    {CMD_ADD, cmd_add_frame, true, RECORD_STEP},        {CMD_COPY, cmd_copy_frame, false, RECORD_STEP},
-    {CMD_CUT, cmd_remove_frame, true, RECORD_STEP},     {CMD_SAVE, cmd_save_library, false, RECORD_NONE},
-    {CMD_LOOP, cmd_loop_start, false, RECORD_STEP},     {CMD_CYCLE, cmd_cycle_ranges, false, RECORD_STEP},
-    {CMD_UNDO, cmd_undo, false, RECORD_NONE},           {CMD_REDO, cmd_redo, false, RECORD_NONE},
+    {CMD_NEW, cmd_new_library, false},
+    {CMD_REUSE, cmd_reuse_library, false},
+    {CMD_ADD, cmd_add_frame, true},
+    {CMD_COPY, cmd_copy_frame, false},
+    {CMD_CUT, cmd_remove_frame, true},
+    {CMD_SAVE, cmd_save_library, false},
+    {CMD_LOOP, cmd_loop_start, false},
+    {CMD_CYCLE, cmd_cycle_ranges, false},
+    {CMD_UNDO, cmd_undo, false, COMMAND_HISTORY},
+    {CMD_REDO, cmd_redo, false, COMMAND_HISTORY},
 };
 
 static const CommandEntry* find_command(int code)
@@ -54,10 +63,15 @@ CommandAction command_action(int code, int frame_count)
     return COMMAND_RUN;
 }
 
-void run_command(int code)
+void run_command(EditorSession& session, int code)
 {
-    if (const CommandEntry* entry = find_command(code))
-        run_recorded(entry->run, entry->record);
+    const CommandEntry* entry = find_command(code);
+    if (entry == nullptr)
+        return;
+    if (entry->kind == COMMAND_HISTORY)
+        entry->run(session);
+    else
+        run_edit(session, entry->run);
 }
 
 static int lower_letter(int code)
@@ -107,38 +121,32 @@ WaitOutcome interpret_wait(int result, int key, const MenuMessage& message, cons
 
 // [SECTION] The loop and the timer work
 
-TimerStep timer_event()
+TimerStep timer_event(EditorSession& session)
 {
-    const TimerStep step = timer_step(workspace.library, workspace.settings.independent_frames, EDITOR_KEPT_COLORS,
-                                      PREVIEW_PACE, workspace.library.working_palette, timer_events, preview_state);
-    show_turned_colors(step.turned);
-    show_preview(step.preview);
+    Workspace& workspace = session.workspace;
+    const TimerStep step =
+        timer_step(workspace.library, workspace.settings.independent_frames, EDITOR_KEPT_COLORS, PREVIEW_PACE,
+                   workspace.library.working_palette, session.timer_events, session.preview);
+    show_turned_colors(session, step.turned);
+    show_preview(session, step.preview);
     return step;
 }
 
-static int64_t monotonic_ms()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-int wait_command()
+int wait_command(EditorSession& session)
 {
     for (;;) {
+        tell_pending_keep_problem(session);
         MenuMessage message{};
         WaitRequest request;
         request.flags = WAIT_KEY | WAIT_BUTTON | WAIT_MESSAGE | WAIT_TIMER;
         request.message = &message;
         request.timer_ticks = 10;  // a timer event every 10 ms
         const WaitResult wait = ui_wait(request);
-        if (wait.conditions & WAIT_TIMER) {
-            timer_event();
-            autosave_poll(monotonic_ms());
-        }
-        const WaitOutcome outcome = interpret_wait(wait.conditions, wait.key, message, menu_tree);
+        if (wait.conditions & WAIT_TIMER)
+            timer_event(session);
+        const WaitOutcome outcome = interpret_wait(wait.conditions, wait.key, message, menu_tree());
         if (outcome.title > 0)
-            ui_menu_title(menu_tree, outcome.title, 1);
+            ui_menu_title(menu_tree(), outcome.title, 1);
         if (outcome.kind == WaitOutcome::ABOUT)
             ui_alert_text(ABOUT_TEXT);
         else if (outcome.kind == WaitOutcome::COMMAND)
@@ -148,40 +156,30 @@ int wait_command()
 
 // [SECTION] At start
 
-static const char* start_library = nullptr;  // named on the command line
-static std::string recovered_library;        // kept work the user chose to reuse
-
-static void open_start_library()
+// The library named on the command line, then kept work the user chose to
+// reuse: each an edit, as Reuse is.
+static void open_at_start(EditorSession& session, const char* first_library)
 {
-    open_library_named(start_library);
-}
-
-static void reuse_recovered_library()
-{
-    reuse_file(recovered_library.c_str(), REUSE_RECOVERED);
-}
-
-// Each is an undo step, as Reuse is.
-static void open_at_start(const char* first_library)
-{
-    start_library = first_library;
     if (first_library)
-        run_recorded(open_start_library, RECORD_REPLACES);
-    recovered_library = offer_recovery();
-    if (!recovered_library.empty())
-        run_recorded(reuse_recovered_library, RECORD_REPLACES);
+        run_edit(session, [first_library](EditorSession& s) { open_library_named(s, first_library); });
+    const std::string recovered = offer_recovery();
+    if (!recovered.empty())
+        run_edit(session, [&recovered](EditorSession& s) { reuse_file(s, recovered.c_str(), REUSE_RECOVERED); });
 }
 
-void command_loop(const char* first_library)
+void command_loop(EditorSession& session, const char* first_library)
 {
-    ui_menu_bar(menu_tree, 1);
-    open_at_start(first_library);
+    ui_menu_bar(menu_tree(), 1);
+    open_at_start(session, first_library);
     for (;;) {
-        update_window_title();
-        const int code = wait_command();
-        switch (command_action(code, workspace.library.frame_count)) {
-        case COMMAND_LEAVE: return;
-        case COMMAND_RUN: run_command(code); break;
+        update_window_title(session);
+        const int code = wait_command(session);
+        switch (command_action(code, session.workspace.library.frame_count)) {
+        case COMMAND_LEAVE:
+            if (leave_keeping_work(session))
+                return;
+            break;
+        case COMMAND_RUN: run_command(session, code); break;
         case COMMAND_IGNORE: break;
         }
     }

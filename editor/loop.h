@@ -7,6 +7,8 @@
 #include "toolkit/menu.h"
 #include "toolkit/resource.h"
 
+struct EditorSession;
+
 // [SECTION] Command codes
 
 enum : int {
@@ -38,8 +40,9 @@ enum CommandAction {
 // The action for code with frame_count frames in the library.
 CommandAction command_action(int code, int frame_count);
 
-// Runs the command of code (after command_action said COMMAND_RUN).
-void run_command(int code);
+// Runs the command of code (after command_action said COMMAND_RUN): an edit
+// through run_edit, or undo and redo, which walk the history.
+void run_command(EditorSession& session, int code);
 
 // A key code as a command code: Shift-U is redo and Ctrl-Z undo, other
 // letters A..Z lowered, other codes 0..255 unchanged, -1 for codes above 255
@@ -71,13 +74,14 @@ WaitOutcome interpret_wait(int result, int key, const MenuMessage& message, cons
 // One timer event, as timer_step rules it with the editor's colours kept: the
 // turned ranges' colours uploaded and the preview's frames shown when due.
 // Returns what the step did.
-TimerStep timer_event();
+TimerStep timer_event(EditorSession& session);
 
 // Blocks until a key or a menu choice yields a command code; runs the timer
-// work, the autosave and the about alert meanwhile.
-int wait_command();
+// work and the about alert meanwhile, and tells a problem keeping work.
+int wait_command(EditorSession& session);
 
 // Shows the menu bar, opens first_library as Reuse does when it is not null
 // (the library named on the command line), offers kept work not offered
-// before (offer_recovery), then runs commands until Exit or 'q'.
-void command_loop(const char* first_library = nullptr);
+// before (offer_recovery), then runs commands until Exit or 'q' (which keep
+// the work first, and ask when it cannot be kept).
+void command_loop(EditorSession& session, const char* first_library = nullptr);

@@ -34,12 +34,12 @@ static const char help_text[] =
     "  a  Add Frame: add a frame cut from a picture\n"
     "  c  Copy Frame: add a frame that shows an earlier one\n"
     "  x  Cut Frame: remove the last frame\n"
-    "  s  Save Tlb: save the library\n"
+    "  s  Save Tlb: save the library (a name without an extension gets .tlb)\n"
     "  l  Loop Start: the frame the preview loops back to\n"
     "  y  cYcle Tlb: edit the colour-cycling ranges\n"
     "  u, Ctrl-Z  Undo: the library as it was before the last change\n"
     "  Ctrl-Y, U  Redo: the change undone last, again\n"
-    "  e, q  Exit (nothing asks; unsaved work is kept, see below)\n"
+    "  e, q  Exit (unsaved work is kept, see below; it asks only when it cannot be)\n"
     "Save asks before it replaces a file that is not the library's own, or its own\n"
     "file when another program changed it since the editor read or saved it. The\n"
     "loop start is not stored in the file.\n"
@@ -50,16 +50,17 @@ static const char help_text[] =
     "range, a left click on the colour grid sets its first colour and a right\n"
     "click its last; any other key leaves the dialog.\n"
     "\n"
-    "A library changed since the last Save or Reuse is kept when the editor ends,\n"
+    "A library that is not what its file holds is kept when the editor ends,\n"
     "however it ends, and when New or Reuse replaces it, in $XDG_STATE_HOME/morvek/\n"
     "(~/.local/state/morvek/ without it) as unsaved-YYYYMMDD-HHMMSS.tlb. While it\n"
     "is unsaved it is also written there every few seconds (at most 10 s after a\n"
-    "change) as autosave-YYYYMMDD-HHMMSS.tlb, so that a crash loses nothing. The\n"
-    "next start offers the newest kept library once; --list-unsaved lists them,\n"
-    "and morvek PATH opens one.\n"
+    "change, also while a dialog is open) as autosave-YYYYMMDD-HHMMSS.tlb, so that\n"
+    "a crash loses nothing. The next start offers the newest kept library once;\n"
+    "--list-unsaved lists them, and morvek PATH opens one.\n"
     "\n"
     "Exit status: 0 when the editor is left, 1 when no window can be opened or the\n"
-    "display went away, 2 for a bad option or scale, 128 + N after signal N.\n";
+    "display went away or failed it, 2 for a bad option or scale, 128 + N after\n"
+    "signal N.\n";
 
 static const char scale_range[] = "expects a whole number from 1 to 8";
 

@@ -94,10 +94,11 @@ FrameValues read_settings_fields(const UiObject* tree, const FrameValues& offere
 
 FrameValues frame_settings_dialog(bool adding, const FrameValues& offered)
 {
-    const DialogRect rectangle = dialog_open(settings_tree);
-    fill_settings_fields(settings_tree, offered, adding);
-    dialog_run(settings_tree, rectangle);
-    const FrameValues values = read_settings_fields(settings_tree, offered, adding);
+    UiObject* tree = settings_tree();
+    const DialogRect rectangle = dialog_open(tree);
+    fill_settings_fields(tree, offered, adding);
+    dialog_run(tree, rectangle);
+    const FrameValues values = read_settings_fields(tree, offered, adding);
     dialog_close(rectangle);
     return values;
 }

@@ -2,6 +2,7 @@
 #include "editor/title.h"
 
 #include "editor/edits.h"
+#include "editor/session.h"
 #include "gfx/surface.h"
 
 std::string window_title(const std::string& library_path, bool changed)
@@ -17,12 +18,11 @@ std::string window_title(const std::string& library_path, bool changed)
     return title;
 }
 
-void update_window_title()
+void update_window_title(EditorSession& session)
 {
-    static std::string shown;  // what the window shows
-    const std::string title = window_title(editor_file_name(), editor_has_unsaved_changes());
-    if (title == shown)
+    const std::string title = window_title(editor_file_name(session), library_unsaved(session));
+    if (title == session.shown_title)
         return;
-    shown = title;
+    session.shown_title = title;
     gx_set_title(title.c_str());
 }

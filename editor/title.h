@@ -7,5 +7,7 @@
 // library was read from or saved to a file, then " *" while changed.
 std::string window_title(const std::string& library_path, bool changed);
 
-// The window's title from the library's file and its unsaved changes, when it changed.
-void update_window_title();
+struct EditorSession;
+
+// The window's title from the library's file and its unsaved work, when it changed.
+void update_window_title(EditorSession& session);

@@ -23,9 +23,11 @@ enum : int {
     MENU_OBJ_LAST_ENTRY = 20,  // "^Y Redo"
 };
 
-extern UiObject* menu_tree;      // TREE_MENU of the installed editor image; null before editor_start
-extern UiObject* settings_tree;  // TREE_FRAME_SETTINGS
-extern UiObject* cycle_tree;     // TREE_CYCLE
+// The trees of the editor's image, the toolkit's current resource block from
+// editor_install_resources on (the toolkit keeps it for the whole run).
+UiObject* menu_tree();      // TREE_MENU
+UiObject* settings_tree();  // TREE_FRAME_SETTINGS
+UiObject* cycle_tree();     // TREE_CYCLE
 
 // The stored bytes of the editor's resource image (editor_resources.cpp); static data.
 std::span<const uint8_t> editor_resource_image();
@@ -33,9 +35,9 @@ std::span<const uint8_t> editor_resource_image();
 // Offset in the image's body of the direction text "Forwards" (0) or "Backwards" (other).
 int editor_direction_text_offset(int direction);
 
-// The direction text inside the installed image; null before editor_install_resources.
+// The direction text inside the installed image; null before any image is installed.
 char* direction_text(int direction);
 
-// Installs the editor's image and fetches its three trees into the globals.
-// Returns 1, or 0 when the image was refused (the globals then stay null).
+// Installs the editor's image as the current block. Returns 1, or 0 when the
+// image was refused.
 int editor_install_resources();

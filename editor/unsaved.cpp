@@ -1,66 +1,35 @@
-// Unsaved work: the revisions the commands make, the libraries kept in the
-// user's state folder, the autosave file, and the offer at the next start.
+// Unsaved work: the libraries kept in the user's state folder, the autosave
+// file, and the offer at the next start.
 #include "editor/unsaved.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <utility>
 
+#include "core/check.h"
 #include "core/file_io.h"
 #include "core/libfile.h"
 #include "editor/alerts.h"
-#include "editor/workspace.h"
+#include "editor/session.h"
 #include "gfx/ending.h"
 #include "toolkit/alert.h"
+#include "toolkit/poll.h"
+#include "toolkit/wait.h"
 
-static std::atomic<int64_t> revision{0};        // the library's revision
-static std::atomic<int64_t> saved_revision{0};  // the revision a file holds
-static std::atomic<int64_t> last_revision{0};   // revisions are never given twice
-static std::atomic<int> keeping{0};             // 0 not yet, 1 under way, 2 done
-
-constexpr int KEEP_WAIT_MS = 3000;   // how long a second caller waits for the first
 constexpr int NAME_ATTEMPTS = 1000;  // "-2" up to "-999" after a name's time
 constexpr mode_t KEPT_MODE = 0600;   // kept work is the user's alone
-
-// [SECTION] Changed or saved
-
-void note_library_changed()
-{
-    revision.store(++last_revision);
-}
-
-void note_library_saved()
-{
-    saved_revision.store(revision.load());
-}
-
-bool library_changed()
-{
-    return revision.load() != saved_revision.load();
-}
-
-int64_t library_revision()
-{
-    return revision.load();
-}
-
-void set_library_revision(int64_t value)
-{
-    revision.store(value);
-}
 
 // [SECTION] Names and folders
 
@@ -189,7 +158,11 @@ static std::vector<std::string> stamped_names(const std::string& folder, const s
 void prune_unsaved(const std::string& folder, int count)
 {
     const std::vector<std::string> kept = stamped_names(folder, "unsaved");
+    const std::vector<std::string> offered = read_offered(folder);
     for (size_t i = 0; i + static_cast<size_t>(count) < kept.size(); ++i) {
+        // work never offered is never pruned: the user has not seen it yet
+        if (std::find(offered.begin(), offered.end(), kept[i]) == offered.end())
+            continue;
         const std::string path = folder + "/" + kept[i];
         if (!file_locked_elsewhere(path.c_str()))
             ::unlink(path.c_str());
@@ -205,6 +178,47 @@ static std::string write_failure_reason(const std::string& path, const FileWrite
         result_of_file(RESULT_WRITE_FAILED, ROLE_LIBRARY, path.c_str(), written.error, written.refusal));
 }
 
+// A kept file of folder with exactly bytes that no running editor holds; empty for none.
+static std::string identical_kept(const std::string& folder, const std::vector<uint8_t>& bytes)
+{
+    std::vector<uint8_t> held;
+    for (const std::string& name : stamped_names(folder, "unsaved")) {
+        const std::string path = folder + "/" + name;
+        struct stat status;
+        if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+            static_cast<uint64_t>(status.st_size) != bytes.size())
+            continue;
+        if (read_file_bytes(path.c_str(), held).ok() && held == bytes && !file_locked_elsewhere(path.c_str()))
+            return path;
+    }
+    return "";
+}
+
+// Takes name off folder's list of offered files, so that the next start offers it again.
+static void forget_offered(const std::string& folder, const std::string& name)
+{
+    const std::vector<std::string> offered = read_offered(folder);
+    if (std::find(offered.begin(), offered.end(), name) == offered.end())
+        return;
+    std::string text;
+    for (const std::string& other : offered)
+        if (other != name)
+            text += other + "\n";
+    const std::string path = folder + "/offered";
+    write_file_replacing(path.c_str(), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+// The kept file at path is this ending's work too: it is offered at the next start
+// as if it had just been kept.
+static bool keep_again(const std::string& folder, const std::string& path, FileLock* hold)
+{
+    if (hold != nullptr && lock_file(path.c_str(), 0, *hold) != LOCK_TAKEN)
+        return false;
+    ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0);
+    forget_offered(folder, path.substr(folder.size() + 1));
+    return true;
+}
+
 KeptLibrary keep_library(const TileLibrary& lib, const std::string& folder, std::time_t when, FileLock* hold)
 {
     KeptLibrary result{false, "", "", ""};
@@ -218,6 +232,12 @@ KeptLibrary keep_library(const TileLibrary& lib, const std::string& folder, std:
     std::vector<uint8_t> bytes;
     SavedLayout layout{};
     serialize_library(lib, bytes, layout);
+    const std::string same = identical_kept(folder, bytes);
+    if (!same.empty() && keep_again(folder, same, hold)) {
+        result.kept = true;
+        result.path = same;
+        return result;
+    }
     const std::string name = unsaved_file_name(when);
     const FileWrite written = write_file_exclusive([&](int attempt) { return numbered_path(folder, name, attempt); },
                                                    NAME_ATTEMPTS, bytes, KEPT_MODE, result.path, hold);
@@ -250,57 +270,72 @@ static void tell_kept(const KeptLibrary& kept)
         tell("could not keep the unsaved library: ", kept.problem.c_str());
 }
 
-// A problem keeping work is told once, until keeping works again.
-static bool problem_told = false;
-
-static void tell_keep_problem(const std::string& reason)
+// A problem keeping work is told once, until keeping works again, and at the
+// command loop, where an alert can go up over nothing half drawn.
+static void note_keep_problem(EditorSession& session, const std::string& reason)
 {
-    if (problem_told)
+    if (session.problem_told)
         return;
-    problem_told = true;
+    session.problem_told = true;
+    session.problem_pending = reason;
+}
+
+static void note_keeping_works(EditorSession& session)
+{
+    session.problem_told = false;
+    session.problem_pending.clear();
+}
+
+void tell_pending_keep_problem(EditorSession& session)
+{
+    check_session_thread(session);
+    if (session.problem_pending.empty())
+        return;
+    const std::string reason = std::move(session.problem_pending);
+    session.problem_pending.clear();
     ui_alert(1, keep_problem_text(reason).c_str());
 }
 
-// The kept files this run made of libraries it replaced: held, so that no
-// other editor offers them while this one runs.
-static std::deque<FileLock> held_kept;
-
-void keep_replaced_library(const TileLibrary& lib)
+// A file this editor kept and holds that has lib's bytes: the library was
+// replaced, brought back and replaced again. Empty for none.
+static std::string held_already(const EditorSession& session, const TileLibrary& lib)
 {
-    FileLock& hold = held_kept.emplace_back();
-    const KeptLibrary kept = keep_library(lib, editor_unsaved_folder(), std::time(nullptr), &hold);
+    if (session.held_kept.empty())
+        return "";
+    std::vector<uint8_t> bytes, held;
+    SavedLayout layout{};
+    serialize_library(lib, bytes, layout);
+    for (const HeldKept& kept : session.held_kept)
+        if (kept.lock.descriptor >= 0 && locked_file_identity(kept.lock) == file_identity(kept.path.c_str()) &&
+            read_file_bytes(kept.path.c_str(), held).ok() && held == bytes)
+            return kept.path;
+    return "";
+}
+
+void keep_replaced_library(EditorSession& session, const TileLibrary& lib)
+{
+    check_session_thread(session);
+    KeptLibrary kept{true, held_already(session, lib), "", ""};
+    if (kept.path.empty()) {
+        HeldKept& held = session.held_kept.emplace_back();
+        kept = keep_library(lib, editor_unsaved_folder(), std::time(nullptr), &held.lock);
+        held.path = kept.path;
+    }
     tell_kept(kept);
     if (kept.kept)
-        problem_told = false;
+        note_keeping_works(session);
     else
-        tell_keep_problem(kept.reason);
+        note_keep_problem(session, kept.reason);
 }
 
 // [SECTION] Autosave
-
-struct Autosave {
-    std::string path;               // this editor's autosave file, empty before the first write
-    FileLock lock;                  // held on it while the editor runs
-    int64_t written_revision = -1;  // the revision it holds
-    int64_t failed_revision = -1;   // a write of this revision failed: wait for the next change
-    bool pending = false;           // a change not yet written was seen
-    int64_t changed_at = 0;         // when that change was seen
-    int64_t written_at = INT64_MIN / 2;
-};
-
-static Autosave autosave;
 
 int64_t autosave_due(int64_t changed_at, int64_t written_at, const AutosaveTiming& timing)
 {
     return std::max(changed_at + timing.delay_ms, written_at + timing.interval_ms);
 }
 
-const std::string& autosave_path()
-{
-    return autosave.path;
-}
-
-static void discard_autosave()
+static void discard_autosave(Autosave& autosave)
 {
     autosave.pending = false;
     autosave.written_revision = -1;
@@ -308,13 +343,10 @@ static void discard_autosave()
         return;
     ::unlink(autosave.path.c_str());
     autosave.path.clear();
-    if (autosave.lock.descriptor >= 0) {
-        ::close(autosave.lock.descriptor);
-        autosave.lock.descriptor = -1;
-    }
+    autosave.lock.release();
 }
 
-static FileWrite write_autosave(std::string& reason)
+static FileWrite write_autosave(Autosave& autosave, const TileLibrary& lib, std::string& reason)
 {
     const std::string folder = editor_unsaved_folder();
     std::string problem;
@@ -326,7 +358,7 @@ static FileWrite write_autosave(std::string& reason)
         return FileWrite{FILE_NOT_CREATED, REFUSED_NONE, 0};
     std::vector<uint8_t> bytes;
     SavedLayout layout{};
-    serialize_library(workspace.library, bytes, layout);
+    serialize_library(lib, bytes, layout);
     FileWrite written{};
     if (!autosave.path.empty() && file_identity(autosave.path.c_str()).exists) {
         written = write_file_replacing(autosave.path.c_str(), bytes, &autosave.lock);
@@ -340,14 +372,18 @@ static FileWrite write_autosave(std::string& reason)
     return written;
 }
 
-void autosave_poll(int64_t now_ms)
+void autosave_poll(EditorSession& session, int64_t now_ms)
 {
-    if (!library_changed()) {
-        discard_autosave();
+    check_session_thread(session);
+    Autosave& autosave = session.autosave;
+    if (autosave.writing)
+        return;
+    if (!library_unsaved(session)) {
+        discard_autosave(autosave);
         return;
     }
-    const int64_t now_revision = library_revision();
-    if (now_revision == autosave.written_revision || now_revision == autosave.failed_revision) {
+    const FinishedState state = finished_state(session);
+    if (state.revision == autosave.written_revision || state.revision == autosave.failed_revision) {
         autosave.pending = false;
         return;
     }
@@ -360,57 +396,77 @@ void autosave_poll(int64_t now_ms)
     std::string reason;
     autosave.written_at = now_ms;
     autosave.pending = false;
-    if (write_autosave(reason).ok()) {
-        autosave.written_revision = now_revision;
-        problem_told = false;
+    autosave.writing = true;
+    const bool written = write_autosave(autosave, state.library, reason).ok();
+    autosave.writing = false;
+    if (written) {
+        autosave.written_revision = state.revision;
+        note_keeping_works(session);
         return;
     }
-    autosave.failed_revision = now_revision;
-    tell_keep_problem(reason);
+    autosave.failed_revision = state.revision;
+    note_keep_problem(session, reason);
 }
 
 // [SECTION] Ending
 
-static void keep_changed_library()
+std::string keep_unsaved_library(EditorSession& session)
 {
-    if (!library_changed()) {
-        discard_autosave();
-        return;
-    }
-    const KeptLibrary kept = keep_library(workspace.library, editor_unsaved_folder(), std::time(nullptr));
-    tell_kept(kept);
-    // the autosave file becomes the kept one; when keeping failed it stays, found at the next start
-    if (kept.kept)
-        discard_autosave();
-}
-
-static void sleep_ms(int milliseconds)
-{
-    const timespec step = {0, milliseconds * 1000000L};
-    ::nanosleep(&step, nullptr);
-}
-
-void keep_unsaved_library()
-{
-    int not_yet = 0;
-    if (!keeping.compare_exchange_strong(not_yet, 1)) {
-        for (int waited = 0; keeping.load() != 2 && waited < KEEP_WAIT_MS; waited += 10)
-            sleep_ms(10);
-        return;
-    }
+    check_session_thread(session);
+    if (session.kept_at_end)
+        return "";
+    session.kept_at_end = true;
     try {
-        keep_changed_library();
+        if (!library_unsaved(session)) {
+            discard_autosave(session.autosave);
+            return "";
+        }
+        const KeptLibrary kept =
+            keep_library(finished_state(session).library, editor_unsaved_folder(), std::time(nullptr));
+        tell_kept(kept);
+        // the autosave file becomes the kept one; when keeping failed it stays, found at the next start
+        if (!kept.kept)
+            return kept.reason.empty() ? "unknown reason" : kept.reason;
+        discard_autosave(session.autosave);
     } catch (const std::bad_alloc&) {
         tell("could not keep the unsaved library: ", "out of memory");
+        return "out of memory";
     } catch (...) {
         tell("could not keep the unsaved library", "");
+        return "internal error";
     }
-    keeping.store(2);
+    return "";
+}
+
+bool leave_keeping_work(EditorSession& session)
+{
+    const std::string reason = keep_unsaved_library(session);
+    if (reason.empty() || ui_wait_quit_seen())
+        return true;
+    if (ui_alert(2, exit_keep_problem_text(reason).c_str()) == 1 || ui_wait_quit_seen())
+        return true;
+    session.kept_at_end = false;  // back to work: the next ending tries again
+    return false;
+}
+
+// The layer's keep hook: on the main thread, the session there is.
+static void keep_current_work()
+{
+    if (EditorSession* session = current_session())
+        keep_unsaved_library(*session);
+}
+
+// The toolkit's wait hook.
+static void autosave_from_wait(int32_t now_ms)
+{
+    if (EditorSession* session = current_session())
+        autosave_poll(*session, now_ms);
 }
 
 void unsaved_attach()
 {
-    gx_hook_keep_work = keep_unsaved_library;
+    gx_hook_keep_work = keep_current_work;
+    ui_set_wait_hook(autosave_from_wait);
 }
 
 // [SECTION] What the next start finds
@@ -426,6 +482,12 @@ static void adopt_orphans(const std::string& folder)
         struct stat status;
         if (::fstat(lock.descriptor, &status) != 0)
             continue;
+        // identical copies are kept once
+        std::vector<uint8_t> bytes;
+        if (read_file_bytes(path.c_str(), bytes).ok() && !identical_kept(folder, bytes).empty()) {
+            ::unlink(path.c_str());
+            continue;
+        }
         const std::string kept = unsaved_file_name(status.st_mtime);
         move_file_exclusive(
             path.c_str(), [&](int attempt) { return numbered_path(folder, kept, attempt); }, NAME_ATTEMPTS);
@@ -448,6 +510,7 @@ std::vector<KeptFile> list_kept_libraries(const std::string& folder, KeptSelecti
     std::vector<KeptFile> kept;
     if (folder.empty())
         return kept;
+    remove_unfinished_writes(folder);
     adopt_orphans(folder);
     const std::vector<std::string> names = stamped_names(folder, "unsaved");
     for (auto name = names.rbegin(); name != names.rend(); ++name) {
@@ -465,7 +528,7 @@ std::vector<KeptFile> list_kept_libraries(const std::string& folder, KeptSelecti
 int choose_offer(const std::vector<KeptFile>& kept, const std::vector<std::string>& offered)
 {
     for (size_t i = 0; i < kept.size(); ++i)
-        if (std::find(offered.begin(), offered.end(), kept[i].name) == offered.end())
+        if (kept[i].frames > 0 && std::find(offered.begin(), offered.end(), kept[i].name) == offered.end())
             return static_cast<int>(i);
     return -1;
 }
@@ -523,7 +586,9 @@ std::string unsaved_listing(const std::vector<KeptFile>& kept)
         char stamp[32] = "";
         if (::localtime_r(&file.modified, &local))
             std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-        const std::string frames = file.frames < 0 ? "damaged" : std::to_string(file.frames) + " frames";
+        const std::string frames = file.frames < 0    ? "damaged"
+                                   : file.frames == 1 ? "1 frame"
+                                                      : std::to_string(file.frames) + " frames";
         listing += file.path + "  " + stamp + "  " + frames + "\n";
     }
     return listing;

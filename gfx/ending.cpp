@@ -1,8 +1,8 @@
 // How the program ends. The library's own signal handlers leave it from
 // inside the signal, which can crash or deadlock; ours only note the signal,
 // and the waits see it as a quit request. Crash signals get back the action
-// they had before the library started. A lost display ends the process at
-// once, after the unsaved work is kept.
+// they had before the library started. A session the layer cannot go on
+// with ends the process at once, after the main thread kept the unsaved work.
 #include "gfx/ending.h"
 
 #include <signal.h>
@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iterator>
 
@@ -25,9 +26,11 @@ static volatile sig_atomic_t ending_signal = 0;                   // the first e
 static struct sigaction crash_actions[std::size(crash_signals)];  // as they were before the library started
 static int exit_status = EXIT_SUCCESS;
 
-static std::atomic<int> display_lost{0};    // 1 the display connection is gone, 2 and lost_reason says why
-static std::atomic<int> ending_claimed{0};  // one thread keeps the work and ends the process
-static char lost_reason[200];               // what the display handler saw, written before display_lost
+static std::atomic<int> fatal_state{0};     // 1 the session cannot go on, 2 and fatal_line says why
+static std::atomic<int> ending_claimed{0};  // one thread ends the process
+static char fatal_line[240];                // the line for stderr, written before fatal_state is 2
+
+constexpr int MAIN_THREAD_WAIT_MS = 500;  // how long another thread waits for the main thread to end it
 
 // [SECTION] Signals
 
@@ -90,13 +93,11 @@ void gx_end_process()
     ::_exit(128 + number);
 }
 
-// [SECTION] The lost display
+// [SECTION] The session's fatal end
 
-static void write_line(const char* text)
+static void write_text(const char* text)
 {
-    char line[sizeof lost_reason + 40];
-    const int length = std::snprintf(line, sizeof line, "morvek: lost the display (%s)\n", text);
-    if (length > 0 && ::write(STDERR_FILENO, line, static_cast<size_t>(length)) < 0)
+    if (::write(STDERR_FILENO, text, std::strlen(text)) < 0)
         return;  // nowhere left to tell
 }
 
@@ -106,6 +107,12 @@ static void sleep_ms(int milliseconds)
     ::nanosleep(&step, nullptr);
 }
 
+static bool on_main_thread()
+{
+    return ::gettid() == ::getpid();
+}
+
+// The main thread keeps the work and ends the process; a second caller waits for it.
 [[noreturn]] static void claim_the_end()
 {
     int unclaimed = 0;
@@ -113,35 +120,67 @@ static void sleep_ms(int milliseconds)
         for (;;)  // another thread is ending the process
             ::pause();
     }
-    write_line(lost_reason);
+    write_text(fatal_line);
     if (gx_hook_keep_work)
         gx_hook_keep_work();
     ::_exit(EXIT_FAILURE);
 }
 
-static bool on_main_thread()
+// Another thread ends the process when the main thread does not come to it:
+// the work stays unkept here, and what was last autosaved is what remains.
+[[noreturn]] static void end_without_keeping()
 {
-    return ::gettid() == ::getpid();
+    int unclaimed = 0;
+    if (!ending_claimed.compare_exchange_strong(unclaimed, 1)) {
+        for (;;)
+            ::pause();
+    }
+    write_text(fatal_line);
+    write_text("morvek: the program did not answer; unsaved work not kept\n");
+    ::_exit(EXIT_FAILURE);
+}
+
+// Notes the first reason; returns once it is readable to every thread.
+static void note_fatal(const char* line)
+{
+    int none = 0;
+    if (fatal_state.compare_exchange_strong(none, 1)) {
+        std::snprintf(fatal_line, sizeof fatal_line, "morvek: %s\n", line);
+        fatal_state.store(2);
+    }
+    for (int waited = 0; fatal_state.load() != 2 && waited < 100; ++waited)
+        sleep_ms(1);
+}
+
+void gx_fail_session(const char* line)
+{
+    note_fatal(line);
+    if (on_main_thread())
+        claim_the_end();
+    // The main thread keeps the work at its next poll, where it can, as nothing but
+    // it touches the work; should it be held up (waiting for the display), this
+    // thread ends the process without it.
+    for (int waited = 0; waited < MAIN_THREAD_WAIT_MS && ending_claimed.load() == 0; waited += 10)
+        sleep_ms(10);
+    end_without_keeping();
+}
+
+void gx_note_session_failed(const char* line)
+{
+    note_fatal(line);
+    if (on_main_thread())
+        claim_the_end();
 }
 
 void gx_display_lost(const char* reason)
 {
-    int none = 0;
-    if (display_lost.compare_exchange_strong(none, 1)) {
-        std::snprintf(lost_reason, sizeof lost_reason, "%s", reason);
-        display_lost.store(2);
-    }
-    for (int waited = 0; display_lost.load() != 2 && waited < 100; ++waited)
-        sleep_ms(1);
-    // The main thread keeps the work at its next poll, where no command is
-    // half done; should it be held up (waiting for the display), this thread does.
-    for (int waited = 0; !on_main_thread() && waited < 500 && ending_claimed.load() == 0; waited += 10)
-        sleep_ms(10);
-    claim_the_end();
+    char line[sizeof fatal_line];
+    std::snprintf(line, sizeof line, "lost the display (%s)", reason);
+    gx_fail_session(line);
 }
 
 void gx_ending_poll()
 {
-    if (display_lost.load() == 2)
+    if (fatal_state.load() == 2)
         claim_the_end();
 }

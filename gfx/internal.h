@@ -168,7 +168,14 @@ void gx_fonts_start();  // registers the three built-in fonts when none are regi
 void gx_ending_prepare();            // before the library starts: notes the crash signals' actions
 void gx_ending_start();              // once it has: our ending signal handlers, crash actions back, the display watched
 [[noreturn]] void gx_end_process();  // after the library is left: the exit status, or the ending signal raised again
-void gx_watch_display();             // installs the Xlib I/O error handler
-// from that handler, on any thread: keeps the work, one line on stderr, exit status 1 without leaving the library
+void gx_watch_display();             // installs the Xlib handlers of a lost connection and of protocol errors
+// The one mid-session fatal end, on any thread: "morvek: LINE" on stderr, the work kept on the main thread (at
+// once there, else at its next poll), exit status 1 without leaving the library. Another thread whose main thread
+// does not come within 500 ms ends the process without keeping.
+[[noreturn]] void gx_fail_session(const char* line);
+// The same where returning is allowed (an X protocol error seen on another thread): on the main thread it ends at
+// once, elsewhere it only notes the end, which the main thread's next poll carries out.
+void gx_note_session_failed(const char* line);
+// from the I/O error handler: gx_fail_session with "lost the display (REASON)"
 [[noreturn]] void gx_display_lost(const char* reason);
-void gx_ending_poll();  // at every poll: the main thread takes over a lost display's ending
+void gx_ending_poll();  // at every poll: the main thread carries out an end another thread noted

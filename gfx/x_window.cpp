@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -205,6 +206,24 @@ bool supported(const XImage* image)
     return image->bits_per_pixel == 16 || image->bits_per_pixel == 24 || image->bits_per_pixel == 32;
 }
 
+// A copy from a pixmap goes through the server's fastest copy; a put of an
+// image does not. A server that refuses the pixmap (out of memory, say) does
+// so with an error, trapped here: the image is then put as it is.
+Pixmap make_shared_pixmap(int width, int height)
+{
+    if (XShmPixmapFormat(window.connection) != ZPixmap)
+        return 0;
+    XSync(window.connection, False);
+    trapped_error = 0;
+    XErrorHandler previous = XSetErrorHandler(trap_error);
+    const Pixmap pixmap = XShmCreatePixmap(window.connection, window.picture, window.shared.shmaddr, &window.shared,
+                                           static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                           static_cast<unsigned>(window.depth));
+    XSync(window.connection, False);
+    XSetErrorHandler(previous);
+    return trapped_error == 0 ? pixmap : 0;
+}
+
 bool make_shared_image(int width, int height)
 {
     if (!XShmQueryExtension(window.connection))
@@ -246,11 +265,7 @@ bool make_shared_image(int width, int height)
     window.image = image;
     window.image_shared = true;
     window.completion = XShmGetEventBase(window.connection) + ShmCompletion;
-    // a copy from a pixmap goes through the server's fastest copy; a put of an image does not
-    if (XShmPixmapFormat(window.connection) == ZPixmap)
-        window.pixmap = XShmCreatePixmap(window.connection, window.picture, window.shared.shmaddr, &window.shared,
-                                         static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                         static_cast<unsigned>(window.depth));
+    window.pixmap = make_shared_pixmap(width, height);
     return true;
 }
 
@@ -379,12 +394,20 @@ bool make_picture_window(int width, int height)
     return true;
 }
 
+// Mid-session there is work to keep before the program ends.
+[[noreturn]] void fail_resize(int width, int height)
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "no memory for the window's picture at %dx%d", width, height);
+    gx_fail_session(line);
+}
+
 void follow_frame_size(int width, int height)
 {
     if (width == window.width && height == window.height)
         return;
     if (!make_image(width, height))
-        gx_fail_start("no memory for the window's picture");
+        fail_resize(width, height);
     // the pointer has not moved, but the picture has moved under it
     ::Window root = 0, child = 0;
     int root_x = 0, root_y = 0, x = 0, y = 0;

@@ -133,6 +133,10 @@ void draw_edit_field(const UiObject& object, int x, int y, int w, int h)
 
     EditLayout layout;
     lay_out_edit(template_text, field->text + shift, layout);
+    // a byte the font has no glyph for would end the text there; it shows as a mark in its own position
+    for (int d = 0; d < layout.end; ++d)
+        if (static_cast<unsigned char>(layout.display[d]) >= 0x80)
+            layout.display[d] = UI_UNDRAWABLE_MARK;
     const int plain_flags = object.flags & ~UIF_FRAMED;
     ui_draw_label(x, y, w, h, plain_flags, layout.display);
     if (template_text[layout.stop] != 0)

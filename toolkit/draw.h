@@ -11,6 +11,9 @@ extern int16_t edit_cursor;     // cursor position in the active field's text; o
 extern CornerRect cursor_line;  // the text cursor's line as last placed by drawing a highlighted edit field
 
 constexpr int UI_DISPLAY_CHARS = 256;  // display buffer for one text object, terminator included
+// shown for a character the fonts have no glyph for (their diamond), where a
+// name from the file system holds one
+constexpr char UI_UNDRAWABLE_MARK = '\x05';
 
 // Draws object index at absolute (x, y), then its subtree down to depth
 // levels (1: the object alone; 0: nothing). Leaves slot 0's attributes and

@@ -31,14 +31,6 @@ int refused_saves = 0;  // saves beyond the stack's depth, undone by restores th
 // [SECTION] Form loop helpers
 // ---------------------------------------------------------------------------
 
-// The waits' poll, so that input scripted for them reaches forms too.
-UiPollFunction form_poll_function()
-{
-    const UiPollFunction poll = ui_set_poll_function(nullptr);
-    ui_set_poll_function(poll);
-    return poll ? poll : gx_poll_input;
-}
-
 int first_edit_field(const UiObject* tree, int length)
 {
     for (int i = 0; i < length; ++i) {
@@ -267,7 +259,6 @@ int ui_form_run(UiObject* tree, int start)
 int ui_form_run_escape(UiObject* tree, int start, int escape_object)
 {
     const int saved_shape = current_mouse_shape;
-    const UiPollFunction poll = form_poll_function();
     FormState form = {tree, ui_tree_length(tree), 0, nullptr, 0, 0, false};
     int result = -1;
 
@@ -281,7 +272,7 @@ int ui_form_run_escape(UiObject* tree, int start, int escape_object)
     track_pointer(form);
 
     while (result == -1) {
-        poll();
+        ui_wait_poll();  // the waits' poll, so that input scripted for them and their hook reach forms too
         if ((poll_events & EV_QUIT) || gx_quit_requested()) {
             result = closing_choice(tree, form.length, default_object);
             break;

@@ -451,6 +451,28 @@ void fsel_refresh(int redraw_mode)
     }
 }
 
+int fsel_drawable_text(const char* text, char* out, int size)
+{
+    if (size <= 0)
+        return 0;
+    int length = 0;
+    const auto* c = reinterpret_cast<const unsigned char*>(text);
+    while (*c != 0 && length < size - 1) {
+        if (*c >= 0x20 && *c < 0x7F) {
+            out[length++] = static_cast<char>(*c++);
+            continue;
+        }
+        // a lead byte and the continuation bytes after it are one character
+        const int continuations = *c >= 0xF0 && *c < 0xF8 ? 3 : *c >= 0xE0 && *c < 0xF0 ? 2 : *c >= 0xC0 ? 1 : 0;
+        ++c;
+        for (int k = 0; k < continuations && (*c & 0xC0) == 0x80; ++k)
+            ++c;
+        out[length++] = UI_UNDRAWABLE_MARK;
+    }
+    out[length] = '\0';
+    return length;
+}
+
 void fsel_format_row(int i, int row)
 {
     if (!prepare_tree() || i < 0 || i >= fsel_listed_count)
@@ -461,28 +483,30 @@ void fsel_format_row(int i, int row)
     const FselEntry& entry = fsel_entries[fsel_listed[i]];
     tree()[row].colors = static_cast<uint8_t>(entry.is_dir + 1);
     char* text = row_texts[k];
-    const size_t name_length = std::strlen(entry.name);
-    const size_t ext_length = std::strlen(entry.ext);
+    char name[FSEL_ENTRY_BYTES], ext[FSEL_ENTRY_BYTES];
+    const size_t name_length = static_cast<size_t>(fsel_drawable_text(entry.name, name, sizeof name));
+    const size_t ext_length = static_cast<size_t>(fsel_drawable_text(entry.ext, ext, sizeof ext));
     size_t length = 0;
     auto append = [&](const char* part, size_t count) {
         std::memcpy(text + length, part, count);
         length += count;
     };
     if (ext_length == 0) {
-        append(entry.name, std::min(name_length, static_cast<size_t>(FSEL_ROW_CHARS)));
+        append(name, std::min(name_length, static_cast<size_t>(FSEL_ROW_CHARS)));
     } else if (name_length + ext_length < FSEL_ROW_CHARS) {
-        append(entry.name, name_length);
+        append(name, name_length);
         append(".", 1);
-        append(entry.ext, ext_length);
+        append(ext, ext_length);
     } else if (ext_length < FSEL_ROW_CHARS - 1) {
-        append(entry.name, FSEL_ROW_CHARS - 1 - ext_length);
+        append(name, FSEL_ROW_CHARS - 1 - ext_length);
         append("~", 1);
-        append(entry.ext, ext_length);
+        append(ext, ext_length);
     } else {
         // An extension too long to keep whole: the start of the whole name, then "~".
-        char whole[FSEL_ENTRY_BYTES * 2];
+        char whole[FSEL_ENTRY_BYTES * 2], drawable[FSEL_ENTRY_BYTES * 2];
         fsel_entry_full_name(entry, whole, sizeof whole);
-        append(whole, FSEL_ROW_CHARS - 1);
+        fsel_drawable_text(whole, drawable, sizeof drawable);
+        append(drawable, FSEL_ROW_CHARS - 1);
         append("~", 1);
     }
     text[length] = '\0';

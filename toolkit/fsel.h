@@ -78,9 +78,15 @@ int fsel_match(const char* pattern, const char* text);
 // FSEL_REDRAW redraws the list box and the scroll buttons.
 void fsel_refresh(int redraw);
 
+// text as a row can draw it, one character per character: printable ASCII as
+// it is, each other character (a UTF-8 sequence, or a byte that starts none)
+// as UI_UNDRAWABLE_MARK; into out (size bytes, always terminated). Returns
+// the characters written.
+int fsel_drawable_text(const char* text, char* out, int size);
+
 // Writes listed entry i into row object row (colour 2 for a directory, 1 for
 // a file): the name, "name.ext", or the name cut with "~" before the extension,
-// at most 18 characters.
+// at most 18 characters, each counted and drawn as fsel_drawable_text shows it.
 void fsel_format_row(int i, int row);
 
 // In fsel_path: every "\" becomes "/"; a path that is not absolute gets the

@@ -4,6 +4,8 @@
 #include "gfx/input.h"
 
 static UiPollFunction poll_function = gx_poll_input;
+static UiWaitHook wait_hook = nullptr;
+static bool in_wait_hook = false;  // the hook's own waits do not run it again
 
 UiPollFunction ui_set_poll_function(UiPollFunction poll)
 {
@@ -12,9 +14,21 @@ UiPollFunction ui_set_poll_function(UiPollFunction poll)
     return previous;
 }
 
+UiWaitHook ui_set_wait_hook(UiWaitHook hook)
+{
+    UiWaitHook previous = wait_hook;
+    wait_hook = hook;
+    return previous;
+}
+
 int ui_wait_poll()
 {
     poll_function();
+    if (wait_hook && !in_wait_hook) {
+        in_wait_hook = true;
+        wait_hook(poll_time);
+        in_wait_hook = false;
+    }
     return poll_time;
 }
 

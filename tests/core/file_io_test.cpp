@@ -4,10 +4,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <optional>
 #include <thread>
 
@@ -190,9 +193,9 @@ TEST(CoreFileWriter, PiecesReplaceTheFileOnlyWhenFinished)
         ASSERT_TRUE(open_file_writer(path.c_str(), writer).ok());
         ASSERT_TRUE(write_file_more(writer, Bytes{1, 2}));
         ASSERT_TRUE(write_file_more(writer, Bytes{3}));
-        // the old file stays whole until the end, the pieces in a file beside it
+        // the old file stays whole until the end, the pieces in a file that has no name yet
         EXPECT_EQ(read_all(path), old);
-        EXPECT_EQ(names_in(dir.path).size(), 2u);
+        EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"out.gif"});
         ASSERT_TRUE(finish_file_writer(writer).ok());
     }
     EXPECT_EQ(read_all(path), (Bytes{1, 2, 3}));
@@ -219,6 +222,83 @@ TEST(CoreFileWriter, PiecesReplaceTheFileOnlyWhenFinished)
     FileWriter writer;
     EXPECT_EQ(open_file_writer(dir.file("none/out.gif").c_str(), writer).status, FILE_NOT_CREATED);
     EXPECT_FALSE(write_file_more(writer, Bytes{1}));
+}
+
+// A writer killed at any moment of a write leaves the old file as it was and
+// nothing else, under any name.
+TEST(CoreFileWriter, AKilledWriterLeavesNoFileBehind)
+{
+    ScratchDir dir;
+    const std::string path = dir.file("big.tlb");
+    const Bytes old(1000, 1);
+    ASSERT_TRUE(write_file_replacing(path.c_str(), old).ok());
+    for (int pieces : {1, 50}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            FileWriter writer;
+            if (!open_file_writer(path.c_str(), writer).ok())
+                _exit(1);
+            for (int piece = 0; piece < pieces; ++piece)
+                write_file_more(writer, Bytes(1 << 16, 2));
+            raise(SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << pieces;
+        EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"big.tlb"}) << pieces;
+        EXPECT_EQ(read_all(path), old);
+    }
+}
+
+// A writer that holds the new file has it locked before it takes the name, and
+// knows its identity from the lock.
+TEST(CoreFileWriter, AHeldFileIsLockedUnderItsNameAndKnownByTheLock)
+{
+    ScratchDir dir;
+    const std::string path = dir.file("held.tlb");
+    FileLock hold;
+    ASSERT_TRUE(write_file_replacing(path.c_str(), Bytes{1, 2, 3}, &hold).ok());
+    EXPECT_TRUE(file_locked_elsewhere(path.c_str()));
+    EXPECT_EQ(locked_file_identity(hold), file_identity(path.c_str()));
+    // written again under the same hold: the new file is held, the old one let go
+    ASSERT_TRUE(write_file_replacing(path.c_str(), Bytes{4, 5}, &hold).ok());
+    EXPECT_EQ(locked_file_identity(hold), file_identity(path.c_str()));
+    EXPECT_EQ(locked_file_identity(hold).size, 2);
+    hold.release();
+    EXPECT_EQ(hold.descriptor, -1);
+    EXPECT_FALSE(locked_file_identity(hold).exists);
+    EXPECT_FALSE(file_locked_elsewhere(path.c_str()));
+    hold.release();  // nothing held: nothing happens
+
+    // a new file under the first free name, held the same way
+    std::string written;
+    const auto name = [&](int attempt) { return attempt == 0 ? path : dir.file("held-2.tlb"); };
+    ASSERT_TRUE(write_file_exclusive(name, 2, Bytes{7}, 0600, written, &hold).ok());
+    EXPECT_EQ(written, dir.file("held-2.tlb"));
+    EXPECT_TRUE(file_locked_elsewhere(written.c_str()));
+    EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"held-2.tlb", "held.tlb"}));
+}
+
+// What writers killed in the middle of a write left is removed; what a writer
+// still writes, and everything else, stays.
+TEST(CoreFileWriter, UnfinishedWritesAreRemoved)
+{
+    ScratchDir dir;
+    const std::vector<std::string> left = {".new-Q1w2E3", "autosave-20240101-120000.tlb.aB3dE9", "offered.xYz123"};
+    const std::vector<std::string> kept = {".new-Q1w2E", ".new-Q1w2E3x",   "unsaved-20240101-120000.tlb",
+                                           "notes.tlb",  ".hidden.abcdef", "lib.tlb.ab-def",
+                                           "offered",    ".new-stillw"};
+    for (const std::vector<std::string>* names : {&left, &kept})
+        for (const std::string& name : *names)
+            write_file(dir.file(name), Bytes{1});
+    FileLock writing;
+    ASSERT_EQ(lock_file(dir.file(".new-stillw").c_str(), 0, writing), LOCK_TAKEN);
+    remove_unfinished_writes(dir.path);
+    std::vector<std::string> expected = kept;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(dir.path), expected);
+    remove_unfinished_writes(dir.file("none"));  // no such folder: nothing happens
 }
 
 // The ending signals held as they are at the start, before any writer.

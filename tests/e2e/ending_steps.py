@@ -38,7 +38,7 @@ class EndingEditor(Editor):
     current directory), home/ (HOME) and state/ (XDG_STATE_HOME, unless
     with_state is false, when the variable is taken away)."""
 
-    def __init__(self, name, with_state=True, asan_options="", args=(), root=None, state=None):
+    def __init__(self, name, with_state=True, asan_options="", args=(), root=None, state=None, env=None):
         self.root = root or harness.temp_dir()
         self.directory = os.path.join(self.root, "work")
         self.home = os.path.join(self.root, "home")
@@ -46,7 +46,7 @@ class EndingEditor(Editor):
         prepare(self.root)
         self.state = (state or os.path.join(self.root, "state")) if with_state else None
         self.session = harness.Session(name)
-        env = {"HOME": self.home, "ASAN_OPTIONS": "detect_leaks=0" + asan_options}
+        env = dict(env or {}, HOME=self.home, ASAN_OPTIONS="detect_leaks=0" + asan_options)
         if self.state:
             env["XDG_STATE_HOME"] = self.state
         else:
@@ -156,13 +156,14 @@ def assert_private_folders(editor, top):
 
 
 def reference(editor, steps):
-    """The library tlbtool builds in the scratch tree from steps: ("new",), ("copy", N), ("add", picture)."""
+    """The library tlbtool builds in the scratch tree from steps: ("new",) (from base.png) or ("new", picture),
+    ("copy", N), ("add", picture)."""
     path = os.path.join(editor.root, "reference.tlb")
     if os.path.exists(path):
         os.unlink(path)
     for step in steps:
         if step[0] == "new":
-            tlbtool("new", path, editor.picture("base.png"))
+            tlbtool("new", path, editor.picture(step[1] if len(step) > 1 else "base.png"))
         elif step[0] == "add":
             tlbtool("add", path, editor.picture(step[1]))
         else:

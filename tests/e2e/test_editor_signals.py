@@ -2,6 +2,7 @@
 normal way, from the command loop and from inside a dialog, whose command is
 abandoned, with the unsaved library kept; crash signals end it by their
 default action."""
+import os
 import signal
 
 from ending_steps import EndingEditor, assert_clean_end, assert_kept_once, forbid_core_files, harness
@@ -46,8 +47,10 @@ def test_sighup_in_the_file_selector_keeps_the_copy():
 def test_crash_signals_end_by_their_default_action():
     forbid_core_files()
     for number in (signal.SIGSEGV, signal.SIGABRT):
-        # the address sanitizer's own report would stand in for the default action
-        with EndingEditor("crash-%d" % number, asan_options=":handle_segv=0") as editor:
+        # a sanitizer's own report would stand in for the default action
+        thread_options = (os.environ.get("TSAN_OPTIONS", "") + " handle_segv=0").strip()
+        with EndingEditor("crash-%d" % number, asan_options=":handle_segv=0",
+                          env={"TSAN_OPTIONS": thread_options}) as editor:
             status, took, lines = editor.end(editor.signal(number))
             assert_clean_end(status, took, lines, (-number,))
 

@@ -181,14 +181,12 @@ def test_the_next_start_offers_kept_work_once():
         again.shot("recovery-alert")
         again.key("Return")  # Reuse
         again.wait_for(lambda s: not alert_shown(s) and listing_band(s, 0) > 30, "the kept library reused")
-        # still unsaved: q keeps it again
+        # still unsaved: q keeps it again, and as it is kept already, in the same file
         lines = quit_and_lines(again)
-    second = [path for path in again.kept() if path not in first]
-    assert len(second) == 1 and lines == ["morvek: unsaved library kept in " + second[0]], (second, lines)
-    assert read(second[0]) == read(first[0])
+    assert again.kept() == first and lines == ["morvek: unsaved library kept in " + first[0]], (again.kept(), lines)
 
     with EndingEditor("recovery-later", root=editor.root) as later:
-        later.wait_for(alert_shown, "the recovery alert for the newest")
+        later.wait_for(alert_shown, "the recovery alert for the work kept again")
         later.key("Escape")  # Later
         screen = later.wait_for(lambda s: not alert_shown(s), "alert closed")
         assert listing_band(screen, 0) == 0
@@ -196,7 +194,7 @@ def test_the_next_start_offers_kept_work_once():
     with EndingEditor("recovery-offered", root=editor.root) as after:
         after.session.stays(no_alert, 1.5, "no offer: every kept library was offered once")
         assert quit_and_lines(after) == []
-    assert len(after.kept()) == 2
+    assert after.kept() == first
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/file_io.h"
 #include "core/flows.h"
@@ -35,8 +36,12 @@ TEST(EditorAlerts, EachRefusalHasItsWords)
         {file_result(RESULT_OPEN_FAILED, "/home/me/art/none.png", ENOENT), "[0][Can't open|none.png][OK]"},
         {file_result(RESULT_OPEN_FAILED, "/dev/zero", 0, REFUSED_NOT_A_FILE), "[0][Can't open|zero][OK]"},
         {file_result(RESULT_READ_FAILED, "lib.tlb", EIO), "[0][Can't read|lib.tlb][OK]"},
-        {file_result(RESULT_CREATE_FAILED, "/x/out.tlb", 0, REFUSED_WRITE_PROTECTED), "[0][Can't create|out.tlb][OK]"},
-        {file_result(RESULT_WRITE_FAILED, "out.tlb", ENOSPC), "[0][Can't write|out.tlb][OK]"},
+        // a file that could not be written says why, as the other alerts do
+        {file_result(RESULT_CREATE_FAILED, "/x/out.tlb", 0, REFUSED_WRITE_PROTECTED),
+         "[0][Can't create|out.tlb|write-protected][OK]"},
+        {file_result(RESULT_CREATE_FAILED, "/x/out.tlb", EROFS), "[0][Can't create|out.tlb|Read-only file system][OK]"},
+        {file_result(RESULT_WRITE_FAILED, "out.tlb", ENOSPC), "[0][Can't write|out.tlb|No space left on device][OK]"},
+        {file_result(RESULT_WRITE_FAILED, "out.tlb", 0), "[0][Can't write|out.tlb][OK]"},
         {file_result(RESULT_LIBRARY_BUSY, "/a/b.tlb"), "[0][Library in use|b.tlb][OK]"},
         {result_of(RESULT_UNSUPPORTED_FORMAT, ROLE_PICTURE), "[0][Unsupported|format][OK]"},
         {with_detail(result_of(RESULT_PNG_ERROR, ROLE_PICTURE), "IDAT: CRC error"), "[0][Setjmp?][OK]"},
@@ -70,25 +75,72 @@ TEST(EditorAlerts, EachRefusalHasItsWords)
         EXPECT_EQ(alert_text(test.result), test.alert) << "code " << test.result.code;
 }
 
+// The parts of "[N][line|line][button|button]" split at '|'; empty when the string has another form.
+std::vector<std::vector<std::string>> alert_parts(const std::string& alert)
+{
+    std::vector<std::vector<std::string>> parts;
+    size_t at = 0;
+    while (at < alert.size()) {
+        if (alert[at] != '[')
+            return {};
+        const size_t end = alert.find(']', at);
+        if (end == std::string::npos)
+            return {};
+        std::vector<std::string> pieces;
+        const std::string inside = alert.substr(at + 1, end - at - 1);
+        size_t start = 0;
+        for (size_t bar; (bar = inside.find('|', start)) != std::string::npos; start = bar + 1)
+            pieces.push_back(inside.substr(start, bar - start));
+        pieces.push_back(inside.substr(start));
+        parts.push_back(pieces);
+        at = end + 1;
+    }
+    return parts;
+}
+
+// An alert the box can hold: at most five lines of 32 characters, three buttons of 10.
+void expect_fits(const std::string& alert)
+{
+    const auto parts = alert_parts(alert);
+    ASSERT_EQ(parts.size(), 3u) << alert;
+    EXPECT_LE(parts[1].size(), 5u) << alert;
+    for (const std::string& line : parts[1])
+        EXPECT_LE(line.size(), 32u) << alert;
+    EXPECT_LE(parts[2].size(), 3u) << alert;
+    for (const std::string& button : parts[2])
+        EXPECT_LE(button.size(), 10u) << alert;
+}
+
 // Every refusal shows an alert the box can hold: at most five lines of 32 characters.
 TEST(EditorAlerts, EveryRefusalFitsTheAlertBox)
 {
     for (int code = RESULT_OPEN_FAILED; code <= RESULT_BAD_VALUE; ++code) {
-        CoreResult result = file_result(static_cast<ResultCode>(code), "/a/very-long-library-name-of-many-words.tlb");
-        result.value = 2552;
-        result.detail = "frame 100: refers to a reference";
-        const std::string alert = alert_text(result);
-        ASSERT_EQ(alert.rfind("[0][", 0), 0u) << code;
-        ASSERT_EQ(alert.substr(alert.size() - 5), "][OK]") << code;
-        const std::string lines = alert.substr(4, alert.size() - 9);
-        int count = 1;
-        size_t start = 0;
-        for (size_t end; (end = lines.find('|', start)) != std::string::npos; start = end + 1, ++count)
-            EXPECT_LE(end - start, 32u) << code << ": " << alert;
-        EXPECT_LE(lines.size() - start, 32u) << code << ": " << alert;
-        EXPECT_LE(count, 5) << code;
-        EXPECT_EQ(lines.find_first_of("[]"), std::string::npos) << code;
+        for (int error : {0, ENOSPC, ENAMETOOLONG}) {
+            CoreResult result =
+                file_result(static_cast<ResultCode>(code), "/a/very-long-library-name-of-many-words.tlb", error);
+            result.value = 2552;
+            result.detail = "frame 100: refers to a reference";
+            const std::string alert = alert_text(result);
+            ASSERT_EQ(alert.rfind("[0][", 0), 0u) << code;
+            ASSERT_EQ(alert.substr(alert.size() - 5), "][OK]") << code;
+            expect_fits(alert);
+        }
     }
+}
+
+// The editor's own alerts about unsaved work and names fit the box too.
+TEST(EditorAlerts, TheEditorsOwnAlertsFitTheBox)
+{
+    const std::string long_reason = "Inappropriate ioctl for device, or something longer still";
+    for (const std::string& alert :
+         {keep_problem_text(long_reason), exit_keep_problem_text(long_reason), exit_keep_problem_text("a|b[c]"),
+          std::string(NAME_NEEDED_TEXT), recovery_question_text(0),
+          replace_question_text("/w/" + std::string(40, 'n') + ".tlb", true)})
+        expect_fits(alert);
+    EXPECT_EQ(exit_keep_problem_text("Read-only file system"),
+              "[1][Can't keep unsaved work|Read-only file system|Save it before you quit?][Quit|Back]");
+    EXPECT_EQ(exit_keep_problem_text("a|b[c]"),
+              "[1][Can't keep unsaved work|a_b_c_|Save it before you quit?][Quit|Back]");
 }
 
 TEST(EditorAlerts, FileNamesAreCutAndKeptFromBreakingTheAlert)

@@ -99,6 +99,20 @@ std::vector<uint8_t> read_screen()
     return pixels;
 }
 
+void put_planar_frame(TileLibrary& library, int slot, int width, int height, uint8_t value, int x_disp, int y_disp)
+{
+    store_frame(library, slot,
+                EncodedFrame{FrameRecord{static_cast<int16_t>(height), static_cast<int16_t>(y_disp),
+                                         static_cast<int16_t>(x_disp), static_cast<uint8_t>(width / 4), METHOD_PLANAR},
+                             std::vector<uint8_t>(static_cast<size_t>(width * height), value)});
+}
+
+void as_if_saved(EditorSession& session, const std::string& path)
+{
+    session.origin = LibraryOrigin{path, FileIdentity{}, ++session.last_opened};
+    session.file_revisions[path] = session.revision;
+}
+
 int mark_pixels(const std::vector<uint8_t>& screen, int color, int x_from)
 {
     const CornerRect cell = swatch_rect(color);
@@ -117,18 +131,15 @@ void AppTest::SetUpTestSuite()
     if (made)
         ::setenv("XDG_STATE_HOME", state, 1);
     ui_attach();
-    static const bool started = gx_start_offscreen(SCREEN_MODE_640) == 1 && editor_start() == 1;
+    static const bool started = [] {
+        EditorSession first;
+        return gx_start_offscreen(SCREEN_MODE_640) == 1 && editor_start(first) == 1;
+    }();
     ASSERT_TRUE(started);
 }
 
 void AppTest::SetUp()
 {
-    workspace = Workspace{};
-    history = UndoHistory{};
-    library_origin = LibraryOrigin{};
-    note_library_saved();
-    preview_state = PreviewState{};
-    timer_events = 0;
     while (mouse_hide_count > 0)
         gx_mouse_control(MOUSE_SHOW, nullptr);
     gx_set_clip(0, 0, nullptr);

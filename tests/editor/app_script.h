@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/library.h"
@@ -49,11 +50,26 @@ inline uint8_t screen_pixel(const std::vector<uint8_t>& screen, int x, int y)
 // at x_from (4 for a first cell's letter, 15 for a last cell's) on the mark's rows.
 int mark_pixels(const std::vector<uint8_t>& screen, int color, int x_from);
 
+// A planar frame of width x height in slot, every pixel value (plane order is
+// then the same bytes); frame_count is left as it is.
+void put_planar_frame(TileLibrary& library, int slot, int width, int height, uint8_t value, int x_disp = 0,
+                      int y_disp = 0);
+
+// The session's library as if read from the file at path, which holds it.
+void as_if_saved(EditorSession& session, const std::string& path = "/nonexistent-morvek/lib.tlb");
+
 // The layer started off-screen and the editor's start-up run, once per process;
-// every test starts from an empty library and a black work area.
+// every test starts from a session of its own, made current, with an empty
+// library and a black work area. The session's parts under their short names.
 class AppTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite();
     void SetUp() override;
     void TearDown() override;
+
+    EditorSession session;
+    CurrentSession current{session};
+    Workspace& workspace = session.workspace;
+    PreviewState& preview_state = session.preview;
+    UndoHistory& history = session.history;
 };

@@ -17,15 +17,6 @@
 
 namespace {
 
-// A planar frame of width x height, every pixel value (plane order is then the same bytes).
-void put_planar_frame(int slot, int width, int height, uint8_t value, int x_disp = 0, int y_disp = 0)
-{
-    store_frame(workspace.library, slot,
-                EncodedFrame{FrameRecord{static_cast<int16_t>(height), static_cast<int16_t>(y_disp),
-                                         static_cast<int16_t>(x_disp), static_cast<uint8_t>(width / 4), METHOD_PLANAR},
-                             std::vector<uint8_t>(static_cast<size_t>(width * height), value)});
-}
-
 using AppCommands = AppTest;
 
 TEST(CommandCodes, ActionByCodeAndFrameCount)
@@ -58,9 +49,9 @@ TEST_F(AppCommands, MenuEntriesGiveTheirLetters)
 {
     const std::string letters = "nracxys-elu\x19";  // Redo's "^Y" gives the code Ctrl-Y types
     for (int item = MENU_OBJ_FIRST_ENTRY; item <= MENU_OBJ_LAST_ENTRY; ++item)
-        EXPECT_EQ(command_from_item(menu_tree, item), letters[item - MENU_OBJ_FIRST_ENTRY]) << item;
-    EXPECT_EQ(command_from_item(menu_tree, MENU_OBJ_UNDO), CMD_UNDO);
-    EXPECT_EQ(command_from_item(menu_tree, MENU_OBJ_LAST_ENTRY), CMD_REDO);
+        EXPECT_EQ(command_from_item(menu_tree(), item), letters[item - MENU_OBJ_FIRST_ENTRY]) << item;
+    EXPECT_EQ(command_from_item(menu_tree(), MENU_OBJ_UNDO), CMD_UNDO);
+    EXPECT_EQ(command_from_item(menu_tree(), MENU_OBJ_LAST_ENTRY), CMD_REDO);
     // and the keys: u and Ctrl-Z undo, Ctrl-Y and Shift-U redo
     EXPECT_EQ(command_from_key('u'), CMD_UNDO);
     EXPECT_EQ(command_from_key(KEY_CTRL_Z), CMD_UNDO);
@@ -93,7 +84,7 @@ TEST_F(AppCommands, InterpretWait)
         {WAIT_TIMER, 0, &chosen, WaitOutcome::NOTHING, 0, 0},
     };
     for (const Case& c : cases) {
-        const WaitOutcome outcome = interpret_wait(c.result, c.key, *c.message, menu_tree);
+        const WaitOutcome outcome = interpret_wait(c.result, c.key, *c.message, menu_tree());
         EXPECT_EQ(outcome.kind, c.kind) << c.result << " " << c.key;
         EXPECT_EQ(outcome.code, c.code) << c.result << " " << c.key;
         EXPECT_EQ(outcome.title, c.title) << c.result << " " << c.key;
@@ -134,42 +125,42 @@ TEST_F(AppCommands, MenuItemChosenWithThePointer)
     const Case cases[] = {{30, 'a'}, {15, 'n'}, {55, 's'}, {87, 'e'}, {78, 'q'}};
     for (const Case& c : cases) {
         gx_clear_surface(0);
-        ui_menu_bar(menu_tree, 1);
+        ui_menu_bar(menu_tree(), 1);
         // rest on " Edit", move onto the entry, press
         begin_script(join({idle(40, 5, 5), idle(50, c.y, 5), press(50, c.y, 1), idle(50, c.y, 5), key(500, 400, 'q')}));
-        EXPECT_EQ(wait_command(), c.code) << c.y;
+        EXPECT_EQ(wait_command(session), c.code) << c.y;
         EXPECT_FALSE(script_exhausted());
-        EXPECT_EQ(menu_tree[MENU_OBJ_EDIT].flags & UIF_HIGHLIGHT, 0) << c.y;
+        EXPECT_EQ(menu_tree()[MENU_OBJ_EDIT].flags & UIF_HIGHLIGHT, 0) << c.y;
     }
 }
 
 TEST_F(AppCommands, KeyPressedTogetherWithAMenuChoiceWins)
 {
-    ui_menu_bar(menu_tree, 1);
+    ui_menu_bar(menu_tree(), 1);
     std::vector<ScriptStep> steps = join({idle(40, 5, 5), idle(50, 30, 5)});
     steps.push_back({50, 30, 1, 'c'});
     steps.push_back({50, 30, 0});
     begin_script(steps);
-    EXPECT_EQ(wait_command(), 'c');
+    EXPECT_EQ(wait_command(session), 'c');
 }
 
 TEST_F(AppCommands, AboutAlertThenTheLoopGoesOn)
 {
-    ui_menu_bar(menu_tree, 1);
+    ui_menu_bar(menu_tree(), 1);
     const std::vector<uint8_t> before = read_screen();
     // emblem title, the about item, press; the alert takes Return; then q
     begin_script(join({idle(10, 5, 5), idle(20, 14, 5), press(20, 14, 1), idle(20, 14, 20), key(20, 14, KC_ENTER),
                        idle(500, 400, 20), key(500, 400, 'Q')}));
-    EXPECT_EQ(wait_command(), 'q');
+    EXPECT_EQ(wait_command(session), 'q');
     EXPECT_FALSE(script_exhausted());
-    EXPECT_EQ(menu_tree[MENU_OBJ_EMBLEM].flags & UIF_HIGHLIGHT, 0);
+    EXPECT_EQ(menu_tree()[MENU_OBJ_EMBLEM].flags & UIF_HIGHLIGHT, 0);
     EXPECT_EQ(read_screen(), before);  // alert and drop-down gone, title normal
 }
 
 TEST_F(AppCommands, TimerEventsRunWhileWaitingAndPauseInDialogs)
 {
-    put_planar_frame(0, 8, 4, 5);
-    put_planar_frame(1, 8, 4, 6);
+    put_planar_frame(workspace.library, 0, 8, 4, 5);
+    put_planar_frame(workspace.library, 1, 8, 4, 6);
     workspace.library.frame_count = 2;
     workspace.library.loop_start = 1;
     workspace.library.info.palette_start = 240;
@@ -179,24 +170,24 @@ TEST_F(AppCommands, TimerEventsRunWhileWaitingAndPauseInDialogs)
             RgbTriple{static_cast<uint8_t>(8 * k), 0, 0};
     workspace.library.cycle_ranges[0] = CycleRange{0, 1, 240, 7};
     begin_script(join({idle(500, 400, 1500), key(500, 400, 'q')}));
-    EXPECT_EQ(wait_command(), 'q');
+    EXPECT_EQ(wait_command(session), 'q');
     // one event per 10 ms wait
-    EXPECT_GE(timer_events, 130);
-    EXPECT_LE(timer_events, 150);
+    EXPECT_GE(session.timer_events, 130);
+    EXPECT_LE(session.timer_events, 150);
     EXPECT_EQ(preview_state.preview_frame, 1);
     EXPECT_EQ(screen_pixel(read_screen(), 24, 28), 5);
     // range A stepped on every event: entry k holds colour (k - events) mod 7
     for (int k = 0; k < 7; ++k)
-        EXPECT_EQ(workspace.library.working_palette[k].red, 8 * (((k - timer_events) % 7 + 7) % 7)) << k;
+        EXPECT_EQ(workspace.library.working_palette[k].red, 8 * (((k - session.timer_events) % 7 + 7) % 7)) << k;
 
     // an input box held open as long: no timer work, the colours stand still
-    const int16_t events = timer_events;
+    const int16_t events = session.timer_events;
     std::array<PaletteEntry, PALETTE_SIZE> colors{};
     std::memcpy(colors.data(), palette, sizeof colors);
     begin_script(join({idle(320, 240, 1500), key(320, 240, '0'), key(320, 240, KC_ENTER)}));
-    cmd_copy_frame();
+    cmd_copy_frame(session);
     EXPECT_FALSE(script_exhausted());
-    EXPECT_EQ(timer_events, events);
+    EXPECT_EQ(session.timer_events, events);
     EXPECT_EQ(preview_state.preview_frame, 1);
     EXPECT_EQ(std::memcmp(palette, colors.data(), sizeof colors), 0);
 }
@@ -206,12 +197,12 @@ TEST_F(AppCommands, TimerEventsRunWhileWaitingAndPauseInDialogs)
 TEST_F(AppCommands, CopyAppendsAReferenceToTheTypedFrame)
 {
     for (int i = 0; i < 3; ++i)
-        put_planar_frame(i, 8, 4, static_cast<uint8_t>(5 + i));
+        put_planar_frame(workspace.library, i, 8, 4, static_cast<uint8_t>(5 + i));
     workspace.library.frame_count = 3;
     workspace.settings.base_x_disp = 3;
     workspace.settings.base_y_disp = 2;
     begin_script(join({idle(320, 240, 5), key(320, 240, '2'), key(320, 240, KC_ENTER)}));
-    cmd_copy_frame();
+    cmd_copy_frame(session);
     EXPECT_FALSE(script_exhausted());
     ASSERT_EQ(workspace.library.frame_count, 4);
     EXPECT_EQ(workspace.library.frames[3].method, METHOD_REFERENCE);
@@ -220,13 +211,13 @@ TEST_F(AppCommands, CopyAppendsAReferenceToTheTypedFrame)
 
 TEST_F(AppCommands, CopyWithZeroOrOutOfRangeAddsNothing)
 {
-    put_planar_frame(0, 8, 4, 5);
+    put_planar_frame(workspace.library, 0, 8, 4, 5);
     // an empty library still asks, and can add nothing
     const std::pair<int, int> cases[] = {{1, '0'}, {1, '5'}, {1, '2'}, {0, '1'}, {0, '0'}};
     for (const auto& [frames, typed] : cases) {
         workspace.library.frame_count = static_cast<int16_t>(frames);
         begin_script(join({key(320, 240, typed), key(320, 240, KC_ENTER)}));
-        cmd_copy_frame();
+        cmd_copy_frame(session);
         EXPECT_GE(script_position(), 3u) << "the input box took the answer";
         EXPECT_FALSE(script_exhausted());
         EXPECT_EQ(workspace.library.frame_count, frames) << static_cast<char>(typed);
@@ -238,11 +229,11 @@ TEST_F(AppCommands, CopyWithZeroOrOutOfRangeAddsNothing)
 TEST_F(AppCommands, FullLibraryRefusesCopyWithAnAlert)
 {
     for (int i = 0; i < MAX_FRAMES; ++i)
-        put_planar_frame(i, 4, 1, 7);
+        put_planar_frame(workspace.library, i, 4, 1, 7);
     workspace.library.frame_count = MAX_FRAMES;
     // the alert is closed with Return; an input box would take the '1' first
     begin_script(join({key(320, 240, KC_ENTER), key(320, 240, '1'), key(320, 240, KC_ENTER)}));
-    cmd_copy_frame();
+    cmd_copy_frame(session);
     EXPECT_EQ(workspace.library.frame_count, MAX_FRAMES);
     EXPECT_LE(script_position(), 2u);
     EXPECT_EQ(ui_form_save_depth(), 0);
@@ -251,10 +242,10 @@ TEST_F(AppCommands, FullLibraryRefusesCopyWithAnAlert)
 TEST_F(AppCommands, FullLibraryRefusesAddBeforeTheFileSelector)
 {
     for (int i = 0; i < MAX_FRAMES; ++i)
-        put_planar_frame(i, 4, 1, 7);
+        put_planar_frame(workspace.library, i, 4, 1, 7);
     workspace.library.frame_count = MAX_FRAMES;
     begin_script(join({key(320, 240, KC_ENTER), key(320, 240, KC_ESCAPE), key(320, 240, KC_ENTER)}));
-    cmd_add_frame();
+    cmd_add_frame(session);
     EXPECT_EQ(workspace.library.frame_count, MAX_FRAMES);
     EXPECT_LE(script_position(), 2u);
     EXPECT_EQ(ui_form_save_depth(), 0);
@@ -263,25 +254,25 @@ TEST_F(AppCommands, FullLibraryRefusesAddBeforeTheFileSelector)
 TEST_F(AppCommands, LoopStartTakesNumbersFromOne)
 {
     for (int i = 0; i < 5; ++i)
-        put_planar_frame(i, 4, 1, 7);
+        put_planar_frame(workspace.library, i, 4, 1, 7);
     workspace.library.frame_count = 5;
     workspace.library.loop_start = 1;
     preview_state.preview_frame = 4;
     begin_script(join({key(320, 240, KC_ESCAPE), key(320, 240, '3'), key(320, 240, KC_ENTER)}));
-    cmd_loop_start();
+    cmd_loop_start(session);
     EXPECT_EQ(workspace.library.loop_start, 3);
     EXPECT_EQ(preview_state.preview_frame, 0);
     begin_script(join({key(320, 240, KC_ESCAPE), key(320, 240, '0'), key(320, 240, KC_ENTER)}));
-    cmd_loop_start();
+    cmd_loop_start(session);
     EXPECT_EQ(workspace.library.loop_start, 3);
 }
 
 TEST_F(AppCommands, CutDropsTheLastFrameAndMarksItsLine)
 {
-    put_planar_frame(0, 8, 4, 5);
-    put_planar_frame(1, 8, 4, 6);
+    put_planar_frame(workspace.library, 0, 8, 4, 5);
+    put_planar_frame(workspace.library, 1, 8, 4, 6);
     workspace.library.frame_count = 2;
-    cmd_remove_frame();
+    cmd_remove_frame(session);
     EXPECT_EQ(workspace.library.frame_count, 1);
     EXPECT_TRUE(workspace.library.frame_data[1].empty());
     // "  Deleted  " over line 2 (y 28, top row 22): blanks first, then text pixels
@@ -298,7 +289,7 @@ TEST_F(AppCommands, CutDropsTheLastFrameAndMarksItsLine)
 
 TEST_F(AppCommands, FailedSaveShowsItsAlertAndKeepsTheLibrary)
 {
-    put_planar_frame(0, 8, 4, 5);
+    put_planar_frame(workspace.library, 0, 8, 4, 5);
     workspace.library.frame_count = 1;
     std::vector<ScriptStep> steps = key(320, 240, KC_ESCAPE);
     for (char c : std::string("/nonexistent-morvek-dir/out.tlb"))
@@ -307,7 +298,7 @@ TEST_F(AppCommands, FailedSaveShowsItsAlertAndKeepsTheLibrary)
     steps = join({steps, key(320, 240, KC_ENTER), key(320, 240, KC_ENTER), idle(320, 240, 5), key(320, 240, KC_ENTER)});
     const size_t length = steps.size();
     begin_script(steps);
-    cmd_save_library();
+    cmd_save_library(session);
     EXPECT_GE(script_position(), length - 1);  // the last Return was taken by the alert
     EXPECT_FALSE(script_exhausted());
     EXPECT_EQ(workspace.library.frame_count, 1);
@@ -327,15 +318,15 @@ std::vector<ScriptStep> choose(const std::string& path)
 
 // A library of 10 colours from 200 (so colour 255 is none of them) with two planar frames and
 // range D over 202..204; frame 1 is 8 x 4 of colour 205 with its hot spot at (2, 1).
-void build_library()
+void build_library(Workspace& workspace)
 {
     workspace.library.info.palette_start = 200;
     workspace.library.info.color_count = 10;
     for (int k = 0; k < 10; ++k)
         workspace.library.library_colors[k] = workspace.library.working_palette[k] =
             RgbTriple{static_cast<uint8_t>(20 * k), static_cast<uint8_t>(8 + k), 40};
-    put_planar_frame(0, 8, 4, 205, 2, 1);
-    put_planar_frame(1, 8, 4, 206);
+    put_planar_frame(workspace.library, 0, 8, 4, 205, 2, 1);
+    put_planar_frame(workspace.library, 1, 8, 4, 206);
     workspace.library.frame_count = 2;
     workspace.library.loop_start = 2;
     workspace.library.cycle_ranges[3] = CycleRange{0, 2, 202, 3};
@@ -346,7 +337,7 @@ TEST_F(AppCommands, ReuseDrawsFrame1TheSwatchesAndMarks)
     ScratchDir scratch;
     const std::string full = scratch.file("full.tlb"), empty = scratch.file("empty.tlb"),
                       other = scratch.file("other.tlb");
-    build_library();
+    build_library(workspace);
     ASSERT_TRUE(flow_save_library(workspace, full.c_str()).ok());
     workspace = Workspace{};
     preview_state = PreviewState{};
@@ -362,7 +353,7 @@ TEST_F(AppCommands, ReuseDrawsFrame1TheSwatchesAndMarks)
     gx_fill_rect(0, CornerRect{0, 12, 639, 479});
     gx_set_fill_color(0, 0);
     begin_script(choose(full));
-    cmd_reuse_library();
+    cmd_reuse_library(session);
     EXPECT_FALSE(script_exhausted());
     ASSERT_EQ(workspace.library.frame_count, 2);
     EXPECT_EQ(workspace.library.loop_start, 1);
@@ -388,7 +379,7 @@ TEST_F(AppCommands, ReuseDrawsFrame1TheSwatchesAndMarks)
 
     // a file that is not a tile library: the alert, then library and screen as they were
     begin_script(join({choose(other), key(320, 240, KC_ENTER)}));
-    cmd_reuse_library();
+    cmd_reuse_library(session);
     EXPECT_FALSE(script_exhausted());
     EXPECT_EQ(workspace.library.frame_count, 2);
     EXPECT_EQ(read_screen(), screen);
@@ -397,7 +388,7 @@ TEST_F(AppCommands, ReuseDrawsFrame1TheSwatchesAndMarks)
     // a library with no frames (as Save writes it at start-up: no colours, from colour 0)
     // replaces it: nothing to draw, nothing to play, and the editor's own black and white stay
     begin_script(choose(empty));
-    cmd_reuse_library();
+    cmd_reuse_library(session);
     EXPECT_FALSE(script_exhausted());
     EXPECT_EQ(workspace.library.frame_count, 0);
     EXPECT_EQ(workspace.library.info.palette_start, 0);
@@ -413,7 +404,7 @@ TEST_F(AppCommands, ReuseDrawsFrame1TheSwatchesAndMarks)
     screen = read_screen();
     EXPECT_EQ(screen_pixel(screen, 22, 27), 0);
     EXPECT_EQ(mark_pixels(screen, 202, 4), 0);
-    preview_step();
+    preview_step(session);
     EXPECT_EQ(command_action(CMD_ADD, workspace.library.frame_count), COMMAND_IGNORE);
     EXPECT_EQ(read_screen(), screen);
 }
@@ -426,12 +417,12 @@ TEST_F(AppCommands, APipeIsRefusedAsTargetOfSave)
     // a reader is there, so a save that went ahead would not block but fill the pipe
     const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    build_library();
+    build_library(workspace);
     const std::vector<uint8_t> before = read_screen();
     // the alert takes the last Return; nothing is written
     const std::vector<ScriptStep> steps = join({choose(pipe), key(320, 240, KC_ENTER)});
     begin_script(steps);
-    cmd_save_library();
+    cmd_save_library(session);
     EXPECT_FALSE(script_exhausted());
     EXPECT_GE(script_position(), steps.size() - 1);
     uint8_t received[64];
@@ -448,20 +439,20 @@ TEST_F(AppCommands, APipeIsRefusedAsTargetOfSave)
 TEST_F(AppCommands, SaveRedrawsTheMarksOfRangesItPacked)
 {
     ScratchDir scratch;
-    build_library();
+    build_library(workspace);
     workspace.library.cycle_ranges[7] = CycleRange{1, 5, 206, 2};
-    draw_library_swatches();
-    draw_range_marks();
+    draw_library_swatches(session);
+    draw_range_marks(session);
     begin_script(choose(scratch.file("packed.tlb")));
-    cmd_save_library();
+    cmd_save_library(session);
     EXPECT_FALSE(script_exhausted());
     ASSERT_EQ(workspace.library.cycle_ranges[0].first_color, 202);
     ASSERT_EQ(workspace.library.cycle_ranges[1].first_color, 206);
     const std::vector<uint8_t> after_save = read_screen();
     // the grid as a fresh drawing of the packed ranges shows it: letters A and B, not D and H
     gx_clear_surface(0);
-    draw_library_swatches();
-    draw_range_marks();
+    draw_library_swatches(session);
+    draw_range_marks(session);
     const std::vector<uint8_t> fresh = read_screen();
     for (int y = GRID_TOP; y < SCREEN_HEIGHT; ++y)
         for (int x = 0; x < GRID_RIGHT; ++x)
@@ -494,16 +485,16 @@ TEST_F(AppCommands, SettingsFieldsShowAndReadBack)
 {
     const FrameValues offered{5, 7, 96, 64, 1, 2, 16, 18};
     for (bool adding : {false, true}) {
-        fill_settings_fields(settings_tree, offered, adding);
+        fill_settings_fields(settings_tree(), offered, adding);
         const char* expected[] = {"0005", "007", "0096", "064", "001", "002", "016", "18"};
         for (int object = 1; object <= 8; ++object)
-            EXPECT_STREQ(settings_tree[object].spec.field->text, expected[object - 1]) << object;
-        EXPECT_EQ(settings_tree[7].type, adding ? OT_FORMATTED_TEXT : OT_EDIT_FIELD);
+            EXPECT_STREQ(settings_tree()[object].spec.field->text, expected[object - 1]) << object;
+        EXPECT_EQ(settings_tree()[7].type, adding ? OT_FORMATTED_TEXT : OT_EDIT_FIELD);
 
-        std::strcpy(settings_tree[3].spec.field->text, "120");
-        std::strcpy(settings_tree[7].spec.field->text, "200");
-        std::strcpy(settings_tree[8].spec.field->text, "21");
-        const FrameValues read = read_settings_fields(settings_tree, offered, adding);
+        std::strcpy(settings_tree()[3].spec.field->text, "120");
+        std::strcpy(settings_tree()[7].spec.field->text, "200");
+        std::strcpy(settings_tree()[8].spec.field->text, "21");
+        const FrameValues read = read_settings_fields(settings_tree(), offered, adding);
         EXPECT_EQ(read.cut_x, 5);
         EXPECT_EQ(read.cut_y, 7);
         EXPECT_EQ(read.cut_width, 120);
@@ -528,10 +519,10 @@ TEST_F(AppCommands, SettingsDialogIsCentredAndRestoresTheScreen)
     const FrameValues values = frame_settings_dialog(false, offered);
     EXPECT_EQ(values.cut_width, 40);
     EXPECT_EQ(values.cut_height, 64);
-    EXPECT_EQ(settings_tree[0].x, 118);
-    EXPECT_EQ(settings_tree[0].y, 200);
+    EXPECT_EQ(settings_tree()[0].x, 118);
+    EXPECT_EQ(settings_tree()[0].y, 200);
     EXPECT_EQ(read_screen(), before);
-    EXPECT_EQ(settings_tree[9].flags & UIF_HIGHLIGHT, 0);
+    EXPECT_EQ(settings_tree()[9].flags & UIF_HIGHLIGHT, 0);
 }
 
 // [SECTION] Start-up and the resource image
@@ -543,11 +534,11 @@ TEST_F(AppCommands, StartUpLeavesWhiteOnBlackAndTheSelectorsExtensions)
     EXPECT_EQ(palette[1].blue, 63);
     EXPECT_EQ(palette[0].red, 0);
     EXPECT_EQ(palette[0].green, 0);
-    ASSERT_NE(menu_tree, nullptr);
-    ASSERT_NE(settings_tree, nullptr);
-    ASSERT_NE(cycle_tree, nullptr);
-    EXPECT_EQ(settings_tree[0].w, 404);
-    EXPECT_EQ(cycle_tree[0].w, 328);
+    ASSERT_NE(menu_tree(), nullptr);
+    ASSERT_NE(settings_tree(), nullptr);
+    ASSERT_NE(cycle_tree(), nullptr);
+    EXPECT_EQ(settings_tree()[0].w, 404);
+    EXPECT_EQ(cycle_tree()[0].w, 328);
     // "pcx" went to the head of the extension buttons (selectors run since may have put others before it)
     int pcx = -1, c = -1;
     for (int k = 0; k < FSEL_EXT_COUNT; ++k) {
@@ -575,7 +566,7 @@ TEST_F(AppCommands, MenuDropDownReadsInOrderOfY)
 {
     std::vector<std::pair<int, std::string>> entries;
     for (int item = MENU_OBJ_FIRST_ENTRY; item <= MENU_OBJ_LAST_ENTRY; ++item)
-        entries.emplace_back(menu_tree[item].y, menu_tree[item].spec.string);
+        entries.emplace_back(menu_tree()[item].y, menu_tree()[item].spec.string);
     std::sort(entries.begin(), entries.end());
     const char* order[] = {"N New Tlb",     "R Reuse Tlb", "A Add Frame",  "C Copy Frame ",
                            "X Cut Frame ",  "S Save Tlb ", "L Loop Start", "Y cYcle Tlb",
@@ -583,9 +574,9 @@ TEST_F(AppCommands, MenuDropDownReadsInOrderOfY)
     ASSERT_EQ(entries.size(), std::size(order));
     for (size_t i = 0; i < entries.size(); ++i)
         EXPECT_EQ(entries[i].second, order[i]) << i;
-    EXPECT_STREQ(menu_tree[MENU_OBJ_EMBLEM].spec.string, " \x0e\x0f");
-    EXPECT_STREQ(menu_tree[MENU_OBJ_ABOUT].spec.string, "  Morvek!");
-    EXPECT_NE(menu_tree[16].flags & UIF_GREYED, 0);
+    EXPECT_STREQ(menu_tree()[MENU_OBJ_EMBLEM].spec.string, " \x0e\x0f");
+    EXPECT_STREQ(menu_tree()[MENU_OBJ_ABOUT].spec.string, "  Morvek!");
+    EXPECT_NE(menu_tree()[16].flags & UIF_GREYED, 0);
     EXPECT_STREQ(direction_text(0), "Forwards");
     EXPECT_STREQ(direction_text(1), "Backwards");
 }

@@ -82,11 +82,11 @@ TEST_F(AppCycle, TickRotatesOverlappingRangesInLetterOrder)
     workspace.library.cycle_ranges[0] = CycleRange{0, 2, 240, 4};  // A: 240..243 forwards every 2nd
     workspace.library.cycle_ranges[1] = CycleRange{1, 3, 242, 4};  // B: 242..245 backwards every 3rd
     workspace.library.cycle_ranges[5] = CycleRange{0, 1, 100, 4};  // F: outside the library, never rotated
-    timer_events = 5;
-    cycle_tick();  // 5: neither
+    session.timer_events = 5;
+    cycle_tick(session);  // 5: neither
     EXPECT_EQ(workspace.library.working_palette[0].red, 0);
-    timer_events = 6;
-    cycle_tick();  // 6: A then B
+    session.timer_events = 6;
+    cycle_tick(session);  // 6: A then B
     // A: (0 4 8 12) -> (12 0 4 8); then B on entries 2..5 (4 8 16 20) -> (8 16 20 4)
     std::vector<int> got;
     for (int k = 0; k < 6; ++k)
@@ -97,7 +97,7 @@ TEST_F(AppCycle, TickRotatesOverlappingRangesInLetterOrder)
         EXPECT_EQ(palette[240 + k].red, got[k] >> 2) << k;
     EXPECT_EQ(palette[100].red, 0);
 
-    reset_cycle_colors();
+    reset_cycle_colors(session);
     EXPECT_EQ(workspace.library.working_palette[0].red, 0);
     EXPECT_EQ(palette[241].red, 1);
 }
@@ -204,7 +204,7 @@ TEST_F(AppCycle, DialogEditsRangeCOnThePaletteGrid)
     begin_script(join({key(600, 400, 'C'), press(x250, y250, 1), press(x254, y254, 2), press(x248, y248, 1),
                        press(432, swatch_rect(235).y1 + 8, 1), press(500, 300, 2), press(x250, 215, 1),
                        key(600, 400, KC_ENTER)}));
-    cmd_cycle_ranges();
+    cmd_cycle_ranges(session);
     EXPECT_FALSE(script_exhausted());
     const CycleRange& c = workspace.library.cycle_ranges[2];
     EXPECT_EQ(c.first_color, 248);
@@ -233,14 +233,14 @@ TEST_F(AppCycle, DialogButtonsDirectionSlowestAndOff)
                        press(dx + 320, dy + 8, 1),                          // slowest
                        key(600, 400, 'b'), press(dx + 320, dy + 8, 1),      // B has no colours: set, never rotated
                        key(600, 400, 'a'), press(dx + 160, dy + 58, 1)}));  // Done
-    cmd_cycle_ranges();
+    cmd_cycle_ranges(session);
     EXPECT_FALSE(script_exhausted());
     EXPECT_EQ(workspace.library.cycle_ranges[0].direction, 1);
     EXPECT_EQ(workspace.library.cycle_ranges[0].period, 255);
     EXPECT_EQ(workspace.library.cycle_ranges[1].period, 255);
     EXPECT_FALSE(cycle_range_valid(workspace.library.cycle_ranges[1], workspace.library.info.palette_start));
     begin_script(join({press(dx + 8, dy + 8, 1), key(600, 400, 'x')}));  // off, then a non-letter key leaves
-    cmd_cycle_ranges();
+    cmd_cycle_ranges(session);
     EXPECT_EQ(workspace.library.cycle_ranges[0].period, 0);
     EXPECT_EQ(workspace.library.cycle_ranges[0].first_color, 100);
 }
@@ -254,7 +254,7 @@ TEST_F(AppCycle, TheEditorsOwnColorsCycleOnlyAsLibraryColors)
     for (int cell : {1, 3, 14}) {
         const CornerRect rect = swatch_rect(cell);
         begin_script(join({key(600, 400, 'a'), press(rect.x1 + 13, rect.y1 + 8, 1), key(600, 400, KC_ENTER)}));
-        cmd_cycle_ranges();
+        cmd_cycle_ranges(session);
         EXPECT_FALSE(script_exhausted());
         EXPECT_EQ(workspace.library.cycle_ranges[0].period, 0)
             << "a range from colour " << cell << " the library does not have";
@@ -279,8 +279,8 @@ TEST_F(AppCycle, TheEditorsOwnColorsCycleOnlyAsLibraryColors)
         std::copy(palette, palette + 16, before.begin());
         workspace.library.cycle_ranges[1] =
             CycleRange{0, 1, static_cast<uint8_t>(c.first_color), 3};  // as a file can bring it
-        timer_events = 1;
-        cycle_tick();
+        session.timer_events = 1;
+        cycle_tick(session);
         const PaletteEntry now = palette[c.first_color], was = before[static_cast<size_t>(c.first_color)];
         EXPECT_EQ(now.red != was.red || now.green != was.green || now.blue != was.blue, c.moves)
             << c.first_color << " with " << c.color_count << " colours";
@@ -305,7 +305,7 @@ TEST_F(AppCycle, KnobDragFollowsThePointerWithinItsEnds)
         drag.push_back({kx - 30 + step, ky, 1});
     drag.push_back({kx - 25, ky, 0});
     begin_script(join({drag, key(600, 400, KC_ESCAPE)}));
-    cmd_cycle_ranges();
+    cmd_cycle_ranges(session);
     EXPECT_FALSE(script_exhausted());
     EXPECT_EQ(workspace.library.cycle_ranges[0].period, 5);
 }

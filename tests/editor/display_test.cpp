@@ -149,9 +149,9 @@ TEST(PreviewOrder, StripDrawsEachFrameOnceThenStops)
 
 using AppDisplay = AppTest;
 
-void put_frame(int slot, FrameRecord frame, std::vector<uint8_t> data)
+void put_frame(TileLibrary& library, int slot, FrameRecord frame, std::vector<uint8_t> data)
 {
-    store_frame(workspace.library, slot, EncodedFrame{frame, std::move(data)});
+    store_frame(library, slot, EncodedFrame{frame, std::move(data)});
 }
 
 TEST_F(AppDisplay, ShowFrameDrawsOpaqueAndTransparentCopies)
@@ -159,19 +159,19 @@ TEST_F(AppDisplay, ShowFrameDrawsOpaqueAndTransparentCopies)
     // frame 1: 8 x 2 planar, all 20 except one pixel of 0 at (1, 0)
     std::vector<uint8_t> planar(16, 20);
     planar[1] = 0;  // plane order (0,0) (4,0) (0,1) (4,1) ...: byte 1 is (4, 0)
-    put_frame(0, record(8, 2, 0, 0, METHOD_PLANAR), planar);
+    put_frame(workspace.library, 0, record(8, 2, 0, 0, METHOD_PLANAR), planar);
     // frame 2: 4 x 1 delta, literal 30 at x 0, the rest skipped (0)
-    put_frame(1, record(4, 1, 0, 0, METHOD_DELTA), {1, 30, 0, 0, 0, 0});
+    put_frame(workspace.library, 1, record(4, 1, 0, 0, METHOD_DELTA), {1, 30, 0, 0, 0, 0});
     workspace.library.frame_count = 2;
 
-    show_frame(0, false);
+    show_frame(session, 0, false);
     std::vector<uint8_t> screen = read_screen();
     EXPECT_EQ(screen_pixel(screen, 24, 28), 20);
     EXPECT_EQ(screen_pixel(screen, 28, 28), 0);  // opaque copy writes the 0
     EXPECT_EQ(screen_pixel(screen, 31, 29), 20);
     EXPECT_EQ(screen_pixel(screen, 32, 28), 0);
 
-    show_frame(1, false);
+    show_frame(session, 1, false);
     screen = read_screen();
     EXPECT_EQ(screen_pixel(screen, 24, 28), 30);
     EXPECT_EQ(screen_pixel(screen, 25, 28), 20);  // transparent copy leaves what was there
@@ -188,11 +188,11 @@ TEST_F(AppDisplay, ShowFrameDrawsOpaqueAndTransparentCopies)
 
 TEST_F(AppDisplay, ReferenceShowsItsTargetAndKeepAsBase)
 {
-    put_frame(0, record(4, 1, 0, 0, METHOD_PLANAR), {1, 2, 3, 4});
-    put_frame(1, record(4, 1, -8, 0, METHOD_PLANAR), {9, 9, 9, 9});
-    put_frame(2, FrameRecord{0, 0, 0, 0, METHOD_REFERENCE}, {2, 1, 0, 0, 0, 0});
+    put_frame(workspace.library, 0, record(4, 1, 0, 0, METHOD_PLANAR), {1, 2, 3, 4});
+    put_frame(workspace.library, 1, record(4, 1, -8, 0, METHOD_PLANAR), {9, 9, 9, 9});
+    put_frame(workspace.library, 2, FrameRecord{0, 0, 0, 0, METHOD_REFERENCE}, {2, 1, 0, 0, 0, 0});
     workspace.library.frame_count = 3;
-    show_frame(2, true);
+    show_frame(session, 2, true);
     const std::vector<uint8_t> screen = read_screen();
     EXPECT_EQ(screen_pixel(screen, 32, 28), 9);  // frame 2's picture at frame 2's hot spot
     EXPECT_EQ(workspace.settings.base_pixels, (std::vector<uint8_t>{9, 9, 9, 9}));
@@ -203,10 +203,10 @@ TEST_F(AppDisplay, FramesOffTheScreenAreClipped)
     // a wide frame reaching past the right edge and a listing line far below the screen
     std::vector<uint8_t> data(static_cast<size_t>(1020 * 2), 40);
     for (int i = 0; i < 99; ++i)
-        put_frame(i, record(4, 1, 0, 0, METHOD_PLANAR), {1, 1, 1, 1});
-    put_frame(99, record(1020, 2, -600, -450, METHOD_PLANAR), data);
+        put_frame(workspace.library, i, record(4, 1, 0, 0, METHOD_PLANAR), {1, 1, 1, 1});
+    put_frame(workspace.library, 99, record(1020, 2, -600, -450, METHOD_PLANAR), data);
     workspace.library.frame_count = 100;
-    show_frame(99, false);
+    show_frame(session, 99, false);
     const std::vector<uint8_t> screen = read_screen();
     EXPECT_EQ(screen_pixel(screen, 639, 479), 40);
     EXPECT_EQ(screen_pixel(screen, 623, 479), 0);  // left edge at 24 + 600
@@ -217,9 +217,9 @@ TEST_F(AppDisplay, SwatchesAndRangeMarks)
 {
     workspace.library.info.palette_start = 240;
     workspace.library.info.color_count = 16;
-    draw_library_swatches();
+    draw_library_swatches(session);
     workspace.library.cycle_ranges[2] = CycleRange{0, 1, 250, 2};
-    draw_range_marks();
+    draw_range_marks(session);
     const std::vector<uint8_t> screen = read_screen();
     const CornerRect cell = swatch_rect(249);
     EXPECT_EQ(screen_pixel(screen, cell.x1, cell.y1), 249);
@@ -255,11 +255,11 @@ TEST_F(AppDisplay, RangeEndsOffTheGridAreNotDrawn)
     };
     for (const Case& c : cases) {
         gx_clear_surface(0);
-        draw_library_swatches();
+        draw_library_swatches(session);
         workspace.library.cycle_ranges = {};
         workspace.library.cycle_ranges[0] = c.range;
         draw_swatch(c.range.first_color + c.range.length - 1);
-        draw_range_marks();
+        draw_range_marks(session);
         const std::vector<uint8_t> screen = read_screen();
         EXPECT_GT(mark_pixels(screen, c.first_cell, 4), 5) << c.first_cell;
         const CornerRect stray = swatch_rect(c.stray_cell);
@@ -286,19 +286,19 @@ TEST_F(AppDisplay, PreviewStepsDrawAStripAndStop)
         workspace = Workspace{};
         preview_state = PreviewState{};
         gx_clear_surface(0);
-        put_frame(0, record(8, 2, 0, 0, METHOD_MAPPED), std::vector<uint8_t>(16, 50));
-        put_frame(1, record(12, 2, 0, 0, METHOD_MAPPED), std::vector<uint8_t>(24, 51));
+        put_frame(workspace.library, 0, record(8, 2, 0, 0, METHOD_MAPPED), std::vector<uint8_t>(16, 50));
+        put_frame(workspace.library, 1, record(12, 2, 0, 0, METHOD_MAPPED), std::vector<uint8_t>(24, 51));
         if (c.last_is_reference)
-            put_frame(2, FrameRecord{0, 0, 0, 0, METHOD_REFERENCE}, {2, 1, 0, 0, 0, 0});
+            put_frame(workspace.library, 2, FrameRecord{0, 0, 0, 0, METHOD_REFERENCE}, {2, 1, 0, 0, 0, 0});
         else
-            put_frame(2, record(8, 2, 0, 0, METHOD_MAPPED), std::vector<uint8_t>(16, 52));
+            put_frame(workspace.library, 2, record(8, 2, 0, 0, METHOD_MAPPED), std::vector<uint8_t>(16, 52));
         workspace.library.frame_count = 3;
         workspace.library.loop_start = 1;
         workspace.settings.independent_frames = true;
-        show_frame(0, false);  // as Reuse draws frame 1
+        show_frame(session, 0, false);  // as Reuse draws frame 1
         preview_state.preview_frame = 1;
         for (int step = 0; step < 6; ++step)
-            preview_step();
+            preview_step(session);
         const std::vector<uint8_t> screen = read_screen();
         EXPECT_EQ(screen_pixel(screen, 24, 28), 50);
         EXPECT_EQ(screen_pixel(screen, 32, 28), 51);
@@ -308,7 +308,7 @@ TEST_F(AppDisplay, PreviewStepsDrawAStripAndStop)
         EXPECT_EQ(screen_pixel(screen, 44 + c.last_width, 28), 0);
         EXPECT_EQ(preview_state.strip_x, -1) << c.last_is_reference;
         const int16_t frame_after = preview_state.preview_frame;
-        preview_step();
+        preview_step(session);
         EXPECT_EQ(preview_state.preview_frame, frame_after);  // a complete strip no longer steps
     }
 }
@@ -319,13 +319,13 @@ namespace {
 
 TEST_F(AppDisplay, FrameOneOfNewLeavesTheStripGoing)
 {
-    put_frame(0, record(8, 2, 0, 0, METHOD_MAPPED), std::vector<uint8_t>(16, 50));
+    put_frame(workspace.library, 0, record(8, 2, 0, 0, METHOD_MAPPED), std::vector<uint8_t>(16, 50));
     workspace.library.frame_count = 1;
     workspace.settings.independent_frames = true;
-    show_frame_counted(0, false, 0);  // New: drawn before it is counted
+    show_frame_counted(session, 0, false, 0);  // New: drawn before it is counted
     EXPECT_EQ(preview_state.strip_x, 8);
     preview_state = PreviewState{};
-    show_frame(0, false);  // Reuse of a one-frame library: the strip is complete
+    show_frame(session, 0, false);  // Reuse of a one-frame library: the strip is complete
     EXPECT_EQ(preview_state.strip_x, -1);
 }
 

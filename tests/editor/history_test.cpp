@@ -3,6 +3,8 @@
 // every step.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "editor/history.h"
 
 namespace {
@@ -128,7 +130,8 @@ TEST(UndoHistory, StepsShareTheFramesTheyHaveInCommon)
     // undo all the way, redo all the way: the same libraries come back, and the count stays true
     while (history_undo(history, current))
         EXPECT_EQ(history.bytes, counted(history));
-    EXPECT_TRUE(same_library(current.library, first.library));
+    EXPECT_TRUE(same_file_content(current.library, first.library));
+    EXPECT_EQ(current.library.loop_start, first.library.loop_start);
     EXPECT_EQ(current.settings.base_pixels, first.settings.base_pixels);
     EXPECT_LT(history.bytes, size_t{8} << 20);
     while (history_redo(history, current)) {
@@ -139,9 +142,14 @@ TEST(UndoHistory, StepsShareTheFramesTheyHaveInCommon)
     EXPECT_TRUE(history.redo.empty());
 }
 
-TEST(UndoHistory, SameLibraryLeavesOutOnlyTheRotatedColors)
+// What a file holds decides: what saving fills in, drops or never writes is no change.
+TEST(UndoHistory, SameFileContentLeavesOutWhatTheFileDoesNotHold)
 {
-    const LibrarySnapshot base = snapshot(0);
+    LibrarySnapshot base = snapshot(0);
+    base.library.info.palette_start = 16;
+    base.library.info.color_count = 200;
+    base.library.cycle_ranges[2] = CycleRange{0, 3, 20, 4};
+    base.library.cycle_ranges[5] = CycleRange{1, 0, 40, 2};  // switched off: not written
     struct Case {
         const char* name;
         void (*change)(TileLibrary&);
@@ -149,35 +157,56 @@ TEST(UndoHistory, SameLibraryLeavesOutOnlyTheRotatedColors)
     } cases[] = {
         {"nothing", [](TileLibrary&) {}, true},
         {"cycled colours", [](TileLibrary& l) { l.working_palette[3].red = 9; }, true},
+        {"loop start", [](TileLibrary& l) { l.loop_start = 3; }, true},
+        {"a colour past the count", [](TileLibrary& l) { l.library_colors[230].blue = 1; }, true},
+        {"the counts saving fills in", [](TileLibrary& l) { l.header.file_size = 99, l.info.range_count = 1; }, true},
+        {"ranges packed to the front", [](TileLibrary& l) { std::swap(l.cycle_ranges[0], l.cycle_ranges[2]); }, true},
+        {"a range switched off changed", [](TileLibrary& l) { l.cycle_ranges[5].direction = 0; }, true},
         {"a frame's byte", [](TileLibrary& l) { l.frame_data[0][5] = 7; }, false},
         {"a record", [](TileLibrary& l) { l.frames[0].x_disp = 4; }, false},
         {"a frame more", [](TileLibrary& l) { l.frame_count = 2; }, false},
-        {"loop start", [](TileLibrary& l) { l.loop_start = 3; }, false},
-        {"a range", [](TileLibrary& l) { l.cycle_ranges[11].period = 1; }, false},
-        {"a colour", [](TileLibrary& l) { l.library_colors[200].blue = 1; }, false},
-        {"the header", [](TileLibrary& l) { l.header.reserved = 1; }, false},
+        {"a range switched on", [](TileLibrary& l) { l.cycle_ranges[11].period = 1; }, false},
+        {"a range's direction", [](TileLibrary& l) { l.cycle_ranges[2].direction = 1; }, false},
+        {"two ranges in another order",
+         [](TileLibrary& l) {
+             l.cycle_ranges[7] = l.cycle_ranges[2], l.cycle_ranges[2] = CycleRange{0, 1, 30, 2};
+         },
+         false},
+        {"a colour", [](TileLibrary& l) { l.library_colors[199].blue = 1; }, false},
+        {"the palette start", [](TileLibrary& l) { l.info.palette_start = 17; }, false},
+        {"the header's carried word", [](TileLibrary& l) { l.header.reserved = 1; }, false},
     };
     for (const Case& c : cases) {
         TileLibrary changed = base.library;
         c.change(changed);
-        EXPECT_EQ(same_library(base.library, changed), c.same) << c.name;
+        EXPECT_EQ(same_file_content(base.library, changed), c.same) << c.name;
     }
 }
 
-TEST(UndoHistory, AFileWrittenAgainIsKnownToEveryStepFromIt)
+TEST(UndoHistory, ASaveGivesItsFileToEveryStepOfTheLibrary)
 {
     UndoHistory history;
     LibrarySnapshot current = snapshot(0);
-    current.origin = "/w/a.tlb";
-    current.origin_identity = FileIdentity{true, 1, 10, 100, 1000};
+    current.origin = LibraryOrigin{"/w/a.tlb", FileIdentity{true, 1, 10, 100, 1000}, 1};
     history_record(history, current);
     LibrarySnapshot other = snapshot(1);
-    other.origin = "/w/b.tlb";
-    other.origin_identity = FileIdentity{true, 1, 11, 100, 1000};
+    other.origin = LibraryOrigin{"/w/b.tlb", FileIdentity{true, 1, 11, 100, 1000}, 2};
     history_record(history, other);
-    current = snapshot(2);
+    LibrarySnapshot fresh = snapshot(2);
+    fresh.origin = LibraryOrigin{"", FileIdentity{}, 3};  // a New, not saved yet
+    history_record(history, fresh);
+    history_record(history, snapshot(3));  // its next step carries no file either
+    history.undo[3].shell.origin = fresh.origin;
+
+    // the New's library saved onto a.tlb, which now has another identity
     const FileIdentity written{true, 1, 12, 140, 2000};
-    history_note_file(history, "/w/a.tlb", written);
-    EXPECT_EQ(history.undo[0].shell.origin_identity, written);
-    EXPECT_EQ(history.undo[1].shell.origin_identity.inode, 11u) << "another file's steps stay as they were";
+    history_note_saved(history, 3, "/w/a.tlb", written);
+    EXPECT_EQ(history.undo[2].shell.origin.path, "/w/a.tlb");
+    EXPECT_EQ(history.undo[3].shell.origin.path, "/w/a.tlb");
+    EXPECT_EQ(history.undo[3].shell.origin.identity, written);
+    EXPECT_EQ(history.undo[0].shell.origin.identity, written) << "another opening of the file knows it too";
+    EXPECT_EQ(history.undo[0].shell.origin.opened, 1);
+    EXPECT_EQ(history.undo[1].shell.origin.path, "/w/b.tlb") << "another file's steps stay as they were";
+    EXPECT_EQ(history.undo[1].shell.origin.identity.inode, 11u);
+    EXPECT_EQ(history.bytes, counted(history));
 }

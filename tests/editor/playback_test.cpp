@@ -22,8 +22,7 @@
 #include "core/playback.h"
 #include "editor/frame_commands.h"
 #include "editor/loop.h"
-#include "editor/timer.h"
-#include "editor/workspace.h"
+#include "editor/session.h"
 #include "tools/tlbtool.h"
 
 namespace {
@@ -166,10 +165,10 @@ TEST_F(AppPlayback, TheEditorTheGifAndTheReaderPlayOneStep)
         // the editor, as Reuse leaves it after start-up (a library read before would leave its
         // colours in the entries past this one's)
         workspace.library = TileLibrary{};
-        open_library_named(path.c_str());
+        open_library_named(session, path.c_str());
         ASSERT_EQ(workspace.library.frame_count, static_cast<int>(test.frames.size()));
         ASSERT_TRUE(flow_loop_start(workspace, test.loop_start).ok());
-        timer_events = test.first_event;
+        session.timer_events = test.first_event;
 
         // tlbtool gif's player on its own copy
         auto work = std::make_unique<Workspace>();
@@ -193,7 +192,7 @@ TEST_F(AppPlayback, TheEditorTheGifAndTheReaderPlayOneStep)
         int16_t unkept_events = test.first_event;
         int editor_frames = 0, kept_apart = 0;
         for (int event = 1; event <= EVENTS; ++event) {
-            const TimerStep editor = timer_event();
+            const TimerStep editor = timer_event(session);
             preview_player_event(player);
             const TimerStep& gif = player.done;
             ASSERT_EQ(editor.turned, gif.turned) << "event " << event;

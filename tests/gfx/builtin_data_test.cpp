@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <ostream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -33,6 +34,12 @@ struct FontExpectation {
     unsigned light_mask, italic_mask, flags, strike_pitch, strike_rows;
     std::size_t total_bytes;
 };
+
+// Test names and failures show which font, not the bytes of the record (with a pointer that changes every build).
+void PrintTo(const FontExpectation& font, std::ostream* out)
+{
+    *out << "font " << font.index << " (" << font.name << ")";
+}
 
 const FontExpectation font_table[] = {
     {0, "8x8 system font", 9, 6, 6, 4, 1, 1, 8, 8, 1, 3, 1, 1, 0x5555, 0x5555, 9, 256, 8, 2650},

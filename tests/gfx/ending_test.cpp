@@ -73,7 +73,7 @@ TEST(EndingDeathTest, TheExitStatusSaysWhatEndedTheProgram)
         ExitedWithCode(128 + SIGQUIT), "");
 }
 
-TEST(EndingDeathTest, ALostDisplayKeepsTheWorkAndEndsWithStatusOne)
+TEST(EndingDeathTest, ALostDisplayKeepsTheWorkOnTheMainThreadAndEndsWithStatusOne)
 {
     // seen on the main thread
     EXPECT_EXIT(
@@ -92,6 +92,7 @@ TEST(EndingDeathTest, ALostDisplayKeepsTheWorkAndEndsWithStatusOne)
         },
         ExitedWithCode(1), "^morvek: lost the display \\(:5: gone\\)\nkept by the main thread\n$");
     // and while the main thread is held up elsewhere, the other thread ends it
+    // without touching the work: what was autosaved last is what remains
     EXPECT_EXIT(
         {
             gx_hook_keep_work = keep_work_for_the_test;
@@ -99,5 +100,41 @@ TEST(EndingDeathTest, ALostDisplayKeepsTheWorkAndEndsWithStatusOne)
             std::this_thread::sleep_for(std::chrono::seconds(10));
             _exit(3);
         },
-        ExitedWithCode(1), "^morvek: lost the display \\(:5: gone\\)\nkept by another thread\n$");
+        ExitedWithCode(1),
+        "^morvek: lost the display \\(:5: gone\\)\nmorvek: the program did not answer; unsaved work not kept\n$");
+}
+
+// Every mid-session fatal end goes the same way: the line, the work kept by
+// the main thread, status 1. An X protocol error seen on another thread is
+// only noted there, and the main thread's next poll ends the session.
+TEST(EndingDeathTest, EveryFatalEndOfTheSessionKeepsTheWork)
+{
+    EXPECT_EXIT(
+        {
+            gx_hook_keep_work = keep_work_for_the_test;
+            gx_fail_session("no memory for the window's picture at 9000x9000");
+        },
+        ExitedWithCode(1), "^morvek: no memory for the window's picture at 9000x9000\nkept by the main thread\n$");
+    EXPECT_EXIT(
+        {
+            gx_hook_keep_work = keep_work_for_the_test;
+            gx_note_session_failed("X protocol error (BadWindow, request 3.0)");
+            _exit(3);
+        },
+        ExitedWithCode(1), "^morvek: X protocol error \\(BadWindow, request 3.0\\)\nkept by the main thread\n$");
+    EXPECT_EXIT(
+        {
+            gx_hook_keep_work = keep_work_for_the_test;
+            std::thread([] {
+                gx_note_session_failed("X protocol error (BadAlloc, request 130.5)");
+                const char* line = "the other thread went on\n";
+                if (write(STDERR_FILENO, line, std::strlen(line)) < 0)
+                    _exit(4);
+            }).join();
+            gx_poll_input();
+            _exit(3);
+        },
+        ExitedWithCode(1),
+        "^the other thread went on\nmorvek: X protocol error \\(BadAlloc, request 130.5\\)\nkept by the main "
+        "thread\n$");
 }

@@ -121,6 +121,29 @@ TEST_F(FselDialogTest, DoubleClickOnAFileAcceptsIt)
     EXPECT_EQ(std::string(path), top);
 }
 
+// What the fourth row shows between two polls, as the wait hook sees it.
+std::string fourth_row_seen;
+void note_fourth_row(int32_t)
+{
+    if (const char* text = ui_fsel_tree[FSEL_OBJ_ROW0 + 3].spec.string)
+        fourth_row_seen = text;
+}
+
+// A name the font cannot draw whole is listed with its marks and can be chosen as it is.
+TEST_F(FselDialogTest, ANameInUtf8IsShownWithMarksAndChosenWhole)
+{
+    const std::string heros = "h\xc3\xa9ros \xc3\xbcn\xc3\xaf \xf0\x9f\x90\x89.tlb";  // sorts after anim.tlb
+    FILE* file = std::fopen((top + heros).c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    fourth_row_seen.clear();
+    ui_set_wait_hook(note_fourth_row);
+    EXPECT_EQ(run(Script().click(ROW_X, row_y(3)).click(ROW_X, row_y(3))), 1);
+    ui_set_wait_hook(nullptr);
+    EXPECT_EQ(fourth_row_seen, "h\x05ros \x05n\x05 \x05.tlb");
+    EXPECT_EQ(std::string(name), heros) << "chosen by its whole name";
+}
+
 TEST_F(FselDialogTest, ClicksOnTwoDifferentFilesDoNotAcceptAndCancelKeepsTheName)
 {
     EXPECT_EQ(run(Script().click(ROW_X, row_y(2)).click(ROW_X, row_y(3)).click(CANCEL_X, CANCEL_Y)), 0);

@@ -200,6 +200,17 @@ TEST_F(FselTest, RowsShowEighteenCharactersAndTheirColors)
         {"abcdefghijklmnopqrstuvwxyz", 0, "abcdefghijklmnopqr"},
         {"a.verylongextension1", 0, "a.verylongextensi~"},
         {"x.c", 0, "x.c"},
+        // characters the font cannot draw: one mark each, the rest as it is, counted as characters
+        {"h\xc3\xa9ros \xc3\xbcn\xc3\xaf \xf0\x9f\x90\x89.tlb", 0, "h\x05ros \x05n\x05 \x05.tlb"},
+        {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+         "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.png",
+         0, "\x05\x05\x05\x05\x05\x05\x05\x05\x05\x05\x05\x05\x05\x05~png"},
+        {"bad\xff"
+         "byte\x01",
+         1,
+         "bad\x05"
+         "byte\x05"},
+        {"\xe2\x82", 0, "\x05"},  // a sequence cut short is one character too
     };
     const int count = static_cast<int>(std::size(cases));
     for (int i = 0; i < count; ++i) {
@@ -219,6 +230,17 @@ TEST_F(FselTest, RowsShowEighteenCharactersAndTheirColors)
         EXPECT_LE(std::strlen(row_text(i)), 18u);
         EXPECT_EQ(ui_fsel_tree[FSEL_OBJ_ROW0 + i].colors, cases[i].is_dir + 1);
     }
+}
+
+TEST(FselDrawable, ACharacterTheFontCannotDrawIsOneMark)
+{
+    char out[16];
+    EXPECT_EQ(fsel_drawable_text("plain ~ text", out, sizeof out), 12);
+    EXPECT_STREQ(out, "plain ~ text");
+    EXPECT_EQ(fsel_drawable_text("\xf0\x9f\x90\x89\xf0\x9f\x90\x89", out, sizeof out), 2);
+    EXPECT_STREQ(out, "\x05\x05");
+    EXPECT_EQ(fsel_drawable_text("abcdefghijklmnopqrstuvwxyz", out, sizeof out), 15) << "cut to the buffer";
+    EXPECT_EQ(fsel_drawable_text("x", out, 0), 0);
 }
 
 TEST_F(FselTest, LongNamesAreKeptWhole)

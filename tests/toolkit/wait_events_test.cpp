@@ -3,6 +3,10 @@
 // open, menu messages, the window-close request, and the smaller waits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "toolkit/alert.h"
 #include "wait_script.h"
 
 namespace {
@@ -414,6 +418,60 @@ TEST(WaitSmall, WaitButtonKeyTicksAndRect)
     EXPECT_EQ(input_script.polls, 3);
     EXPECT_FALSE(input_script.exhausted);
     end_script();
+}
+
+// The wait hook runs after every poll of every wait, the menu's and the
+// alert's included, with that poll's time, and never within itself.
+std::vector<int32_t> hook_times;
+int hook_depth = 0, deepest_hook = 0;
+
+void counting_hook(int32_t now)
+{
+    hook_times.push_back(now);
+}
+
+void polling_hook(int32_t now)
+{
+    hook_times.push_back(now);
+    deepest_hook = std::max(deepest_hook, ++hook_depth);
+    ui_wait_poll();  // a hook's own poll does not run the hook again
+    --hook_depth;
+}
+
+TEST_F(MenuWaitTest, TheWaitHookRunsAfterEveryPollOfEveryWait)
+{
+    hook_times.clear();
+    ASSERT_EQ(ui_set_wait_hook(counting_hook), nullptr);
+    // a timer wait with a drop-down open on the way
+    begin_script({{20, 4, 0}, {20, 4, 0}, {300, 300, 0}, {300, 300, 0}, {300, 300, 0}});
+    WaitArguments request;
+    request.flags = WAIT_TIMER;
+    request.timer = 4;
+    wait_for(request);
+    EXPECT_EQ(static_cast<int>(hook_times.size()), input_script.polls);
+    EXPECT_TRUE(std::is_sorted(hook_times.begin(), hook_times.end())) << "each with its poll's time";
+    EXPECT_EQ(hook_times.back(), poll_time);
+    // an alert's form loop, closed with Return
+    hook_times.clear();
+    begin_script({{300, 300, 0}, {300, 300, 0, KC_ENTER}});
+    EXPECT_EQ(ui_alert(1, "[1][Hooked][OK]"), 1);
+    EXPECT_EQ(static_cast<int>(hook_times.size()), input_script.polls);
+    EXPECT_GE(hook_times.size(), 2u);
+
+    // a hook that waits itself: its own polls run nothing
+    hook_times.clear();
+    deepest_hook = 0;
+    EXPECT_EQ(ui_set_wait_hook(polling_hook), counting_hook);
+    begin_script({});
+    wait_for(request);
+    EXPECT_EQ(deepest_hook, 1);
+    EXPECT_EQ(input_script.polls, 2 * static_cast<int>(hook_times.size()));
+    // no hook: the polls run nothing
+    EXPECT_EQ(ui_set_wait_hook(nullptr), polling_hook);
+    hook_times.clear();
+    begin_script({});
+    wait_for(request);
+    EXPECT_TRUE(hook_times.empty());
 }
 
 TEST(WaitSmall, CountingMask)

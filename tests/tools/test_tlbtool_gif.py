@@ -198,11 +198,21 @@ class Gif(tools.ToolTest):
         before = sorted(os.listdir(self.root))
         process = subprocess.Popen([tools.TLBTOOL, "gif", self.path("a.tlb"), self.path("a.gif"), "--seconds",
                                     "600", "--scale", "8"], env=self.env, stderr=subprocess.PIPE)
-        # wait until the temporary file is there and growing
+        # wait until the new file, which has no name yet, is open and growing in the folder
+        def writing():
+            try:
+                for fd in os.listdir("/proc/%d/fd" % process.pid):
+                    target = os.readlink("/proc/%d/fd/%s" % (process.pid, fd))
+                    if target.startswith(self.root + "/") and os.stat("/proc/%d/fd/%s" % (process.pid, fd)).st_size:
+                        return True
+            except OSError:
+                pass
+            return False
         deadline = time.monotonic() + 30
-        while time.monotonic() < deadline and not [n for n in os.listdir(self.root) if n.startswith("a.gif.")]:
+        while time.monotonic() < deadline and not writing():
             time.sleep(0.02)
-        self.assertTrue([n for n in os.listdir(self.root) if n.startswith("a.gif.")], "no temporary file")
+        self.assertTrue(writing(), "no file being written")
+        self.assertEqual(sorted(os.listdir(self.root)), before, "a file half written has a name")
         process.send_signal(signal.SIGINT)
         _, err = process.communicate(timeout=30)
         self.assertEqual(process.returncode, -signal.SIGINT, err)
