@@ -638,7 +638,7 @@ struct PictureSource {
     ColorsFound shared_colors;
     ColorsFound all_colors;                  // a GIF of colours: the colours of every frame surveyed
     std::array<int, 256> shared_of_entry{};  // a GIF of one colour map: each entry's colour's place, or NOTHING
-    int frames = 1;  // frames the picture holds
+    int frames = 1;                          // frames the picture holds
     // what each (composed) frame shows, once surveyed, by its number; of
     // every frame surveyed together, where each entry first shows
     std::map<int, PixelFacts> facts;
@@ -688,8 +688,8 @@ static CoreResult png_rows_on(PictureSource& source, const PictureRegion& region
             return;
         // a row of one colour (as a picture of one colour is) is made once: the cells hold it already
         const size_t bytes = sample_bytes * static_cast<size_t>(columns);
-        const bool uniform = columns > 1 && std::memcmp(rows.row.data(), rows.row.data() + sample_bytes,
-                                                        bytes - sample_bytes) == 0;
+        const bool uniform =
+            columns > 1 && std::memcmp(rows.row.data(), rows.row.data() + sample_bytes, bytes - sample_bytes) == 0;
         const uint32_t first = cell_at(0);
         if (!uniform || !rows.uniform || rows.uniform_cell != first || rows.uniform_columns < columns) {
             for (int c = 0; c < columns; ++c)
