@@ -24,6 +24,7 @@ using namespace rsrc_image;
 enum StringId : int {
     S_EMBLEM, S_EDIT, S_ABOUT,
     S_NEW, S_REUSE, S_ADD, S_COPY, S_CUT, S_CYCLE, S_SAVE, S_SEPARATOR, S_EXIT, S_LOOP, S_UNDO, S_REDO,
+    S_DELETE, S_MOVE, S_INSERT, S_REPLACE,
     S_CUT_X, S_CUT_X_TEMPLATE, S_CUT_Y, S_CUT_Y_TEMPLATE,
     S_WIDTH, S_WIDTH_TEMPLATE, S_HEIGHT, S_HEIGHT_TEMPLATE,
     S_DISP_X, S_DISP_X_TEMPLATE, S_DISP_Y, S_DISP_Y_TEMPLATE,
@@ -51,6 +52,10 @@ constexpr StringRow strings[STRING_COUNT] = {
     {"L Loop Start", 13},               // S_LOOP
     {"U Undo", 7},                      // S_UNDO
     {"^Y Redo", 8},                     // S_REDO: Ctrl-Y
+    {"D Delete Frame", 15},             // S_DELETE
+    {"M Move Frame", 13},               // S_MOVE
+    {"I Insert Frame", 15},             // S_INSERT
+    {"P rePlace Frame", 16},            // S_REPLACE
     {"____", 5},  {"X cut: ____", 12},  // S_CUT_X
     {"___", 4},   {"Y cut: ___", 11},   // S_CUT_Y
     {"____", 5},  {"Width: ____", 12},  // S_WIDTH
@@ -65,7 +70,7 @@ constexpr StringRow strings[STRING_COUNT] = {
     {"Backwards", 10},                  // S_BACKWARDS
     {"___", 4},   {"Start: ___", 11},   // S_START
     {"___", 4},   {"Range: ___", 11},   // S_RANGE
-    {"", 2},                            // S_PAD: keeps the records on an even offset
+    {"", 1},                            // S_PAD: keeps the records on an even offset
 };
 
 // ---------------------------------------------------------------------------
@@ -109,19 +114,23 @@ constexpr ParentRow menu_tree_rows[] = {
     { 0, OT_CLEAR_BOX,        0,          0x00,  0,   0,   0,    0,  11, SCREEN_WIDE, 152, none()},          //  5 drop-downs
     { 5, OT_BOX,              UIF_FRAMED, 0x10,  0, 255,   0,    1,   0,  80,           8, none()},          //  6 about box
     { 6, OT_LABEL,            0,          0x11,  0,   0,   0,    0,   0,  80,           8, str(S_ABOUT)},    //  7 about item
-    { 5, OT_BOX,              UIF_FRAMED, 0x10,  0, 255,   0,   33,   0, 104,          96, none()},          //  8 edit box
-    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,   0, 104,           8, str(S_NEW)},      //  9
-    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,   8, 104,           8, str(S_REUSE)},    // 10
-    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,  16, 104,           8, str(S_ADD)},      // 11
-    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,  24, 104,           8, str(S_COPY)},     // 12
-    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,  32, 104,           8, str(S_CUT)},      // 13
-    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,  56, 104,           8, str(S_CYCLE)},    // 14
-    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,  40, 104,           8, str(S_SAVE)},     // 15
-    { 8, OT_LABEL,            UIF_GREYED, 0x11,  0,   0,   0,    0,  64, 104,           8, str(S_SEPARATOR)},// 16
-    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,  72, 104,           8, str(S_EXIT)},     // 17
-    { 8, OT_LABEL,            0,          0x01,  0,   0,   0,    0,  48, 104,           8, str(S_LOOP)},     // 18
-    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,  80, 104,           8, str(S_UNDO)},     // 19
-    { 8, OT_LABEL,            UIF_LAST,   0x11,  0,   0,   0,    0,  88, 104,           8, str(S_REDO)},     // 20
+    { 5, OT_BOX,              UIF_FRAMED, 0x10,  0, 255,   0,   33,   0, 120,         128, none()},          //  8 edit box
+    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,   0, 120,           8, str(S_NEW)},      //  9
+    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,   8, 120,           8, str(S_REUSE)},    // 10
+    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,  16, 120,           8, str(S_ADD)},      // 11
+    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,  24, 120,           8, str(S_COPY)},     // 12
+    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,  32, 120,           8, str(S_CUT)},      // 13
+    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,  56, 120,           8, str(S_CYCLE)},    // 14
+    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,  40, 120,           8, str(S_SAVE)},     // 15
+    { 8, OT_LABEL,            UIF_GREYED, 0x11,  0,   0,   0,    0,  64, 120,           8, str(S_SEPARATOR)},// 16
+    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,  72, 120,           8, str(S_EXIT)},     // 17
+    { 8, OT_LABEL,            0,          0x01,  0,   0,   0,    0,  48, 120,           8, str(S_LOOP)},     // 18
+    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,  80, 120,           8, str(S_UNDO)},     // 19
+    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,  88, 120,           8, str(S_REDO)},     // 20
+    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0,  96, 120,           8, str(S_DELETE)},   // 21
+    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0, 104, 120,           8, str(S_MOVE)},     // 22
+    { 8, OT_LABEL,            0,          0x11,  0,   0,   0,    0, 112, 120,           8, str(S_INSERT)},   // 23
+    { 8, OT_LABEL,            UIF_LAST,   0x11,  0,   0,   0,    0, 120, 120,           8, str(S_REPLACE)},  // 24
 };
 
 constexpr ParentRow settings_tree_rows[] = {
@@ -175,17 +184,17 @@ constexpr TreeRows trees[] = {
 };
 constexpr int TREE_COUNT = static_cast<int>(std::size(trees));
 static_assert(TREE_COUNT == EDITOR_TREE_COUNT);
-static_assert(std::size(menu_tree_rows) == 21 && std::size(settings_tree_rows) == 10 &&
+static_assert(std::size(menu_tree_rows) == 25 && std::size(settings_tree_rows) == 10 &&
               std::size(cycle_tree_rows) == 21);
 
 constexpr Tables tables{strings, fields, trees};
 static_assert(strings_fit(tables), "every initial string fits its buffer");
 static_assert(links_fit(tables), "links and UIF_LAST of every tree");
-static_assert(fields_offset(tables) == 0x15c, "strings area of the editor image");
-static_assert(objects_offset(tables) == 0x1d4, "text field records of the editor image");
-static_assert(object_count(tables) == 52, "objects of the editor image");
-static_assert(trees_offset(tables) == 0x6b4, "object array of the editor image");
-static_assert(body_size(tables) == 0x6c0, "size of the editor image");
+static_assert(fields_offset(tables) == 0x196, "strings area of the editor image");
+static_assert(objects_offset(tables) == 0x20e, "text field records of the editor image");
+static_assert(object_count(tables) == 56, "objects of the editor image");
+static_assert(trees_offset(tables) == 0x74e, "object array of the editor image");
+static_assert(body_size(tables) == 0x75a, "size of the editor image");
 
 constexpr auto editor_image = build<RSRC_HEADER_BYTES + body_size(tables)>(tables);
 

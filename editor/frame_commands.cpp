@@ -11,6 +11,7 @@
 
 #include "core/file_io.h"
 #include "core/flows.h"
+#include "core/frame_edits.h"
 #include "editor/alerts.h"
 #include "editor/display.h"
 #include "editor/edits.h"
@@ -182,6 +183,110 @@ void cmd_loop_start(EditorSession& session)
     if (!report_result(flow_loop_start(workspace, frame_number)))
         return;
     session.preview.preview_frame = 0;
+}
+
+// [SECTION] Delete, Move, Insert and Replace
+
+// The library after a frame command: frame 1 and every frame's number may
+// have changed, so it is drawn again as Reuse draws it and the preview starts
+// over from frame 1.
+static void show_edited_library(EditorSession& session)
+{
+    session.preview = PreviewState{};
+    show_library(session, false);
+    session.preview.preview_frame = 1;
+}
+
+// A frame number asked in Copy's input box, with the prompt "Frame 1 to last".
+static int ask_frame_number(int last, const char* title)
+{
+    char prompt[32];
+    std::snprintf(prompt, sizeof prompt, "Frame 1 to %d", last);
+    return ui_input_number(2, prompt, 0, title);
+}
+
+void cmd_delete_frame(EditorSession& session)
+{
+    Workspace& workspace = session.workspace;
+    const int frame_number = ask_frame_number(workspace.library.frame_count, "Delete Frame");
+    if (ui_wait_quit_seen())
+        return;
+    if (report_result(flow_delete_frame(workspace, frame_number)))
+        show_edited_library(session);
+}
+
+void cmd_move_frame(EditorSession& session)
+{
+    Workspace& workspace = session.workspace;
+    const int count = workspace.library.frame_count;
+    const int frame_number = ask_frame_number(count, "Move Frame");
+    // a number outside the library declines before the place is asked
+    if (ui_wait_quit_seen() || frame_number < 1 || frame_number > count)
+        return;
+    char title[32];
+    std::snprintf(title, sizeof title, "Move Frame %d to", frame_number);
+    const int position = ask_frame_number(count, title);
+    if (ui_wait_quit_seen())
+        return;
+    if (report_result(flow_move_frame(workspace, frame_number, position)))
+        show_edited_library(session);
+}
+
+// Insert and Replace after their number: the picture chosen as Add chooses
+// it, opened by open, the settings dialog as Add runs it, then finish.
+template <typename Open, typename Finish>
+static void cut_frame_from_picture(EditorSession& session, const char* title, Open open, Finish finish)
+{
+    Workspace& workspace = session.workspace;
+    char path[FULL_PATH_BYTES];
+    if (!pick_file(session, session.file_path, workspace.settings.picture_mask.c_str(), title, path, sizeof path))
+        return;
+    FrameValues offered{};
+    if (!report_result(open(path, offered)))
+        return;
+    const FrameValues values = frame_settings_dialog(true, offered);
+    const CoreResult result = ui_wait_quit_seen() ? result_of(RESULT_DECLINED, ROLE_NONE) : finish(values);
+    close_picture(workspace.pending.picture);
+    if (!report_result(result))
+        return;
+    show_edited_library(session);
+    report_frame_changes(workspace.changes);
+}
+
+void cmd_insert_frame(EditorSession& session)
+{
+    Workspace& workspace = session.workspace;
+    // a full library is refused before anything is asked, as Add and Copy refuse it
+    if (!report_result(flow_add_room(workspace.library)))
+        return;
+    // frame_count + 1 adds at the end
+    const int position = ask_frame_number(workspace.library.frame_count + 1, "Insert Frame");
+    if (ui_wait_quit_seen() || !report_result(flow_insert_room(workspace.library, position)))
+        return;
+    char title[32];
+    std::snprintf(title, sizeof title, "Insert as frame %d", position);
+    cut_frame_from_picture(
+        session, title,
+        [&](const char* path, FrameValues& offered) { return flow_insert_open(workspace, path, position, offered); },
+        [&](const FrameValues& values) { return flow_insert_finish(workspace, position, values); });
+}
+
+void cmd_replace_frame(EditorSession& session)
+{
+    Workspace& workspace = session.workspace;
+    const int count = workspace.library.frame_count;
+    const int frame_number = ask_frame_number(count, "Replace Frame");
+    // a number outside the library declines before the picture is asked for
+    if (ui_wait_quit_seen() || frame_number < 1 || frame_number > count)
+        return;
+    char title[32];
+    std::snprintf(title, sizeof title, "Replace frame %d", frame_number);
+    cut_frame_from_picture(
+        session, title,
+        [&](const char* path, FrameValues& offered) {
+            return flow_replace_open(workspace, path, frame_number, offered);
+        },
+        [&](const FrameValues& values) { return flow_replace_finish(workspace, frame_number, values); });
 }
 
 // [SECTION] Reuse and Save

@@ -1,5 +1,6 @@
 // The frame commands with their file selectors and alerts: New, Add, Copy,
-// Cut, Loop start, Reuse and Save, around the core's flows.
+// Cut, Loop start, Reuse and Save, Delete, Move, Insert and Replace, around
+// the core's flows.
 #pragma once
 #include <string>
 
@@ -21,6 +22,17 @@ void cmd_reuse_library(EditorSession& session);  // "R Reuse Tlb": loads a libra
 // "S Save Tlb ": writes the library to a file; a name without an extension
 // gets ".tlb", and a name with the mask's wildcards is asked for again
 void cmd_save_library(EditorSession& session);
+
+// "D Delete Frame", "M Move Frame", "I Insert Frame" and "P rePlace Frame":
+// any frame by its number, asked in Copy's input box; Insert and Replace cut
+// the frame from a picture through Add's file selector and settings dialog.
+// A number outside the library declines silently, as Copy's does. Done, the
+// screen is drawn again and the preview restarts from frame 1, since frame 1
+// and the other frames' numbers may have changed.
+void cmd_delete_frame(EditorSession& session);
+void cmd_move_frame(EditorSession& session);
+void cmd_insert_frame(EditorSession& session);
+void cmd_replace_frame(EditorSession& session);
 
 // Reuse of the library at path without the selector (the one named on the
 // command line): an alert when it cannot be read, and the library in memory

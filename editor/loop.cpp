@@ -41,6 +41,10 @@ constexpr CommandEntry command_table[] = {
     {CMD_SAVE, cmd_save_library, false},
     {CMD_LOOP, cmd_loop_start, false},
     {CMD_CYCLE, cmd_cycle_ranges, false},
+    {CMD_DELETE, cmd_delete_frame, true},
+    {CMD_MOVE, cmd_move_frame, true},
+    {CMD_INSERT, cmd_insert_frame, true},
+    {CMD_REPLACE, cmd_replace_frame, true},
     {CMD_UNDO, cmd_undo, false, COMMAND_HISTORY},
     {CMD_REDO, cmd_redo, false, COMMAND_HISTORY},
 };

@@ -25,6 +25,12 @@ enum : int {
     CMD_QUIT = 'q',   // leave the command loop (keyboard only)
     CMD_UNDO = 'u',   // cmd_undo: u, Ctrl-Z, "U Undo"
     CMD_REDO = 0x19,  // cmd_redo: Ctrl-Y, Shift-U, "^Y Redo"
+
+    // any frame by its number, only with frames
+    CMD_DELETE = 'd',   // cmd_delete_frame
+    CMD_MOVE = 'm',     // cmd_move_frame
+    CMD_INSERT = 'i',   // cmd_insert_frame
+    CMD_REPLACE = 'p',  // cmd_replace_frame
 };
 
 constexpr int KEY_CTRL_Z = 0x1A;  // the character Ctrl-Z types

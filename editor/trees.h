@@ -17,10 +17,12 @@ enum : int {
     MENU_OBJ_EMBLEM = 3,       // first title (the emblem)
     MENU_OBJ_EDIT = 4,         // " Edit" title
     MENU_OBJ_ABOUT = 7,        // the about item
-    MENU_OBJ_FIRST_ENTRY = 9,  // "N New Tlb"; the twelve entries are 9..20
+    MENU_OBJ_FIRST_ENTRY = 9,  // "N New Tlb"; the sixteen entries are 9..24
     MENU_OBJ_LOOP = 18,        // "L Loop Start", the last of the design's ten
     MENU_OBJ_UNDO = 19,        // "U Undo"
-    MENU_OBJ_LAST_ENTRY = 20,  // "^Y Redo"
+    MENU_OBJ_REDO = 20,        // "^Y Redo"
+    MENU_OBJ_DELETE = 21,      // "D Delete Frame", the first of the frame commands placed below Redo
+    MENU_OBJ_LAST_ENTRY = 24,  // "P rePlace Frame"
 };
 
 // The trees of the editor's image, the toolkit's current resource block from

@@ -17,7 +17,8 @@ WHITE = (255, 255, 255)
 BLACK = (0, 0, 0)
 
 # " Edit" drop-down: item text rows (absolute y of the middle of each line)
-MENU_Y = {"n": 15, "r": 23, "a": 31, "c": 39, "x": 47, "s": 55, "l": 63, "y": 71, "e": 87, "u": 95, "^": 103}
+MENU_Y = {"n": 15, "r": 23, "a": 31, "c": 39, "x": 47, "s": 55, "l": 63, "y": 71, "e": 87, "u": 95, "^": 103,
+          "d": 111, "m": 119, "i": 127, "p": 135}
 EDIT_TITLE = (40, 5)
 EMBLEM_TITLE = (10, 5)
 ABOUT_ITEM = (20, 14)
@@ -158,11 +159,21 @@ class Editor:
         self.key("Return")
         self.wait_for(lambda scr: not dialog_shown(scr, SETTINGS), "frame settings closed")
 
-    def answer_number(self, number):
-        """Answers the input box (Copy, Loop start), which is green like an alert."""
+    def answer_number(self, number, label=None, another=False):
+        """Answers the input box (Copy, Loop start, the frame commands), which is green like an alert. With
+        another, a second box follows at once (Move's place): its own title and answer are waited for."""
+        box = (200, 150, 440, 330)
         self.wait_for(alert_shown, "input box")
+        if label:
+            self.session.wait_still(box, "the input box drawn")
+            self.shot(label)
         self.key("Escape")
         self.type(str(number))
+        if another:
+            typed = self.session.wait_still(box, "the answer drawn")
+            self.key("Return")
+            self.session.wait_change(typed, box, "the next input box")
+            return
         self.key("Return")
         self.wait_for(lambda scr: not alert_shown(scr), "input box closed")
 

@@ -15,7 +15,7 @@ def test_menu_about_and_q():
         editor.shot("menu-bar")
         screen = editor.session.hover(*EDIT_TITLE, lambda s: s.count(WHITE, 33, 11, 136, 90) > 300, "Edit drop-down")
         editor.shot("edit-menu")
-        assert screen.pixel(32, 50) == WHITE and screen.pixel(137, 50) == WHITE  # the box's frame
+        assert screen.pixel(32, 50) == WHITE and screen.pixel(153, 50) == WHITE  # the box's frame
 
         editor.about()
         def check_about(screen):
@@ -34,14 +34,15 @@ def test_menu_about_and_q():
             assert screen.count(WHITE, 40, 0, 79, 9) > 10, "the title is back to normal"
         settled(editor, check_closed, "about closed")
 
-        # Add and Cut do nothing on an empty library; Return, Space and F5 do nothing
-        editor.key("a", "x", "Return", "space", "F5")
+        # Add, Cut, Delete, Move, Insert and Replace do nothing on an empty library; Return, Space and F5 do nothing
+        editor.key("a", "x", "d", "m", "i", "p", "Return", "space", "F5")
 
         def nothing_opened(screen):
             assert not dialog_shown(screen, (161, 141, 318, 198)), "no file selector"
+            assert not alert_shown(screen), "no input box"
             assert screen.count(WHITE, 0, 12, 639, 479) < 400
         # nothing may happen: the screen stays as it is for a while after the keys
-        editor.session.stays(nothing_opened, 0.8, "the empty editor after a, x, Return, Space and F5")
+        editor.session.stays(nothing_opened, 0.8, "the empty editor after a, x, d, m, i, p, Return, Space and F5")
         editor.key("q")
         assert editor.wait_exit() == 0
 

@@ -65,8 +65,8 @@ def test_default_window_is_twice_the_screen():
         screen = s.hover(80, 10, lambda scr: scr.pixel(64, 100) == WHITE and scr.count(WHITE, 66, 22, 272, 180) > 1200,
                          "Edit drop-down at scale 2")
         s.screenshot("edit-menu")
-        assert screen.pixel(274, 100) == WHITE, "the drop-down's right frame at x 137"
-        assert in_blocks(screen, 0, 0, 2, 32, 11, 138, 92)
+        assert screen.pixel(306, 100) == WHITE, "the drop-down's right frame at x 153"
+        assert in_blocks(screen, 0, 0, 2, 32, 11, 154, 140)
 
         # the about alert, opened and closed with the pointer through the window
         s.hover(20, 10, lambda scr: scr.count(WHITE, 0, 22, 165, 39) > 240, "about drop-down at scale 2")

@@ -47,11 +47,14 @@ TEST(CommandCodes, KeysAreLoweredAndFunctionKeysAreNoCommand)
 
 TEST_F(AppCommands, MenuEntriesGiveTheirLetters)
 {
-    const std::string letters = "nracxys-elu\x19";  // Redo's "^Y" gives the code Ctrl-Y types
+    const std::string letters = "nracxys-elu\x19"
+                                "dmip";  // Redo's "^Y" gives the code Ctrl-Y types
     for (int item = MENU_OBJ_FIRST_ENTRY; item <= MENU_OBJ_LAST_ENTRY; ++item)
         EXPECT_EQ(command_from_item(menu_tree(), item), letters[item - MENU_OBJ_FIRST_ENTRY]) << item;
     EXPECT_EQ(command_from_item(menu_tree(), MENU_OBJ_UNDO), CMD_UNDO);
-    EXPECT_EQ(command_from_item(menu_tree(), MENU_OBJ_LAST_ENTRY), CMD_REDO);
+    EXPECT_EQ(command_from_item(menu_tree(), MENU_OBJ_REDO), CMD_REDO);
+    EXPECT_EQ(command_from_item(menu_tree(), MENU_OBJ_DELETE), CMD_DELETE);
+    EXPECT_EQ(command_from_item(menu_tree(), MENU_OBJ_LAST_ENTRY), CMD_REPLACE);
     // and the keys: u and Ctrl-Z undo, Ctrl-Y and Shift-U redo
     EXPECT_EQ(command_from_key('u'), CMD_UNDO);
     EXPECT_EQ(command_from_key(KEY_CTRL_Z), CMD_UNDO);
@@ -120,14 +123,18 @@ TEST_F(AppCommands, MenuItemChosenWithThePointer)
     struct Case {
         int y;  // pointer row on the " Edit" drop-down
         int code;
+        int x = 50;
     };
-    // the greyed separator (rows 75..82) cannot be chosen: the 'q' typed after the press comes through
-    const Case cases[] = {{30, 'a'}, {15, 'n'}, {55, 's'}, {87, 'e'}, {78, 'q'}};
+    // the greyed separator (rows 75..82) cannot be chosen: the 'q' typed after the press comes through;
+    // the frame commands lie below Redo, and the entries reach the drop-down's right side
+    const Case cases[] = {{30, 'a'},  {15, 'n'},  {55, 's'},  {87, 'e'},       {78, 'q'},
+                          {111, 'd'}, {119, 'm'}, {127, 'i'}, {135, 'p', 150}, {15, 'n', 150}};
     for (const Case& c : cases) {
         gx_clear_surface(0);
         ui_menu_bar(menu_tree(), 1);
         // rest on " Edit", move onto the entry, press
-        begin_script(join({idle(40, 5, 5), idle(50, c.y, 5), press(50, c.y, 1), idle(50, c.y, 5), key(500, 400, 'q')}));
+        begin_script(
+            join({idle(40, 5, 5), idle(c.x, c.y, 5), press(c.x, c.y, 1), idle(c.x, c.y, 5), key(500, 400, 'q')}));
         EXPECT_EQ(wait_command(session), c.code) << c.y;
         EXPECT_FALSE(script_exhausted());
         EXPECT_EQ(menu_tree()[MENU_OBJ_EDIT].flags & UIF_HIGHLIGHT, 0) << c.y;
@@ -555,9 +562,9 @@ TEST_F(AppCommands, StartUpLeavesWhiteOnBlackAndTheSelectorsExtensions)
 TEST(EditorImage, HeaderAndTrees)
 {
     const std::span<const uint8_t> image = editor_resource_image();
-    ASSERT_EQ(image.size(), 14u + 0x6c0u);
+    ASSERT_EQ(image.size(), 14u + 0x75au);
     EXPECT_EQ(ui_rsrc_check(image), 1);
-    const uint16_t expected[] = {0x6c0, 0x15c, 0x1d4, 0x6b4, 10, 52, 3};
+    const uint16_t expected[] = {0x75a, 0x196, 0x20e, 0x74e, 10, 56, 3};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(image[2 * i] | image[2 * i + 1] << 8, expected[i]) << i;
 }
@@ -568,12 +575,23 @@ TEST_F(AppCommands, MenuDropDownReadsInOrderOfY)
     for (int item = MENU_OBJ_FIRST_ENTRY; item <= MENU_OBJ_LAST_ENTRY; ++item)
         entries.emplace_back(menu_tree()[item].y, menu_tree()[item].spec.string);
     std::sort(entries.begin(), entries.end());
-    const char* order[] = {"N New Tlb",     "R Reuse Tlb", "A Add Frame",  "C Copy Frame ",
-                           "X Cut Frame ",  "S Save Tlb ", "L Loop Start", "Y cYcle Tlb",
-                           "-------------", "E Exit",      "U Undo",       "^Y Redo"};
+    const char* order[] = {"N New Tlb",      "R Reuse Tlb",  "A Add Frame",    "C Copy Frame ",
+                           "X Cut Frame ",   "S Save Tlb ",  "L Loop Start",   "Y cYcle Tlb",
+                           "-------------",  "E Exit",       "U Undo",         "^Y Redo",
+                           "D Delete Frame", "M Move Frame", "I Insert Frame", "P rePlace Frame"};
     ASSERT_EQ(entries.size(), std::size(order));
-    for (size_t i = 0; i < entries.size(); ++i)
+    for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].second, order[i]) << i;
+        EXPECT_EQ(entries[i].first, static_cast<int>(8 * i)) << "one line each, from the top: " << order[i];
+    }
+    // the drop-down fits its longest entry, and every entry spans it
+    const UiObject& box = menu_tree()[MENU_OBJ_FIRST_ENTRY - 1];
+    EXPECT_EQ(box.w, 8 * std::strlen("P rePlace Frame"));
+    EXPECT_EQ(box.h, 8 * std::size(order));
+    for (int item = MENU_OBJ_FIRST_ENTRY; item <= MENU_OBJ_LAST_ENTRY; ++item) {
+        EXPECT_EQ(menu_tree()[item].x, 0);
+        EXPECT_EQ(menu_tree()[item].w, box.w) << item;
+    }
     EXPECT_STREQ(menu_tree()[MENU_OBJ_EMBLEM].spec.string, " \x0e\x0f");
     EXPECT_STREQ(menu_tree()[MENU_OBJ_ABOUT].spec.string, "  Morvek!");
     EXPECT_NE(menu_tree()[16].flags & UIF_GREYED, 0);

@@ -77,9 +77,9 @@ TEST(AppOptions, HelpAndVersion)
     EXPECT_EQ(editor_version_text(), std::string("morvek ") + MORVEK_VERSION + "\n");
 
     std::string help = editor_help_text();
-    for (const char* text :
-         {"--scale N", "--fullscreen", "--help", "--version", "MORVEK_SCALE", "New Tlb", "Reuse Tlb", "Add Frame",
-          "Copy Frame", "Cut Frame", "Save Tlb", "Loop Start", "cYcle Tlb", "Exit", "Exit status"})
+    for (const char* text : {"--scale N", "--fullscreen", "--help", "--version", "MORVEK_SCALE", "New Tlb", "Reuse Tlb",
+                             "Add Frame", "Copy Frame", "Cut Frame", "Save Tlb", "Loop Start", "cYcle Tlb", "Exit",
+                             "Exit status", "Delete Frame", "Move Frame", "Insert Frame", "rePlace Frame"})
         EXPECT_NE(help.find(text), std::string::npos) << text;
 }
 
