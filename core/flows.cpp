@@ -58,16 +58,28 @@ static CoreResult check_window(const Picture& picture, const FrameValues& values
     return result_ok();
 }
 
-static CutFrame cut_from_picture(const Picture& picture, const CutWindow& window, const FrameValues& values,
-                                 int palette_start)
+// The window's pixels, decoded first when the picture is read as it is cut.
+PictureRegion cut_window_region(const Picture& picture, const FrameValues& values)
 {
-    CutFrame frame{};
+    CutWindow window{};
+    if (!check_window(picture, values, window).ok())
+        return PictureRegion{};
+    return PictureRegion{window.x, window.y, window.width, window.height};
+}
+
+static CoreResult cut_from_picture(Picture& picture, const CutWindow& window, const FrameValues& values,
+                                   int palette_start, CutFrame& frame)
+{
+    CoreResult result = read_picture_region(picture, PictureRegion{window.x, window.y, window.width, window.height});
+    if (!result.ok())
+        return result;
+    frame = CutFrame{};
     read_picture_window(picture, window.x, window.y, window.width, window.height, palette_start, frame.pixels);
     frame.width = window.width;
     frame.height = window.height;
     frame.disp_x = values.disp_x;
     frame.disp_y = values.disp_y;
-    return frame;
+    return result_ok();
 }
 
 static bool row_blank(const CutFrame& frame, int r)
@@ -84,13 +96,10 @@ static FrameChanges count_changes(const Picture& picture, const CutWindow& windo
 {
     FrameChanges changes{};
     changes.frame = slot + 1;
-    const bool marked = picture.changed.size() == picture.pixels.size();
     for (int r = 0; r < frame.height; ++r) {
         const bool blank = row_blank(frame, r);
         for (int c = 0; c < frame.width; ++c) {
-            const size_t at = static_cast<size_t>(window.y + r) * static_cast<size_t>(picture.width) +
-                              static_cast<size_t>(window.x + c);
-            const int change = marked ? picture.changed[at] : int{PIXEL_KEPT};
+            const int change = picture_change_at(picture, window.x + c, window.y + r);
             const int value =
                 frame.pixels[static_cast<size_t>(r) * static_cast<size_t>(frame.width) + static_cast<size_t>(c)];
             if (change == PIXEL_NEAREST)
@@ -120,7 +129,7 @@ void keep_frame_settings(FrameSettings& settings, const FrameValues& values, con
 CoreResult flow_new_open(Workspace& work, const char* path, FrameValues& offered)
 {
     Picture loaded{};
-    CoreResult result = load_picture(path, loaded);
+    CoreResult result = open_picture_to_cut(path, loaded);
     if (!result.ok())
         return result;
     return flow_new_take(work, loaded, offered);
@@ -186,7 +195,10 @@ CoreResult flow_new_finish(Workspace& work, const FrameValues& values)
     if (values.palette_start < 0 || static_cast<long>(values.palette_start) + color_count > 256)
         return result_of(RESULT_BAD_PALETTE_START, ROLE_PICTURE, color_count);
 
-    CutFrame frame = cut_from_picture(work.pending.picture, window, values, values.palette_start);
+    CutFrame frame{};
+    result = cut_from_picture(work.pending.picture, window, values, values.palette_start, frame);
+    if (!result.ok())
+        return result;
     const FrameChanges changes =
         count_changes(work.pending.picture, window, frame, values.method_choice, values.palette_start, 0);
     std::vector<uint8_t> base_pixels = frame.pixels;
@@ -237,7 +249,7 @@ CoreResult flow_add_open(Workspace& work, const char* path, FrameValues& offered
     if (!result.ok())
         return result;
     Picture loaded{};
-    result = load_picture(path, loaded);
+    result = open_picture_to_cut(path, loaded);
     if (!result.ok())
         return result;
     return flow_add_take(work, loaded, offered);
@@ -280,7 +292,7 @@ CoreResult flow_add_take(Workspace& work, Picture& loaded, FrameValues& offered)
     return result_ok();
 }
 
-CoreResult cut_frame_window(const Workspace& work, const FrameValues& values, int slot, CutFrame& frame,
+CoreResult cut_frame_window(Workspace& work, const FrameValues& values, int slot, CutFrame& frame,
                             FrameChanges& changes)
 {
     if (!work.pending.picture.open || work.pending.use != PICTURE_FOR_ADD)
@@ -289,7 +301,9 @@ CoreResult cut_frame_window(const Workspace& work, const FrameValues& values, in
     CoreResult result = check_window(work.pending.picture, values, window);
     if (!result.ok())
         return result;
-    frame = cut_from_picture(work.pending.picture, window, values, work.settings.palette_start);
+    result = cut_from_picture(work.pending.picture, window, values, work.settings.palette_start, frame);
+    if (!result.ok())
+        return result;
     changes =
         count_changes(work.pending.picture, window, frame, values.method_choice, work.library.info.palette_start, slot);
     return result_ok();

@@ -114,11 +114,12 @@ CoreResult flow_add_take(Workspace& work, Picture& loaded, FrameValues& offered)
 // pending picture. No room is asked for; on failure nothing changes.
 CoreResult flow_frame_take(Workspace& work, Picture& loaded);
 
-// The window of values cut from the picture flow_frame_take left, by the cut
-// window rule, each pixel plus the palette start, and what a frame stored at
+// The window of values cut from the picture flow_frame_take left (decoded
+// then when it is read as it is cut), by the cut window rule, each pixel
+// plus the palette start, and what a frame stored at
 // slot from it will not show of the picture (changes, as work.changes says
 // it after Add); RESULT_NO_PICTURE without one.
-CoreResult cut_frame_window(const Workspace& work, const FrameValues& values, int slot, CutFrame& frame,
+CoreResult cut_frame_window(Workspace& work, const FrameValues& values, int slot, CutFrame& frame,
                             FrameChanges& changes);
 
 // New's encoder for frame 1: 21 mapped, 16 planar, any other value run-length
@@ -136,6 +137,10 @@ void keep_frame_settings(FrameSettings& settings, const FrameValues& values, con
 // The picture stays open, so several windows of one sheet can be added in
 // turn. palette_start is not taken. work.changes says what the frame lost.
 CoreResult flow_add_finish(Workspace& work, const FrameValues& values);
+
+// The part of picture (its size known) that the cut window of values takes
+// under the rule above; empty when the rule refuses the window.
+PictureRegion cut_window_region(const Picture& picture, const FrameValues& values);
 
 // Columns that the cut window of values reaches in picture but the stored
 // frame leaves out, its width rounded down to a multiple of 4: 0 to 3.

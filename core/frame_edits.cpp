@@ -473,7 +473,7 @@ CoreResult flow_insert_open(Workspace& work, const char* path, int position, Fra
     if (!result.ok())
         return result;
     Picture loaded{};
-    result = load_picture(path, loaded);
+    result = open_picture_to_cut(path, loaded);
     if (!result.ok())
         return result;
     return flow_insert_take(work, loaded, position, offered);
@@ -550,7 +550,7 @@ CoreResult flow_replace_open(Workspace& work, const char* path, int frame_number
     if (!frame_in_library(work.library, frame_number))
         return result_of(RESULT_DECLINED, ROLE_LIBRARY, frame_number);
     Picture loaded{};
-    CoreResult result = load_picture(path, loaded);
+    CoreResult result = open_picture_to_cut(path, loaded);
     if (!result.ok())
         return result;
     return flow_replace_take(work, loaded, frame_number, offered);

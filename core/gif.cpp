@@ -1,6 +1,7 @@
-// GIF reading: one walk over the records that checks every size and counts
-// the frames without decoding, then the frames composed one at a time, so
-// that memory holds one screen of cells, never the whole animation.
+// GIF reading: one walk over the records that checks every size and finds
+// the frames without decoding, then frames decoded from their own places in
+// the file, each only as far as the rows read need, and composed only over
+// the part of the screen read.
 #include "core/gif.h"
 
 #include <gif_lib.h>
@@ -13,7 +14,7 @@
 static int read_source(GifFileType* file, GifByteType* out, int length)
 {
     auto* source = static_cast<GifSource*>(file->UserData);
-    const size_t left = source->bytes.size() - source->position;
+    const size_t left = source->position < source->bytes.size() ? source->bytes.size() - source->position : 0;
     const size_t count = std::min(left, static_cast<size_t>(length > 0 ? length : 0));
     std::memcpy(out, source->bytes.data() + source->position, count);
     source->position += count;
@@ -31,6 +32,13 @@ static CoreResult giflib_error(int error)
 {
     const char* text = GifErrorString(error);
     return damaged(std::string("giflib: ") + (text ? text : "error " + std::to_string(error)));
+}
+
+static CoreResult too_large(const std::string& detail, int frame = 0)
+{
+    CoreResult result = result_of(RESULT_PICTURE_TOO_LARGE, ROLE_PICTURE, frame);
+    result.detail = detail;
+    return result;
 }
 
 // giflib keeps a copy of every image description it reads; a file of many
@@ -54,6 +62,11 @@ bool is_gif(std::span<const uint8_t> bytes)
 {
     return bytes.size() >= 6 && std::memcmp(bytes.data(), "GIF8", 4) == 0 && (bytes[4] == '7' || bytes[4] == '9') &&
            bytes[5] == 'a';
+}
+
+static std::string size_text(int64_t width, int64_t height)
+{
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels";
 }
 
 // [SECTION] Walking the records
@@ -99,13 +112,15 @@ static int read_extension(GifFileType* file, GraphicsControlBlock* control)
     return 0;
 }
 
-static int skip_image_data(GifFileType* file)
+// Skips a frame's LZW data unread, counting its bytes.
+static int skip_image_data(GifFileType* file, int64_t& bytes)
 {
     int code_size = 0;
     GifByteType* block = nullptr;
     if (DGifGetCode(file, &code_size, &block) != GIF_OK)
         return file->Error;
     while (block) {
+        bytes += block[0];
         if (DGifGetCodeNext(file, &block) != GIF_OK)
             return file->Error;
     }
@@ -123,46 +138,58 @@ static bool next_record(GifFileType* file, const GifSource& source, GifRecordTyp
     return DGifGetRecordType(file, &type) == GIF_OK;
 }
 
-static CoreResult check_screen(const GifFileType* file, size_t file_size, int max_side, int64_t max_pixels)
+static CoreResult check_screen_size(const GifFileType* file, int max_side, int64_t max_pixels)
 {
     const int64_t width = file->SWidth, height = file->SHeight;
     if (width < 1 || height < 1)
-        return damaged(std::to_string(width) + " x " + std::to_string(height) + " pixels");
-    const int64_t pixels = width * height;
-    if (width > max_side || height > max_side || pixels > max_pixels)
+        return damaged(size_text(width, height));
+    if (width > max_side || height > max_side || width * height > max_pixels)
         return result_of(RESULT_PICTURE_TOO_LARGE, ROLE_PICTURE);
-    const int64_t fillable = std::max(GIF_SCREEN_FLOOR, GIF_PIXELS_PER_BYTE * static_cast<int64_t>(file_size));
-    if (pixels > fillable)
-        return damaged(std::to_string(width) + " x " + std::to_string(height) + " pixels, more than its " +
-                       std::to_string(file_size) + " bytes can hold");
     return result_ok();
 }
 
-static CoreResult check_frame(const GifFileType* file, GifReader& gif, int64_t max_pixels)
+// Comments and other extensions hold no pixels: only image data fills a screen.
+static CoreResult check_screen_filled(const GifLayout& layout)
+{
+    const int64_t pixels = int64_t{layout.width} * layout.height;
+    const int64_t fillable = std::max(GIF_SCREEN_FLOOR, GIF_PIXELS_PER_BYTE * layout.data_bytes);
+    if (pixels > fillable)
+        return damaged(size_text(layout.width, layout.height) + ", more than its " + std::to_string(layout.data_bytes) +
+                       " bytes of image data can fill");
+    return result_ok();
+}
+
+static CoreResult check_frame(const GifFileType* file, GifLayout& layout, int64_t max_pixels)
 {
     const GifImageDesc& image = file->Image;
-    const int frame = gif.frame_count + 1;
+    const int frame = static_cast<int>(layout.frames.size()) + 1;
     if (static_cast<int64_t>(image.Width) * image.Height > max_pixels)
         return result_of(RESULT_PICTURE_TOO_LARGE, ROLE_PICTURE, frame);
-    if (gif.frame_count == 0 && gif.palette.empty())
-        gif.palette = colors_of(image.ColorMap);
-    if (gif.palette.empty())
+    if (layout.frames.empty() && layout.palette.empty())
+        layout.palette = colors_of(image.ColorMap);
+    if (layout.palette.empty())
         return damaged("frame " + std::to_string(frame) + " has no colour map");
-    if (!agrees(gif.palette, image.ColorMap))
-        gif.one_palette = false;
+    if (!agrees(layout.palette, image.ColorMap))
+        layout.one_palette = false;
     return result_ok();
 }
 
-CoreResult gif_open(std::span<const uint8_t> bytes, int max_side, int64_t max_pixels, GifReader& gif)
+// What the frame's data and place allow: no more pixels than its LZW data can
+// give, and some of them on the screen.
+static CoreResult check_frame_data(const GifLayout& layout, const GifFrame& frame, int number)
 {
-    gif_close(gif);
-    gif.source = GifSource{bytes, 0};
-    gif.frame_count = 0;
-    gif.frames_read = 0;
-    gif.one_palette = true;
-    gif.canvas = std::vector<uint32_t>();
-    gif.saved = std::vector<uint32_t>();
-    gif.pending_disposal = DISPOSAL_UNSPECIFIED;
+    const int64_t pixels = int64_t{frame.width} * frame.height;
+    if (pixels > GIF_PIXELS_PER_BYTE * frame.data_bytes)
+        return damaged("frame " + std::to_string(number) + " claims " + size_text(frame.width, frame.height) +
+                       ", more than its " + std::to_string(frame.data_bytes) + " bytes of image data can fill");
+    if (pixels > 0 && frame.on_screen.empty())
+        return damaged("frame " + std::to_string(number) + " lies wholly outside the " + std::to_string(layout.width) +
+                       " x " + std::to_string(layout.height) + " screen");
+    return result_ok();
+}
+
+CoreResult gif_walk(std::span<const uint8_t> bytes, int max_side, int64_t max_pixels, GifLayout& layout)
+{
     if (!is_gif(bytes))
         return damaged("not a GIF");
     GifSource walk{bytes, 0};
@@ -170,11 +197,16 @@ CoreResult gif_open(std::span<const uint8_t> bytes, int max_side, int64_t max_pi
     GifFileType* file = DGifOpen(&walk, read_source, &error);
     if (!file)
         return giflib_error(error);
-    CoreResult result = check_screen(file, bytes.size(), max_side, max_pixels);
-    gif.width = file->SWidth;
-    gif.height = file->SHeight;
-    gif.palette = colors_of(file->SColorMap);
+    GifLayout found;
+    found.width = file->SWidth;
+    found.height = file->SHeight;
+    found.palette = colors_of(file->SColorMap);
+    found.one_palette = true;
+    const PictureRegion screen{0, 0, found.width, found.height};
+    CoreResult result = check_screen_size(file, max_side, max_pixels);
+    GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
     for (bool done = !result.ok(); !done;) {
+        const size_t at = walk.position;
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         if (!next_record(file, walk, type)) {
             result = giflib_error(file->Error);
@@ -183,89 +215,129 @@ CoreResult gif_open(std::span<const uint8_t> bytes, int max_side, int64_t max_pi
         if (type == TERMINATE_RECORD_TYPE)
             break;
         if (type == EXTENSION_RECORD_TYPE) {
-            if ((error = read_extension(file, nullptr)) != 0)
+            if ((error = read_extension(file, &control)) != 0)
                 result = giflib_error(error);
         } else if (type == IMAGE_DESC_RECORD_TYPE) {
             if (DGifGetImageDesc(file) != GIF_OK) {
                 result = giflib_error(file->Error);
             } else {
                 forget_saved_images(file);
-                result = check_frame(file, gif, max_pixels);
-                if (result.ok() && (error = skip_image_data(file)) != 0)
-                    result = damaged("ends inside frame " + std::to_string(gif.frame_count + 1));
-                ++gif.frame_count;
+                result = check_frame(file, found, max_pixels);
+                GifFrame frame;
+                frame.offset = at;
+                frame.left = file->Image.Left;
+                frame.top = file->Image.Top;
+                frame.width = file->Image.Width;
+                frame.height = file->Image.Height;
+                frame.interlaced = file->Image.Interlace;
+                frame.disposal = control.DisposalMode;
+                frame.transparent = control.TransparentColor;
+                frame.on_screen = intersect(PictureRegion{frame.left, frame.top, frame.width, frame.height}, screen);
+                const int number = static_cast<int>(found.frames.size()) + 1;
+                if (result.ok() && skip_image_data(file, frame.data_bytes) != 0)
+                    result = damaged("ends inside frame " + std::to_string(number));
+                if (result.ok())
+                    result = check_frame_data(found, frame, number);
+                found.data_bytes += frame.data_bytes;
+                found.frames.push_back(frame);
+                control = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
             }
         }
         done = !result.ok();
     }
     close_file(file);
-    if (result.ok() && gif.frame_count == 0)
+    if (result.ok() && found.frames.empty())
         result = damaged("no frame");
-    if (!result.ok())
-        gif.frame_count = 0;
+    if (result.ok())
+        result = check_screen_filled(found);
+    if (result.ok())
+        layout = std::move(found);
     return result;
 }
 
-// [SECTION] Composing frames
-
-struct FrameRect {
-    int left, top, width, height;  // on the screen, clipped to it
-};
-
-static FrameRect clipped(const GifImageDesc& image, int screen_width, int screen_height)
+PictureRegion gif_drawn_region(const GifLayout& layout, int count)
 {
-    const int left = std::clamp(image.Left, 0, screen_width), top = std::clamp(image.Top, 0, screen_height);
-    const int right = std::clamp(image.Left + image.Width, 0, screen_width);
-    const int bottom = std::clamp(image.Top + image.Height, 0, screen_height);
-    return FrameRect{left, top, std::max(0, right - left), std::max(0, bottom - top)};
-}
-
-static size_t cell_at(const GifReader& gif, int x, int y)
-{
-    return static_cast<size_t>(y) * static_cast<size_t>(gif.width) + static_cast<size_t>(x);
-}
-
-// What the frame composed last leaves for the next one.
-static void apply_disposal(GifReader& gif)
-{
-    const FrameRect rect{gif.pending_left, gif.pending_top, gif.pending_width, gif.pending_height};
-    if (gif.pending_disposal == DISPOSE_BACKGROUND) {
-        for (int y = 0; y < rect.height; ++y)
-            std::fill_n(gif.canvas.begin() + static_cast<std::ptrdiff_t>(cell_at(gif, rect.left, rect.top + y)),
-                        rect.width, GIF_CLEAR);
-    } else if (gif.pending_disposal == DISPOSE_PREVIOUS) {
-        for (int y = 0; y < rect.height; ++y)
-            std::copy_n(gif.saved.begin() + static_cast<std::ptrdiff_t>(y) * rect.width, rect.width,
-                        gif.canvas.begin() + static_cast<std::ptrdiff_t>(cell_at(gif, rect.left, rect.top + y)));
+    int left = layout.width, top = layout.height, right = 0, bottom = 0;
+    for (int k = 0; k < count && k < static_cast<int>(layout.frames.size()); ++k) {
+        const PictureRegion& rect = layout.frames[static_cast<size_t>(k)].on_screen;
+        if (rect.empty())
+            continue;
+        left = std::min(left, rect.x);
+        top = std::min(top, rect.y);
+        right = std::max(right, rect.right());
+        bottom = std::max(bottom, rect.bottom());
     }
-    gif.pending_disposal = DISPOSAL_UNSPECIFIED;
-    gif.saved = std::vector<uint32_t>();
+    if (right <= left || bottom <= top)
+        return PictureRegion{};
+    return PictureRegion{left, top, right - left, bottom - top};
 }
 
-static void save_under(GifReader& gif, const FrameRect& rect)
+// [SECTION] Decoding frames
+
+GifDecoder::~GifDecoder()
 {
-    gif.saved.resize(static_cast<size_t>(rect.width) * static_cast<size_t>(rect.height));
-    for (int y = 0; y < rect.height; ++y)
-        std::copy_n(gif.canvas.begin() + static_cast<std::ptrdiff_t>(cell_at(gif, rect.left, rect.top + y)), rect.width,
-                    gif.saved.begin() + static_cast<std::ptrdiff_t>(y) * rect.width);
+    close_file(file);
 }
 
-// The cell each pixel value draws: its index, or its colour from the frame's
-// map (the picture's palette when it has none; black for an index the map
-// does not have).
-static std::vector<uint32_t> cells_of_values(const GifReader& gif, const ColorMapObject* map)
+CoreResult gif_decoder_open(GifDecoder& decoder, const GifLayout& layout, std::span<const uint8_t> bytes)
 {
+    close_file(decoder.file);
+    decoder.layout = &layout;
+    decoder.source = GifSource{bytes, 0};
+    decoder.work = 0;
+    int error = 0;
+    decoder.file = DGifOpen(&decoder.source, read_source, &error);
+    if (!decoder.file)
+        return giflib_error(error);
+    return result_ok();
+}
+
+CoreResult gif_add_work(GifDecoder& decoder, int64_t cells, int frame)
+{
+    decoder.work += cells;
+    if (decoder.work <= GIF_WORK_LIMIT)
+        return result_ok();
+    return too_large("frames up to " + std::to_string(frame) + " need more than " + std::to_string(GIF_WORK_LIMIT) +
+                     " pixels decoded");
+}
+
+// Reads the descriptor of frame index (from 0) where the walk found it; its
+// LZW data comes next, whatever was left of the frame read before.
+static CoreResult enter_frame(GifDecoder& decoder, int index)
+{
+    const GifFrame& frame = decoder.layout->frames[static_cast<size_t>(index)];
+    decoder.source.position = frame.offset;
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(decoder.file, &type) != GIF_OK || type != IMAGE_DESC_RECORD_TYPE ||
+        DGifGetImageDesc(decoder.file) != GIF_OK)
+        return giflib_error(decoder.file->Error);
+    forget_saved_images(decoder.file);
+    return result_ok();
+}
+
+// The cell each pixel value of the entered frame draws: its index, or its
+// colour from the frame's map (the picture's palette when it has none; black
+// for an index the map does not have). Magenta, the transparent colour's
+// mark, shows nothing.
+static std::vector<uint32_t> cells_of_values(const GifDecoder& decoder)
+{
+    const GifLayout& layout = *decoder.layout;
+    const ColorMapObject* map = decoder.file->Image.ColorMap ? decoder.file->Image.ColorMap : decoder.file->SColorMap;
     std::vector<uint32_t> cells(256, GIF_OPAQUE);
     for (uint32_t value = 0; value < 256; ++value) {
-        if (gif.one_palette) {
+        uint32_t color = 0;
+        if (layout.one_palette) {
             cells[value] = GIF_OPAQUE | value;
-        } else if (map && static_cast<int>(value) < map->ColorCount) {
-            const GifColorType& color = map->Colors[value];
-            cells[value] = GIF_OPAQUE | uint32_t{color.Red} << 16 | uint32_t{color.Green} << 8 | color.Blue;
-        } else if (!map && value < gif.palette.size()) {
-            const GifColor& color = gif.palette[value];
-            cells[value] = GIF_OPAQUE | uint32_t{color.red} << 16 | uint32_t{color.green} << 8 | color.blue;
+            continue;
         }
+        if (map && static_cast<int>(value) < map->ColorCount) {
+            const GifColorType& entry = map->Colors[value];
+            color = uint32_t{entry.Red} << 16 | uint32_t{entry.Green} << 8 | entry.Blue;
+        } else if (!map && value < layout.palette.size()) {
+            const GifColor& entry = layout.palette[value];
+            color = uint32_t{entry.red} << 16 | uint32_t{entry.green} << 8 | entry.blue;
+        }
+        cells[value] = color == 0xFF00FF ? color : GIF_OPAQUE | color;
     }
     return cells;
 }
@@ -286,87 +358,185 @@ static int frame_row(int line, int height, bool interlaced)
     return height;
 }
 
-static CoreResult draw_frame(GifReader& gif, const GraphicsControlBlock& control)
+// Decodes lines of the entered frame (number from 1) from next_line on,
+// until each of its rows on screen rows row_begin to row_end - 1 has been
+// handed to put(y, values); the lines after them are not decoded.
+template <typename Put>
+static CoreResult read_frame_rows(GifDecoder& decoder, const GifFrame& frame, int number, int& next_line, int row_begin,
+                                  int row_end, Put put)
 {
-    GifFileType* file = gif.file;
-    const GifImageDesc image = file->Image;
-    const ColorMapObject* map = image.ColorMap ? image.ColorMap : file->SColorMap;
-    const FrameRect rect = clipped(image, gif.width, gif.height);
-    const std::vector<uint32_t> cells = cells_of_values(gif, map);
-    if (control.DisposalMode == DISPOSE_PREVIOUS)
-        save_under(gif, rect);
-    const std::string where = "ends inside frame " + std::to_string(gif.frames_read + 1);
-    if (image.Width <= 0 || image.Height <= 0) {
-        if (skip_image_data(file) != 0)
-            return damaged(where);
-    }
-    std::vector<GifPixelType> line(static_cast<size_t>(std::max(image.Width, 0)));
-    for (int row = 0; row < image.Height && image.Width > 0; ++row) {
-        if (DGifGetLine(file, line.data(), image.Width) != GIF_OK)
-            return damaged(where);
-        const int y = image.Top + frame_row(row, image.Height, image.Interlace);
-        if (y < rect.top || y >= rect.top + rect.height)
-            continue;
-        for (int x = rect.left; x < rect.left + rect.width; ++x) {
-            const int value = line[static_cast<size_t>(x - image.Left)];
-            if (value != control.TransparentColor)
-                gif.canvas[cell_at(gif, x, y)] = cells[static_cast<size_t>(value)];
+    const int first = std::max(row_begin, frame.top), last = std::min(row_end, frame.top + frame.height);
+    int needed = std::max(0, last - first);
+    if (needed == 0 || frame.width <= 0)
+        return result_ok();
+    std::vector<GifPixelType> line(static_cast<size_t>(frame.width));
+    while (needed > 0 && next_line < frame.height) {
+        CoreResult result = gif_add_work(decoder, frame.width, number);
+        if (!result.ok())
+            return result;
+        if (DGifGetLine(decoder.file, line.data(), frame.width) != GIF_OK)
+            return damaged("ends inside frame " + std::to_string(number));
+        const int y = frame.top + frame_row(next_line, frame.height, frame.interlaced);
+        ++next_line;
+        if (y >= first && y < last) {
+            put(y, line.data());
+            --needed;
         }
     }
-    gif.pending_disposal = control.DisposalMode;
-    gif.pending_left = rect.left;
-    gif.pending_top = rect.top;
-    gif.pending_width = rect.width;
-    gif.pending_height = rect.height;
     return result_ok();
 }
 
-CoreResult gif_next_frame(GifReader& gif)
+// [SECTION] Composing frames
+
+static size_t cell_at(const GifComposer& composer, int x, int y)
 {
-    if (gif.frames_read >= gif.frame_count)
-        return result_of(RESULT_NO_PICTURE, ROLE_PICTURE);
-    if (!gif.file) {
-        gif.source.position = 0;
-        int error = 0;
-        gif.file = DGifOpen(&gif.source, read_source, &error);
-        if (!gif.file)
-            return giflib_error(error);
-        gif.canvas.assign(static_cast<size_t>(gif.width) * static_cast<size_t>(gif.height), GIF_CLEAR);
-    } else {
-        apply_disposal(gif);
+    return static_cast<size_t>(y - composer.region.y) * static_cast<size_t>(composer.region.width) +
+           static_cast<size_t>(x - composer.region.x);
+}
+
+CoreResult gif_compose_open(GifComposer& composer, const GifLayout& layout, std::span<const uint8_t> bytes,
+                            PictureRegion region)
+{
+    region = intersect(region, PictureRegion{0, 0, layout.width, layout.height});
+    if (region.area() > GIF_COMPOSE_LIMIT)
+        return too_large("frames cover " + size_text(region.width, region.height) + ", more than " +
+                         std::to_string(GIF_COMPOSE_LIMIT) + " can be composed");
+    composer.region = region;
+    composer.canvas.assign(static_cast<size_t>(region.area()), GIF_CLEAR);
+    composer.composed = 0;
+    composer.pending_disposal = DISPOSAL_UNSPECIFIED;
+    composer.pending = PictureRegion{};
+    composer.saved = std::vector<uint32_t>();
+    return gif_decoder_open(composer.decoder, layout, bytes);
+}
+
+// What the frame composed last leaves for the next one.
+static void apply_disposal(GifComposer& composer)
+{
+    const PictureRegion& rect = composer.pending;
+    if (composer.pending_disposal == DISPOSE_BACKGROUND) {
+        for (int y = rect.y; y < rect.bottom(); ++y)
+            std::fill_n(composer.canvas.begin() + static_cast<std::ptrdiff_t>(cell_at(composer, rect.x, y)), rect.width,
+                        GIF_CLEAR);
+    } else if (composer.pending_disposal == DISPOSE_PREVIOUS) {
+        for (int y = rect.y; y < rect.bottom(); ++y)
+            std::copy_n(composer.saved.begin() + static_cast<std::ptrdiff_t>(y - rect.y) * rect.width, rect.width,
+                        composer.canvas.begin() + static_cast<std::ptrdiff_t>(cell_at(composer, rect.x, y)));
     }
-    GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
-    for (;;) {
-        GifRecordType type = UNDEFINED_RECORD_TYPE;
-        if (!next_record(gif.file, gif.source, type))
-            return giflib_error(gif.file->Error);
-        if (type == TERMINATE_RECORD_TYPE)
-            return damaged("ends before frame " + std::to_string(gif.frames_read + 1));
-        if (type == EXTENSION_RECORD_TYPE) {
-            const int error = read_extension(gif.file, &control);
-            if (error != 0)
-                return giflib_error(error);
-            continue;
-        }
-        if (type != IMAGE_DESC_RECORD_TYPE)
-            continue;
-        if (DGifGetImageDesc(gif.file) != GIF_OK)
-            return giflib_error(gif.file->Error);
-        forget_saved_images(gif.file);
-        CoreResult result = draw_frame(gif, control);
+    composer.pending_disposal = DISPOSAL_UNSPECIFIED;
+    composer.saved = std::vector<uint32_t>();
+}
+
+static void save_under(GifComposer& composer, const PictureRegion& rect)
+{
+    composer.saved.resize(static_cast<size_t>(rect.area()));
+    for (int y = rect.y; y < rect.bottom(); ++y)
+        std::copy_n(composer.canvas.begin() + static_cast<std::ptrdiff_t>(cell_at(composer, rect.x, y)), rect.width,
+                    composer.saved.begin() + static_cast<std::ptrdiff_t>(y - rect.y) * rect.width);
+}
+
+CoreResult gif_compose_next(GifComposer& composer)
+{
+    const GifLayout& layout = *composer.decoder.layout;
+    const int index = composer.composed;
+    if (index >= static_cast<int>(layout.frames.size()))
+        return result_of(RESULT_NO_PICTURE, ROLE_PICTURE);
+    apply_disposal(composer);
+    const GifFrame& frame = layout.frames[static_cast<size_t>(index)];
+    const PictureRegion rect = intersect(frame.on_screen, composer.region);
+    if (frame.disposal == DISPOSE_PREVIOUS)
+        save_under(composer, rect);
+    if (!rect.empty()) {
+        CoreResult result = enter_frame(composer.decoder, index);
         if (!result.ok())
             return result;
-        ++gif.frames_read;
-        return result_ok();
+        const std::vector<uint32_t> cells = cells_of_values(composer.decoder);
+        int next_line = 0;
+        result = read_frame_rows(composer.decoder, frame, index + 1, next_line, rect.y, rect.bottom(),
+                                 [&](int y, const GifPixelType* values) {
+                                     uint32_t* row = composer.canvas.data() + cell_at(composer, rect.x, y);
+                                     const GifPixelType* from = values + (rect.x - frame.left);
+                                     for (int c = 0; c < rect.width; ++c)
+                                         if (from[c] != frame.transparent)
+                                             row[c] = cells[from[c]];
+                                 });
+        if (!result.ok())
+            return result;
+    }
+    composer.pending_disposal = frame.disposal;
+    composer.pending = rect.empty() ? PictureRegion{} : rect;
+    ++composer.composed;
+    return result_ok();
+}
+
+// Hands the cells of row y from want_left to want_right - 1 that lie outside
+// the run inside (from inside_left, inside_width wide) to sink as nothing.
+static void clear_around(CellSink& sink, int y, int want_left, int want_right, int inside_left, int inside_width)
+{
+    if (inside_width <= 0) {
+        sink.clear(y, want_left, 1, want_right - want_left);
+        return;
+    }
+    if (inside_left > want_left)
+        sink.clear(y, want_left, 1, inside_left - want_left);
+    if (want_right > inside_left + inside_width)
+        sink.clear(y, inside_left + inside_width, 1, want_right - inside_left - inside_width);
+}
+
+void gif_compose_emit(const GifComposer& composer, const PictureRegion& want, CellSink& sink)
+{
+    if (want.empty())
+        return;
+    const PictureRegion inside = intersect(want, composer.region);
+    for (int y = want.y; y < want.bottom(); ++y) {
+        const bool row_inside = !inside.empty() && y >= inside.y && y < inside.bottom();
+        clear_around(sink, y, want.x, want.right(), inside.x, row_inside ? inside.width : 0);
+        if (row_inside)
+            sink.cells(y, inside.x, 1, composer.canvas.data() + cell_at(composer, inside.x, y), inside.width);
     }
 }
 
-void gif_close(GifReader& gif)
+CoreResult gif_first_frame_rows(GifFirstFrame& first, const GifLayout& layout, std::span<const uint8_t> bytes,
+                                const PictureRegion& wanted, CellSink& sink)
 {
-    close_file(gif.file);
-}
-
-GifReader::~GifReader()
-{
-    close_file(file);
+    const PictureRegion region = intersect(wanted, PictureRegion{0, 0, layout.width, layout.height});
+    if (region.empty())
+        return result_ok();
+    const GifFrame& frame = layout.frames.front();
+    const PictureRegion rect = intersect(frame.on_screen, region);
+    first.decoder.work = 0;  // each region read is bounded on its own
+    if (!rect.empty()) {
+        if (!first.decoder.file) {
+            CoreResult opened = gif_decoder_open(first.decoder, layout, bytes);
+            if (!opened.ok())
+                return opened;
+            first.next_line = -1;
+        }
+        // lines still to come hold the rows wanted only in a frame stored top to bottom
+        const bool continues = first.next_line >= 0 && !frame.interlaced && frame.top + first.next_line <= rect.y;
+        if (!continues) {
+            CoreResult entered = enter_frame(first.decoder, 0);
+            if (!entered.ok())
+                return entered;
+            first.next_line = 0;
+        }
+        const std::vector<uint32_t> cells = cells_of_values(first.decoder);
+        std::vector<uint32_t> row(static_cast<size_t>(rect.width));
+        CoreResult result = read_frame_rows(
+            first.decoder, frame, 1, first.next_line, rect.y, rect.bottom(), [&](int y, const GifPixelType* values) {
+                const GifPixelType* from = values + (rect.x - frame.left);
+                for (int c = 0; c < rect.width; ++c)
+                    row[static_cast<size_t>(c)] = from[c] == frame.transparent ? GIF_CLEAR : cells[from[c]];
+                clear_around(sink, y, region.x, region.right(), rect.x, rect.width);
+                sink.cells(y, rect.x, 1, row.data(), rect.width);
+            });
+        if (!result.ok()) {
+            first.next_line = -1;  // giflib's state after a fault is not gone on with
+            return result;
+        }
+    }
+    for (int y = region.y; y < region.bottom(); ++y)
+        if (rect.empty() || y < rect.y || y >= rect.bottom())
+            sink.clear(y, region.x, 1, region.width);
+    return result_ok();
 }

@@ -1,13 +1,20 @@
 // Picture import: PNG (through libpng), PCX (our own decoder) and GIF
 // (through giflib, one composed frame at a time), told apart by their first
-// bytes and decoded whole when opened.
+// bytes. A picture is either decoded whole (load_picture, for what needs all
+// of it) or read as it is cut (open_picture_to_cut, next_frame_to_cut): then
+// its header is read when it is opened, its pixels once more, keeping none,
+// when it is taken for New or Add and its colours must be known, and each
+// region read decodes the rows down to that region alone, streaming past the
+// rows above it.
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "core/cells.h"
 #include "core/gif.h"
 #include "core/library.h"
 
@@ -25,12 +32,37 @@ enum PixelChange : uint8_t {
     PIXEL_OUTSIDE,   // its colour has no place among the library's colours (more than fit)
 };
 
+// How the cells of a picture read as it is cut become a library's indexes,
+// settled when it is taken for New or Add: by a table of its palette's
+// entries, by its own colours in the order they first appear, or by the
+// nearest of a library's colours.
+struct CellReading {
+    enum Kind : uint8_t { BY_ENTRY, BY_COLOR, BY_NEAREST };
+    Kind kind = BY_ENTRY;
+    std::array<uint8_t, 257> entry_index{};   // BY_ENTRY: index of each entry (256: a cell showing nothing)
+    std::array<uint8_t, 257> entry_change{};  // BY_ENTRY: the PixelChange reading it makes
+    std::vector<uint32_t> colors;             // BY_COLOR: each index's colour as 0xRRGGBB
+    std::vector<RgbTriple> onto;              // BY_NEAREST: the colours mapped onto
+    uint8_t blank = 0;                        // BY_COLOR, BY_NEAREST: index of a cell showing nothing
+};
+
+// The file a picture read as it is cut comes from, its header and the state
+// of decoding kept between one read and the next; the core's own.
+struct PictureSource;
+
+// The most pixels of a picture read as it is cut that are kept beyond the
+// window being cut: the window kept while its colours are read (larger ones
+// are decoded again when cut), and the band of a sheet's rows of cells read
+// at a time.
+constexpr int64_t MAX_KEPT_PIXELS = int64_t{1} << 22;
+
 // A decoded picture: one palette index per pixel. A truecolour or grey PNG
 // is decoded into rgba first and gets its indexes when it is opened for New
 // or Add (index_own_colors, index_onto_colors); so does a GIF whose frames
-// bring colour maps of their own.
+// bring colour maps of their own. A picture read as it is cut (source set)
+// holds no pixels until a region of it is read, and then that region alone.
 struct Picture {
-    std::vector<uint8_t> pixels;                 // width x height indexes, row after row; owned
+    std::vector<uint8_t> pixels;                 // width x height indexes, row after row (or the held region's); owned
     int16_t width = 0, height = 0;               // picture size
     bool is_png = false;                         // true for PNG, false for PCX and GIF
     bool is_gif = false;                         // true for a frame of a GIF
@@ -48,6 +80,13 @@ struct Picture {
     bool read_by_colors = false;   // New: a palette picture the index rule could not serve, read by its colours
     int first_clear_entry = 0;     // New: that palette's first magenta or transparent entry (or its end)
     std::vector<uint8_t> changed;  // empty, or a PixelChange a pixel: what reading it changed
+    // a picture read as it is cut:
+    std::shared_ptr<PictureSource> source;  // null: pixels hold the whole picture
+    int frame = 1;                          // the composed frame of the source it is
+    bool entry_colors = false;              // a palette picture read by the colours of its entries
+    PictureRegion keep;                     // before it is taken: a region to keep while its colours are read
+    PictureRegion held;                     // the region pixels and changed hold
+    CellReading reading;                    // how its cells become indexes, once taken
 };
 
 // Decodes the picture file at path into picture (replaced only on success);
@@ -80,28 +119,53 @@ CoreResult read_picture_stream(int descriptor, const char* name, std::vector<uin
 // The frames of a picture read one after another: a PNG or PCX is one frame,
 // an animated GIF one per composed frame.
 struct PictureFrames {
-    std::span<const uint8_t> bytes;  // the file; owned by the caller, alive while frames are read
-    GifReader gif;                   // composes the frames of a GIF
-    int count = 0;                   // frames the picture holds
-    int next = 1;                    // number of the frame next_picture_frame gives
-    bool shared_colors = false;      // the GIF's colours gathered over all its frames
-    std::vector<uint32_t> colors;    // those colours as 0xRRGGBB, in the order they first appear
+    std::span<const uint8_t> bytes;         // the file; owned by the caller, alive while frames are read
+    std::shared_ptr<PictureSource> source;  // its header, what its frames show and the state of decoding
+    int count = 0;                          // frames the picture holds
+    int next = 1;                           // number of the frame next_picture_frame gives
+    bool shared_colors = false;             // the GIF's colours gathered over all its frames
+    std::vector<uint32_t> colors;           // those colours as 0xRRGGBB, in the order they first appear
 };
 
 // Opens the picture in bytes for reading frame by frame. With shared_colors
 // (New with every frame), a GIF whose frames bring colour maps of their own
 // gives every frame as a palette picture of the colours of all its frames,
 // so that each keeps its colours: RESULT_TOO_MANY_COLORS beyond
-// MAX_OWN_COLORS. Refusals as load_picture.
+// MAX_OWN_COLORS (found by reading every frame once, keeping none).
+// Refusals as load_picture.
 CoreResult open_picture_frames(std::span<const uint8_t> bytes, bool shared_colors, PictureFrames& frames);
 
 // The next frame into picture (replaced only on success); RESULT_NO_SUCH_FRAME after the last.
 CoreResult next_picture_frame(PictureFrames& frames, Picture& picture);
 
-// Composes the frames before frame (from frames.next on), so that
-// next_picture_frame gives frame. RESULT_NO_SUCH_FRAME when the picture does
-// not hold it or it has been passed.
+// Skips the frames before frame (from frames.next on), so that
+// next_picture_frame gives frame (they are composed when it is read).
+// RESULT_NO_SUCH_FRAME when the picture does not hold it or it has been
+// passed.
 CoreResult seek_picture_frame(PictureFrames& frames, int frame);
+
+// [SECTION] Pictures read as they are cut
+
+// Opens the picture file at path to be read as it is cut: its header is read
+// and checked, and a GIF's records walked (every refusal of load_picture
+// they can tell), its pixels not yet; the source holds the file. Frame as
+// load_picture.
+CoreResult open_picture_to_cut(const char* path, Picture& picture, int frame = 1);
+
+// The next frame, to be read as it is cut, into picture (replaced only on
+// success); RESULT_NO_SUCH_FRAME after the last. last_frame is the last
+// frame the caller will take: when it is past this one, what the rules need
+// of the pixels of every frame up to it is found in one reading, when this
+// one is taken.
+CoreResult next_frame_to_cut(PictureFrames& frames, Picture& picture, int last_frame);
+
+// Decodes region (cut at the picture's edges) of a picture read as it is cut
+// and taken into pixels and changed, which then hold it alone (held). Only
+// the rows down to the region's last are decoded; a region below the one
+// read before continues from there where the picture's rows come in order.
+// Nothing to do for a picture held whole, or when the region is held.
+// Refusals as load_picture, for faults in the rows read.
+CoreResult read_picture_region(Picture& picture, const PictureRegion& region);
 
 // A truecolour picture as if it were a palette picture whose palette lists its
 // distinct opaque colours in the order they first appear (rows from the top,
@@ -171,15 +235,20 @@ CoreResult take_picture(Picture& current, FrameSettings& settings, Picture& load
 
 // Copies the window (x, y, width, height) of picture into dest (resized to
 // width x height), each pixel as (value + palette_start) mod 256. Pixels of
-// the window that lie outside the picture are 0 (the flows never ask for any).
+// the window that lie outside the picture, or outside the region a picture
+// read as it is cut holds, are 0 (the flows never ask for any).
 void read_picture_window(const Picture& picture, int x, int y, int width, int height, int palette_start,
                          std::vector<uint8_t>& dest);
 
 // The cut window of settings (cut_x, cut_y, cut_width, cut_height,
-// palette_start) from the current PNG / PCX picture into dest.
-// RESULT_NO_PICTURE when no picture of that kind is open.
-CoreResult read_png_window(const Picture& current, const FrameSettings& settings, std::vector<uint8_t>& dest);
-CoreResult read_pcx_window(const Picture& current, const FrameSettings& settings, std::vector<uint8_t>& dest);
+// palette_start) from the current PNG / PCX picture into dest, decoded
+// first when the picture is read as it is cut. RESULT_NO_PICTURE when no
+// picture of that kind is open.
+CoreResult read_png_window(Picture& current, const FrameSettings& settings, std::vector<uint8_t>& dest);
+CoreResult read_pcx_window(Picture& current, const FrameSettings& settings, std::vector<uint8_t>& dest);
+
+// What reading the picture changed at pixel (x, y) of it (PIXEL_KEPT outside what it holds).
+PixelChange picture_change_at(const Picture& picture, int x, int y);
 
 // Releases the current picture.
 void close_picture(Picture& current);

@@ -3,7 +3,8 @@
 // every frame composed, cut and encoded, the library saved. An input of even
 // length is cut to the window (--cut 0,0,64,64), one of odd length
 // taken whole, so that both ways of cutting are reached. The run must end
-// done with a sound library saved, or refused with nothing saved; run with a
+// done with a sound library saved (or one whose only faults are the losses
+// it said, which --exact refuses), or refused with nothing saved; run with a
 // time and memory bound (see CMakeLists.txt) a slow or greedy picture counts
 // as a finding too.
 #include <fcntl.h>
@@ -83,32 +84,52 @@ static void write_picture(const std::string& path, const uint8_t* data, size_t s
     ::close(descriptor);
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+// Runs tlbtool new on the picture, adding extra words; the library's bytes
+// go to saved, empty when none was saved.
+static int run_new(const std::string& picture, const std::string& library, size_t size, const char* extra,
+                   std::vector<uint8_t>& saved)
 {
     static FILE* nowhere = std::fopen("/dev/null", "w");
-    const std::string picture = scratch_folder() + "/picture", library = scratch_folder() + "/new.tlb";
-    write_picture(picture, data, size);
     ::unlink(library.c_str());
     std::vector<std::string> words = {"tlbtool", "new", library, picture, "--all-frames"};
     if (size % 2 == 0) {
         words.push_back("--cut");
         words.push_back("0,0,64,64");
     }
+    if (extra)
+        words.push_back(extra);
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
     const int status = tool_main(static_cast<int>(argv.size()), argv.data(), nowhere, nowhere);
+    saved.clear();
+    if (!read_file_bytes(library.c_str(), saved).ok())
+        saved.clear();
+    return status;
+}
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string picture = scratch_folder() + "/picture", library = scratch_folder() + "/new.tlb";
+    write_picture(picture, data, size);
     std::vector<uint8_t> saved;
-    const bool exists = read_file_bytes(library.c_str(), saved).ok();
-    if (status == EXIT_REFUSED && !exists)
+    const int status = run_new(picture, library, size, nullptr, saved);
+    if (status == EXIT_REFUSED && saved.empty())
         return 0;
-    if (status != EXIT_DONE || !exists)
+    if (status != EXIT_DONE || saved.empty())
         std::abort();
-    // what new saved reads back as a sound library of the frames it took
+    // what new saved reads back as a library of the frames it took
     std::vector<LibraryFault> faults;
     find_library_faults(saved, faults);
-    if (!faults.empty())
+    if (faults.empty())
+        return 0;
+    // The only faults new may leave are frames showing colours the library
+    // lacks (a picture of more colours than fit keeps its indexes), and only
+    // as a loss it said: --exact then refuses, and saves nothing.
+    for (const LibraryFault& fault : faults)
+        if (fault.fatal || fault.frame == 0)
+            std::abort();
+    if (run_new(picture, library, size, "--exact", saved) != EXIT_REFUSED || !saved.empty())
         std::abort();
     return 0;
 }

@@ -1,8 +1,9 @@
 // libFuzzer target: the picture importer (PNG through libpng, PCX by our own
 // decoder, GIF through giflib frame by frame). Any bytes must be refused or
 // decoded; a decoded picture's windows must encode and decode back to the
-// same pixels, and an animation's frames read in turn must be the frames read
-// one at a time.
+// same pixels, an animation's frames read in turn must be the frames read
+// one at a time, and a frame read as it is cut must be taken and read in
+// its windows as the same frame decoded whole is.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -43,6 +44,44 @@ static void check_frame(const Picture& frame, bool shared_colors)
         std::abort();
 }
 
+// Frame (from 1) of bytes taken for use both ways, decoded whole and read as
+// it is cut: refused alike, or the same indexes and losses in its windows.
+static void cut_as_whole(std::span<const uint8_t> bytes, int frame, PictureUse use, const PictureColors& onto)
+{
+    Picture whole{}, cut{};
+    PictureFrames frames;
+    if (!load_picture_bytes(bytes, whole, frame).ok() || !open_picture_frames(bytes, false, frames).ok() ||
+        !seek_picture_frame(frames, frame).ok() || !next_frame_to_cut(frames, cut, frame).ok())
+        return;
+    cut.keep = PictureRegion{1, 1, 8, 4};
+    FrameSettings settings{};
+    Picture whole_taken{}, cut_taken{};
+    const CoreResult by_whole = take_picture(whole_taken, settings, whole, use, onto);
+    const CoreResult by_cut = take_picture(cut_taken, settings, cut, use, onto);
+    // the rows a window holds are decoded only when it is read: a picture damaged past them is taken
+    if (by_whole.ok() != by_cut.ok() && !(by_cut.ok() && use == PICTURE_FOR_ADD))
+        std::abort();
+    if (!by_whole.ok() || !by_cut.ok())
+        return;
+    if (whole_taken.color_count != cut_taken.color_count || whole_taken.blank != cut_taken.blank ||
+        whole_taken.colors != cut_taken.colors || whole_taken.read_by_colors != cut_taken.read_by_colors)
+        std::abort();
+    const PictureRegion windows[] = {{1, 1, 8, 4}, {0, 0, 4, 2}, {0, 0, whole_taken.width, whole_taken.height}};
+    for (const PictureRegion& window : windows) {
+        if (!read_picture_region(cut_taken, window).ok())
+            std::abort();
+        std::vector<uint8_t> a, b;
+        read_picture_window(whole_taken, window.x, window.y, window.width, window.height, 0, a);
+        read_picture_window(cut_taken, window.x, window.y, window.width, window.height, 0, b);
+        if (a != b)
+            std::abort();
+        for (int y = window.y; y < window.bottom(); ++y)
+            for (int x = window.x; x < window.right(); ++x)
+                if (picture_change_at(whole_taken, x, y) != picture_change_at(cut_taken, x, y))
+                    std::abort();
+    }
+}
+
 // The first frames in turn, with and without the colours of all of them.
 static void read_frames(std::span<const uint8_t> bytes)
 {
@@ -66,6 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::span<const uint8_t> bytes(data, size);
     read_frames(bytes);
+    static const RgbTriple library[4] = {{0, 0, 0}, {255, 255, 255}, {255, 0, 255}, {200, 40, 40}};
+    for (int frame = 1; frame <= 3; ++frame) {
+        cut_as_whole(bytes, frame, PICTURE_FOR_NEW, {});
+        cut_as_whole(bytes, frame, PICTURE_FOR_ADD, PictureColors{library, 252});
+    }
     CoreResult result = load_picture_bytes(bytes, picture);
     if (!result.ok())
         return 0;

@@ -1,5 +1,7 @@
 // `tlbtool delete`, `move`, `insert` and `replace`: the core's frame commands
 // on LIB, which is saved only when the command is done.
+#include <algorithm>
+
 #include "core/frame_edits.h"
 #include "core/picture.h"
 #include "tools/tlbtool.h"
@@ -100,7 +102,7 @@ int run_insert(Workspace& work, const ToolArguments& arguments, FILE* err)
         return EXIT_REFUSED;
     Picture picture{};
     FrameValues offered{};
-    CoreResult result = next_picture_frame(frames, picture);
+    CoreResult result = next_frame_to_cut(frames, picture, std::max(arguments.picture_frame, 1));
     if (result.ok())
         result = take_frame_picture(work, arguments, picture, offered);
     if (!result.ok())

@@ -40,6 +40,8 @@ static std::string core_reason(const CoreResult& result)
     case RESULT_PCX_TRUNCATED: return with_detail("PCX picture ends too early", result);
     case RESULT_PCX_NO_PALETTE: return "PCX picture ends too early (no 256-colour palette)";
     case RESULT_PICTURE_TOO_LARGE:
+        if (!result.detail.empty())
+            return with_detail("Picture too large", result);
         return result.value > 0 ? "Picture too large (frame " + std::to_string(result.value) + ")"
                                 : "Picture too large";
     case RESULT_GIF_ERROR: return with_detail("Damaged GIF picture", result);

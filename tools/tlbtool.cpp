@@ -213,6 +213,30 @@ void note_read_by_colors(const Workspace& work, const ToolArguments& arguments, 
                work.pending.use == PICTURE_FOR_ADD ? -1 : picture.first_clear_entry);
 }
 
+// The window the run will cut from picture (its size known from its header),
+// kept while the picture's colours are read so that cutting it decodes
+// nothing again: --cut, else what New or Add offers.
+static void plan_window(const Workspace& work, Picture& picture, const ToolArguments& arguments)
+{
+    FrameValues offered{};
+    if (arguments.command == TOOL_NEW) {
+        offered.cut_width = picture.width;
+        offered.cut_height = picture.height;
+    } else {
+        offered.cut_x = work.settings.cut_x;
+        offered.cut_y = work.settings.cut_y;
+        offered.cut_width = work.settings.base_width;
+        offered.cut_height = work.settings.base_height;
+    }
+    picture.keep = cut_window_region(picture, typed_values(offered, arguments));
+}
+
+// The last frame the run reads: every frame with --all-frames.
+static int last_frame(const ToolArguments& arguments, const PictureFrames& frames)
+{
+    return arguments.all_frames ? frames.count : std::max(arguments.picture_frame, 1);
+}
+
 // The frames after the first of --all-frames, each added as Add would with
 // the same window and hot spot.
 static int add_following_frames(Workspace& work, const ToolArguments& arguments, PictureFrames& frames, FILE* err)
@@ -220,7 +244,7 @@ static int add_following_frames(Workspace& work, const ToolArguments& arguments,
     while (frames.next <= frames.count) {
         Picture picture{};
         FrameValues offered{};
-        CoreResult result = next_picture_frame(frames, picture);
+        CoreResult result = next_frame_to_cut(frames, picture, frames.count);
         // onto a master palette every frame is mapped by the colours it shows
         if (result.ok() && !arguments.palette_path.empty())
             palette_to_truecolor(picture);
@@ -261,10 +285,12 @@ static int run_new(Workspace& work, const ToolArguments& arguments, FILE* err)
         return 1;
     Picture picture{};
     FrameValues offered{};
-    CoreResult result = next_picture_frame(frames, picture);
-    if (result.ok())
+    CoreResult result = next_frame_to_cut(frames, picture, last_frame(arguments, frames));
+    if (result.ok()) {
+        plan_window(work, picture, arguments);
         result =
             master.empty() ? flow_new_take(work, picture, offered) : flow_new_take_onto(work, picture, master, offered);
+    }
     if (!result.ok())
         return report(err, picture_name(arguments), result);
     note_read_by_colors(work, arguments, err);
@@ -301,9 +327,21 @@ static int add_sheet(Workspace& work, const ToolArguments& arguments, const Fram
     int64_t cell_count = static_cast<int64_t>(grid.columns) * grid.rows;
     if (cell_count == 0)
         return report(err, PROBLEM_SHEET_TOO_SMALL, picture_name(arguments));
+    // the sheet is read a band of whole rows of cells at a time, each row of the picture once
+    const int64_t band_width = static_cast<int64_t>(grid.columns) * arguments.grid_width;
+    const int band_rows = static_cast<int>(
+        std::clamp<int64_t>(MAX_KEPT_PIXELS / std::max<int64_t>(band_width * arguments.grid_height, 1), 1, grid.rows));
+    int band_end = 0;
     int added = 0;
     for (int64_t index = 0; index < cell_count; index++) {
         SheetCell cell = sheet_cell(grid, index);
+        if (cell.y >= band_end) {
+            band_end = cell.y + band_rows * arguments.grid_height;
+            const PictureRegion band{0, cell.y, static_cast<int>(band_width), band_rows * arguments.grid_height};
+            CoreResult read = read_picture_region(work.pending.picture, band);
+            if (!read.ok())
+                return report_cut(err, arguments, read);
+        }
         if (arguments.skip_empty && cell_is_empty(work.pending.picture, cell, arguments))
             continue;
         FrameValues values = typed_values(offered, arguments);
@@ -338,9 +376,12 @@ static int run_add(Workspace& work, const ToolArguments& arguments, FILE* err)
     if (!read_picture(arguments, bytes, err) || !open_frames(arguments, bytes, work.library.frame_count, frames, err))
         return 1;
     Picture picture{};
-    result = next_picture_frame(frames, picture);
-    if (result.ok())
+    result = next_frame_to_cut(frames, picture, last_frame(arguments, frames));
+    if (result.ok()) {
+        if (!arguments.has_grid)
+            plan_window(work, picture, arguments);
         result = flow_add_take(work, picture, offered);
+    }
     if (!result.ok())
         return report_cut(err, arguments, result);
     note_read_by_colors(work, arguments, err);

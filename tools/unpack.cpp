@@ -478,7 +478,10 @@ static bool replace_frame(Workspace& work, const NewPicture& picture, ToolFailur
 {
     Picture loaded{};
     FrameValues offered{};
-    CoreResult result = load_picture_bytes(picture.bytes, loaded);
+    PictureFrames frames;
+    CoreResult result = open_picture_frames(picture.bytes, false, frames);
+    if (result.ok())
+        result = next_frame_to_cut(frames, loaded, 1);
     if (result.ok())
         result = flow_replace_take(work, loaded, picture.frame_number, offered);
     if (result.ok())

@@ -68,7 +68,7 @@ def bad_pictures():
         ("truncated.gif", good_gif[:-4], "Damaged GIF picture (ends inside frame 1)"),
         ("zero.gif", gif(0, 0), "Damaged GIF picture (0 x 0 pixels)"),
         ("wide.gif", gif(65535, 1), "Picture too large"),
-        ("screen.gif", gif(32767, 2048), "32767 x 2048 pixels, more than its 35 bytes can hold"),
+        ("screen.gif", gif(32767, 2048), "32767 x 2048 pixels, more than its 2 bytes of image data can fill"),
         ("frame.gif", gif(1, 1, (65535, 65535)), "Picture too large"),
     ]
 
