@@ -498,7 +498,7 @@ static int run_check(const ToolArguments& arguments, FILE* out, FILE* err)
     return faults.empty() ? 0 : 1;
 }
 
-static bool make_directory(const std::string& path, ToolFailure& failure)
+bool make_directory(const std::string& path, ToolFailure& failure)
 {
     struct stat status;
     if (::stat(path.c_str(), &status) == 0) {

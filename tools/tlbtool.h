@@ -209,6 +209,9 @@ void note_columns_left_out(const Workspace& work, const FrameValues& values, con
 bool frame_kept(const Workspace& work, const ToolArguments& arguments, FILE* err);
 // The line when a palette picture was read by its colours.
 void note_read_by_colors(const Workspace& work, const ToolArguments& arguments, FILE* err);
+// The folder at path, made when missing; false with failure set when it
+// cannot be made or something else is there.
+bool make_directory(const std::string& path, ToolFailure& failure);
 // A refusal while PICTURE is cut into LIB, naming the file it concerns; returns EXIT_REFUSED.
 int report_cut(FILE* err, const ToolArguments& arguments, const CoreResult& result);
 

@@ -586,23 +586,6 @@ void unpack_sources(const TileLibrary& library, std::span<const uint8_t> file, s
 
 // [SECTION] The commands
 
-static bool make_directory(const std::string& path, ToolFailure& failure)
-{
-    struct stat status;
-    if (::stat(path.c_str(), &status) == 0) {
-        if (S_ISDIR(status.st_mode))
-            return true;
-        failure = tool_failure(PROBLEM_NOT_A_DIRECTORY, path);
-        return false;
-    }
-    if (::mkdir(path.c_str(), 0777) != 0) {
-        failure = tool_failure(PROBLEM_DIRECTORY_NOT_MADE, path);
-        failure.error = errno;
-        return false;
-    }
-    return true;
-}
-
 // The frame pictures an earlier unpack left that these sources do not name
 // (regular files of those names only).
 static bool remove_unnamed_pictures(const std::string& directory, const std::vector<SourceFile>& sources,
