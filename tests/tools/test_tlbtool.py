@@ -17,6 +17,12 @@ BUILD = os.environ.get("MORVEK_BUILD", os.path.join(os.path.dirname(__file__), "
 SOURCE = os.environ.get("MORVEK_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 TLBTOOL = os.path.join(BUILD, "tools", "tlbtool")
 
+
+def sanitized(program=TLBTOOL):
+    """True when program runs under AddressSanitizer, whose own runtime adds tens of MiB to every run."""
+    return b"libasan" in subprocess.run(["ldd", program], capture_output=True).stdout
+
+
 MAGENTA = (255, 0, 255)
 # 15 colours, magenta at entry 15: 16 library colours from hardware colour 240.
 PALETTE = [(16 * i, 255 - 16 * i, (37 * i) % 256) for i in range(15)] + [MAGENTA] + \

@@ -39,14 +39,6 @@ SECONDS = 2.0
 MIB = 1 << 20
 
 
-def sanitized():
-    cache = os.path.join(tools.BUILD, "CMakeCache.txt")
-    if not os.path.exists(cache):
-        return False
-    with open(cache) as text:
-        return any(line.strip() == "MORVEK_SANITIZE:BOOL=ON" for line in text)
-
-
 # [SECTION] GIF, written byte by byte
 
 def sub_blocks(data):
@@ -249,7 +241,7 @@ class HostilePictures(tools.ToolTest):
         self.make_library()
         env = dict(self.env)
         memory, seconds = MEMORY_KIB, SECONDS
-        if sanitized():
+        if tools.sanitized():
             env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=0"
             _, _, idle, _ = self.measured(["--version"], env)
             memory, seconds = MEMORY_KIB * 9 // 8 + idle, 4 * SECONDS

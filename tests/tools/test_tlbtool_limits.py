@@ -25,11 +25,6 @@ MEASURE_PIPED = ("import resource, subprocess, sys\n"
 MIB = 1024  # KiB
 
 
-def sanitized(program):
-    """True when program runs under AddressSanitizer, whose own runtime adds tens of MiB to every run."""
-    return b"libasan" in subprocess.run(["ldd", program], capture_output=True).stdout
-
-
 class LimitsTest(tools.ToolTest):
     def test_devices_pipes_and_files_over_the_bound_are_refused_unread(self):
         library = self.path("a.tlb")
@@ -74,7 +69,7 @@ class LimitsTest(tools.ToolTest):
         self.assertEqual(self.read("a.tlb"), before)
         # the bound and one read's block, never a copy made while growing
         self.assertLess(peak - small_peak, 256 * MIB + 8 * MIB, (small_peak, peak))
-        if not sanitized(tools.TLBTOOL):
+        if not tools.sanitized():
             self.assertLess(peak, 300 * MIB, peak)
 
     def test_every_reader_of_a_library_names_the_same_reason(self):
