@@ -94,8 +94,8 @@ std::string frame_changes_text(const FrameChanges& changes)
 {
     if (changes.pixels() == 0)
         return "";
-    std::string text =
-        "[1][Frame " + std::to_string(changes.frame) + ": " + std::to_string(changes.pixels()) + " pixels changed";
+    std::string text = "[1][Frame " + std::to_string(changes.frame) + ": " + std::to_string(changes.pixels()) +
+                       (changes.pixels() == 1 ? " pixel changed" : " pixels changed");
     auto add = [&](int count, const char* why) {
         if (count == 0)
             return;

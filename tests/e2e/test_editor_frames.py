@@ -4,8 +4,10 @@ Save compared byte for byte with the same steps done by tlbtool."""
 import math
 import os
 
-from editor_steps import (MAGENTA, Editor, Library, frame_pixel, harness, listing_band, near, png_bytes, read, shown,
-                          tlbtool, write)
+import subprocess
+
+from editor_steps import (MAGENTA, Editor, Library, alert_shown, frame_pixel, harness, listing_band, near, png_bytes,
+                          read, shown, tlbtool, write)
 
 PALETTE = [(int(127 + 120 * math.sin(i / 2.4)), int(127 + 120 * math.sin(i / 2.4 + 2.1)),
             int(127 + 120 * math.sin(i / 2.4 + 4.2))) for i in range(15)] + [MAGENTA] + [(0, 0, 0)] * 240
@@ -87,5 +89,46 @@ def test_add_copy_cut_loop_and_preview():
     assert library.record(1)["quad_width"] == 2 and library.record(1)["x_disp"] == -16, library.record(1)
 
 
+def test_add_says_what_the_frame_does_not_show():
+    """A frame whose colours the library lacks is mapped to the nearest, and an alert says so."""
+    directory = harness.temp_dir()
+    red, yellow, blue = (200, 20, 20), (230, 220, 30), (20, 20, 220)
+    base = [(x // 4 + y // 4) % 2 for y in range(HEIGHT) for x in range(WIDTH)]
+    # the same pattern with a blue block, from a palette in another order: mapped by colour
+    moved = [1 - p for p in base]
+    for y in range(8, 12):
+        for x in range(20, 28):
+            moved[y * WIDTH + x] = 2
+    write(os.path.join(directory, "base.png"), png_bytes(WIDTH, HEIGHT, base, [red, yellow, MAGENTA]))
+    write(os.path.join(directory, "blue.png"), png_bytes(WIDTH, HEIGHT, moved, [yellow, red, blue, MAGENTA]))
+
+    with Editor("losses", directory) as editor:
+        editor.menu("n")
+        editor.choose_file("base.png")
+        editor.settings()
+        editor.wait_for(lambda s: near(frame_pixel(s, 0, 0), shown(red)), "base drawn")
+        editor.menu("a")
+        editor.choose_file("blue.png")
+        editor.settings(adding=True)
+        editor.wait_for(alert_shown, "the alert of what changed")
+        editor.session.wait_still((200, 150, 440, 330), "the alert drawn")
+        editor.shot("loss-alert")
+        editor.key("Return")
+        editor.wait_for(lambda s: not alert_shown(s), "alert closed")
+        editor.menu("s")
+        editor.choose_file("out.tlb")
+        editor.wait_file("out.tlb")
+        editor.key("Q")
+        assert editor.wait_exit() == 0
+
+    ref = os.path.join(directory, "ref.tlb")
+    tlbtool("new", ref, os.path.join(directory, "base.png"))
+    done = subprocess.run([harness.binary("tlbtool"), "add", ref, os.path.join(directory, "blue.png"), "--cut",
+                           "0,0,64,32", "--disp", "0,0", "--method", "23"], capture_output=True, text=True)
+    assert done.returncode == 0 and "frame 2: 32 pixels do not show the picture: 32 took the nearest" in done.stderr, \
+        done.stderr
+    assert read(os.path.join(directory, "out.tlb")) == read(ref)
+
+
 if __name__ == "__main__":
-    harness.run_tests([test_add_copy_cut_loop_and_preview])
+    harness.run_tests([test_add_copy_cut_loop_and_preview, test_add_says_what_the_frame_does_not_show])

@@ -143,6 +143,28 @@ TEST(EditorAlerts, TheEditorsOwnAlertsFitTheBox)
               "[1][Can't keep unsaved work|a_b_c_|Save it before you quit?][Quit|Back]");
 }
 
+// What a stored frame does not show of its picture: a line for each cause, none for an exact frame.
+TEST(EditorAlerts, AFrameThatDoesNotShowItsPictureSaysHowMuch)
+{
+    const struct {
+        FrameChanges changes;
+        const char* alert;
+    } cases[] = {
+        {{3, 0, 0, 0}, ""},
+        {{2, 1, 0, 0}, "[1][Frame 2: 1 pixel changed|1 took the nearest colour][OK]"},
+        {{100, 2304, 65000, 64000},
+         "[1][Frame 100: 131304 pixels changed|2304 took the nearest colour|65000 not among the colours|"
+         "64000 became 255 (method 21)][OK]"},
+        {{1, 0, 0, 7}, "[1][Frame 1: 7 pixels changed|7 became 255 (method 21)][OK]"},
+    };
+    for (const auto& c : cases) {
+        const std::string alert = frame_changes_text(c.changes);
+        EXPECT_EQ(alert, c.alert);
+        if (!alert.empty())
+            expect_fits(alert);
+    }
+}
+
 TEST(EditorAlerts, FileNamesAreCutAndKeptFromBreakingTheAlert)
 {
     EXPECT_EQ(alert_file_name("/home/me/walk.tlb"), "walk.tlb");

@@ -3,6 +3,7 @@ written here) become frames that show them: every frame, decoded by the
 reader (a delta frame over frame 1, any other alone) and by export, equals
 the picture's own composed RGBA pixel for pixel, or the run said what was
 lost in one line a frame and --exact refuses it, leaving LIB as it was."""
+import json
 import os
 import shutil
 import subprocess
@@ -183,6 +184,24 @@ class Faithful(tools.ToolTest):
         # all but what cannot fit are exact; blue has no place among red and yellow
         self.assertGreaterEqual(exact_cases, 12)
         self.assertGreaterEqual(lossy_cases, 1)
+
+    def test_check_names_the_frame_whose_pixels_lie_outside_the_colours(self):
+        # four colours at 252..255, the picture using 253..255; frame 2 is mapped (21), so its last pixel is the file's last byte
+        few = [(200, 30, 30), (30, 200, 30), (30, 30, 200), (220, 220, 20), MAGENTA]
+        picture = self.palette_png("few.png", [1 + (x + y) % 3 for y in range(H) for x in range(W)], few)
+        lib = self.path("a.tlb")
+        self.ok("new", lib, picture, "--method", "16")
+        self.ok("add", lib, picture, "--method", "21")
+        self.assertEqual(self.run_tool("check", lib)[0], 0)
+        blob = bytearray(self.read("a.tlb"))
+        blob[-1] = 7
+        self.write("a.tlb", bytes(blob))
+        code, out, _ = self.run_tool("check", lib)
+        self.assertEqual((code, out), (1, lib + ": frame 2: 1 pixel uses colours outside the library's colours\n"))
+        code, out, _ = self.run_tool("check", "--json", lib)
+        self.assertEqual(code, 1)
+        self.assertEqual(json.loads(out)["faults"], [{"text": "frame 2: 1 pixel uses colours outside the library's "
+                                                      "colours", "fatal": False, "frame": 2}])
 
 
 if __name__ == "__main__":
