@@ -180,6 +180,14 @@ class Editor:
     def wait_exit(self, timeout=10):
         return self.session.wait_exit(timeout)
 
+    def save_and_quit(self, name, quit_key="q"):
+        """Save to name through the file selector, then quit; the editor must end with 0."""
+        self.menu("s")
+        self.choose_file(name)
+        self.wait_file(name)
+        self.key(quit_key)
+        assert self.wait_exit() == 0
+
     def wait_file(self, name, timeout=10):
         """Waits until the editor has written name in its directory (Save renames a finished file there)."""
         harness.wait_file(os.path.join(self.directory, name), timeout, f"{name} saved")

@@ -80,11 +80,7 @@ def test_cycle_range_from_the_dialog():
         assert seen_rotated, f"the range rotates: {samples} screenshots in 10 s showed it still"
         editor.shot("cycling")
 
-        editor.menu("s")
-        editor.choose_file("cycle.tlb")
-        editor.wait_file("cycle.tlb")
-        editor.key("q")
-        assert editor.wait_exit() == 0
+        editor.save_and_quit("cycle.tlb")
     ref = os.path.join(directory, "ref.tlb")
     tlbtool("new", ref, os.path.join(directory, "base.png"))
     tlbtool("cycle", ref, "A", 242, 4, 1, "forwards")  # saving packs the dialog's B to A

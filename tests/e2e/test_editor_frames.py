@@ -66,11 +66,7 @@ def test_add_copy_cut_loop_and_preview():
                         timeout=20)
         editor.shot("four-frames")
 
-        editor.menu("s")
-        editor.choose_file("out.tlb")
-        editor.wait_file("out.tlb")
-        editor.key("Q")
-        assert editor.wait_exit() == 0
+        editor.save_and_quit("out.tlb", quit_key="Q")
 
     ref = os.path.join(directory, "ref.tlb")
     tlbtool("new", ref, os.path.join(directory, "base.png"))
@@ -115,11 +111,7 @@ def test_add_says_what_the_frame_does_not_show():
         editor.shot("loss-alert")
         editor.key("Return")
         editor.wait_for(lambda s: not alert_shown(s), "alert closed")
-        editor.menu("s")
-        editor.choose_file("out.tlb")
-        editor.wait_file("out.tlb")
-        editor.key("Q")
-        assert editor.wait_exit() == 0
+        editor.save_and_quit("out.tlb", quit_key="Q")
 
     ref = os.path.join(directory, "ref.tlb")
     tlbtool("new", ref, os.path.join(directory, "base.png"))

@@ -45,11 +45,7 @@ def test_new_and_add_take_the_first_frame_of_an_animated_gif():
         editor.menu("a")
         editor.choose_file("walk.gif", label="file-selector-after-gif")
         editor.settings(adding=True)
-        editor.menu("s")
-        editor.choose_file("out.tlb")
-        editor.wait_file("out.tlb")
-        editor.key("q")
-        assert editor.wait_exit() == 0
+        editor.save_and_quit("out.tlb")
     reference = os.path.join(directory, "ref.tlb")
     tlbtool("new", reference, gif)
     tlbtool("add", reference, gif)

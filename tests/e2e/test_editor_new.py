@@ -68,11 +68,7 @@ def test_new_from_png_and_save():
         editor.wait_for(lambda s: not alert_shown(s), "alert closed")
         settled(editor, check_main, "library shown again")
 
-        editor.menu("s")
-        editor.choose_file("out.tlb")
-        editor.wait_file("out.tlb")
-        editor.key("q")
-        assert editor.wait_exit() == 0
+        editor.save_and_quit("out.tlb")
     tlbtool("new", os.path.join(directory, "ref.tlb"), os.path.join(directory, "base.png"))
     assert read(os.path.join(directory, "out.tlb")) == read(os.path.join(directory, "ref.tlb"))
 
