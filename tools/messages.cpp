@@ -153,18 +153,21 @@ static std::string pixel_count(int count)
 // "frame 3: 37 pixels do not show the picture: 35 took the nearest of the library's colours, ..."
 static std::string frame_changed(const FrameChanges& changes)
 {
-    std::string text =
-        "frame " + std::to_string(changes.frame) + ": " + pixel_count(changes.pixels()) + " do not show the picture";
+    const int pixels = changes.pixels();
+    std::string text = "frame " + std::to_string(changes.frame) + ": " + pixel_count(pixels) +
+                       (pixels == 1 ? " does not show the picture" : " do not show the picture");
     const char* separator = ": ";
-    auto add = [&](int count, const char* why) {
+    auto add = [&](int count, const char* why, const char* why_of_one) {
         if (count == 0)
             return;
-        text += separator + std::to_string(count) + " " + why;
+        text += separator + std::to_string(count) + " " + (count == 1 ? why_of_one : why);
         separator = ", ";
     };
-    add(changes.nearest, "took the nearest of the library's colours");
-    add(changes.outside, "have colours the library does not hold");
-    add(changes.mapped, "became colour 255 (method 21 keeps no transparency and no colour up to its palette start)");
+    const char* nearest = "took the nearest of the library's colours";
+    add(changes.nearest, nearest, nearest);
+    add(changes.outside, "have colours the library does not hold", "has a colour the library does not hold");
+    const char* mapped = "became colour 255 (method 21 keeps no transparency and no colour up to its palette start)";
+    add(changes.mapped, mapped, mapped);
     return text;
 }
 

@@ -20,6 +20,13 @@ static ToolFailure frames_left_out(int shown, int frames, int pass_centiseconds)
     return note;
 }
 
+static ToolFailure frame_changed(int frame, int nearest, int outside, int mapped)
+{
+    ToolFailure note = tool_failure(NOTE_FRAME_CHANGED, "p.png");
+    note.changes = FrameChanges{frame, nearest, outside, mapped};
+    return note;
+}
+
 TEST(ToolMessages, EachFailureHasItsLine)
 {
     CoreResult damaged = result_of_file(RESULT_BAD_LIBRARY, ROLE_LIBRARY, "a.tlb", 0);
@@ -70,6 +77,12 @@ TEST(ToolMessages, EachFailureHasItsLine)
                                      "takes 3.84 seconds\n"},
         {frames_left_out(9, 10, 6000),
          "tlbtool: a.gif: note: --seconds shows 9 of the 10 frames, 1 left out; one pass takes 60 seconds\n"},
+        {frame_changed(2, 0, 1, 0),
+         "tlbtool: p.png: frame 2: 1 pixel does not show the picture: 1 has a colour the library does not hold\n"},
+        {frame_changed(3, 35, 2, 9),
+         "tlbtool: p.png: frame 3: 46 pixels do not show the picture: 35 took the nearest of the library's colours, "
+         "2 have colours the library does not hold, 9 became colour 255 (method 21 keeps no transparency and no "
+         "colour up to its palette start)\n"},
     };
     for (const auto& test : cases)
         EXPECT_EQ(failure_line(test.failure), test.line);

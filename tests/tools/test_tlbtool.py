@@ -29,7 +29,7 @@ PALETTE = [(16 * i, 255 - 16 * i, (37 * i) % 256) for i in range(15)] + [MAGENTA
           [(i, i, i) for i in range(16, 256)]
 START = 240
 REFUSED, USAGE = 1, 2  # exit statuses: refused or a fault found; a bad command line
-LOSS_LINE = re.compile(r"^tlbtool: .+: frame \d+: \d+ pixels? do not show the picture: \d+ ")
+LOSS_LINE = re.compile(r"^tlbtool: .+: frame \d+: (\d+ pixels do|1 pixel does) not show the picture: \d+ ")
 
 
 def listing(number, quad_width, height, x_disp, y_disp, method):
