@@ -64,6 +64,19 @@ std::vector<ScriptStep> join(std::initializer_list<std::vector<ScriptStep>> part
     return all;
 }
 
+std::vector<ScriptStep> answer(const std::string& text)
+{
+    std::vector<ScriptStep> steps = key(320, 240, KC_ESCAPE);
+    for (char c : text)
+        steps.push_back({320, 240, 0, c});
+    return join({steps, key(320, 240, KC_ENTER), idle(320, 240, 5)});
+}
+
+std::vector<ScriptStep> chosen(const std::string& path)
+{
+    return join({answer(path), key(320, 240, KC_ENTER), idle(320, 240, 5)});
+}
+
 void begin_script(std::vector<ScriptStep> steps)
 {
     script = Script{};

@@ -32,6 +32,12 @@ std::vector<ScriptStep> key(int x, int y, int code);
 // Steps joined in order.
 std::vector<ScriptStep> join(std::initializer_list<std::vector<ScriptStep>> parts);
 
+// An input box answered: Escape empties it, text is typed, Return.
+std::vector<ScriptStep> answer(const std::string& text);
+
+// The file selector's name field emptied, path typed, and chosen.
+std::vector<ScriptStep> chosen(const std::string& path);
+
 // Installs the script as the waits' poll. Once it has run out the polls report
 // the window closed, so no wait can hang a test.
 void begin_script(std::vector<ScriptStep> steps);

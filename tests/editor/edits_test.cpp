@@ -14,20 +14,6 @@
 
 namespace {
 
-std::vector<ScriptStep> answer(const std::string& text)
-{
-    std::vector<ScriptStep> steps = key(320, 240, KC_ESCAPE);
-    for (char c : text)
-        steps.push_back({320, 240, 0, c});
-    return join({steps, key(320, 240, KC_ENTER), idle(320, 240, 5)});
-}
-
-// The selector's name typed and chosen.
-std::vector<ScriptStep> chosen(const std::string& path)
-{
-    return join({answer(path), key(320, 240, KC_ENTER), idle(320, 240, 5)});
-}
-
 Bytes library_bytes(const TileLibrary& library)
 {
     Bytes bytes;

@@ -33,19 +33,6 @@ void two_frames(Workspace& workspace)
     workspace.library.cycle_ranges[3] = CycleRange{0, 2, 202, 3};
 }
 
-std::vector<ScriptStep> typed(const std::string& text)
-{
-    std::vector<ScriptStep> steps = key(320, 240, KC_ESCAPE);
-    for (char c : text)
-        steps.push_back({320, 240, 0, c});
-    return join({steps, key(320, 240, KC_ENTER), idle(320, 240, 5)});
-}
-
-std::vector<ScriptStep> chosen(const std::string& path)
-{
-    return join({typed(path), key(320, 240, KC_ENTER), idle(320, 240, 5)});
-}
-
 std::vector<std::string> names_in(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -94,11 +81,11 @@ TEST_F(AppUnsaved, TheRunnerAloneDecidesWhatIsUnsavedWork)
         bool step;     // an undo step
     };
     const Case cases[] = {
-        {"copy 1", cmd_copy_frame, typed("1"), true, true},
-        {"copy 0 adds nothing", cmd_copy_frame, typed("0"), false, false},
+        {"copy 1", cmd_copy_frame, answer("1"), true, true},
+        {"copy 0 adds nothing", cmd_copy_frame, answer("0"), false, false},
         {"cut", cmd_remove_frame, {}, true, true},
-        {"loop start 1: not in the file", cmd_loop_start, typed("1"), false, true},
-        {"loop start kept at 2", cmd_loop_start, typed("2"), false, false},
+        {"loop start 1: not in the file", cmd_loop_start, answer("1"), false, true},
+        {"loop start kept at 2", cmd_loop_start, answer("2"), false, false},
         {"cycle direction", cmd_cycle_ranges, join({key(600, 400, 'd'), direction, key(600, 400, 'x')}), true, true},
         {"cycle direction twice: as it was", cmd_cycle_ranges,
          join({key(600, 400, 'd'), direction, direction, key(600, 400, 'x')}), false, false},
@@ -120,19 +107,19 @@ TEST_F(AppUnsaved, TheRunnerAloneDecidesWhatIsUnsavedWork)
     }
 
     // Save leaves nothing unsaved, and so does Reuse of the saved file
-    begin_script(typed("1"));
+    begin_script(answer("1"));
     run_edit(session, cmd_copy_frame);
     ASSERT_TRUE(library_unsaved(session));
     begin_script(chosen(saved));
     run_edit(session, cmd_save_library);
     EXPECT_FALSE(library_unsaved(session));
-    begin_script(typed("1"));
+    begin_script(answer("1"));
     run_edit(session, cmd_copy_frame);
     begin_script(chosen(saved));
     run_edit(session, cmd_reuse_library);
     EXPECT_FALSE(library_unsaved(session));
     // a Save that fails leaves the work unsaved
-    begin_script(typed("1"));
+    begin_script(answer("1"));
     run_edit(session, cmd_copy_frame);
     begin_script(join({chosen(scratch.file("no/such/folder.tlb")), key(320, 240, KC_ENTER)}));
     run_edit(session, cmd_save_library);
@@ -451,7 +438,7 @@ TEST_F(AppUnsaved, AutosaveGoesOnAndTellsOnceWhenTheFolderCannotBeWritten)
     const int64_t base = int64_t{1} << 50;  // later than any clock the other tests gave it
     const int64_t delay = AUTOSAVE_TIMING.delay_ms, interval = AUTOSAVE_TIMING.interval_ms;
     auto change = [&] {
-        begin_script(typed("1"));
+        begin_script(answer("1"));
         run_edit(session, cmd_copy_frame);
     };
 
